@@ -55,11 +55,9 @@ check "an include circle binds more than six rooms" \
 # by value or through a unique_ptr keeps no pointer or reference back to its
 # owner, to an interface the owner implements, or to a context bag that
 # points at the owner (a child window's link to its parent window aside; see
-# scripts/owner-references.py). The schematic view's parts that still share
-# its context are listed in scripts/owner-references-known.txt until they
-# are untied; the list may only shrink.
+# scripts/owner-references.py).
 check "a part keeps a reference to its owner" \
-    python3 scripts/owner-references.py --known scripts/owner-references-known.txt authoring
+    python3 scripts/owner-references.py authoring
 
 # A class grows a file only together with its own state: no class of the
 # application has its member functions in more than six files.

@@ -122,6 +122,9 @@ TEST_F(EditFixture, StringsAndRanges) {
     std::memset(buf, 'x', sizeof buf);
     edit.GetStringValue(buf, 4);
     EXPECT_STREQ(buf, "abc");
+    std::memset(buf, 'x', sizeof buf);
+    edit.GetStringValue(buf, 0);  // no room, not even for the end of the text
+    EXPECT_EQ(buf[0], 'x');
     edit.SetStringValue(nullptr);
     EXPECT_EQ(Text(), "");
 

@@ -92,6 +92,44 @@ TEST_F(TrackFixture, ShortContentHidesTheScrollBar) {
     EXPECT_FALSE(bar->IsWindowVisible());
 }
 
+// The scroll bar sits at the control's left edge and shows there: its pixels
+// are the scroll bar's, not the rows'.
+TEST_F(TrackFixture, TheScrollBarShowsAtTheLeftEdge) {
+    auto band = [](ZelkTrackCtrl*, int, int, CDC* dc, RECT r, void*) { dc->FillSolidRect(&r, ctl::kGreen); };
+    track.SetSubItemDefaultDrawFunction(band, nullptr);
+    track.SetBackColor(ctl::kBlue);
+    for (int i = 0; i < 10; ++i) Add("row", 3);
+    ctl::Paint(host.m_hWnd);
+    ctl::Shot shot(track.m_hWnd);
+    const int w = ::GetSystemMetrics(SM_CXVSCROLL);
+    int face = 0;
+    for (int y = 0; y < ClientHeight(); ++y)
+        for (int x = 0; x < w; ++x) face += shot.At(x, y) == ::GetSysColor(COLOR_3DFACE);
+    EXPECT_GT(face, w * ClientHeight() / 4) << "the scroll bar's arrows and channel";
+    EXPECT_EQ(shot.At(w + 1, 30), ctl::kBlue) << "the left pane starts right of the bar";
+}
+
+// Rows are drawn as long as one pixel of them shows at the top.
+TEST_F(TrackFixture, ARowWithOnePixelShowingIsDrawn) {
+    auto band = [](ZelkTrackCtrl*, int item, int, CDC* dc, RECT r, void*) {
+        dc->FillSolidRect(&r, item == 0 ? ctl::kRed : ctl::kGreen);
+    };
+    track.SetSubItemDefaultDrawFunction(band, nullptr);
+    track.SetTextColor(ctl::kBlue);
+    for (int i = 0; i < 10; ++i) Add("row", 3);  // rows of 60
+    for (int pos : {59, 58}) {
+        track.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(pos)), 0);
+        ASSERT_EQ(ScrollPos(), pos);
+        track.Invalidate();
+        ctl::Paint(host.m_hWnd);
+        ctl::Shot shot(track.m_hWnd);
+        const int split = track.GetSplitBarPosition();
+        EXPECT_EQ(shot.At(250, 0), ctl::kRed) << pos << ": the first row's last sub-item band";
+        EXPECT_EQ(shot.At(split - 1, 59 - pos), ctl::kBlue) << pos << ": the line at the first row's end";
+        EXPECT_EQ(shot.At(250, 60 - pos), ctl::kGreen) << pos << ": the second row";
+    }
+}
+
 TEST_F(TrackFixture, WheelScrollsByItemHeights) {
     for (int i = 0; i < 10; ++i) Add("row", 3);  // 600 pixels
     const int last = 600 - ClientHeight();

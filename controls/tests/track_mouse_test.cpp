@@ -269,6 +269,7 @@ TEST_F(TrackMouse, PaintingPanesGlyphsAndBands) {
     // Expanded glyph: a downward triangle from x 2 at row h/2 - 1.
     EXPECT_EQ(shot.RowsOf(2, 0, 20, 0), std::vector<int>{9});
     EXPECT_EQ(shot.RowsOf(5, 0, 20, 0), (std::vector<int>{9, 10, 11, 12}));
+    EXPECT_EQ(shot.RowsOf(6, 0, 20, 0), (std::vector<int>{9, 10, 11}));  // the fourth line is one pixel: nothing below
     EXPECT_EQ(shot.RowsOf(9, 0, 20, 0), std::vector<int>{});
     // Collapsed glyph: a rightward triangle whose first column is x 7.
     // (and the collapsed row's line along its bottom)

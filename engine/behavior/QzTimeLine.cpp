@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <typeinfo>
 
 #include "Qz2/QzBehavior.h"
@@ -285,6 +286,69 @@ void EndLoopTimeEvent::SetParameter(QZ_ID parameter) {
 }
 
 // ---------------------------------------------------------------- time line
+
+namespace {
+
+// The blocks time lines are made in; a block is never given back, its
+// places are taken again by the lines made later.
+struct TimeLineBlocks {
+    static constexpr std::size_t kPerBlock = 32;
+    std::mutex lock;
+    // Freed places, each holding the next.
+    void* freed = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+    // Every block, so that a leak check at exit finds them all held.
+    std::vector<void*> blocks;
+};
+
+TimeLineBlocks& Blocks() {
+    // Left to the end of the process: lines of objects destroyed at exit
+    // may still be freed after every static object has gone.
+    static auto* blocks = new TimeLineBlocks;
+    return *blocks;
+}
+
+}  // namespace
+
+void* TimeLine::operator new(std::size_t size) { return operator new (size, std::align_val_t{alignof(TimeLine)}); }
+
+void* TimeLine::operator new(std::size_t size, std::align_val_t align) {
+    if (size != sizeof(TimeLine) || static_cast<std::size_t>(align) > alignof(TimeLine))
+        return ::operator new(size, align);
+    TimeLineBlocks& b = Blocks();
+    std::lock_guard<std::mutex> guard(b.lock);
+    if (void* place = b.freed) {
+        b.freed = *static_cast<void**>(place);
+        return place;
+    }
+    if (b.next == b.end) {
+        void* block =
+            ::operator new (sizeof(TimeLine) * TimeLineBlocks::kPerBlock, std::align_val_t{alignof(TimeLine)});
+        b.blocks.push_back(block);
+        b.next = static_cast<char*>(block);
+        b.end = b.next + sizeof(TimeLine) * TimeLineBlocks::kPerBlock;
+    }
+    void* place = b.next;
+    b.next += sizeof(TimeLine);
+    return place;
+}
+
+void TimeLine::operator delete(void* place, std::size_t size) noexcept {
+    operator delete (place, size, std::align_val_t{alignof(TimeLine)});
+}
+
+void TimeLine::operator delete(void* place, std::size_t size, std::align_val_t align) noexcept {
+    if (!place) return;
+    if (size != sizeof(TimeLine) || static_cast<std::size_t>(align) > alignof(TimeLine)) {
+        ::operator delete(place, align);
+        return;
+    }
+    TimeLineBlocks& b = Blocks();
+    std::lock_guard<std::mutex> guard(b.lock);
+    *static_cast<void**>(place) = b.freed;
+    b.freed = place;
+}
 
 TimeLine::TimeLine() : currentEvent_(events_.end()) { Touch(); }
 

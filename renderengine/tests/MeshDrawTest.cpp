@@ -403,16 +403,32 @@ TEST_F(Wy3DMeshDraw, SpriteImageIsCutToTheDevice) {
     EXPECT_EQ(1, Count(c, "Blit(0,0,16,32,48,0,64,32)"));
     EXPECT_EQ(1, Count(c, "TexImage(0x8057,32,32,0x80E1,0x1401,ptr)"));
     EXPECT_EQ(1, Count(c, "glPixelStorei(0x0CF2,32)"));  // rows of the image's own length
+    EXPECT_EQ(1, Count(c, "glColor4f(1,1,1,1)"));        // the image's own colours
+    // Drawn again, the image already in video memory is bound, not sent again.
+    const std::string bind = "BindTextureHandle(" + std::to_string(static_cast<WySprite*>(sprite)->handle) + ")";
+    ASSERT_EQ(1, WySprite_Draw(sprite, device, nullptr, dst));
+    const Calls again = Take();
+    EXPECT_EQ(1, Count(again, bind));
+    EXPECT_EQ(0, Count(again, "TexImage(0x8057,32,32,0x80E1,0x1401,ptr)"));
+    EXPECT_LT(Index(again, bind), Index(again, "Blit(0,0,16,32,48,0,64,32)"));
     // Drawn at twice its size, the part cut off the device is cut off the
     // source by half as much, on each side.
-    int32_t right[4] = {32, 0, 96, 64}, topLeft[4] = {-32, -32, 32, 32};
+    int32_t right[4] = {32, 0, 96, 64}, topLeft[4] = {-32, -32, 32, 32}, bottom[4] = {0, 32, 32, 96};
     ASSERT_EQ(1, WySprite_Draw(sprite, device, nullptr, right));
     ASSERT_EQ(1, WySprite_Draw(sprite, device, nullptr, topLeft));
+    ASSERT_EQ(1, WySprite_Draw(sprite, device, nullptr, bottom));
     const Calls scaled = Take();
     EXPECT_EQ(1, Count(scaled, "Blit(0,0,16,32,32,0,64,64)"));
     EXPECT_EQ(1, Count(scaled, "Blit(16,16,32,32,0,0,32,32)"));
-    int32_t away[4] = {70, 0, 90, 10};
-    EXPECT_EQ(0, WySprite_Draw(sprite, device, nullptr, away));
+    EXPECT_EQ(1, Count(scaled, "Blit(0,0,32,16,0,32,32,64)"));
+    // Wholly off the device on any side: nothing is drawn.
+    const int32_t away[][4] = {{70, 0, 90, 10}, {0, 70, 10, 90}, {-30, 0, -1, 10}, {0, -30, 10, -1}};
+    for (const auto& a : away) {
+        int32_t d[4] = {a[0], a[1], a[2], a[3]};
+        EXPECT_EQ(0, WySprite_Draw(sprite, device, nullptr, d)) << d[0] << "," << d[1];
+    }
+    const Calls off = Take();
+    EXPECT_EQ(0, std::count_if(off.begin(), off.end(), [](const std::string& e) { return e.rfind("Blit(", 0) == 0; }));
     EXPECT_EQ(0, WySprite_Draw(sprite, nullptr, nullptr, nullptr));
 }
 

@@ -183,10 +183,10 @@ TEST_F(Helpers, TheDropTargetsBoxOnlyWhileAuthoringAndTheAxesInRedGreenBlue) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(draws[1].colors[i], axes[i]) << i;
 }
 
-// The overlay boxes a selected sprite in the selection's colour and draws
-// the rubber band from its start corner round to its end corner, each
-// rectangle as its four sides in turn.
-TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndDrawsTheRubberBand) {
+// The overlay boxes a selected sprite in the selection's colour and the
+// sprite a drag is over in yellow, and draws the rubber band from its start
+// corner round to its end corner, each rectangle as its four sides in turn.
+TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndTheDropTargetAndDrawsTheRubberBand) {
     Qz2dEntity* sprite = Add(CreateQzSprite("Sprite"));
     sprite->SetPosition(10, 20);
     sprite->SetSize(30, 40);
@@ -199,6 +199,15 @@ TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndDrawsTheRubberBand) {
     QZRECT r{};
     sprite->GetExtents(&r);
     ASSERT_LT(r.left, r.right);
+    Qz2dEntity* target = Add(CreateQzSprite("Target"));
+    target->SetPosition(100, 120);
+    target->SetSize(20, 10);
+    target->SetFlags(QZ2D_VISIBLE);
+    target->MapToScreen(device, 1, 1, &source, &destination);
+    QZRECT t{};
+    target->GetExtents(&t);
+    ASSERT_LT(t.left, t.right);
+    editor->m_dropTargetId = target->GetID();
     editor->m_selection->InsertRear(sprite);
     editor->m_selectionBoxColor = 0xFF123456;
     editor->m_settings.showWorldAxisAuthorMode = 0;
@@ -209,12 +218,12 @@ TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndDrawsTheRubberBand) {
     l3dtest::ClearRecording();
     DrawOverlayCallback(nullptr, view);
     std::vector<LineDraw> draws = TakeLineDraws();
-    ASSERT_EQ(draws.size(), 2u);
+    ASSERT_EQ(draws.size(), 3u);
     struct Case {
         QZRECT rect;
         std::uint32_t color;
-    } cases[] = {{r, 0xFF123456}, {QZRECT{band[0], band[1], band[2], band[3]}, 0xFFFFFFFF}};
-    for (int k = 0; k < 2; ++k) {
+    } cases[] = {{r, 0xFF123456}, {t, 0xFFFFFF00}, {QZRECT{band[0], band[1], band[2], band[3]}, 0xFFFFFFFF}};
+    for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         const QZRECT& q = cases[k].rect;
         const int corners[4][2] = {{q.left, q.top}, {q.right, q.top}, {q.right, q.bottom}, {q.left, q.bottom}};
@@ -226,6 +235,61 @@ TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndDrawsTheRubberBand) {
             EXPECT_EQ(draws[k].colors[i], cases[k].color) << i;
         }
     }
+}
+
+// An active description of a visible sprite is drawn as its callout, each
+// line in the description's line colour: from the sprite's centre to the
+// bend below its bottom-right corner, down to the label, then the label's
+// box.
+TEST_F(Helpers, TheOverlayDrawsAnActiveDescriptionsCalloutInItsLineColour) {
+    Qz2dEntity* sprite = Add(CreateQzSprite("Sprite"));
+    sprite->SetPosition(10, 20);
+    sprite->SetSize(30, 40);
+    sprite->SetFlags(QZ2D_VISIBLE);
+    WyDeviceDesc device{};
+    device.Width = device.ViewportWidth = 320;
+    device.Height = device.ViewportHeight = 240;
+    QZRECT source{}, destination{};
+    sprite->MapToScreen(device, 1, 1, &source, &destination);
+    QZRECT r{};
+    sprite->GetExtents(&r);
+    ASSERT_LT(r.left, r.right);
+    TextAnnotation d;
+    d.object = sprite->GetID();
+    d.flags = kTextAnnotationActive;
+    d.lineColor = 0xFF336699;
+    editor->m_descriptions.AddTail(&d);
+    editor->m_settings.showWorldAxisAuthorMode = 0;
+    rc->Render(1);
+    l3dtest::ClearRecording();
+    DrawOverlayCallback(nullptr, view);
+    std::vector<LineDraw> draws = TakeLineDraws();
+    editor->m_descriptions.RemoveAll();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].vertices.size(), 12u);
+    const float cx = static_cast<float>((r.left + r.right) / 2), cy = static_cast<float>((r.top + r.bottom) / 2);
+    const float px = static_cast<float>(r.right + 15), py = static_cast<float>(r.bottom + 15);
+    const float ends[4][2] = {{cx, cy}, {px, py}, {px, py}, {px, py + 15}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(draws[0].vertices[i][0], ends[i][0]) << i;
+        EXPECT_EQ(draws[0].vertices[i][1], ends[i][1]) << i;
+    }
+    for (std::uint32_t c : draws[0].colors) EXPECT_EQ(c, 0xFF336699u);
+}
+
+// The world axes while authoring: x in red, y in green, z in blue, each
+// shaft and its two barbs in its axis's colour.
+TEST_F(Helpers, TheWorldAxesAreDrawnInPureRedGreenAndBlue) {
+    editor->m_settings.showWorldAxisAuthorMode = 1;
+    ASSERT_NE(editor->m_authoringMode, 0);
+    rc->Render(1);
+    l3dtest::ClearRecording();
+    DrawOverlayCallback(nullptr, view);
+    std::vector<LineDraw> draws = TakeLineDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].colors.size(), 18u);
+    const std::uint32_t axes[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(draws[0].colors[i], axes[i / 6]) << i;
 }
 
 TEST_F(Helpers, TheGizmosBarbsLieEitherSideOfEachShaft) {
@@ -786,6 +850,8 @@ TEST(Descriptions, PlacementsByPositionAndDirection) {
         {2, 3, 1, 2, 0, {0, 0, 0, 0}},          // no placement: nothing drawn
         {3, 0, 2, 0, 6, {40, 35, 40, 15}},      // frame around the centre, left side
         {3, 0, 1, 2, 6, {-130, 34, -130, 16}},  // box left of the leader's end
+        {0, 2, 1, 2, 6, {65, -6, 65, -24}},     // above, leader turned right: box right of its end
+        {6, 1, 1, 2, 6, {-130, 74, -130, 56}},  // below left, leader turned left: box left of its end
         {1, 0, 3, 0, 4, {50, 25, 58, 48}},      // arrow: the barb turned -20 degrees, 2.5 x 10 long
     };
     for (const Case& c : cases) {

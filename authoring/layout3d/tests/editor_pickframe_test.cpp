@@ -2,6 +2,8 @@
 // per-frame update (mouse deltas, read-out, real-time notifications while
 // playing, resuming a displaced tool), over Mesa.
 #include "Layout3DFixture.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzRenderContext.h"
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzSpriteText.h"
 #include "layout3d/UIK3DUtil.h"
@@ -54,6 +56,54 @@ TEST_F(PickFrame, AHelperAtTheEngineObjectsDistanceWins) {
     view->m_helpers.count = 0;
     hit = editor->PickAtPoint(view, static_cast<int>(screen.x), static_cast<int>(screen.y), &r, nullptr);
     EXPECT_EQ(hit, cube);
+}
+
+// Each view picks by the helper boxes it drew itself: a frame that lies
+// left of the middle in a second view, drawn last, is still picked in the
+// first view where the first view shows it, and only there.
+TEST_F(PickFrame, EachViewPicksByTheHelpersItDrewItself) {
+    editor->m_tplFrame = CubeMesh("Frame Template", 0.5f, 0xFFFFFFFF)->GetID();
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
+    frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
+    editor->m_frames->InsertRear(frame);
+    auto eye = [this](const char* name, float x) {
+        QzCamera* c = Add(CreateQzCamera(name));
+        c->SetFov(90 * 3.14159265358979f / 180);
+        WyVector at(x, 0, -10);
+        c->SetPosition(&at);
+        return c;
+    };
+    QzCamera* first = eye("First", 0);
+    QzCamera* second = eye("Second", 4);
+    rc->AddObject(first);
+    rc->AttachViewpointToCamera(first);
+    view->SetCameraId(first->GetID());
+
+    auto* other = static_cast<CUIK3DLayoutView*>(editor->CreateView("3D Layout"));
+    ASSERT_NE(other, nullptr);
+    HWND otherWindow = qztest::NewShownWindow(320, 240);
+    QzRenderContext* otherRc =
+        QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 320, 240}, otherWindow, "Second Context");
+    ASSERT_NE(otherRc, nullptr);
+    other->SetRenderContext(otherRc);
+    other->PrepareContext(1);
+    otherRc->AddObject(second);
+    otherRc->AttachViewpointToCamera(second);
+    other->SetCameraId(second->GetID());
+
+    rc->Render(1);
+    otherRc->Render(1);
+    ASSERT_EQ(view->m_helpers.count, 1);
+    ASSERT_EQ(other->m_helpers.count, 1);
+    auto middle = [](const QZRECT& e) { return POINT{(e.left + e.right) / 2, (e.top + e.bottom) / 2}; };
+    const QZRECT here = view->m_helpers.records[0].extents;
+    const POINT inFirst = middle(here), inSecond = middle(other->m_helpers.records[0].extents);
+    ASSERT_TRUE(inSecond.x < here.left || inSecond.x > here.right) << "the two views show the frame apart";
+    QzPICKRESULT r{};
+    EXPECT_EQ(editor->PickAtPoint(view, inFirst.x, inFirst.y, &r, nullptr), frame);
+    EXPECT_EQ(editor->PickAtPoint(view, inSecond.x, inSecond.y, &r, nullptr), nullptr);
+    EXPECT_EQ(editor->PickAtPoint(other, inSecond.x, inSecond.y, &r, nullptr), frame);
+    DestroyWindow(otherWindow);
 }
 
 TEST_F(PickFrame, RectanglesSelectHelpersByTheirScreenExtents) {

@@ -45,6 +45,40 @@ TEST_F(Bounds, AHelperDrawnLightTurnedAQuarterKeepsASortedBox) {
     EXPECT_FLOAT_EQ(scale.x, 1) << "the entity is put back as it was";
 }
 
+// A frame, a camera target and a light target are each measured by their
+// own helper template, placed where the entity stands.
+TEST_F(Bounds, EachHelperDrawnEntityIsMeasuredByItsOwnTemplate) {
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+        QZ_ID helper;
+    } cases[] = {{"frame", kFrameEntityFlag, editor->m_tplFrame},
+                 {"camera target", 0x200, editor->m_tplCameraTarget},
+                 {"light target", 0x100, editor->m_tplLightTarget}};
+    for (const Case& c : cases) {
+        Qz3dEntity* e = Add(CreateQz3dEntity(c.name));
+        e->SetFlags(e->GetFlags() | c.flags);
+        e->SetBeObjectFlags(kLayoutKnownFlag);
+        WyVector at(10, 20, 30);
+        e->SetPosition(&at);
+        WyBbox box;
+        ASSERT_EQ(SelectionBounds(ArrayOf({e}), nullptr, &box), 1) << c.name;
+        const WyBbox local = TemplateBox(c.helper);
+        EXPECT_NEAR(box.Min.x, 10 + local.Min.x, 1e-4) << c.name;
+        EXPECT_NEAR(box.Min.y, 20 + local.Min.y, 1e-4) << c.name;
+        EXPECT_NEAR(box.Min.z, 30 + local.Min.z, 1e-4) << c.name;
+        EXPECT_NEAR(box.Max.x, 10 + local.Max.x, 1e-4) << c.name;
+        EXPECT_NEAR(box.Max.y, 20 + local.Max.y, 1e-4) << c.name;
+        EXPECT_NEAR(box.Max.z, 30 + local.Max.z, 1e-4) << c.name;
+    }
+    // The three templates differ, so that a row taking another's shows.
+    const WyBbox frame = TemplateBox(editor->m_tplFrame), camera = TemplateBox(editor->m_tplCameraTarget),
+                 light = TemplateBox(editor->m_tplLightTarget);
+    EXPECT_NE(camera.Max.x - camera.Min.x, frame.Max.x - frame.Min.x);
+    EXPECT_NE(camera.Max.x - camera.Min.x, light.Max.x - light.Min.x);
+    EXPECT_NE(light.Max.x - light.Min.x, frame.Max.x - frame.Min.x);
+}
+
 TEST_F(Bounds, MeshObjectsByTheirWorldBoxCutToTheWorldSize) {
     Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
     Qz3dEntity* b = Cube("B", 2, WyVector(10, 0, 0));

@@ -79,6 +79,17 @@ protected:
         e->GetPosition(&p);
         return p;
     }
+    // An exact placement: the world matrix given row by row (right, up,
+    // direction, position), where an orientation set from vectors keeps
+    // every axis a little off its zeros.
+    static void Place(Qz3dEntity* e, const WyVector& dir, const WyVector& up, const WyVector& at) {
+        WyMatrix w;
+        w.SetRow(0, CrossProduct(up, dir));
+        w.SetRow(1, up);
+        w.SetRow(2, dir);
+        w.SetRow(3, at);
+        e->SetWorldMatrix(w, 0);
+    }
     static WyVector Scale(Qz3dEntity* e) {
         WyVector s;
         e->GetScale(&s);
@@ -222,6 +233,96 @@ TEST_F(Tools, ARayMissingThePlaneShowsOutOfRangeAndMovesNothing) {
     EXPECT_EQ(p.x, 0.0f);
     EXPECT_EQ(p.y, 0.0f);
     EXPECT_EQ(p.z, 0.0f);
+}
+
+// A level camera's ray through the middle row of the view runs parallel to
+// a horizontal plane: it never meets it, and the objects stay where they are.
+TEST_F(Tools, ARayParallelToTheCutPlaneShowsOutOfRangeAndMovesNothing) {
+    QzCamera* eye = Add(CreateQzCamera("Eye"));
+    eye->SetFov(90 * 3.14159265358979f / 180);
+    eye->SetFrontPlane(1);
+    Place(eye, WyVector(0.6f, 0, 0.8f), WyVector(0, 1, 0), WyVector(-60, 0, -80));
+    GiveContext(320, 240, eye);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolMove] = 5;
+    editor->m_toolReference[kToolMove] = 1;
+    Start(kToolMove);
+    // Grabbed below the camera's height, on the row the camera looks along.
+    Press(cube, 160, 120, WyVector(0, -0.5f, 0));
+    Drag(10, 0);
+    EXPECT_EQ(host.x, "   Out");
+    EXPECT_EQ(host.y, "      of");
+    EXPECT_EQ(host.z, "  range");
+    const WyVector p = Pos(cube);
+    EXPECT_EQ(p.x, 0.0f);
+    EXPECT_EQ(p.y, 0.0f);
+    EXPECT_EQ(p.z, 0.0f);
+}
+
+// When the camera sees the two candidate axes of the cut plane exactly as
+// wide, the plane takes the second one named for the constraint (X over Z
+// and over Y, Y over Z). The camera looks straight along one world axis
+// from a place chosen for the tie; the drag then ends where the ray meets
+// that plane.
+TEST_F(Tools, OfTwoAxesSeenAsWideTheCutPlaneTakesTheOtherOne) {
+    QzCamera* eye = Add(CreateQzCamera("Eye"));
+    eye->SetFov(90 * 3.14159265358979f / 180);
+    eye->SetFrontPlane(1);
+    GiveContext(320, 240, eye);
+    const WyVector alongX(1, 0, 0), down(0, -1, 0), alongZ(0, 0, 1), upY(0, 1, 0), upZ(0, 0, 1);
+    struct Case {
+        int mask;
+        WyVector dir, up, at;
+        int dx, dy;
+        WyVector moved;
+    } cases[] = {
+        {1, alongX, upY, WyVector(-100, 0, 0), 40, -20, WyVector(-99.05f, 0, 0)},
+        {2, down, upZ, WyVector(0, 100, 0), 40, 20, WyVector(0, 97.225f, 0)},
+        {4, alongZ, upY, WyVector(0, 0, -100), 40, -20, WyVector(0, 0, -96.7f)},
+        {3, down, upZ, WyVector(0, 100, 0.5f), -20, 40, WyVector(-0.65f, 96.425f, 0)},
+        {3, alongX, upY, WyVector(-100, 0, 0.5f), 20, -40, WyVector(-93.85f, 1.225f, 0)},
+        {5, alongZ, upY, WyVector(0, 0.5f, -100), -20, 40, WyVector(-12.7125f, 0, 0)},
+        {5, alongX, upY, WyVector(-100, 0.5f, 0), -20, 40, WyVector(-99.75f, 0, 0.3625f)},
+        {6, down, upZ, WyVector(0.5f, 100, 0), -20, 40, WyVector(0, 0, -24.60625f)},
+        {6, alongZ, upY, WyVector(0.5f, 0, -100), -20, 40, WyVector(0, -25.3f, 0)},
+    };
+    int row = 0;
+    for (Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << row++ << ", constraint " << c.mask);
+        Place(eye, c.dir, c.up, c.at);
+        Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(cube);
+        editor->m_toolAxisMask[kToolMove] = c.mask;
+        editor->m_toolReference[kToolMove] = 1;
+        Start(kToolMove);
+        Press(cube, 160, 120, WyVector(0.25f, 0.375f, -0.3f));
+        Drag(c.dx, c.dy);
+        const WyVector p = Pos(cube);
+        EXPECT_NEAR(p.x, c.moved.x, 1e-2);
+        EXPECT_NEAR(p.y, c.moved.y, 1e-2);
+        EXPECT_NEAR(p.z, c.moved.z, 1e-2);
+        editor->m_mouseButtons = 0;
+        Pass();
+        editor->EndTool(kToolMove);
+        Pass();
+    }
+}
+
+// Without the editor's pivot entity there is nothing to hang a drag on: the
+// tool ends at once and makes no move frame.
+TEST_F(Tools, WithoutItsPivotTheMoveToolEndsAtOnce) {
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    const QZ_ID pivot = editor->m_temporaryObjectId;
+    editor->m_temporaryObjectId = 0;
+    Start(kToolMove);
+    Pass();
+    EXPECT_EQ(app.actions->IsActionRunning("Move"), 0);
+    EXPECT_EQ(QzGetObjectByName("ZELK_MoveAction_Temporary_Object"), nullptr);
+    editor->m_temporaryObjectId = pivot;
 }
 
 TEST_F(Tools, StoppingTheMoveEndsItAndDeletesItsFrame) {
@@ -437,6 +538,54 @@ TEST_F(Tools, ScaleStepsThatWouldReachFivePercentAreSkipped) {
     EXPECT_NEAR(Scale(cube).x, 0.0625f, 1e-6);
     EXPECT_EQ(scaled->heard, 1);
     EXPECT_EQ(cube->GetParent(), nullptr);
+}
+
+// A step that would land exactly on 5 % of the press's scale is skipped as
+// well, on each axis: four halvings, then a factor of 0.8 (exactly 0.05
+// over 0.0625 in floats) leave the axis at a sixteenth.
+TEST_F(Tools, AStepLandingExactlyOnFivePercentIsSkippedOnEachAxis) {
+    Through(editor->m_frontCameraId, 500, 375);
+    struct Case {
+        int constraint;
+        float WyVector::*axis;
+    } cases[] = {{1, &WyVector::x}, {2, &WyVector::y}, {4, &WyVector::z}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "constraint " << c.constraint);
+        Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(cube);
+        editor->m_toolAxisMask[kToolScale] = c.constraint;
+        editor->m_settings.objectScaleStep = 5;
+        Start(kToolScale);
+        Press(cube, 250, 187);
+        for (int i = 0; i < 4; ++i) Drag(50, 0);  // halves
+        editor->m_settings.objectScaleStep = 1;
+        Drag(100, 0);  // a factor of 0.8
+        editor->m_mouseButtons = 0;
+        Pass();
+        EXPECT_EQ(Scale(cube).*c.axis, 0.0625f);
+        editor->EndTool(kToolScale);
+        Pass();
+    }
+}
+
+// A scale mode other than free, volumetric or uniform is taken as free at
+// the press, and written back so.
+TEST_F(Tools, AnUnknownScaleModeIsTakenAsFreeAtThePress) {
+    Through(editor->m_frontCameraId, 500, 375);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolScale] = 1;
+    Start(kToolScale);
+    for (int mode : {0, 4}) {
+        SCOPED_TRACE(mode);
+        editor->m_currentToolOption = mode;
+        Press(cube, 250, 187);
+        EXPECT_EQ(host.action, "Scaling Objects (Free)");
+        EXPECT_EQ(editor->m_currentToolOption, 1);
+        editor->m_mouseButtons = 0;
+        Pass();
+    }
 }
 
 TEST_F(Tools, CamerasAndLightsAreNotScaled) {

@@ -9,6 +9,7 @@
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzTargetCamera.h"
+#include "host/Notifications.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMenuButton.h"
 #include "uikit/UIKSimpleControls.h"
@@ -485,6 +486,24 @@ TEST_F(Messages, TheZoomKeys) {
     EXPECT_EQ(editor->m_currentTool, kToolCameraZoom);
     EXPECT_EQ(editor->m_currentToolOption, 3);
     EXPECT_EQ(m->GetSelectedItem(), 2);
+}
+
+// The editors told of each object's deletion find the selection already
+// empty: it never names an object that is going or gone.
+TEST_F(Messages, EditorsToldOfADeletionFindTheSelectionAlreadyEmpty) {
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(3, 0, 0));
+    const QZ_ID ids[] = {a->GetID(), b->GetID()};
+    for (Qz3dEntity* e : {a, b}) {
+        scene->AddObjectToScene(e, 1);
+        editor->AddToSelection(e, 0);
+    }
+    std::vector<int> selected;
+    for (std::uint32_t id : {UINotify::ObjectDeleting, UINotify::ObjectsDeleted})
+        Listen(id)->during = [&](CUIKNotification*) { selected.push_back(editor->m_selection->GetCount()); };
+    Command(kMenuDeleteSelection);
+    EXPECT_EQ(selected, std::vector<int>(4, 0)) << "two notices for each of the two objects";
+    for (QZ_ID id : ids) EXPECT_EQ(QzGetObject(id), nullptr);
 }
 
 // A name typed in another box makes no selection set; the context menu's

@@ -1,6 +1,8 @@
 // The hierarchy editor: the tree of render context 0's entities with their
 // meshes, materials and textures behind filters, re-parenting by drops and
 // its refusals, the sort of children and the filter chunk.
+#include <cstdio>
+
 #include "ManagersFixture.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBodyPart.h"
@@ -25,7 +27,10 @@
 #include "managers/common/ManagerViews.h"
 #include "managers/hierarchy/HierarchyEditor.h"
 #include "uikit/UIKGDIManager.h"
+#include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMainWindow.h"
+#include "uikit/UIKPopupMenu.h"
+#include "win/winmodal.h"
 #include "win/winguicount.h"
 
 namespace {
@@ -39,11 +44,20 @@ protected:
         level = QzGetCurrentLevel();
         ASSERT_NE(level, nullptr);
         if (!QzGetRenderManager()->GetRenderContext(0)) GTEST_SKIP() << "no render context 0 in this start-up";
+        // The view's context menu is a popup-menu item; the program's
+        // schematic editor tells the items how to make their menus.
+        CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU,
+                                         [](const CUIKString&, const RECT&, COLORREF, CUIKWindow* parent,
+                                            UINT) -> CUIKWrapper* { return new CUIKPopupMenu(parent); });
         editor = Make<HierarchyEditor>(kHierarchyEditorName);
         ASSERT_NE(editor, nullptr);
         view = editor->GetLastCreatedView();
         ASSERT_NE(view, nullptr);
         ASSERT_NE(view->GetTree(), nullptr);
+    }
+    void TearDown() override {
+        CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU, nullptr);
+        ManagersApp::TearDown();
     }
     Qz3dEntity* Entity(const char* name, Qz3dEntity* parent = nullptr) {
         Qz3dEntity* e = CreateQz3dEntity(name);
@@ -329,6 +343,142 @@ TEST_F(Hierarchy, GeneratedObjectsAndCurvePointsHaveNoItemAndTheButtonsWork) {
     EXPECT_FALSE(ItemOf(car)->flags & UIK_TREE_EXPANDED);
     view->HandleMessage(nullptr, WM_COMMAND, HierarchyView::kExpand, 0);
     EXPECT_TRUE(ItemOf(car)->flags & UIK_TREE_EXPANDED);
+}
+
+// The pixels of a window's client area as they are now, read without
+// handling any message first: what the code has painted so far.
+class Shot {
+public:
+    explicit Shot(HWND h) {
+        HWND root = ::GetAncestor(h, GA_ROOT);
+        WinReadWindowPixels(root, &px_, &w_, &h_);
+        POINT p{0, 0};
+        ::ClientToScreen(h, &p);
+        RECT rr;
+        ::GetWindowRect(root, &rr);
+        dx_ = p.x - rr.left;
+        dy_ = p.y - rr.top;
+    }
+    std::uint32_t At(int x, int y) const {
+        int rx = x + dx_, ry = y + dy_;
+        if (rx < 0 || ry < 0 || rx >= w_ || ry >= h_) return 0xDEADBEEF;
+        return px_[static_cast<size_t>(ry) * static_cast<size_t>(w_) + static_cast<size_t>(rx)] & 0xFFFFFFu;
+    }
+    // The pixels of an item's row, from its label on, that differ from
+    // the row's right end (the tree's background).
+    int Ink(CUIKEntityTreeCtrl* tree, CUIKTreeItem* item) const {
+        std::vector<std::uint32_t> row = Row(tree, item);
+        return static_cast<int>(row.size()) -
+               static_cast<int>(std::count(row.begin(), row.end(), row.empty() ? 0 : row.back()));
+    }
+    // The pixels of an item's row from its label to the tree's right edge.
+    std::vector<std::uint32_t> Row(CUIKEntityTreeCtrl* tree, CUIKTreeItem* item) const {
+        RECT label{}, client{};
+        tree->GetItemRect(item, 0, &label, TRUE);
+        tree->GetClientRect(&client);
+        const int top = item->top - tree->GetScrollPosition(SB_VERT);
+        std::vector<std::uint32_t> row;
+        for (int y = top; y < top + item->height; ++y)
+            for (int x = label.left; x < client.right; ++x) row.push_back(At(x, y));
+        return row;
+    }
+
+private:
+    std::vector<std::uint32_t> px_;
+    int w_ = 0, h_ = 0, dx_ = 0, dy_ = 0;
+};
+
+TEST_F(Hierarchy, ARenamedEntityAndAResizedViewAreRepaintedAtOnce) {
+    std::vector<Qz3dEntity*> entities;
+    for (int i = 0; i < 14; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "E%02d", i);
+        entities.push_back(Entity(name));
+    }
+    view->Rebuild();
+    CUIKEntityTreeCtrl* tree = view->GetTree();
+    CWnd* window = view->GetWindow()->GetWnd();
+    ASSERT_NE(window, nullptr);
+    CRect frame;
+    window->GetWindowRect(&frame);
+    window->GetParent()->ScreenToClient(&frame);
+    window->SetWindowPos(nullptr, frame.left, frame.top, 300, 80, SWP_NOZORDER | SWP_NOACTIVATE);
+    WinPumpMessages();
+
+    // A new name shows as soon as the view hears of it.
+    CUIKTreeItem* first = ItemOf(entities[0]);
+    ASSERT_NE(first, nullptr);
+    const std::vector<std::uint32_t> before = Shot(tree->GetSafeHwnd()).Row(tree, first);
+    entities[0]->SetName("Wx");
+    SendUINotification(UINotify::ObjectChanged, nullptr, IdData(entities[0]));
+    EXPECT_TRUE(Shot(tree->GetSafeHwnd()).Row(tree, first) != before) << "the row shows the new name";
+
+    // Made taller, the view shows the rows it uncovers while it is resized:
+    // the last one, renamed while out of sight, as it shows once every
+    // message is handled.
+    CUIKTreeItem* last = ItemOf(entities.back());
+    ASSERT_NE(last, nullptr);
+    entities.back()->SetName("Zz");
+    SendUINotification(UINotify::ObjectChanged, nullptr, IdData(entities.back()));
+    window->SetWindowPos(nullptr, frame.left, frame.top, 300, 420, SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect client;
+    tree->GetClientRect(&client);
+    ASSERT_LT(last->top + last->height - tree->GetScrollPosition(SB_VERT), client.bottom);
+    const std::vector<std::uint32_t> atOnce = Shot(tree->GetSafeHwnd()).Row(tree, last);
+    WinPumpMessages();
+    EXPECT_TRUE(atOnce == Shot(tree->GetSafeHwnd()).Row(tree, last)) << "the row was painted during the resize";
+    EXPECT_GT(Shot(tree->GetSafeHwnd()).Ink(tree, last), 0);
+}
+
+TEST_F(Hierarchy, TheContextMenuOffersTheSetupOfTheOneSelectedItemUnderThePointer) {
+    Qz3dEntity* a = Entity("A");
+    Qz3dEntity* b = Entity("B");
+    view->Rebuild();
+    WinPumpMessages();
+    CUIKEntityTreeCtrl* tree = view->GetTree();
+    auto* menu = dynamic_cast<CUIKPopupMenu*>(view->GetWindow()->GetControl(HierarchyView::kPopup));
+    ASSERT_NE(menu, nullptr);
+    auto over = [&](CUIKTreeItem* item) {
+        RECT label{};
+        tree->GetItemRect(item, 0, &label, TRUE);
+        POINT at{label.left + 2, item->top - tree->GetScrollPosition(SB_VERT) + item->height / 2};
+        ::ClientToScreen(tree->GetSafeHwnd(), &at);
+        return at;
+    };
+    struct Case {
+        const char* what;
+        std::vector<CUIKTreeItem*> selected;
+        CUIKTreeItem* under;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"one selected item", {ItemOf(a)}, ItemOf(a), true},
+        {"two selected items", {ItemOf(a), ItemOf(b)}, ItemOf(a), false},
+        {"nothing selected", {}, ItemOf(a), false},
+        {"the root", {view->GetRootItem()}, view->GetRootItem(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree->ClearSelection(FALSE, FALSE);
+        for (CUIKTreeItem* item : c.selected) tree->SelectItem(item, 9, FALSE);
+        menu->RemoveAllItems();
+        std::vector<std::string> shown;
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            if (s.kind == WinModalKind::Menu && s.idleCount == 0) {
+                HMENU m = menu->GetMenu()->GetSafeHmenu();
+                for (int i = 0; i < ::GetMenuItemCount(m); ++i) {
+                    char text[64] = {};
+                    ::GetMenuString(m, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+                    shown.push_back(text);
+                }
+            }
+            return s.kind == WinModalKind::Menu ? FALSE : TRUE;
+        });
+        const POINT at = over(c.under);
+        view->ShowContextMenu(at.x, at.y);
+        WinSetModalScript({});
+        EXPECT_EQ(shown, c.shown ? std::vector<std::string>{"Show Object Setup"} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(Hierarchy, ChildrenSortTheSameWhicheverComesFirst) {

@@ -100,6 +100,14 @@ TEST_F(Reference, EveryHelpCommandAndEveryShippedBlockFindsItsPage) {
     ASSERT_NE(editor, nullptr) << "Help > Online Reference opened the online reference";
     OnlineReferenceView* view = editor->GetLastCreatedView();
     ASSERT_NE(view, nullptr);
+    // It opens in the organizer's pane, the schematic's left as it was.
+    CUIKMainWindow* main = theCUIKApp.GetMainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->GetOrganizerWindow(), nullptr);
+    EXPECT_TRUE(main->GetOrganizerWindow()->IsCurrentView(view));
+    if (main->GetSchematicWindow()) {
+        EXPECT_FALSE(main->GetSchematicWindow()->IsCurrentView(view));
+    }
     if (view->GetBrowser()) {
         EXPECT_TRUE(fs::is_regular_file(view->GetLocation())) << view->GetLocation();
         EXPECT_TRUE(fs::is_regular_file(fs::path(view->HomeAddress())));

@@ -91,7 +91,15 @@ CUIKNotificationCenter::~CUIKNotificationCenter() {
     if (nextCenter_) nextCenter_->previousCenter_ = previousCenter_;
     while (!queue_.IsEmpty()) static_cast<CUIKNotification*>(queue_.RemoveHead())->Release();
     observers_.clear();
-    for (Delivery* d = deliveries_; d; d = d->outer) d->list = nullptr;
+    for (Delivery* d = deliveries_; d; d = d->outer) {
+        d->list = nullptr;
+        d->changed = true;
+    }
+}
+
+void CUIKNotificationCenter::ListChanged(const Observers* list) {
+    for (Delivery* d = deliveries_; d; d = d->outer)
+        if (d->list == list) d->changed = true;
 }
 
 CUIKNotificationCenter::Observers* CUIKNotificationCenter::ListOf(std::uint32_t id) const {
@@ -114,7 +122,10 @@ int CUIKNotificationCenter::AddObserver(CUIKNotificationReceiver* receiver, std:
         list = observers_[key].get();
         if (!list) return -7;
     }
-    if (std::find(list->begin(), list->end(), receiver) == list->end()) list->push_back(receiver);
+    if (std::find(list->begin(), list->end(), receiver) == list->end()) {
+        list->push_back(receiver);
+        ListChanged(list);
+    }
     return 0;
 }
 
@@ -125,7 +136,10 @@ void CUIKNotificationCenter::RemoveFrom(Observers* list, CUIKNotificationReceive
     list->erase(at);
     // Deliveries under way keep pointing at the element that followed.
     for (Delivery* d = deliveries_; d; d = d->outer)
-        if (d->list == list && index < d->next) --d->next;
+        if (d->list == list) {
+            if (index < d->next) --d->next;
+            d->changed = true;
+        }
 }
 
 int CUIKNotificationCenter::RemoveObserver(CUIKNotificationReceiver* receiver, std::uint32_t id) {
@@ -143,15 +157,28 @@ int CUIKNotificationCenter::RemoveObserver(CUIKNotificationReceiver* receiver) {
 
 int CUIKNotificationCenter::Deliver(Observers* list, CUIKNotification* n, bool skipSender, std::uint32_t classFilter) {
     int total = 0;
-    Delivery d{list, 0, deliveries_};
+    Delivery d{list, 0, deliveries_, false};
     deliveries_ = &d;
     CUIKObject* sender = n->GetSender();
-    while (d.list && d.next < d.list->size()) {
-        CUIKNotificationReceiver* r = (*d.list)[d.next];
-        ++d.next;
+    // The entries, their count and the place stay in registers across the
+    // handlers; the delivery's record holds the place only for what a
+    // handler may change, and is read back only when it says so.
+    CUIKNotificationReceiver* const* entries = list->data();
+    std::size_t count = list->size();
+    std::size_t next = 0;
+    while (next < count) {
+        CUIKNotificationReceiver* r = entries[next++];
         if (skipSender && r == sender) continue;
         if (classFilter && !IsUIClassDerivedFrom(r->GetClassID(), classFilter)) continue;
+        d.next = next;
         total |= r->ReceiveNotification(n);
+        if (d.changed) {
+            d.changed = false;
+            if (!d.list) break;
+            entries = d.list->data();
+            count = d.list->size();
+            next = d.next;
+        }
     }
     deliveries_ = d.outer;
     return total;
@@ -248,7 +275,10 @@ int CUIKNotificationCenter::RemoveNotificationsMatching(std::uint32_t id) {
     Observers* list = ListOf(id);
     if (!list) return 0;
     for (Delivery* d = deliveries_; d; d = d->outer)
-        if (d->list == list) d->list = nullptr;
+        if (d->list == list) {
+            d->list = nullptr;
+            d->changed = true;
+        }
     observers_[LowWordKey(id)].reset();
     return 0;
 }

@@ -95,49 +95,98 @@ int CUIKObject::Load(int size, const void* buffer) {
 
 // ---------------------------------------------------------------- the tables
 
-// The entries live in plain allocations: a table only grows (ids are never
-// handed out twice), and growing in place or by remapping its pages spares
-// copying the old entries; only the added half is zeroed.
+namespace {
+
+std::size_t ChunkSlots(int capacity, int chunkBits) {
+    return static_cast<std::size_t>(((capacity - 1) >> chunkBits) + 1);
+}
+
+}  // namespace
+
+void CUIKObjectManager::Table::FreeAll() {
+    if (chunks) {
+        for (std::size_t k = 0, n = ChunkSlots(capacity, kChunkBits); k < n; ++k) std::free(chunks[k]);
+        std::free(chunks);
+        chunks = nullptr;
+    }
+    while (spareCount > 0) std::free(spares[--spareCount]);
+}
+
 void CUIKObjectManager::Table::Reset() {
-    std::free(entries);
-    entries = static_cast<CUIKObject**>(std::calloc(kInitialCapacity, sizeof(CUIKObject*)));
-    if (!entries) throw std::bad_alloc();
+    FreeAll();
+    chunks = static_cast<Chunk**>(std::calloc(ChunkSlots(kInitialCapacity, kChunkBits), sizeof(Chunk*)));
+    if (!chunks) throw std::bad_alloc();
     count = 0;
     capacity = kInitialCapacity;
     ++losses;
 }
 
+void CUIKObjectManager::Table::Put(int id, CUIKObject* object) {
+    Chunk*& c = chunks[id >> kChunkBits];
+    if (!c) {
+        if (!object) return;
+        // A kept chunk is all null already: its objects are gone.
+        c = spareCount > 0 ? spares[--spareCount] : static_cast<Chunk*>(std::calloc(1, sizeof(Chunk)));
+        if (!c) throw std::bad_alloc();
+    }
+    CUIKObject*& entry = c->entries[id & (kChunk - 1)];
+    c->live += (object != nullptr) - (entry != nullptr);
+    entry = object;
+}
+
+void CUIKObjectManager::Table::ReleaseIfDone(int id) {
+    const int k = id >> kChunkBits;
+    Chunk* c = chunks[k];
+    // The chunk that still hands out ids stays.
+    if (!c || c->live != 0 || ((k + 1) << kChunkBits) - 1 > count) return;
+    chunks[k] = nullptr;
+    if (spareCount < kSpares)
+        spares[spareCount++] = c;
+    else
+        std::free(c);
+}
+
 int CUIKObjectManager::Table::Register(CUIKObject* object) {
-    if (!entries) Reset();
+    if (!chunks) Reset();
     int id = ++count;
     if (id >= capacity) {
         // Doubling keeps registration amortised constant; ids stay unique.
         int grown = capacity * 2;
         while (grown <= id) grown *= 2;
-        auto** bigger =
-            static_cast<CUIKObject**>(std::realloc(entries, sizeof(CUIKObject*) * static_cast<size_t>(grown)));
-        if (!bigger) throw std::bad_alloc();
-        std::memset(bigger + capacity, 0, sizeof(CUIKObject*) * static_cast<size_t>(grown - capacity));
-        entries = bigger;
+        const std::size_t held = ChunkSlots(capacity, kChunkBits), wanted = ChunkSlots(grown, kChunkBits);
+        if (wanted > held) {
+            auto** bigger = static_cast<Chunk**>(std::realloc(chunks, sizeof(Chunk*) * wanted));
+            if (!bigger) throw std::bad_alloc();
+            std::memset(bigger + held, 0, sizeof(Chunk*) * (wanted - held));
+            chunks = bigger;
+        }
         capacity = grown;
     }
-    entries[id] = object;
+    // The first id of a chunk: the chunk before hands out no more, and when
+    // its objects are gone this one takes its place.
+    if ((id & (kChunk - 1)) == 0) ReleaseIfDone(id - 1);
+    Put(id, object);
     return id;
 }
 
 void CUIKObjectManager::Table::Unregister(CUIKObject* object) {
-    if (!object || !entries) return;
+    if (!object || !chunks) return;
     int id = object->GetID();
-    if (id >= 0 && id < capacity && entries[id] == object) {
-        entries[id] = nullptr;
+    if (id >= 0 && id < capacity && At(id) == object) {
+        Put(id, nullptr);
         ++losses;
+        ReleaseIfDone(id);
     }
 }
 
 CUIKObject* CUIKObjectManager::Table::FindByName(const char* name) const {
-    if (!name) return nullptr;
+    if (!name || !chunks) return nullptr;
     for (int id = 1; id <= count; ++id) {
-        CUIKObject* o = entries[id];
+        if (!chunks[id >> kChunkBits]) {
+            id |= kChunk - 1;  // none in this chunk
+            continue;
+        }
+        CUIKObject* o = At(id);
         if (!o) continue;
         const char* n = o->GetName();
         if (n && std::strcmp(n, name) == 0) return o;
@@ -147,30 +196,32 @@ CUIKObject* CUIKObjectManager::Table::FindByName(const char* name) const {
 
 int CUIKObjectManager::Table::FirstFree() const {
     for (int id = 1; id <= count; ++id)
-        if (!entries[id]) return id;
+        if (!chunks || !At(id)) return id;
     return count + 1;
 }
 
 int CUIKObjectManager::Table::Change(CUIKObject* object, int id) {
-    if (!object || !entries || id < 1 || id >= capacity || entries[id]) return 0;
+    if (!object || !chunks || id < 1 || id >= capacity || At(id)) return 0;
     int old = object->GetID();
-    if (old >= 0 && old < capacity && entries[old] == object) entries[old] = nullptr;
+    const bool held = old >= 0 && old < capacity && At(old) == object;
+    if (held) Put(old, nullptr);
     if (old == count) --count;
     ++losses;
-    entries[id] = object;
+    Put(id, object);
     if (id > count) count = id;
     object->SetID(id);
+    if (held) ReleaseIfDone(old);
     return 1;
 }
 
 void CUIKObjectManager::Table::DestroyAll() {
-    if (!entries) return;
+    if (!chunks) return;
     // A destroyed object clears its own entry and may destroy others, so the
     // entries are read again at every step.
     for (int id = 0; id <= count && id < capacity; ++id)
-        if (CUIKObject* o = entries[id]) {
+        if (CUIKObject* o = At(id)) {
             delete o;
-            if (entries[id] == o) entries[id] = nullptr;
+            if (At(id) == o) Put(id, nullptr);
         }
 }
 
@@ -184,9 +235,8 @@ CUIKObjectManager::CUIKObjectManager() {
 CUIKObjectManager::~CUIKObjectManager() {
     first_.DestroyAll();
     second_.DestroyAll();
-    std::free(first_.entries);
-    std::free(second_.entries);
-    first_.entries = second_.entries = nullptr;
+    first_.FreeAll();
+    second_.FreeAll();
     first_.count = second_.count = 0;
     first_.capacity = second_.capacity = 0;
 }

@@ -122,6 +122,48 @@ TEST_F(SimpleControlTest, TheSliderShowsItsValueAndFollowsTypedNumbers) {
     EXPECT_EQ(s->IsSliderHidden(), 1);
 }
 
+TEST_F(SimpleControlTest, TheSliderIsDrawnAsOneWithoutTickMarks) {
+    // Drawn as a slider made without tick marks is: the thumb where such a
+    // slider puts it.
+    auto* s = Add<CUIKSlider>(CUIK_GRAPHICITEM_SLIDER, 8, RECT{10, 10, 210, 40});
+    CUIKWinSlider plain;
+    ASSERT_TRUE(
+        plain.Create(WS_CHILD | WS_VISIBLE | TBS_TOP | TBS_NOTICKS, CRect(10, 50, 210, 80), panel->GetWnd(), 40));
+    CUIKWinSlider* w = s->GetWinSlider();
+    for (CUIKWinSlider* each : {w, &plain}) {
+        each->CUIKControl::SetColors(RGB(10, 20, 30), 0, 0, 0, 0);
+        each->SetFloatRange(0.0f, 10.0f, 100);
+        each->SetFloatPos(5.0f);
+    }
+    s->Show();
+    for (CUIKWinSlider* each : {w, &plain}) each->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    uiktest::ClientShot made(w->GetSafeHwnd()), expected(plain.GetSafeHwnd());
+    int differing = 0, thumb = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 200; ++x) {
+            differing += made.At(x, y) != expected.At(x, y);
+            thumb += expected.At(x, y) == RGB(0, 0, 0);
+        }
+    EXPECT_GT(thumb, 0);
+    EXPECT_EQ(differing, 0);
+    plain.DestroyWindow();
+}
+
+TEST_F(SimpleControlTest, DrawingAnEditShowsItsTextAtOnce) {
+    auto* e = Add<CUIKEdit>(CUIK_GRAPHICITEM_EDIT, 5, RECT{10, 10, 110, 30});
+    CUIKWinEdit* w = e->GetWinEdit();
+    w->ShowWindow(SW_HIDE);
+    WinPumpMessages();
+    e->SetText("8888");
+    e->Draw();
+    // Read before any message is handled: what Draw itself painted.
+    uiktest::ClientShot shot(w->GetSafeHwnd());
+    const COLORREF paper = shot.At(1, 10);
+    int ink = 0;
+    for (int y = 0; y < 20; ++y) ink += static_cast<int>(shot.Ink(y, 0, 100, paper).size());
+    EXPECT_GT(ink, 10);
+}
+
 TEST_F(SimpleControlTest, TheEditFilterDropsWhatItsStyleRefuses) {
     auto* e = Add<CUIKEdit>(CUIK_GRAPHICITEM_EDIT, 5, RECT{10, 10, 110, 30});
     CUIKWinEdit* w = e->GetWinEdit();
@@ -195,6 +237,33 @@ TEST_F(SimpleControlTest, TabInAComboBoxValidatesAroundTheTab) {
     log.messages.clear();
     w->GetWinEdit()->SendMessage(WM_CHAR, 27, 0);
     EXPECT_EQ(log.Framework(), (std::vector<UINT>{CUIKWM_ESCAPE}));
+    // The open list: Tab there validates and tabs on behalf of the combo box.
+    c->AddString("Flat");
+    w->ShowDropDown(TRUE);
+    WinPumpMessages();
+    ASSERT_NE(w->GetWinListBox(), nullptr);
+    log.messages.clear();
+    w->GetWinListBox()->SendMessage(WM_CHAR, '\t', 0);
+    EXPECT_EQ(log.Framework(), (std::vector<UINT>{CUIKWM_VALIDATE, CUIKWM_TABNEXT}));
+    for (const auto& m : log.Of(CUIKWM_VALIDATE)) EXPECT_EQ(m.wParam, 6u);
+    for (const auto& m : log.Of(CUIKWM_TABNEXT)) {
+        EXPECT_EQ(m.wParam, 6u);
+        EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(w));
+    }
+    w->ShowDropDown(FALSE);
+}
+
+TEST_F(SimpleControlTest, TheComboBoxPaintsItsFieldWithALineAlongTheBottom) {
+    auto* c = Add<CUIKComboBox>(CUIK_GRAPHICITEM_COMBOBOX, 6, RECT{10, 10, 160, 30});
+    CUIKWinComboBox* w = c->GetWinComboBox();
+    w->CUIKControl::SetColors(RGB(1, 2, 3), RGB(200, 0, 0), RGB(0, 0, 200), 0, 0);
+    w->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    CRect client;
+    w->GetClientRect(&client);
+    uiktest::ClientShot shot(w->GetSafeHwnd());
+    EXPECT_EQ(shot.At(1, client.bottom - 1), RGB(200, 0, 0));
+    EXPECT_EQ(shot.At(1, client.bottom - 2), RGB(0, 0, 200));
+    EXPECT_EQ(shot.At(1, 1), RGB(0, 0, 200));
 }
 
 TEST_F(SimpleControlTest, TheComboBoxKeepsItsEntriesAndEditText) {

@@ -140,6 +140,7 @@ TEST(UIKList, RemoveOnceFromALongListAnswersAsRemove) {
         {"cursor before and after", 60, {100, 20, 61, 59, 180}},
         {"the cursor's element", 120, {121, 120, 119}},
         {"twice-held and overwritten", 80, {500, 7, 600, 500, 8}},
+        {"twice-held, removed twice", 80, {7, 600, 500, 500, 8}},
     };
     for (const Case& c : cases) {
         CUIKList once;
@@ -310,6 +311,20 @@ TEST(VirtualArrayTest, CursorSpareSlotAndMoves) {
     EXPECT_EQ(a.GetCapacity(), 1);
     EXPECT_EQ(a.IsAtEnd(), 1);
     EXPECT_EQ(a.IsBeforeStart(), 1);
+}
+
+// A removal that leaves the cursor at or past the end puts it on the new
+// last element.
+TEST(VirtualArrayTest, ARemovalAtTheEndLeavesTheCursorOnTheLastElement) {
+    VirtualArray a(1);
+    for (int i = 1; i <= 3; ++i) a.Append(W(i));
+    a.Seek(2);
+    a.RemoveAt(-1, 0);
+    EXPECT_EQ(a.GetCursor(), 1);
+    EXPECT_EQ(a.GetCurrent(), W(2));
+    EXPECT_EQ(a.RemoveValue(W(2), 1), 1);
+    EXPECT_EQ(a.GetCursor(), 0);
+    EXPECT_EQ(a.GetCurrent(), W(1));
 }
 
 // A walk over the array goes on with the element it stood on when another

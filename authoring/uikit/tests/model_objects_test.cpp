@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "uikit/UIKObject.h"
@@ -174,6 +175,51 @@ TEST(UIKObjects, GraphNodesMoveToFreeIdsOfTheirTable) {
     EXPECT_EQ(third->GetID(), 51);
     for (CUIKObject* o : {node, other, third}) o->Release();
     EXPECT_EQ(TheObjectManager.GetGraphNode(51), nullptr);
+}
+
+// Runs of objects that go as soon as they came (a notification per send)
+// among a few that stay: the ids that stay keep their objects across the
+// runs, the ids gone resolve to null, and a free id far back takes a move.
+TEST(UIKObjects, ObjectsThatStayKeepTheirIdsAmongRunsOfObjectsThatGo) {
+    TheObjectManager.ClearFirstTable();
+    Counted::destroyed = 0;
+    std::vector<Counted*> stay;
+    std::vector<int> gone;
+    for (int i = 0; i < 5000; ++i) {
+        if (i % 1200 == 700) {
+            std::string name = "stays-" + std::to_string(stay.size());
+            stay.push_back(new Counted(name.c_str()));
+            continue;
+        }
+        auto* passing = new Counted;
+        gone.push_back(passing->GetID());
+        passing->Release();
+    }
+    ASSERT_EQ(stay.size(), 4u);
+    EXPECT_EQ(Counted::destroyed, 4996);
+    EXPECT_EQ(TheObjectManager.GetNextID(), 5001);
+    EXPECT_EQ(TheObjectManager.GetCapacity(), 8000);
+    for (Counted* o : stay) EXPECT_EQ(TheObjectManager.GetObject(o->GetID()), o) << o->GetName();
+    for (int id : gone) ASSERT_EQ(TheObjectManager.GetObject(id), nullptr) << id;
+    EXPECT_EQ(TheObjectManager.FindObjectByName("stays-3"), stay[3]);
+    EXPECT_EQ(TheObjectManager.FindObjectByName("stays-4"), nullptr);
+    EXPECT_EQ(TheObjectManager.GetFirstFreeID(), 1);
+    // Moved back into a run long gone, and out of it again.
+    const int from = stay[2]->GetID();
+    EXPECT_EQ(TheObjectManager.ChangeObjectID(stay[2], 2500), 1);
+    EXPECT_EQ(TheObjectManager.GetObject(2500), stay[2]);
+    EXPECT_EQ(TheObjectManager.GetObject(from), nullptr);
+    EXPECT_EQ(TheObjectManager.ChangeObjectID(stay[0], 2500), 0) << "taken";
+    auto* next = new Counted;
+    EXPECT_EQ(next->GetID(), 5001);
+    EXPECT_EQ(TheObjectManager.GetObject(2500), stay[2]);
+    EXPECT_EQ(TheObjectManager.ChangeObjectID(stay[2], 1), 1);
+    EXPECT_EQ(TheObjectManager.GetObject(1), stay[2]);
+    EXPECT_EQ(TheObjectManager.GetObject(2500), nullptr);
+    // Clearing destroys the five still there, once each.
+    Counted::destroyed = 0;
+    EXPECT_EQ(TheObjectManager.ClearFirstTable(), 0);
+    EXPECT_EQ(Counted::destroyed, 5);
 }
 
 TEST(UIKObjects, ClearingATableDestroysEveryObjectUpToTheHighestId) {

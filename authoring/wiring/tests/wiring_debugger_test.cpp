@@ -151,8 +151,8 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     HWND viewWindow = view->GetWindow()->GetWnd()->GetSafeHwnd();
     ::SendMessage(viewWindow, WM_COMMAND, kTbDebug, 0);
     EXPECT_EQ(theCUIKApp.IsDebugMode(), 1);
-    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
-    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 1);
+    ASSERT_NE(view->GetPanels().debuggingTools, nullptr);
+    EXPECT_EQ(view->GetPanels().debuggingTools->IsShown(), 1);
     DebuggingToolsDialog* debugger = FindDebugger();
     ASSERT_NE(debugger, nullptr);
 
@@ -184,7 +184,7 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     std::vector<std::string> messages = debugger->GetMessages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Breakpoint on behavior <Per Frame Counter> --> reached"),
               messages.end());
-    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 1);
+    EXPECT_EQ(view->GetPanels().debuggingTools->IsShown(), 1);
 
     // The reach indicator blinks eleven ticks and stays lit.
     int ticks = 0;
@@ -204,7 +204,7 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     escape.wParam = VK_ESCAPE;
     theApp.PreTranslateMessage(&escape);
     EXPECT_EQ(theCUIKApp.IsDebugMode(), 0);
-    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 0);
+    EXPECT_EQ(view->GetPanels().debuggingTools->IsShown(), 0);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 0);
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,15 @@ public:
     ~TimeLine();
     TimeLine(const TimeLine&) = delete;
     TimeLine& operator=(const TimeLine&) = delete;
+
+    // Time lines made with new lie side by side in blocks of their own,
+    // in the order they were made (a freed place is taken again first): a
+    // frame that plays many lines then reads their first lines one after
+    // the other, rather than one spread among each line's events.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* place, std::size_t size) noexcept;
+    static void operator delete(void* place, std::size_t size, std::align_val_t align) noexcept;
 
     QZERROR InsertScriptEvent(QZ_ID script, float time);
     QZERROR InsertBlockingScriptEvent(QZ_ID script, float time);

@@ -128,6 +128,29 @@ TEST_F(GraphExecution, ImmediateLinkFromInputToOutputEndsThePass) {
     EXPECT_EQ(l->GetFlags() & QZLINK_FIRED, QZLINK_FIRED);
 }
 
+// An output deleted from a member of a graph that has run activates nothing
+// more: the link that left it leaves nothing, and objects made after it, which
+// may take its place in memory, are not taken for it.
+TEST_F(GraphExecution, AnOutputDeletedAfterARunActivatesNothingMore) {
+    auto [g, a, b, link] = ChainWithDelay(0);
+    g->ActivateInput(0, 1);
+    g->Execute(1);
+    ASSERT_EQ(Ran(), (Names{"A", "B"}));
+    ASSERT_EQ(QzDestroyObject(a->GetOutput(0)), QZ_OK);
+    EXPECT_EQ(link->GetInBehaviorIO(), nullptr);
+    EXPECT_EQ(a->GetOutputCount(), 0);
+    std::vector<QzBehaviorIO*> newcomers;
+    for (int i = 0; i < 8; ++i) {
+        newcomers.push_back(CreateQzBehaviorIO("newcomer"));
+        newcomers.back()->Activate(1);
+    }
+    Ran().clear();
+    g->ActivateInput(0, 1);
+    g->Execute(1);
+    EXPECT_EQ(Ran(), (Names{"A"}));
+    for (QzBehaviorIO* io : newcomers) QzDestroyObject(io);
+}
+
 TEST_F(GraphExecution, DelayOfTwoArrivesAfterTheNextExecution) {
     auto [g, a, b, slow] = ChainWithDelay(2);
     g->ActivateInput(0, 1);
@@ -145,10 +168,13 @@ TEST_F(GraphExecution, DelayOfTwoArrivesAfterTheNextExecution) {
     EXPECT_NE(b->IsActive(), 0u);
     EXPECT_NE(b->IsInputActive(0), 0);
     EXPECT_EQ(slow->GetFlags() & QZLINK_QUEUED, 0u);
+    // Counted down in a pass where A did not fire it: still shown as active.
+    EXPECT_EQ(slow->GetFlags() & QZLINK_FIRED, QZLINK_FIRED);
     EXPECT_NE(g->IsActive(), 0u);  // B is active, so the graph is
 
     g->Execute(1);
     EXPECT_EQ(Ran(), (Names{"A", "B"}));
+    EXPECT_EQ(slow->GetFlags() & QZLINK_FIRED, 0u);
     EXPECT_EQ(g->IsActive(), 0u);
     EXPECT_EQ(g->GetLinkActiveInNFramesList(), nullptr);
 }

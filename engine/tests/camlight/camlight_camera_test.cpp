@@ -237,6 +237,28 @@ TEST_F(CamlightCameras, CameraStateRoundTripAndAbsentPartsLeaveFieldsAlone) {
     for (QzObject* x : std::vector<QzObject*>{c, d, e}) QzDestroyObject(x);
 }
 
+// Each part of the settings read back alone must reach the device again; a
+// state holding none of them leaves the device's copy as it is.
+TEST_F(CamlightCameras, EachSettingReadBackAloneMustReachTheDeviceAgain) {
+    QzCamera* c = CreateQzCamera("c");
+    QzCamera* d = CreateQzCamera("d");
+    for (std::uint32_t part : {0x400000u, 0x800000u, 0x1000000u, 0x2000000u, 0x4000000u}) {
+        QzStateChunk* chunk = c->SaveState(part);
+        ASSERT_NE(chunk, nullptr);
+        d->MarkSettingsUpToDate(1);
+        ASSERT_EQ(d->ReadState(chunk), QZ_OK);
+        EXPECT_EQ(d->AreSettingsUpToDate(), 0) << std::hex << part;
+        DeleteQzStateChunk(chunk);
+    }
+    QzStateChunk* none = c->SaveState(0);
+    d->MarkSettingsUpToDate(1);
+    ASSERT_EQ(d->ReadState(none), QZ_OK);
+    EXPECT_EQ(d->AreSettingsUpToDate(), 1);
+    DeleteQzStateChunk(none);
+    QzDestroyObject(c);
+    QzDestroyObject(d);
+}
+
 TEST_F(CamlightCameras, ObjectFlagsAreSavedReadAndCopied) {
     Qz3dObject* o = CreateQz3dObject("o");
     EXPECT_EQ(o->Get3dObjectFlags(), 0u);

@@ -301,6 +301,38 @@ TEST(DataArrayCells, ParameterCellsAndShortcuts) {
     EXPECT_EQ(shortcut.front(), '(');
     EXPECT_EQ(shortcut.back(), ')');
     EXPECT_NE(TextAt(a, 1, 0).front(), '(');
+    // Texts of shortcuts and of the array's own parameters: a parameter whose
+    // type has no text reads "N/A"; the empty text is a text.
+    {
+        const struct {
+            const char* type;
+            const char* value;  // null: the type's default value
+            const char* own;
+            const char* shortcut;
+        } rows[] = {{"String", "", "", "()"},
+                    {"String", "x", "x", "(x)"},
+                    {"String", "walk", "walk", "(walk)"},
+                    {"Box", nullptr, "N/A", "(N/A)"}};
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.type) + " " + (row.value ? row.value : "-"));
+            QzDataArray* texts = MakeArray({QZ_ARRAY_PARAMETER}, row.type);
+            texts->AddLine();
+            texts->AddLine();
+            auto* ownText = reinterpret_cast<QzParameterOut*>(texts->GetLine(0)[0]);
+            ASSERT_NE(ownText, nullptr);
+            QzParameterOut* text = CreateQzParameterOut("text", row.type);
+            if (row.value) {
+                const int size = static_cast<int>(std::strlen(row.value)) + 1;
+                ownText->SetValue(const_cast<char*>(row.value), size);
+                text->SetValue(const_cast<char*>(row.value), size);
+            }
+            ASSERT_EQ(texts->PasteShortcut(1, 0, text), 1);
+            EXPECT_EQ(TextAt(texts, 0, 0), row.own);
+            EXPECT_EQ(TextAt(texts, 1, 0), row.shortcut);
+            QzDestroyObject(texts);
+            QzDestroyObject(text);
+        }
+    }
 
     // Deleting the shortcut leaves the array its own copy with the same value.
     QzDestroyObject(angle);

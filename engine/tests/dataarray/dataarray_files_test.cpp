@@ -337,6 +337,7 @@ TEST(DataArrayFiles, DamagedChunksReadWithoutFaults) {
     struct Case {
         const char* what;
         void (*write)(QzStateChunk*);
+        int lines = -1;  // the lines read, where the chunk fixes them
     };
     const Case kCases[] = {
         {"huge column count",
@@ -356,6 +357,30 @@ TEST(DataArrayFiles, DamagedChunksReadWithoutFaults) {
              c->WriteDword(0xFFFFFFFF);
              c->WriteDword(1);
          }},
+        {"huge line count of integers",
+         [](QzStateChunk* c) {
+             c->WriteIdentifier(4096);
+             c->WriteDword(1);
+             c->WriteString("n");
+             c->WriteDword(1);
+             c->WriteIdentifier(8192);
+             c->WriteDword(0xFFFFFFFF);
+             c->WriteDword(7);
+             c->WriteDword(8);
+         },
+         2},
+        {"huge line count of parameters",
+         [](QzStateChunk* c) {
+             c->WriteIdentifier(4096);
+             c->WriteDword(1);
+             c->WriteString("p");
+             c->WriteDword(5);
+             c->WriteGuid(QzGetParameterManager()->ParameterNameToGuid("Integer"));
+             c->WriteIdentifier(8192);
+             c->WriteDword(0xFFFFFFFF);
+             c->WriteSubChunk(nullptr);
+         },
+         1},
         {"lines without columns",
          [](QzStateChunk* c) {
              c->WriteIdentifier(4096);
@@ -385,6 +410,10 @@ TEST(DataArrayFiles, DamagedChunksReadWithoutFaults) {
         QzDataArray* a = CreateQzDataArray("damaged");
         EXPECT_EQ(a->ReadState(chunk), QZ_OK) << k.what;
         EXPECT_LE(a->GetLineCount(), 0x10000) << k.what;
+        // No more lines than the chunk holds words for.
+        if (k.lines >= 0) {
+            EXPECT_EQ(a->GetLineCount(), k.lines) << k.what;
+        }
         // Whatever was read can be searched, sorted and written.
         for (int c = 0; c < a->GetColumnCount(); ++c) {
             a->Sort(c, 1);
@@ -424,7 +453,7 @@ TEST(DataArrayFiles, DamagedChunksReadWithoutFaults) {
     // The null parameter cell reads as a deleted parameter.
     QzStateChunk* chunk = CreateQzStateChunk(QZCID_DATAARRAY);
     chunk->StartWrite();
-    kCases[3].write(chunk);
+    kCases[5].write(chunk);
     chunk->CloseChunk();
     QzDataArray* a = CreateQzDataArray("null");
     a->ReadState(chunk);

@@ -16,7 +16,9 @@
 #include "WyColor.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "core/QzStandIn.h"
 #include "scene/QzSceneSubsystem.h"
+#include "services/QzServiceSubsystem.h"
 
 using namespace opstest;
 
@@ -378,6 +380,43 @@ TEST(OpsObject, ScreenRowsWithoutRenderContext) {
     EXPECT_EQ(t.y, 0);
 }
 
+namespace {
+
+// An input manager whose mouse stands where the test puts it, or that is
+// missing.
+class MouseServices : public QzServiceSubsystem {
+public:
+    bool InputGetMousePosition(QzPOINT* position) override {
+        if (!present) return false;
+        *position = at;
+        return true;
+    }
+    bool present = true;
+    QzPOINT at{0, 0};
+};
+
+}  // namespace
+
+// The mouse rows give the input manager's mouse position; without a manager
+// the output keeps its value.
+TEST(OpsObject, MouseRowsReadTheInputManager) {
+    MouseServices services;
+    QzServiceManagersStandIn standIn(services);
+    services.at = QzPOINT{37, -12};
+    EXPECT_EQ(Op(QZOP_GET_MOUSE_X, "Integer", "Null Param").Prior(std::int32_t{5}).Do<std::int32_t>(), 37);
+    EXPECT_EQ(Op(QZOP_GET_MOUSE_Y, "Integer", "Null Param").Prior(std::int32_t{5}).Do<std::int32_t>(), -12);
+    Wy2DVector at = Op(QZOP_GET_MOUSE_POSITION, "Vector 2D", "Null Param").Prior(Wy2DVector(5, 5)).Do<Wy2DVector>();
+    EXPECT_EQ(at.x, 37);
+    EXPECT_EQ(at.y, -12);
+
+    services.present = false;
+    EXPECT_EQ(Op(QZOP_GET_MOUSE_X, "Integer", "Null Param").Prior(std::int32_t{5}).Do<std::int32_t>(), 5);
+    EXPECT_EQ(Op(QZOP_GET_MOUSE_Y, "Integer", "Null Param").Prior(std::int32_t{5}).Do<std::int32_t>(), 5);
+    Wy2DVector kept = Op(QZOP_GET_MOUSE_POSITION, "Vector 2D", "Null Param").Prior(Wy2DVector(5, 6)).Do<Wy2DVector>();
+    EXPECT_EQ(kept.x, 5);
+    EXPECT_EQ(kept.y, 6);
+}
+
 TEST(OpsObject, ChildrenAppendWhileBodyPartsAndAnimationsReplace) {
     Entity parent, a, b;
     parent.children = {&a, &b};
@@ -439,8 +478,17 @@ TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
     };
     EXPECT_EQ(inBox(unit), 1);
     EXPECT_EQ(inBox(WyBbox(WyVector(-1, -1, -1), WyVector(-2, -2, -2))), 0);
-    // Bounds included: a vertex on the box's face is inside.
-    EXPECT_EQ(inBox(WyBbox(WyVector(0.75f, 0.75f, 0.75f), WyVector(0.5f, 0.5f, 0.5f))), 1);
+    // Bounds included: a vertex on any face of the box is inside.
+    for (const WyBbox& touching : {WyBbox(WyVector(0.75f, 0.75f, 0.75f), WyVector(0.5f, 0.5f, 0.5f)),
+                                   WyBbox(WyVector(0.5f, 0.5f, 0.5f), WyVector(0.25f, 0.25f, 0.25f)),
+                                   WyBbox(WyVector(0.75f, 0.75f, 0.5f), WyVector(0.25f, 0.25f, 0.25f)),
+                                   WyBbox(WyVector(0.75f, 0.75f, 0.75f), WyVector(0.5f, 0.25f, 0.25f))})
+        EXPECT_EQ(inBox(touching), 1) << touching.Max.x << " " << touching.Max.z << " " << touching.Min.x;
+    // A vertex within the box on two axes but past it on the third is outside.
+    for (const WyBbox& beside :
+         {WyBbox(WyVector(0.4f, 1, 1), WyVector(0, 0, 0)), WyBbox(WyVector(1, 0.4f, 1), WyVector(0, 0, 0)),
+          WyBbox(WyVector(1, 1, 0.4f), WyVector(0, 0, 0))})
+        EXPECT_EQ(inBox(beside), 0) << beside.Max.x << " " << beside.Max.y << " " << beside.Max.z;
     EXPECT_EQ(Op(QZOP_GET_CURRENT, "Mesh", "3D Entity").A(Id(&object)).Do<std::int32_t>(), Id(&mesh));
 
     // A world point is taken into the entity's frame before the mesh's box.
@@ -454,6 +502,15 @@ TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
     };
     EXPECT_EQ(pointIn(WyVector(100.5f, 100.5f, 100.5f)), 1);
     EXPECT_EQ(pointIn(WyVector(0.5f, 0.5f, 0.5f)), 0);
+    // Bounds included: a point on the box's faces is inside.
+    for (const WyVector& onFace :
+         {WyVector(100, 100.5f, 100.5f), WyVector(101, 100.5f, 100.5f), WyVector(100.5f, 100, 100.5f),
+          WyVector(100.5f, 101, 100.5f), WyVector(100.5f, 100.5f, 100), WyVector(100.5f, 100.5f, 101)})
+        EXPECT_EQ(pointIn(onFace), 1) << onFace.x << " " << onFace.y << " " << onFace.z;
+    // Past the box on one axis only is outside.
+    for (const WyVector& beside :
+         {WyVector(101.5f, 100.5f, 100.5f), WyVector(100.5f, 101.5f, 100.5f), WyVector(100.5f, 100.5f, 101.5f)})
+        EXPECT_EQ(pointIn(beside), 0) << beside.x << " " << beside.y << " " << beside.z;
 
     object.mesh = nullptr;
     EXPECT_EQ(inBox(unit), 7);

@@ -296,6 +296,106 @@ TEST(ParamsOperation, StateChunksCarryTheParametersStates) {
     DeleteQzStateChunk(file);
 }
 
+// An operation read back to a state whose input order has a function of its
+// own calls that function in that order, whatever order it ran in before.
+TEST(ParamsOperation, AStateReadBackCallsItsFunctionInItsOwnOrder) {
+    Ops ops;
+    QzParameterOperation* op =
+        CreateQzParameterOperation("scale", ops.mul, Guid("Vector"), Guid("Vector"), Guid("Float"));
+    QzParameterOut* v = Out("Vector");
+    QzParameterOut* k = Out("Float");
+    SetText(v, "1,2,3");
+    Set(k, 2.0f);
+    ASSERT_EQ(op->GetInParameter1()->SetDirectSource(v), QZ_OK);
+    ASSERT_EQ(op->GetInParameter2()->SetDirectSource(k), QZ_OK);
+    QzStateChunk* straight = op->SaveState(0x3C0);
+    ASSERT_NE(straight, nullptr);
+
+    op->Reconstruct("scale", ops.mul, Guid("Vector"), Guid("Float"), Guid("Vector"));
+    ASSERT_EQ(op->GetInParameter1()->SetDirectSource(k), QZ_OK);
+    ASSERT_EQ(op->GetInParameter2()->SetDirectSource(v), QZ_OK);
+    ASSERT_EQ(op->DoOperation(), QZ_OK);
+    ASSERT_EQ(op->IsSwapped(), 1);
+    EXPECT_EQ(Text(op->GetOutParameter()), "2,4,6");
+
+    ASSERT_EQ(op->ReadState(straight), QZ_OK);
+    EXPECT_EQ(op->GetInParameter1()->GetType(), Type("Vector"));
+    EXPECT_EQ(op->IsSwapped(), 0);
+    Set(k, 3.0f);
+    ASSERT_EQ(op->DoOperation(), QZ_OK);
+    EXPECT_EQ(Text(op->GetOutParameter()), "3,6,9");
+    DeleteQzStateChunk(straight);
+}
+
+// Objects gone without a deletion notice leave their ids free for the next
+// objects made: the check drops them, so that the operation never takes the
+// newcomers for its own.
+TEST(ParamsOperation, TheCheckDropsPartsThatAreGone) {
+    Ops ops;
+    QzParameterOperation* op = CreateQzParameterOperation("sum", ops.add, Guid("Float"), Guid("Float"), Guid("Float"));
+    auto* graph = new Thing(QZCID_BEHAVIOR);
+    op->SetOwner(graph);
+    ASSERT_EQ(op->DoOperation(), QZ_OK);
+    QzParameterIn* second = op->GetInParameter2();
+    QzParameterOut* result = op->GetOutParameter();
+    const QZ_ID first = op->GetInParameter1()->GetID();
+    const QZ_ID owner = graph->GetID();
+    ASSERT_EQ(QzDestroyObjectAndFreeID(first), QZ_OK);
+    ASSERT_EQ(QzDestroyObjectAndFreeID(owner), QZ_OK);
+    QzCheckObject(op);
+    // The last id freed is given first.
+    auto* otherGraph = new Thing(QZCID_BEHAVIOR);
+    QzParameterIn* stranger = In("Float");
+    ASSERT_EQ(otherGraph->GetID(), owner);
+    ASSERT_EQ(stranger->GetID(), first);
+
+    EXPECT_EQ(op->GetInParameter1(), nullptr);
+    EXPECT_EQ(op->GetOwner(), nullptr);
+    EXPECT_EQ(op->Notify(QZNOTIFY_ISUSED, first, 0), 0);
+    EXPECT_EQ(op->DoOperation(), QZERR_NOTINITIALIZED);
+    // What is still there stays.
+    EXPECT_EQ(op->GetInParameter2(), second);
+    EXPECT_EQ(op->GetOutParameter(), result);
+    QzDestroyObject(op);
+    EXPECT_EQ(QzGetObject(first), stranger) << "the newcomer is not the operation's to destroy";
+    QzDestroyObject(stranger);
+    QzDestroyObject(otherGraph);
+}
+
+// Older files name each part by its own identifier, every one optional.
+TEST(ParamsOperation, OlderFilesNameEachPartByItsOwnIdentifier) {
+    Ops ops;
+    Thing graph(QZCID_BEHAVIOR);
+    QzParameterOperation* op = CreateQzParameterOperation("sum", ops.add, Guid("Float"), Guid("Float"), Guid("Float"));
+    for (const bool withOwner : {true, false}) {
+        SCOPED_TRACE(withOwner);
+        QzStateChunk* old = CreateQzStateChunk(QZCID_PARAMETEROPERATION);
+        old->StartWrite();
+        old->WriteIdentifier(256);
+        old->WriteGuid(ops.add);
+        if (withOwner) {
+            old->WriteIdentifier(512);
+            old->WriteObjectID(graph.GetID());
+        }
+        old->WriteIdentifier(128);
+        old->WriteObjectID(op->GetOutParameter()->GetID());
+        old->WriteIdentifier(64);
+        old->WriteObjectID(op->GetInParameter1()->GetID());
+        old->WriteObjectID(op->GetInParameter2()->GetID());
+        old->CloseChunk();
+        auto* loaded = static_cast<QzParameterOperation*>(QzCreateObjectOfClass(QZCID_PARAMETEROPERATION));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->Load(old), QZ_OK);
+        EXPECT_EQ(loaded->GetOperationGuid(), ops.add);
+        EXPECT_EQ(loaded->GetOwner(), withOwner ? &graph : nullptr);
+        EXPECT_EQ(loaded->GetOutParameter(), op->GetOutParameter());
+        EXPECT_EQ(loaded->GetInParameter1(), op->GetInParameter1());
+        EXPECT_EQ(loaded->GetInParameter2(), op->GetInParameter2());
+        EXPECT_EQ(loaded->GetFunction(), &AddFloat);
+        DeleteQzStateChunk(old);
+    }
+}
+
 TEST(ParamsOperation, ProfilingAddsTheRunTime) {
     QzParameterManager* pm = QzGetParameterManager();
     QzGUID slow{0x510, 0};

@@ -132,6 +132,39 @@ TEST(PrototypeConvert, BuildingBlockPrototypeGivesFunctionLocalsAndDefaults) {
     EXPECT_EQ(b->GetSubBehaviorCount(), 0);
 }
 
+// What loading a saved behavior does to take its function from the prototype
+// present: the flags are replaced by the prototype's, marked as coming from
+// it, and the function comes with its flag only when the prototype has one.
+long Answer(int, QzBehavior*, void*) { return 0; }
+
+TEST(PrototypeConvert, FunctionPointersFromAPrototypeReplaceTheFlags) {
+    struct Row {
+        const char* name;
+        bool function;
+        std::uint32_t expected;
+    };
+    const Row rows[] = {
+        {"with a function", true, 0x4000u | QZBEHAVIOR_FROMPROTOTYPE | QZBEHAVIOR_USEFUNCTION},
+        {"without a function", false, 0x4000u | QZBEHAVIOR_FROMPROTOTYPE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QzBehaviorPrototype* p = CreateQzBehaviorPrototype("block");
+        p->SetBehaviorFlags(0x4000);
+        if (row.function) p->SetFunction(&Nothing);
+        int argument = 0;
+        p->SetBehaviorCallbackFct(&Answer, 0x30, &argument);
+        QzBehavior* b = CreateQzBehavior("loaded");
+        b->SetFlags(0x8);
+        EXPECT_EQ(b->InitFctPtrFromPrototype(nullptr), QZERR_INVALIDPARAMETER);
+        ASSERT_EQ(b->InitFctPtrFromPrototype(p), 0);
+        EXPECT_EQ(b->GetFlags(), row.expected);
+        EXPECT_EQ(b->GetCallbackFunction(), &Answer);
+        EXPECT_EQ(b->GetCallbackMask(), 0x30u);
+        EXPECT_EQ(b->GetCallbackArgument(), &argument);
+    }
+}
+
 TEST(PrototypeConvert, UnknownGuidsAndRegisteredPrototypes) {
     QzBehavior* b = CreateQzBehavior("b");
     EXPECT_EQ(b->InitFromGuid(QzGUID{0x404, 0x404}), 0);
@@ -154,7 +187,7 @@ TEST(PrototypeConvert, UnknownGuidsAndRegisteredPrototypes) {
 
 namespace {
 
-TEST(PrototypeConvert, OperationInputsExportedByOperandAndIOsTakeTheirDeclaredFlags) {
+TEST(PrototypeConvert, OperationInputsExportedAndFedByOperandAndIOsTakeTheirDeclaredFlags) {
     QzBehaviorPrototype* p = CreateQzBehaviorPrototype("graph");
     p->DeclareInput("In");
     p->GetInIOList()[0]->flags |= 0x30000;
@@ -165,6 +198,9 @@ TEST(PrototypeConvert, OperationInputsExportedByOperandAndIOsTakeTheirDeclaredFl
     p->DeclareOperation("scale", QZOP_MULTIPLICATION, vector, number, vector);
     p->ExportOperationInParameter("second", 0, 1);
     p->ExportOperationInParameter("first", 0, 0);
+    // A local feeds the second operand only.
+    p->DeclareLocalParameter("factor", number, "2");
+    p->DeclareParameterLinkLocalToOperation(0, 0, 1);
     QzBehavior* b = CreateQzBehavior(nullptr);
     ASSERT_EQ(b->InitFromPrototype(p), 0);
     EXPECT_EQ(b->GetInput(0)->GetFlags(), declared);
@@ -173,6 +209,9 @@ TEST(PrototypeConvert, OperationInputsExportedByOperandAndIOsTakeTheirDeclaredFl
     EXPECT_EQ(op->GetInParameter1()->GetGUID(), vector);
     EXPECT_EQ(op->GetInParameter2()->GetGUID(), number);
     EXPECT_EQ(op->GetOutParameter()->GetGUID(), vector);
+    ASSERT_EQ(b->GetLocalParameterCount(), 1);
+    EXPECT_EQ(op->GetInParameter2()->GetDirectSource(), b->GetLocalParameter(0));
+    EXPECT_EQ(op->GetInParameter1()->GetDirectSource(), nullptr);
     ASSERT_EQ(b->GetInputParameterCount(), 2);
     EXPECT_EQ(b->GetInputParameter(0), op->GetInParameter2());
     EXPECT_STREQ(b->GetInputParameter(0)->GetName(), "second");
@@ -234,6 +273,77 @@ TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     }
     EXPECT_TRUE(inToSub);
     EXPECT_TRUE(localToOut);
+}
+
+// A graph whose own output parameters are written by one of its locals and
+// by an operation, and whose input parameters are the operation's operands:
+// generating a prototype from it declares each export and link at its own
+// positions.
+TEST(PrototypeConvert, GeneratedPrototypeKeepsOperandsAndLinksToTheGraphsOutputs) {
+    QzParameterManager* pm = QzGetParameterManager();
+    const QzGUID vector = pm->ParameterTypeToGuid(pm->ParameterNameToType("Vector"));
+    const QzGUID number = pm->ParameterTypeToGuid(pm->ParameterNameToType("Float"));
+    QzBehaviorPrototype* p = CreateQzBehaviorPrototype("graph");
+    p->DeclareInput("In");
+    p->DeclareOperation("scale", QZOP_MULTIPLICATION, vector, number, vector);
+    p->ExportOperationInParameter("first", 0, 0);
+    p->ExportOperationInParameter("second", 0, 1);
+    p->DeclareOutParameter("from operation", vector, "0");
+    p->DeclareOutParameter("from local", vector, "0");
+    p->DeclareLocalParameter("unused", number, "1");
+    p->DeclareLocalParameter("unused too", number, "1");
+    p->DeclareLocalParameter("kept", vector, "0");
+    p->DeclareParameterLinkLocalToOut(2, 1);
+    p->DeclareParameterLinkOperationToOut(0, 0);
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    ASSERT_EQ(b->InitFromPrototype(p), 0);
+    ASSERT_EQ(b->GetLocalParameterCount(), 3);
+    ASSERT_EQ(b->GetOutputParameterCount(), 2);
+    ASSERT_EQ(b->GetLocalParameter(2)->GetDestinationCount(), 1);
+    ASSERT_EQ(b->GetLocalParameter(2)->GetDestination(0), b->GetOutputParameter(1));
+
+    QzBehaviorPrototype* again = b->GeneratePrototype("again", 0, 0);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->GetInParameterCount(), 2);
+    for (int operand = 0; operand < 2; ++operand) {
+        SCOPED_TRACE(operand);
+        const QZPARAMETER_DESC* in = again->GetInParameterList()[operand];
+        EXPECT_EQ(in->origin, 2);
+        EXPECT_EQ(in->ownerIndex, 0);
+        EXPECT_EQ(in->defaultSize, operand);
+        EXPECT_EQ(in->type, operand == 0 ? vector : number);
+    }
+    int localToOut = 0, operationToOut = 0;
+    for (int i = 0; i < again->GetParameterLinkCount(); ++i) {
+        const QZPARAMETERLINK_DESC* l = again->GetParameterLinkList()[i];
+        if (l->targetKind != 7) continue;
+        if (l->sourceKind == 4) {
+            ++localToOut;
+            EXPECT_EQ(l->sourceParameter, 2);
+            EXPECT_EQ(l->targetParameter, 1);
+        }
+        if (l->sourceKind == 3) {
+            ++operationToOut;
+            EXPECT_EQ(l->sourceOwner, 0);
+            EXPECT_EQ(l->targetParameter, 0);
+        }
+    }
+    EXPECT_EQ(localToOut, 1);
+    EXPECT_EQ(operationToOut, 1);
+
+    // Made again, the graph is wired as the first one.
+    QzBehavior* made = CreateQzBehavior(nullptr);
+    ASSERT_EQ(made->InitFromPrototype(again), 0);
+    ASSERT_EQ(made->GetParameterOperationCount(), 1);
+    QzParameterOperation* op = made->GetParameterOperation(0);
+    ASSERT_EQ(made->GetInputParameterCount(), 2);
+    EXPECT_EQ(made->GetInputParameter(0), op->GetInParameter1());
+    EXPECT_EQ(made->GetInputParameter(1), op->GetInParameter2());
+    ASSERT_EQ(made->GetLocalParameterCount(), 3);
+    ASSERT_EQ(made->GetLocalParameter(2)->GetDestinationCount(), 1);
+    EXPECT_EQ(made->GetLocalParameter(2)->GetDestination(0), made->GetOutputParameter(1));
+    ASSERT_EQ(op->GetOutParameter()->GetDestinationCount(), 1);
+    EXPECT_EQ(op->GetOutParameter()->GetDestination(0), made->GetOutputParameter(0));
 }
 
 TEST(PrototypeConvert, MissingDllGivesNoPrototype) {

@@ -61,6 +61,33 @@ TEST(Plugins, RegistrationOnceAndRefusals) {
     EXPECT_EQ(m->GetPluginsCount(), 2);
 }
 
+// The record holds 256 bytes of path, its end included: a path that does
+// not fit whole is refused rather than recorded cut.
+TEST(Plugins, APathLongerThanTheRecordHoldsIsRefused) {
+    PluginTree tree;
+    // The plug-in's own path, lengthened by "./" steps that name the same file.
+    auto lengthened = [&](std::size_t length) {
+        std::string folder = tree.dir.Path().string() + "/";
+        const std::string file = "a3ds.so";
+        std::size_t pad = length - folder.size() - file.size();
+        for (; pad >= 2; pad -= 2) folder += "./";
+        if (pad) folder += "/";
+        return folder + file;
+    };
+    const std::string fits = lengthened(255), over = lengthened(256);
+    ASSERT_EQ(fits.size(), 255u);
+    ASSERT_EQ(over.size(), 256u);
+    QzSaveLoadManager* m = QzGetSaveLoadManager();
+    EXPECT_EQ(m->RegisterPlugin(over.c_str()), QZERR_INVALIDPLUGIN);
+    EXPECT_EQ(m->GetPluginsCount(), 0);
+    ASSERT_EQ(m->RegisterPlugin(fits.c_str()), 0);
+    ASSERT_EQ(m->GetPluginsCount(), 1);
+    EXPECT_EQ(std::string(QzGetSaveLoadPlugins()[0].dllPath), fits);
+    QzObjectArray objects;
+    EXPECT_EQ(QzLoad("/data/walk.3ds", nullptr, &objects, 0), 0);
+    EXPECT_EQ(LastName(objects), "3DS Reader");
+}
+
 TEST(Plugins, ChoiceByExtensionOrReaderName) {
     PluginTree tree;
     ASSERT_EQ(QzParsePluginDll(tree.dir.Path().c_str()), 0);
@@ -197,6 +224,49 @@ TEST(LoadModes, AlwaysRenameIsForgottenByTheNextLoad) {
     gAnswer = QZDUPLICATE_USECURRENT;
     EXPECT_EQ(QzLoadVerifyObjectUnicity(t, QZCID_TEXTURE, newName, nullptr), 3);
     EXPECT_EQ(gShowUseCurrent, 1);
+    QzSetDuplicateNamesHandler(nullptr, nullptr);
+}
+
+// An "Always" answer serves every later clash of its group of classes
+// without asking, until the next load.
+TEST(LoadModes, AnAlwaysAnswerServesItsGroupUntilTheNextLoad) {
+    QzSetDuplicateNamesHandler(&Dialog, nullptr);
+    QzObject* object = new Classed("Kept", QZCID_OBJECT);
+    QzObject* texture = new Classed("Kept", QZCID_TEXTURE);
+    const struct {
+        QZ_CLASSID cid;
+        int pressed;
+        QZ_LOADMODE answer;
+        QzObject* existing;   // stored by the answer
+        const char* newName;  // written by the answer
+    } rows[] = {{QZCID_OBJECT, QZDUPLICATE_ALWAYSIGNORE, 0, object, ""},
+                {QZCID_TEXTURE, QZDUPLICATE_ALWAYSIGNORE, 0, texture, ""},
+                {QZCID_TEXTURE, QZDUPLICATE_ALWAYSUSECURRENT, 3, texture, ""},
+                {QZCID_OBJECT, QZDUPLICATE_ALWAYSRENAME, 2, nullptr, "Kept000"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.cid) + " " + std::to_string(row.pressed));
+        QzObjectArray none;
+        QzLoad("forget.qcp", nullptr, &none, 0);  // a load forgets the answers
+        gAsked = 0;
+        gAnswer = row.pressed;
+        char kept[] = "Kept";
+        char newName[64] = {};
+        QzObject* existing = nullptr;
+        EXPECT_EQ(QzLoadVerifyObjectUnicity(kept, row.cid, newName, &existing), row.answer);
+        gAnswer = QZDUPLICATE_IGNORE;
+        for (int again = 0; again < 2; ++again) {
+            existing = nullptr;
+            std::memset(newName, 0, sizeof newName);
+            EXPECT_EQ(QzLoadVerifyObjectUnicity(kept, row.cid, newName, &existing), row.answer);
+            EXPECT_EQ(existing, row.existing);
+            EXPECT_STREQ(newName, row.newName);
+        }
+        EXPECT_EQ(gAsked, 1);
+        // The other group is still asked.
+        const QZ_CLASSID other = row.cid == QZCID_OBJECT ? QZCID_TEXTURE : QZCID_OBJECT;
+        EXPECT_EQ(QzLoadVerifyObjectUnicity(kept, other, newName, nullptr), 0);
+        EXPECT_EQ(gAsked, 2);
+    }
     QzSetDuplicateNamesHandler(nullptr, nullptr);
 }
 

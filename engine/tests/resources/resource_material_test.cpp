@@ -120,6 +120,12 @@ TEST_F(Material, AlphaTransparencyFollowsDiffuseAlphaAndDestinationBlend) {
         EXPECT_EQ(m->IsAlphaTransparent(), c.expected) << c.alpha << " " << c.dest;
         QzDestroyObject(m);
     }
+    // A material holding no render material (a render context's background
+    // when the render engine gives none) has no description to read.
+    auto* bare = new QzMaterial("bare", nullptr);
+    EXPECT_EQ(bare->GetWyMaterial(), nullptr);
+    EXPECT_EQ(bare->IsAlphaTransparent(), 0);
+    QzDestroyObject(bare);
 }
 
 TEST_F(Material, DeletingTheTextureClearsTheMaterialsTexture) {

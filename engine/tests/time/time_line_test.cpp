@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzParameter.h"
@@ -293,6 +294,13 @@ TEST(TimeLineEdit, ChangingRelativeTimes) {
     EXPECT_FLOAT_EQ(line.GetEvent(2)->GetLineTime(), 3250.6f);
     EXPECT_EQ(line.GetEvent(3)->GetLineTime(), 3350.0f);
     EXPECT_EQ(line.GetEvent(3)->GetRelativeTime(), 100.0f);
+    // A shift past the int range of milliseconds moves them by the range's
+    // end, never the other way.
+    TimeLine far;
+    far.InsertBlockingScriptEvent(s.walk.GetID(), 3000000000.0f);
+    far.InsertScriptEvent(s.walk.GetID(), 3000000512.0f);
+    EXPECT_EQ(far.GetEvent(0)->ChangeTime(1000.0f), 1);
+    EXPECT_EQ(far.GetEvent(1)->GetLineTime(), 852516864.0f);  // 3000000512 - 2^31
 }
 
 TEST(TimeLineEdit, RangeQueries) {
@@ -364,6 +372,16 @@ TEST(TimeLineEdit, TraceTexts) {
     char small[16];
     EXPECT_EQ(other.GetEvent(0)->GetDescription(small, sizeof small), 15);
     EXPECT_STREQ(small, "00.001 - Script");
+    // A time past the int range of milliseconds reads as the range's end,
+    // never as a negative time.
+    for (float far : {2147483648.0f, 1e12f}) {
+        TimeLine distant;
+        distant.InsertScriptEvent(s.walk.GetID(), far);
+        ASSERT_EQ(distant.GetEventCount(), 1);
+        char buffer[QZ_TIMEEVENT_DESCRIPTION_SIZE];
+        distant.GetEvent(0)->GetDescription(buffer);
+        EXPECT_STREQ(buffer, "35791:23.647 - Script [Walk]") << far;
+    }
 }
 
 TEST(TimeLineEdit, EventTimeFormat) {
@@ -377,4 +395,31 @@ TEST(TimeLineEdit, EventTimeFormat) {
         FormatEventTime(buffer, sizeof buffer, c.ms);
         EXPECT_STREQ(buffer, c.text);
     }
+}
+
+// Lines made and freed in turn, as a time manager's are: every line alive
+// keeps its own events, times and name, whatever place it was given.
+TEST(TimeLineEdit, LinesMadeAndFreedInTurnKeepTheirOwnEvents) {
+    Scripts s;
+    std::vector<TimeLine*> lines;
+    auto make = [&](int n) {
+        auto* line = new TimeLine();
+        for (int e = 1; e <= n % 5 + 1; ++e) line->InsertScriptEvent(s.walk.GetID(), 100.0f * e + n);
+        line->SetName(("line " + std::to_string(n)).c_str());
+        return line;
+    };
+    for (int n = 0; n < 100; ++n) lines.push_back(make(n));
+    for (int n = 0; n < 100; n += 2) {
+        delete lines[static_cast<std::size_t>(n)];
+        lines[static_cast<std::size_t>(n)] = nullptr;
+    }
+    for (int n = 0; n < 100; n += 2) lines[static_cast<std::size_t>(n)] = make(n + 1000);
+    for (int i = 0; i < 100; ++i) {
+        TimeLine* line = lines[static_cast<std::size_t>(i)];
+        const int n = i % 2 ? i : i + 1000;
+        EXPECT_EQ(std::string(line->GetName()), "line " + std::to_string(n));
+        ASSERT_EQ(line->GetEventCount(), n % 5 + 1) << n;
+        EXPECT_FLOAT_EQ(line->GetEvent(0)->GetLineTime(), 100.0f + static_cast<float>(n)) << n;
+    }
+    for (TimeLine* line : lines) delete line;
 }

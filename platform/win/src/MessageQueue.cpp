@@ -1,7 +1,6 @@
 // Message queues: one per thread. Sent messages (also across threads),
 // posted messages, the quit flag, WM_PAINT made from update regions and
 // WM_TIMER made from due timers, in that order of priority.
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "HandleCache.h"
 #include "WindowCore.h"
+#include "sys/sync.h"
 
 namespace winsys {
 
@@ -219,10 +219,9 @@ std::uint64_t NowMs() {
 
 DWORD MessageTime() { return static_cast<DWORD>(NowMs()); }
 
-DWORD CurrentThreadId() {
-    thread_local DWORD tid = static_cast<DWORD>(syscall(SYS_gettid));
-    return tid;
-}
+// The id GetCurrentThreadId gives the same thread: windows, queues and the
+// program's own threads are then told apart by one number.
+DWORD CurrentThreadId() { return GetCurrentThreadId(); }
 
 ThreadQueue* CurrentQueue() {
     if (t_owner.q) return t_owner.q;

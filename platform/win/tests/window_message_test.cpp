@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 
+#include "sys/sync.h"
 #include "window_helpers.h"
 
 using namespace wtest;
@@ -101,6 +102,26 @@ TEST(WinMessages, ADestroyedWindowAnswersNoMoreSends) {
     EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 0);
     EXPECT_EQ(WinGetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     EXPECT_EQ(Count(h, WM_USER), 0);
+}
+
+// A window answers the id of the thread that made it, the id that thread's
+// GetCurrentThreadId gives: a program compares the two to know whether it
+// runs on a window's own thread.
+TEST(WinMessages, AWindowsThreadIsTheIdItsThreadHasForItself) {
+    RegisterRecorder();
+    HWND here = MakeTop();
+    EXPECT_EQ(GetWindowThreadProcessId(here, nullptr), GetCurrentThreadId());
+    DWORD workerId = 0, workerWindowThread = 0;
+    std::thread worker([&] {
+        HWND there = MakeTop();
+        workerId = GetCurrentThreadId();
+        workerWindowThread = GetWindowThreadProcessId(there, nullptr);
+        DestroyWindow(there);
+    });
+    worker.join();
+    EXPECT_NE(workerId, GetCurrentThreadId());
+    EXPECT_EQ(workerWindowThread, workerId);
+    DestroyWindow(here);
 }
 
 TEST(WinMessages, PostedMessagesKeepTheirOrder) {

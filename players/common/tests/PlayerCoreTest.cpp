@@ -206,6 +206,46 @@ TEST_F(Core, LevelSetUpOfLoadedCompositions) {
     DestroyWindow(host);
 }
 
+// A level saved while another of its scenes was current: the player launches
+// the level's own scene from the states its members start from, not as they
+// were left when the scene was last played.
+TEST_F(Core, TheLevelSceneStartsFromItsInitialStates) {
+    PlayerFolder folder;
+    Use(folder);
+    HWND host = playertest::HostWindow(64, 64);
+    CPlayerCore core(PlayerSettings::Control());
+    core.SetWindow(host);
+    ASSERT_TRUE(core.Start());
+
+    QzLevel* saved = CreateQzLevel("played");
+    QzScene* own = saved->GetLevelScene();
+    ASSERT_NE(own, nullptr);
+    QzScene* elsewhere = CreateQzScene("elsewhere");
+    ASSERT_EQ(saved->AddScene(elsewhere), QZ_OK);
+    Qz3dEntity* box = CreateQz3dEntity("start box");
+    ASSERT_EQ(saved->AddObject(box), QZ_OK);
+    box->SetPosition(1, 2, 3);
+    own->SetObjectFlags(box, own->GetObjectFlags(box) | 2u);
+    own->SetObjectInitialValue(box, box->SaveState(0xFFFFFFFFu));
+    ASSERT_EQ(saved->LaunchScene(nullptr, 1, 1), QZ_OK);
+    box->SetPosition(9, 9, 9);
+    ASSERT_EQ(saved->LaunchScene(elsewhere, 1, 1), QZ_OK);
+    const std::string path = Save(folder, "played.qcp", {saved, elsewhere, box});
+    QzClearAll();
+
+    ASSERT_EQ(core.LoadComposition(path.c_str()), 1);
+    QzLevel* level = QzGetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetCurrentScene(), level->GetLevelScene());
+    auto* loaded = static_cast<Qz3dEntity*>(QzGetObjectByNameAndParentClass("start box", QZCID_3DENTITY, nullptr));
+    ASSERT_NE(loaded, nullptr);
+    WyVector at;
+    loaded->GetPosition(&at);
+    EXPECT_EQ(at, WyVector(1, 2, 3));
+    core.StopEngine(true);
+    DestroyWindow(host);
+}
+
 // A composition of 20,000 groups each holding the next, every hundredth also
 // holding one shared object, is set up and plays its first frame; every
 // group is in the level's scene as often as it is reached (once in its own
@@ -349,7 +389,13 @@ TEST_F(Core, TheTwoPlayersDifferAsTheirSettingsSay) {
         QzPlay();
         calls.Take();
 
+        // Loaded on the window's own thread, the player's window takes the
+        // keyboard and becomes the active window.
+        SetActiveWindow(other);
+        SetFocus(other);
         ASSERT_EQ(core.LoadComposition(path.c_str()), 1);
+        EXPECT_EQ(GetFocus(), host);
+        EXPECT_EQ(GetActiveWindow(), host);
         EXPECT_EQ(calls.Take(), c.loadCalls);
         EXPECT_EQ(QzIsPlaying() != 0, c.settings.playAfterLoad);
         QzLevel* level = QzGetCurrentLevel();
@@ -373,6 +419,16 @@ TEST_F(Core, TheTwoPlayersDifferAsTheirSettingsSay) {
         ASSERT_EQ(core.GoFullScreen(), 1);
         if (core.IsFullScreen()) {
             EXPECT_EQ(GetCapture(), host);
+            // Escape held during a frame asks the player's window to leave
+            // full screen, with the character a key press would give it.
+            MSG m;
+            while (PeekMessage(&m, host, WM_CHAR, WM_CHAR, PM_REMOVE)) {}
+            WinInjectKey(VK_ESCAPE, true);
+            core.Step();
+            WinInjectKey(VK_ESCAPE, false);
+            bool escape = false;
+            while (PeekMessage(&m, host, WM_CHAR, WM_CHAR, PM_REMOVE)) escape = escape || m.wParam == 27;
+            EXPECT_TRUE(escape);
             ValidateRect(other, nullptr);
             ASSERT_EQ(core.StopFullScreen(), 1);
             EXPECT_EQ(core.IsFullScreen(), 0);

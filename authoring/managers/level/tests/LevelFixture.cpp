@@ -11,6 +11,7 @@
 #include "Qz2/QzScene.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
+#include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/winuser.h"
 
@@ -50,8 +51,19 @@ int RecordingServices::IsScriptGraphHidden(QzBehavior* script) {
     return std::find(hiddenGraphs.begin(), hiddenGraphs.end(), script) != hiddenGraphs.end() ? 1 : 0;
 }
 
+namespace {
+
+// The view's context menu is a popup-menu item; in the program the
+// schematic editor's folder tells the items how to make their menus.
+CUIKWrapper* MakePopupMenu(const CUIKString&, const RECT&, COLORREF, CUIKWindow* parent, UINT) {
+    return new CUIKPopupMenu(parent);
+}
+
+}  // namespace
+
 void LevelApp::SetUp() {
     AppProcess::SetUp();
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU, &MakePopupMenu);
     ASSERT_TRUE(Start());
     editor = dynamic_cast<LevelEditor*>(theCUIKApp.GetLevelEditor());
     ASSERT_NE(editor, nullptr);
@@ -68,6 +80,7 @@ void LevelApp::SetUp() {
 void LevelApp::TearDown() {
     SetLevelViewServices(nullptr);
     AppProcess::TearDown();
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU, nullptr);
 }
 
 QzScene* LevelApp::AddScene(const char* name) {

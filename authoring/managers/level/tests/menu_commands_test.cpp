@@ -17,6 +17,8 @@
 #include "Qz2/QzScene.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
+#include "uikit/UIKButton.h"
+#include "win/winmodal.h"
 #include "win/winuser.h"
 
 namespace {
@@ -436,6 +438,60 @@ TEST_F(LevelMenu, KeysMarkTheCompositionModifiedButSpaceDigitsAndPlainC) {
     }
     BYTE none[256] = {};
     SetKeyboardState(none);
+}
+
+// The create buttons of the toolbar are pushed by a click and come back up
+// once their object is made.
+TEST_F(LevelMenu, TheCreateButtonsComeBackUpOnceTheirWorkIsDone) {
+    ArrayEditorStandIn arrays;
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    for (UINT button : {kLevelCreateGroup, kLevelCreateArray, kLevelCreateWorkset, kLevelCreateScript}) {
+        CUIKTreeItem* item = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+        ASSERT_NE(item, nullptr);
+        Select({item});
+        auto* pushed = dynamic_cast<CUIKButton*>(view->GetWindow()->GetControl(button));
+        ASSERT_NE(pushed, nullptr) << button;
+        pushed->SetCheck(1);
+        view->OnCommand(button, 0);
+        EXPECT_EQ(pushed->GetCheck(), 0) << button;
+    }
+}
+
+// A right click in the tree opens the menu where the pointer is.
+TEST_F(LevelMenu, TheContextMenuOpensAtThePointer) {
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    Pump();
+    CUIKTreeItem* item = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+    ASSERT_NE(item, nullptr);
+    Reveal(item);
+    tree->CollectShownItems(nullptr);
+    Select({item});
+    Pump();
+    // A point on the item's icon or label.
+    const int y = item->top - tree->GetScrollPosition(SB_VERT) + item->height / 2;
+    POINT at{-1, y};
+    for (int x = 0; x < 400 && at.x < 0; ++x) {
+        int column = 0;
+        std::uint32_t part = 0;
+        CUIKTreeItem* hit = tree->HitTest(x, y, &column, &part);
+        if (hit == item && (part & 0x34)) at.x = x + 2;
+    }
+    ASSERT_GE(at.x, 0);
+    ::ClientToScreen(tree->GetSafeHwnd(), &at);
+    ASSERT_GT(at.y - at.x, 8) << "a point whose two coordinates differ";
+    ::SetCursorPos(at.x, at.y);
+    RECT shown{-1, -1, -1, -1};
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind == WinModalKind::Menu && s.idleCount == 0) ::GetWindowRect(s.window, &shown);
+        return s.kind == WinModalKind::Menu ? FALSE : TRUE;
+    });
+    NMHDR click{tree->GetSafeHwnd(), kLevelTree, static_cast<UINT>(-5)};
+    view->HandleMessage(view->GetWindow(), WM_NOTIFY, kLevelTree, reinterpret_cast<LPARAM>(&click));
+    WinSetModalScript({});
+    EXPECT_EQ(shown.left, at.x);
+    EXPECT_EQ(shown.top, at.y);
 }
 
 }  // namespace

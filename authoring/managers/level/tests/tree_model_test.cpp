@@ -2,6 +2,7 @@
 // list's order, the cells' texts, and which notifications the editor
 // follows.
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,13 +384,15 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
 
 namespace {
 
-// The pixels of one scene list entry drawn by the view.
-std::vector<COLORREF> DrawnEntry(LevelView* view, QZ_ID scene, bool selected) {
+// The pixels of one scene list entry drawn by the view (in that font when
+// one is given, as the list gives its own).
+std::vector<COLORREF> DrawnEntry(LevelView* view, QZ_ID scene, bool selected, HFONT font = nullptr) {
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 62, 17);
     ::ReleaseDC(nullptr, screen);
     HGDIOBJ old = ::SelectObject(dc, bitmap);
+    if (font) ::SelectObject(dc, font);
     DRAWITEMSTRUCT draw{};
     draw.CtlType = ODT_LISTBOX;
     draw.CtlID = kLevelSceneList;
@@ -406,6 +409,40 @@ std::vector<COLORREF> DrawnEntry(LevelView* view, QZ_ID scene, bool selected) {
     ::DeleteObject(bitmap);
     ::DeleteDC(dc);
     return pixels;
+}
+
+// The scene list on screen: each entry as the view draws it, 17 pixels high.
+TEST_F(LevelTree, TheSceneListShowsEachSceneAsTheViewDrawsIt) {
+    AddScene("A");
+    AddScene("B");
+    Reload();
+    CListBox* list = view->GetSceneList();
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetItemHeight(0), 17);
+    list->SetCurSel(1);
+    list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    HWND h = list->GetSafeHwnd();
+    HWND root = ::GetAncestor(h, GA_ROOT);
+    std::vector<std::uint32_t> px;
+    int width = 0, height = 0;
+    ASSERT_TRUE(WinReadWindowPixels(root, &px, &width, &height));
+    POINT origin{0, 0};
+    ::ClientToScreen(h, &origin);
+    RECT rr{};
+    ::GetWindowRect(root, &rr);
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<COLORREF> drawn = DrawnEntry(view, static_cast<QZ_ID>(list->GetItemData(i)), i == 1,
+                                                       static_cast<HFONT>(list->GetFont()->GetSafeHandle()));
+        int differing = 0;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 62; ++x) {
+                const int rx = origin.x - rr.left + x, ry = origin.y - rr.top + 17 * i + y;
+                ASSERT_TRUE(rx >= 0 && ry >= 0 && rx < width && ry < height);
+                const std::uint32_t argb = px[static_cast<size_t>(ry) * static_cast<size_t>(width) + rx];
+                differing += RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF) != drawn[y * 62 + x];
+            }
+        EXPECT_EQ(differing, 0) << "entry " << i;
+    }
 }
 
 TEST_F(LevelTree, AnUnnamedSceneIsDrawnAsNoNameScene) {

@@ -272,12 +272,16 @@ HWND FindInDialog(HWND frame, int id) {
 }
 
 // Runs a save command whose file dialog is answered with `path` (no
-// extension); answers the file type the dialog offered first.
-std::string SaveThroughTheDialog(const std::function<void()>& command, const std::string& path) {
+// extension); answers the file type the dialog offered first, and tells
+// whether the dialog showed an "Open as read-only" box.
+std::string SaveThroughTheDialog(const std::function<void()>& command, const std::string& path,
+                                 bool* readOnlyBox = nullptr) {
     std::string filter;
     cdtest::Script steps;
     steps.steps = {[&](const WinModalState& s) {
                        HWND frame = cdtest::DialogOf(s);
+                       HWND readOnly = FindInDialog(frame, chx1);
+                       if (readOnlyBox) *readOnlyBox = readOnly && ::IsWindowVisible(readOnly);
                        char text[128] = {};
                        ::SendMessage(::GetDlgItem(frame, cmb1), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
                        filter = text;
@@ -322,7 +326,9 @@ TEST_F(LevelWorksets, ASelectionMixingScriptsAndEntitiesSavesAnObjectFileWithAll
     Select({Item(lv + "/Trans-Place/Frame/E/Walk"), Item(lv + "/Trans-Place/Frame/F")});
     cdtest::TempFolder dir;
     services.calls.clear();
-    EXPECT_EQ(SaveThroughTheDialog([&] { view->SaveSelection(); }, dir / "mix"), "Zelk Files (*.qob)");
+    bool readOnlyBox = true;
+    EXPECT_EQ(SaveThroughTheDialog([&] { view->SaveSelection(); }, dir / "mix", &readOnlyBox), "Zelk Files (*.qob)");
+    EXPECT_FALSE(readOnlyBox);
     const std::vector<std::string> names = NamesIn(dir / "mix.qob");
     EXPECT_TRUE(Holds(names, "Walk") && Holds(names, "F")) << ::testing::PrintToString(names);
     EXPECT_TRUE(services.calls.empty()) << "no script information for several items";
@@ -405,7 +411,9 @@ TEST_F(LevelWorksets, ASceneOrTheLevelSavesTheObjectsItReferences) {
         cdtest::TempFolder dir;
         Select({c.item});
         apptest::Listener listener({19, 20});
-        SaveThroughTheDialog([&] { view->SaveLevelObjects(); }, dir / "objects");
+        bool readOnlyBox = true;
+        SaveThroughTheDialog([&] { view->SaveLevelObjects(); }, dir / "objects", &readOnlyBox);
+        EXPECT_FALSE(readOnlyBox);
         EXPECT_EQ(listener.heard, (std::vector<UINT>{19, 20}));
         const std::vector<std::string> names = NamesIn(dir / "objects.qob");
         EXPECT_TRUE(Holds(names, "Inside")) << ::testing::PrintToString(names);

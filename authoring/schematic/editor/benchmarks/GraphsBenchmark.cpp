@@ -73,17 +73,17 @@ void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
             behaviors->InsertRear(block);
         }
     }
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
     const std::string file = (std::filesystem::temp_directory_path() / "zelk_graphs_benchmark.qcp").string();
 
     double ours = 0.0, limit = 0.0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        view->GetPersistence().SaveGraphs();
+        view->GetPersistence().SaveGraphs(view->GetVectorWindow());
         auto t1 = std::chrono::steady_clock::now();
         view->ResetView();
         auto t2 = std::chrono::steady_clock::now();
-        view->GetPersistence().LoadGraphs(behaviors, 0);
+        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), behaviors, 0);
         auto t3 = std::chrono::steady_clock::now();
         view->GetPersistence().ReleaseGraphChunks();
 

@@ -8,8 +8,9 @@
 // copy and paste's time over the limit's; "ratio_paste" is the paste's alone
 // (the copy before it timed apart) over the same limit.
 // Then, at 500, 2,000 and 8,000 blocks: a paste and its undo, the delete of
-// the pasted selection, and what a press on one block keeps for undo, each
-// against its own limit (below).
+// the pasted selection, the delete of blocks amid their script and its undo,
+// and what a press on one block keeps for undo, each against its own limit
+// (below).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -102,7 +103,7 @@ struct LinkedScript {
             QzBehavior* b = CreateQzBehavior(nullptr);
             b->InitFromGuid(zblocks::kDelayer);
             script->AddSubBehavior(b);
-            VNode* node = view->AddDroppedBehaviorIn(w, b);
+            VNode* node = view->GetCreation().AddDroppedBehaviorIn(w, b);
             VNode* mainBox = node ? static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX) : nullptr;
             if (!mainBox || mainBox->GetObject()->GetRect().Width() <= 0.0f) {
                 state.SkipWithError("a block's box was not made");
@@ -122,7 +123,7 @@ struct LinkedScript {
     }
 
     void SelectAll(CUIKSchematicView* view) const {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 0, 0);
         for (VNode* n : links) view->GetSelection().AddToSelection(n, 0, 0);
     }
@@ -169,7 +170,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     const float pasteY = 40.0f + 40.0f * (kBehaviors / kColumns);
     double ours = 0.0, limit = 0.0, copying = 0.0, pasting = 0.0;
     for (auto _ : state) {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 0, 0);
         for (VNode* n : links) view->GetSelection().AddToSelection(n, 0, 0);
         view->GetMouseEvent().current = m->GraphToScreen(VPointF(200.0f, pasteY), w);
@@ -199,7 +200,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         std::vector<VNode*> pasted;
         for (int i = kBehaviors; i < script->GetSubBehaviorCount(); ++i)
             if (VNode* n = GetNodeFromQzObject(script->GetSubBehavior(i))) pasted.push_back(n);
-        for (VNode* n : pasted) view->DeleteElement(n, nullptr, 0);
+        for (VNode* n : pasted) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
         theClipBoard.Clear(1);
         state.ResumeTiming();
     }
@@ -321,30 +322,101 @@ void DeleteOfThePastedBlocks(benchmark::State& state) {
     state.counters["delete_ms"] = 1e3 * deleting / n;
 }
 
+// Every fourth block of a script of 500, 2,000 and 8,000 chained blocks (so
+// each is tied by links to the blocks that stay on both sides of it, and
+// none ends the script's list) deleted by the Delete command, what it keeps
+// for undo included ("ratio_delete"), and that deletion undone
+// ("ratio_undo"), both against the limit: the same blocks deleted by a
+// plain loop of the view's deletion of one element, which sends the same
+// notices and makes the same removals, keeping nothing, then the one redraw
+// of the window that the command and the undo each make (the limit's undo,
+// which the next round needs, untimed). Flat from 500 to 8,000 when what the command
+// keeps and what undo puts back cost in proportion to the blocks deleted.
+void DeleteOfBlocksAmidTheirScript(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    ScaledScript s(state, count);
+    if (!s.ok) return;
+    CUIKSchematicView* view = s.bench.view;
+    QzBehavior* script = s.made.script;
+    auto chosen = [script] {
+        std::vector<VNode*> nodes;
+        for (int i = 1; i < script->GetSubBehaviorCount(); i += 4)
+            if (VNode* n = GetNodeFromQzObject(script->GetSubBehavior(i))) nodes.push_back(n);
+        return nodes;
+    };
+    auto select = [view](const std::vector<VNode*>& nodes) {
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+        for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 0, 0);
+    };
+    const int kept = count - static_cast<int>(chosen().size());
+    double deleting = 0.0, undoing = 0.0, limit = 0.0;
+    for (auto _ : state) {
+        select(chosen());
+        s.Window()->SetPickedNode(nullptr);
+        const auto t0 = std::chrono::steady_clock::now();
+        view->OnCommand(kScCmdDeleteSelection);
+        const auto t1 = std::chrono::steady_clock::now();
+        const int left = script->GetSubBehaviorCount();
+        TheSchematicHistory().Undo(view->HistoryParts(), view->GetVectorWindow());
+        const auto t2 = std::chrono::steady_clock::now();
+        const int back = script->GetSubBehaviorCount();
+        // The limit's round: the same blocks, the same deletion, one by one.
+        const std::vector<VNode*> nodes = chosen();
+        select(nodes);
+        TheSchematicHistory().PrepareRemoval(view->HistoryParts(), nullptr);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+        const auto t3 = std::chrono::steady_clock::now();
+        view->GetRemoval().BeginBatch();
+        for (VNode* n : nodes) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
+        view->GetRemoval().EndBatch(view->GetVectorWindow());
+        s.Window()->Draw(nullptr, true, nullptr, false);
+        const auto t4 = std::chrono::steady_clock::now();
+        const int limitLeft = script->GetSubBehaviorCount();
+        TheSchematicHistory().Undo(view->HistoryParts(), view->GetVectorWindow());
+        deleting += Seconds(t1 - t0);
+        undoing += Seconds(t2 - t1);
+        limit += Seconds(t4 - t3);
+        if (left != kept || back != count || limitLeft != kept || script->GetSubBehaviorCount() != count)
+            state.SkipWithError("a deletion or its undo left the script otherwise");
+        TheSchematicHistory().Clear();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ratio_delete"] = limit > 0.0 ? deleting / limit : 0.0;
+    state.counters["ratio_undo"] = limit > 0.0 ? undoing / limit : 0.0;
+    state.counters["delete_ms"] = 1e3 * deleting / n;
+    state.counters["undo_ms"] = 1e3 * undoing / n;
+    state.counters["limit_ms"] = 1e3 * limit / n;
+}
+
 // What a press on one block keeps for undo before its gesture runs, in a
 // script of 500, 2,000 and 8,000 blocks, against QzObject::CreateCopy of
 // that block ("ratio", flat when the press keeps only what it can change).
-// The press names the script; its copy waits for the gesture's first step
-// (a drag step, the release), timed apart as "first_step_us": a press that
-// only selects, scrolls or zooms never pays it before its release.
+// The press names the script; what it keeps waits for the gesture's first
+// step, here the first drag step of a move of that block (the release of a
+// click that selects it keeps the same), timed apart as "first_step_us" and
+// set against the same limit ("first_step_ratio"): the block kept, with
+// its links and places, not its script.
 void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     ScaledScript s(state, count);
     if (!s.ok) return;
     CUIKSchematicView* view = s.bench.view;
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     const int picked = count / 2;
     VNode* node = s.made.nodes[static_cast<std::size_t>(picked)];
     QzBehavior* block = s.made.behaviors[static_cast<std::size_t>(picked)];
     double ours = 0.0, limit = 0.0, firstStep = 0.0;
     for (auto _ : state) {
+        // The press selects the block it is on.
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), node, 0);
         const auto t0 = std::chrono::steady_clock::now();
         view->PrepareUndo(node);
         const auto t1 = std::chrono::steady_clock::now();
         QzObject* copy = nullptr;
         block->CreateCopy(const_cast<char*>(block->GetName()), &copy);
         const auto t2 = std::chrono::steady_clock::now();
-        TheSchematicHistory().KeepPrepared();
+        const SchematicHistoryParts parts = view->HistoryParts();
+        TheSchematicHistory().KeepPrepared(&parts, SchematicGesture::Move);
         const auto t3 = std::chrono::steady_clock::now();
         ours += Seconds(t1 - t0);
         limit += Seconds(t2 - t1);
@@ -359,12 +431,14 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     state.counters["ours_us"] = 1e6 * ours / n;
     state.counters["limit_us"] = 1e6 * limit / n;
     state.counters["first_step_us"] = 1e6 * firstStep / n;
+    state.counters["first_step_ratio"] = limit > 0.0 ? firstStep / limit : 0.0;
 }
 
 }  // namespace
 
 BENCHMARK(PasteAndItsUndo)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DeleteOfThePastedBlocks)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DeleteOfBlocksAmidTheirScript)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GestureStartAgainstCopyOfTheBlock)
     ->Arg(500)
     ->Arg(2000)

@@ -24,7 +24,7 @@
 #include "schematic/editor/SchematicMoveSet.h"
 #include "schematic/editor/SchematicScriptColumn.h"
 #include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
@@ -385,7 +385,7 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             VNode* container = nullptr;
             m->FindContainer(&parts.column.Scripts(), R, &container, &found, w,
                              theSchematicSettings.strictMultiSelection ? 0 : 1, 1, -1, 1, 1);
-            if (!(e.flags & kMouseShift)) parts.selection.DeselectAll(1, 1);
+            if (!(e.flags & kMouseShift)) parts.selection.DeselectAll(parts.window, 1, 1);
             for (found.Rewind(); !found.IsAtEnd(); found.Next()) {
                 auto* n = static_cast<VNode*>(found.GetCurrent());
                 if (n && IsVNodeKindOf(n, VT_OBJECT)) parts.selection.AddToSelection(n, 1, 1);
@@ -393,7 +393,7 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             R->Release();
             R = nullptr;
             w->DrawDragRect(nullptr, 2);
-            parts.selection.UpdateCaption();
+            parts.selection.UpdateCaption(parts.window);
             w->Draw(nullptr, true, nullptr, false);
             action->SetState(SelectActionState::Done);
             state = SelectActionState::Done;

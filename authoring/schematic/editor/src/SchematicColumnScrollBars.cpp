@@ -9,7 +9,7 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "SchematicEditorCommon.h"
 
@@ -52,7 +52,7 @@ void SchematicScriptColumn::UpdateScrollbars() {
 
 void SchematicScriptColumn::UpdateHScrollbar() {
     if (!theSchematicSettings.horizontalScrollbar) return;
-    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
+    CUIKVectorWindow* window = windows_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     if (!m || !window->GetWindow() || !window->GetWindow()->GetSafeHwnd()) return;
     float widest = 0.0f;
@@ -70,7 +70,7 @@ void SchematicScriptColumn::UpdateHScrollbar() {
 
 void SchematicScriptColumn::UpdateVScrollbar() {
     if (!theSchematicSettings.verticalScrollbar) return;
-    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
+    CUIKVectorWindow* window = windows_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     if (!m || !window->GetWindow() || !window->GetWindow()->GetSafeHwnd()) return;
     VNode* bottom = nullptr;

@@ -90,14 +90,14 @@ bool LeavesGraphsAsTheyAre(UINT command) {
 
 VPointF CUIKSchematicView::GetPointerPoint() {
     VManager* m = GetManager();
-    if (!m || !ctx_.window) return VPointF();
-    return m->ScreenToGraph(mouseEvent_.current, ctx_.window);
+    if (!m || !window_) return VPointF();
+    return m->ScreenToGraph(mouseEvent_.current, window_);
 }
 
 int CUIKSchematicView::IsOverScriptLeftPart() {
-    if (!ctx_.window || ctx_.window->GetMode() != 1) return 0;
-    VManager* m = ctx_.window->GetManager();
-    const float zoom = m ? m->GetZoom(ctx_.window) : 1.0f;
+    if (!window_ || window_->GetMode() != 1) return 0;
+    VManager* m = window_->GetManager();
+    const float zoom = m ? m->GetZoom(window_) : 1.0f;
     const int x = mouseEvent_.current.x;
     return x >= 0 && x <= static_cast<int>(zoom * ScriptLeftPartWidth) ? 1 : 0;
 }
@@ -105,9 +105,9 @@ int CUIKSchematicView::IsOverScriptLeftPart() {
 int CUIKSchematicView::OnCommand(UINT id) {
     // Nothing applies while a link is being drawn.
     if (!IsLinkActionIdle()) return 0;
-    if (!ctx_.window || !ctx_.window->GetManager()) return -1;
+    if (!window_ || !window_->GetManager()) return -1;
     const VPointF pointer = GetPointerPoint();
-    VNode* picked = ctx_.window->GetPickedNode();
+    VNode* picked = window_->GetPickedNode();
     VNode* pickedBehavior = picked && IsVNodeKindOf(picked, VT_BEHAVIOR) ? picked : nullptr;
     // What the command may change is kept for undo first; a command that
     // changes nothing keeps nothing (a copy of 500 blocks would copy their
@@ -193,7 +193,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         actions_.StartAction(0, 0);
         return 0;
     case kScCmdDeleteSelection:
-        selection_.DeleteSelection(1);
+        selection_.DeleteSelection(window_, 1);
         modified = true;
         return 0;
     case kScCmdSaveSelection:
@@ -201,11 +201,11 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdLoadBehavior:
         return LoadBehaviorCommand(modified);
     case kScCmdCopySelection:
-        return clipboard_.CopySelection();
+        return clipboard_.CopySelection(window_);
     case kScCmdPaste:
-        return clipboard_.Paste(picked, pointer, IsOverScriptLeftPart() != 0, modified);
+        return clipboard_.Paste(window_, picked, pointer, IsOverScriptLeftPart() != 0, modified);
     case kScCmdPasteAsShortcut:
-        return clipboard_.PasteAsShortcut(picked, pointer, IsOverScriptLeftPart() != 0, modified);
+        return clipboard_.PasteAsShortcut(window_, picked, pointer, IsOverScriptLeftPart() != 0, modified);
     case kScCmdHtmlHelp:
         if (vb) ShowBehaviorHelp(vb);
         return 0;
@@ -219,7 +219,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdCreateScriptParameterOperation:
     case kScCmdAddComment:
     case kScCmdAddScriptComment:
-        return creation_.CreationCommand(command, picked, pickedBehavior, pointer, modified);
+        return creation_.CreationCommand(window_, command, picked, pickedBehavior, pointer, modified);
     case kScCmdEditParameter:
         return EditParameter(picked, pickedBehavior, modified);
     case kScCmdEditSealedBehaviorParameters:
@@ -239,8 +239,8 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
 }
 
 int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified) {
-    VManager* m = ctx_.window->GetManager();
-    auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
+    VManager* m = window_->GetManager();
+    auto redraw = [this] { window_->Draw(nullptr, true, nullptr, false); };
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
     switch (command) {
@@ -251,7 +251,7 @@ int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedB
         if (!pin) return 0;
         if (behavior && (behavior->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
             behavior->NotifyEdition();
-            replacer_.RefreshSealedPins(pickedBehavior);
+            replacer_.RefreshSealedPins(window_, pickedBehavior);
         }
         modified = true;
         redraw();
@@ -266,13 +266,13 @@ int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedB
         const int kind = command == kScCmdRemoveBehaviorBreakpoint ? VT_BEHAVIORCONTAINER : VT_LINK;
         if (!picked || !IsVNodeKindOf(picked, kind)) return 0;
         modified = true;
-        if (ctx_.debuggingTools) ctx_.debuggingTools->ToggleBreakpoint(picked);
+        if (panels_.debuggingTools) panels_.debuggingTools->ToggleBreakpoint(picked);
         redraw();
         return 0;
     }
     case kScCmdUngroupBehavior:
         modified = true;
-        removal_.UngroupBehavior(picked, nullptr, 1);
+        removal_.UngroupBehavior(window_, picked, nullptr, 1);
         return 0;
     case kScCmdActivateIO:
     case kScCmdDeactivateIO: {
@@ -293,7 +293,7 @@ int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedB
         return 0;
     case kScCmdInsertControlPoint:
         if (InsertControlPoint(picked, m, m->ScreenToGraph(mouseEvent_.current, nullptr))) {
-            ctx_.window->SetPickedNode(nullptr);
+            window_->SetPickedNode(nullptr);
             modified = true;
             redraw();
         }
@@ -315,23 +315,23 @@ int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedB
 // A new input or output parameter on the behavior, edited at once: the
 // dialog's Cancel takes it away again.
 void CUIKSchematicView::AddParameterPin(bool input, VNode* pickedBehavior, bool& modified) {
-    VManager* m = ctx_.window->GetManager();
+    VManager* m = window_->GetManager();
     auto* vb = static_cast<VBehavior*>(pickedBehavior->GetObject());
     QzBehavior* behavior = vb->GetQzBehavior();
     VNode* pin = input ? vb->AddInputParameter() : vb->AddOutputParameter();
     if (pin) {
         vb->SetActiveChild(pin);
         if (EditParameter(pickedBehavior, pickedBehavior, modified) != 0)
-            DeleteElement(pin, m, 0);
+            removal_.DeleteElement(window_, pin, m, 0);
         else
             modified = true;
     }
-    ctx_.window->SetFocus();
+    window_->SetFocus();
     if (behavior && (behavior->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
         behavior->NotifyEdition();
-        replacer_.RefreshSealedPins(pickedBehavior);
+        replacer_.RefreshSealedPins(window_, pickedBehavior);
     }
-    ctx_.window->Draw(nullptr, true, nullptr, false);
+    window_->Draw(nullptr, true, nullptr, false);
 }
 
 // The behavior's page of the documentation in the reference viewer.
@@ -359,13 +359,13 @@ void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
         CUIKList links;
         vb->GetLinksOfQzID(target->GetID(), &links, 0);
         for (links.Rewind(); !links.IsAtEnd(); links.Next())
-            DeleteElement(static_cast<VNode*>(links.GetCurrent()), nullptr, 1);
+            removal_.DeleteElement(window_, static_cast<VNode*>(links.GetCurrent()), nullptr, 1);
         behavior->UseTarget(0);
     } else {
         behavior->UseTarget(1);
     }
     vb->UpdatePins(1, 1, 1, 1, 1);
-    ctx_.window->Draw(nullptr, true, nullptr, false);
+    window_->Draw(nullptr, true, nullptr, false);
     modified = true;
 }
 
@@ -373,7 +373,7 @@ void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
 void CUIKSchematicView::LoadScriptSnapshot(VNode* picked) {
     const bool wasPlaying = QzIsPlaying() != 0;
     if (wasPlaying) QzPause();
-    CFileDialog dialog(TRUE, "*.bmp", nullptr, 0x1814, "Bmp Files (*.bmp)|*.bmp||", ctx_.window->GetWindow());
+    CFileDialog dialog(TRUE, "*.bmp", nullptr, 0x1814, "Bmp Files (*.bmp)|*.bmp||", window_->GetWindow());
     dialog.m_ofn.lpstrInitialDir = GetBitmapDirectory();
     dialog.m_ofn.lpstrTitle = "Select file to save";
     if (dialog.DoModal() == IDOK) {
@@ -382,7 +382,7 @@ void CUIKSchematicView::LoadScriptSnapshot(VNode* picked) {
             auto* bitmap = new CBitmap;
             bitmap->Attach(handle);
             static_cast<VScript*>(picked->GetObject())->SetSnapshot(bitmap);
-            ctx_.window->Draw(nullptr, true, nullptr, false);
+            window_->Draw(nullptr, true, nullptr, false);
         }
         std::string folder = static_cast<const char*>(path);
         const size_t slash = folder.find_last_of("\\/");
@@ -390,7 +390,7 @@ void CUIKSchematicView::LoadScriptSnapshot(VNode* picked) {
         SetBitmapDirectory(folder.c_str());
     }
     if (wasPlaying) QzPlay();
-    ctx_.window->SetFocus();
+    window_->SetFocus();
 }
 
 // ---------------------------------------------------------------- edit commands
@@ -436,7 +436,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     QzObject* parameter = child->GetObject() ? child->GetObject()->GetQzObject() : nullptr;
     if (!parameter) {
         UIMessageBox("parameter has not QzObject, it will be deleted", "Warning", MB_OK);
-        DeleteElement(child, nullptr, 1);
+        removal_.DeleteElement(window_, child, nullptr, 1);
         return 0;
     }
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
@@ -446,7 +446,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     QzStateChunk* saved = nullptr;
     {
         PauseGuard pause;
-        EditParameterDialog dialog(ctx_.window->GetWindow());
+        EditParameterDialog dialog(window_->GetWindow());
         const int cls = parameter->GetClassID();
         QzObject* owner = OwnerOf(parameter);
         const bool ownerIsOperation = owner && QzIsChildClassOf(owner->GetClassID(), QZCID_PARAMETEROPERATION);
@@ -467,7 +467,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
                 if (dialog.GetType() != oldType && dialog.GetType() >= 0) in->SetType(dialog.GetType());
                 if (IsSealedBehavior(owner)) {
                     static_cast<QzBehavior*>(owner)->NotifyEdition();
-                    replacer_.RefreshSealedPins(pickedBehavior);
+                    replacer_.RefreshSealedPins(window_, pickedBehavior);
                 }
                 child->GetObject()->SetName(in->GetName());
             } else {
@@ -501,7 +501,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
                 if (dialog.GetType() != oldType && dialog.GetType() >= 0) out->SetType(dialog.GetType());
                 if (cls == QZCID_PARAMETEROUT && IsSealedBehavior(owner)) {
                     static_cast<QzBehavior*>(owner)->NotifyEdition();
-                    replacer_.RefreshSealedPins(pickedBehavior);
+                    replacer_.RefreshSealedPins(window_, pickedBehavior);
                 }
                 needRedraw |= ShowEditedOutput(child, out, cls == QZCID_PARAMETERLOCAL, oldName, orphanShortcut);
             } else {
@@ -510,9 +510,9 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
             }
         }
     }
-    ctx_.window->SetFocus();
-    replacer_.RefreshSealedPins(picked);
-    if (replacer_.CheckParameterTypeChange(picked, saved) == 1) {
+    window_->SetFocus();
+    replacer_.RefreshSealedPins(window_, picked);
+    if (replacer_.CheckParameterTypeChange(window_, picked, saved) == 1) {
         needRedraw = true;
         modified = true;
     }
@@ -522,7 +522,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     }
     if (saved) DeleteQzStateChunk(saved);
     if (accepted) modified = true;
-    if (needRedraw) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (needRedraw) window_->Draw(nullptr, true, nullptr, false);
     return cancelled ? 1 : 0;
 }
 
@@ -539,7 +539,7 @@ void PrepareParametersDialog(BehaviorParametersDialog& dialog, QzBehavior* behav
 }  // namespace
 
 int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified) {
-    auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
+    auto redraw = [this] { window_->Draw(nullptr, true, nullptr, false); };
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
     switch (command) {
@@ -559,11 +559,11 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         if (dialog.DoModal() == IDOK) {
             modified = true;
             behavior->NotifySettingsEdition();
-            replacer_.RefreshSealedPins(pickedBehavior);
+            replacer_.RefreshSealedPins(window_, pickedBehavior);
             redraw();
             Invalidate3DViews();
         }
-        ctx_.window->SetFocus();
+        window_->SetFocus();
         return 0;
     }
     case kScCmdEditPriority: {
@@ -571,11 +571,11 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         QzBehavior* b = static_cast<VBehaviorContainer*>(picked->GetObject())->GetQzBehavior();
         if (!b) return 0;
         PauseGuard pause;
-        if (EditBehaviorPriority(ctx_.window->GetWindow(), b) == IDOK) {
+        if (EditBehaviorPriority(window_->GetWindow(), b) == IDOK) {
             modified = true;
             redraw();
         }
-        ctx_.window->SetFocus();
+        window_->SetFocus();
         return 0;
     }
     case kScCmdEditLinkDelay: {
@@ -588,11 +588,11 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
             return 0;
         }
         PauseGuard pause;
-        if (EditBehaviorLinkDelay(ctx_.window->GetWindow(), engineLink) == IDOK) {
+        if (EditBehaviorLinkDelay(window_->GetWindow(), engineLink) == IDOK) {
             modified = true;
             redraw();
         }
-        ctx_.window->SetFocus();
+        window_->SetFocus();
         return 0;
     }
     case kScCmdEditParameterOperation:
@@ -605,15 +605,15 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         if (!child || !child->GetObject()) return 0;
         QzObject* parameter = child->GetObject()->GetQzObject();
         if (command == kScCmdInputParameterInformation) {
-            InputParameterInfoDialog dialog(ctx_.window->GetWindow());
+            InputParameterInfoDialog dialog(window_->GetWindow());
             dialog.SetParameter(parameter);
             dialog.DoModal();
         } else {
-            OutputParameterInfoDialog dialog(ctx_.window->GetWindow());
+            OutputParameterInfoDialog dialog(window_->GetWindow());
             dialog.SetParameter(parameter);
             dialog.DoModal();
         }
-        ctx_.window->SetFocus();
+        window_->SetFocus();
         return 0;
     }
     case kScCmdShowShortcutSource:
@@ -626,12 +626,12 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
 }
 
 int CUIKSchematicView::EditBehaviorParameters(bool sealed, VNode* pickedBehavior, bool& modified) {
-    VManager* m = ctx_.window->GetManager();
+    VManager* m = window_->GetManager();
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
     if (!vb) return 0;
     if (!behavior) {
-        ctx_.window->SetFocus();
+        window_->SetFocus();
         return 0;
     }
     bool hasInputs = false;
@@ -648,26 +648,26 @@ int CUIKSchematicView::EditBehaviorParameters(bool sealed, VNode* pickedBehavior
             modified = true;
             if (sealed) {
                 behavior->NotifyEdition();
-                replacer_.RefreshSealedPins(pickedBehavior);
+                replacer_.RefreshSealedPins(window_, pickedBehavior);
             }
         }
     } else if (sealed) {
         behavior->NotifyEdition();
-        replacer_.RefreshSealedPins(pickedBehavior);
+        replacer_.RefreshSealedPins(window_, pickedBehavior);
         return 0;
     } else {
         return 0;
     }
     vb->UpdateParameterShapes();
-    ctx_.window->Draw(nullptr, true, nullptr, false);
-    ctx_.window->SetFocus();
+    window_->Draw(nullptr, true, nullptr, false);
+    window_->SetFocus();
     return 0;
 }
 
 // The parameter operation dialog; the links of the operation's parameters
 // whose types no longer meet go.
 void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
-    VManager* m = ctx_.window->GetManager();
+    VManager* m = window_->GetManager();
     if (!picked || !IsVNodeKindOf(picked, VT_PARAMOP)) return;
     auto* op = static_cast<VParamOp*>(picked->GetObject());
     QzParameterOperation* engineOp = op->GetQzOperation();
@@ -676,7 +676,7 @@ void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
     QzParameterManager* pm = QzGetParameterManager();
     if (!pm) return;
     PauseGuard pause;
-    ParameterOperationDialog dialog(ctx_.window->GetWindow(), -1, -1, -1, -1);
+    ParameterOperationDialog dialog(window_->GetWindow(), -1, -1, -1, -1);
     dialog.SetOperation(engineOp);
     if (dialog.DoModal() == IDOK && dialog.IsModified()) {
         modified = true;
@@ -707,11 +707,11 @@ void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
             CUIKList links;
             op->GetLinksOfQzID(ids[i], &links, 0);
             for (links.Rewind(); !links.IsAtEnd(); links.Next())
-                DeleteElement(static_cast<VNode*>(links.GetCurrent()), m, 0);
+                removal_.DeleteElement(window_, static_cast<VNode*>(links.GetCurrent()), m, 0);
         }
-        ctx_.window->Draw(nullptr, true, nullptr, false);
+        window_->Draw(nullptr, true, nullptr, false);
     }
-    ctx_.window->SetFocus();
+    window_->SetFocus();
 }
 
 // Shows the source of a shortcut (or asks to open the setup of the object
@@ -724,7 +724,7 @@ void CUIKSchematicView::ShortcutSourceCommand(int command, VNode* picked) {
     if (command == kScCmdAnalyseShortcutSource) {
         static WindowShower* shower = nullptr;
         delete shower;
-        shower = new WindowShower(ctx_.window);
+        shower = new WindowShower(window_);
         auto* dialog = new ShortcutSourceDialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
         dialog->SetSource(child);
         dialog->SetVectorWindow(shower);
@@ -736,8 +736,8 @@ void CUIKSchematicView::ShortcutSourceCommand(int command, VNode* picked) {
     }
     if (!p->IsShortcut()) return;
     if (VNode* source = p->GetSourceNode()) {
-        selection_.SelectOnly(source, 1);
-        ctx_.window->ShowNode(source, false);
+        selection_.SelectOnly(window_, source, 1);
+        window_->ShowNode(source, false);
         return;
     }
     QzObject* parameter = p->GetQzObject();

@@ -42,7 +42,7 @@
 #include "schematic/editor/SchematicScriptColumn.h"
 #include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicRemoval.h"
 #include "schematic/editor/SchematicViewPersistence.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKEntity.h"
@@ -280,15 +280,17 @@ bool PasteOutputParameter(QzObject* o, VBehaviorContainer* target, VBehavior* ta
 
 }  // namespace
 
-SchematicClipboard::SchematicClipboard(SchematicViewContext& ctx, SchematicSelection& selection,
-                                       SchematicScriptColumn& column, SchematicViewPersistence& persistence,
-                                       SchematicShortcutRegistry& shortcuts, SchematicEditState& edit)
-    : ctx_(ctx),
-      selection_(selection),
+SchematicClipboard::SchematicClipboard(SchematicSelection& selection, SchematicScriptColumn& column,
+                                       SchematicViewPersistence& persistence, SchematicShortcutRegistry& shortcuts,
+                                       SchematicRemoval& removal, SchematicEditState& edit,
+                                       std::function<void(VNode*)> prepareUndo)
+    : selection_(selection),
       column_(column),
       persistence_(persistence),
       shortcuts_(shortcuts),
-      edit_(edit) {}
+      removal_(removal),
+      edit_(edit),
+      prepareUndo_(std::move(prepareUndo)) {}
 
 int SchematicClipboard::HoldsOnlyParameters() {
     for (int i = 0; i < theClipBoard.GetCount(); ++i) {
@@ -341,8 +343,8 @@ VPointF SchematicClipboard::GetCopyOrigin() {
     return o;
 }
 
-int SchematicClipboard::CopySelection() {
-    VManager* m = ctx_.window->GetManager();
+int SchematicClipboard::CopySelection(CUIKVectorWindow* window) {
+    VManager* m = window->GetManager();
     ClearCopiedLinks();
     ClearCopiedParameters();
     theCopyPositions.clear();
@@ -374,7 +376,7 @@ int SchematicClipboard::CopySelection() {
                 break;
             }
             VManager::SaveBehaviorGeometry(node, nullptr, 1);
-            if (ctx_.window->GetMode() == 2) edit_.loadIntoDraft = 1;
+            if (window->GetMode() == 2) edit_.loadIntoDraft = 1;
             const std::uint32_t flags = b->GetFlags();
             b->SetFlags(flags | QZBEHAVIOR_TOPLEVEL);
             QzObject* copy = CopyOf(b);
@@ -429,8 +431,8 @@ int SchematicClipboard::CopySelection() {
     return 0;
 }
 
-SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxes) {
-    VManager* m = ctx_.window ? ctx_.window->GetManager() : nullptr;
+SchematicKeptBoxes SchematicClipboard::KeepBoxes(CUIKVectorWindow* window, const std::vector<VNode*>& boxes) {
+    VManager* m = window ? window->GetManager() : nullptr;
     SchematicKeptBoxes kept;
     std::unordered_set<VNode*> held;
     for (VNode* node : boxes) {
@@ -450,9 +452,11 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxe
         CutInputs(static_cast<QzBehavior*>(copy));
         kept.items.emplace_back(copy->GetID(), b->GetID());
         kept.places.push_back(node->GetPosition());
+        kept.open.push_back(!static_cast<VBehavior*>(node->GetObject())->IsMinimized());
         held.insert(node);
     }
-    // The links between two kept boxes, each once, in the order first met.
+    // The links of the kept boxes, each once, in the order first met: those
+    // between two of them and those to what stays beside them.
     std::vector<CopiedLink> links;
     std::swap(links, theCopiedLinks);
     std::unordered_set<VNode*> once;
@@ -465,8 +469,8 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxe
             if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
             auto* link = static_cast<VLink*>(linkNode->GetObject());
             if (IsLocalEnd(link->GetSourceType()) || IsLocalEnd(link->GetDestinationType())) continue;
-            if (held.count(link->GetSource()) && held.count(link->GetDestination()) && once.insert(linkNode).second)
-                CopyLink(linkNode);
+            if (!held.count(link->GetSource()) && !held.count(link->GetDestination())) continue;
+            if (once.insert(linkNode).second) CopyLink(linkNode);
         }
     }
     std::swap(links, theCopiedLinks);
@@ -474,9 +478,10 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxe
     return kept;
 }
 
-std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(const SchematicKeptBoxes& kept, VNode* scriptNode) {
+std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(CUIKVectorWindow* window, SchematicKeptBoxes& kept,
+                                                          VNode* scriptNode) {
     std::vector<QzBehavior*> made(kept.items.size(), nullptr);
-    if (!scriptNode || !IsVNodeKindOf(scriptNode, VT_SCRIPT) || !ctx_.window) return made;
+    if (!scriptNode || !IsVNodeKindOf(scriptNode, VT_SCRIPT) || !window) return made;
     auto* script = static_cast<VScript*>(scriptNode->GetObject());
     QzBehavior* engine = script->GetQzBehavior();
     edit_.copyMap.clear();
@@ -486,22 +491,33 @@ std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(const SchematicKeptBox
         QzObject* o = QzGetObject(kept.items[k].first);
         if (!o || o->GetClassID() != QZCID_BEHAVIOR) continue;
         const VPointF place = k < kept.places.size() ? kept.places[k] : VPointF();
-        VNode* node = PasteBehavior(o, kept.items[k].second, scriptNode, place, nullptr, script);
+        // The kept copy becomes the box: copying it again would cost as much
+        // as keeping it did. Made or not, it is no longer the keeper's.
+        VNode* node = PasteBehavior(window, o, kept.items[k].second, scriptNode, place, nullptr, script, true);
+        kept.items[k].first = 0;
         if (!node) continue;
+        // A pasted box comes minimized; one kept open opens again.
+        auto* box = static_cast<VBehavior*>(node->GetObject());
+        if (k < kept.open.size() && kept.open[k] && box->IsMinimized()) box->Minimize(0);
         node->SetPosition(place);
         made[k] = static_cast<VBehavior*>(node->GetObject())->GetQzBehavior();
     }
     if (engine) engine->ReleaseSubBehaviorOrder();
+    // A link's end on a box that stayed is that box itself.
+    for (const CopiedLink& r : kept.links)
+        for (std::int32_t id : {r.sourceElement, r.destinationElement})
+            if (id > 0 && QzGetObject(static_cast<QZ_ID>(id)))
+                edit_.copyMap.emplace(static_cast<QZ_ID>(id), static_cast<QZ_ID>(id));
     // The links are made as a paste makes them, from the kept records; the
     // clipboard's own records and parameters stay aside meanwhile.
     std::vector<CopiedLink> links = kept.links;
     std::vector<CopiedParameter> parameters;
     std::swap(links, theCopiedLinks);
     std::swap(parameters, theCopiedParameters);
-    PasteLinks(VPointF(), scriptNode, 1);
+    PasteLinks(window, VPointF(), scriptNode, 1);
     std::swap(links, theCopiedLinks);
     std::swap(parameters, theCopiedParameters);
-    selection_.DeselectAll(0, 1);
+    selection_.DeselectAll(window, 0, 1);
     script->UpdateLayout();
     return made;
 }
@@ -563,13 +579,13 @@ void SchematicClipboard::RemapCopiedLinks() {
     }
 }
 
-void SchematicClipboard::PasteLinks(const VPointF& offset, VNode* target, int remap) {
+void SchematicClipboard::PasteLinks(CUIKVectorWindow* window, const VPointF& offset, VNode* target, int remap) {
     int parameterOffset = 0;
     if (target && IsVNodeKindOf(target, VT_BEHAVIORCONTAINER))
         parameterOffset =
             static_cast<VBehaviorContainer*>(target->GetObject())->GetShortcutCount() - CountShortcutEntries();
-    if (!ctx_.window || !ctx_.window->GetManager()) return;
-    VManager* m = ctx_.window->GetManager();
+    if (!window || !window->GetManager()) return;
+    VManager* m = window->GetManager();
     if (remap) RemapCopiedLinks();
     // The boxes at the links' ends are found first, in a loop of their own:
     // each look-up misses the cache, and there they overlap. Making links
@@ -629,7 +645,7 @@ void SchematicClipboard::PasteLinks(const VPointF& offset, VNode* target, int re
             }
         }
         if (skip || !pins[0] || !pins[1]) continue;
-        VNode* linkNode = m->CreateObjectInGraph(VT_LINK, ctx_.window);
+        VNode* linkNode = m->CreateObjectInGraph(VT_LINK, window);
         if (!linkNode) continue;
         auto* link = static_cast<VLink*>(linkNode->GetObject());
         link->SetSourcePin(pins[0], ends[0]);
@@ -651,7 +667,7 @@ void SchematicClipboard::PasteLinks(const VPointF& offset, VNode* target, int re
             static_cast<VParamAble*>(sourceElement->GetObject())->AddLink(linkNode);
         if (ends[1] != sourceElement) static_cast<VParamAble*>(ends[1]->GetObject())->AddLink(linkNode);
         for (const VPointF& p : r.points) {
-            VNode* point = m->CreateObjectInGraph(VT_FILLEDRECT, ctx_.window);
+            VNode* point = m->CreateObjectInGraph(VT_FILLEDRECT, window);
             if (!point) continue;
             point->SetPosition(p + offset);
             selection_.AddToSelection(point, 0, 1);
@@ -665,10 +681,11 @@ void SchematicClipboard::PasteLinks(const VPointF& offset, VNode* target, int re
 // One behavior of the clipboard: its copy and drawn graph, added to the
 // target behavior or script (or left in the draft window); null when none
 // was pasted.
-VNode* SchematicClipboard::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
-                                         VBehavior* targetBehavior, VScript* targetScript) {
-    VManager* m = ctx_.window->GetManager();
-    const bool draft = ctx_.window->GetMode() == 2;
+VNode* SchematicClipboard::PasteBehavior(CUIKVectorWindow* window, QzObject* o, QZ_ID sourceId, VNode* picked,
+                                         const VPointF& P, VBehavior* targetBehavior, VScript* targetScript,
+                                         bool adopt) {
+    VManager* m = window->GetManager();
+    const bool draft = window->GetMode() == 2;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
     VNode* made = nullptr;
@@ -677,7 +694,7 @@ VNode* SchematicClipboard::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* pic
         return nullptr;
     }
     if (draft) edit_.loadIntoDraft = 1;
-    auto* copy = static_cast<QzBehavior*>(CopyOf(o));
+    auto* copy = static_cast<QzBehavior*>(adopt ? o : CopyOf(o));
     if (!copy) {
         edit_.loadIntoDraft = 0;
         return nullptr;
@@ -714,7 +731,7 @@ VNode* SchematicClipboard::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* pic
                 script = targetEngine;
             }
             ReportAddBehaviorError(error, targetEngine ? targetEngine->GetOwner() : nullptr, script, copy);
-            ctx_.ops.DeleteElement(made, m, 1);
+            removal_.DeleteElement(window, made, m, 1);
             return nullptr;
         }
         picked->AddChild(made);
@@ -731,9 +748,9 @@ VNode* SchematicClipboard::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* pic
 
 // One parameter operation of the clipboard: its copy, unlinked, in the
 // picked container; null when none was pasted.
-VNode* SchematicClipboard::PasteOperation(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
-                                          QzBehavior* targetEngine) {
-    VManager* m = ctx_.window->GetManager();
+VNode* SchematicClipboard::PasteOperation(CUIKVectorWindow* window, QzObject* o, QZ_ID sourceId, VNode* picked,
+                                          const VPointF& P, QzBehavior* targetEngine) {
+    VManager* m = window->GetManager();
     VNode* made = nullptr;
     auto* copy = static_cast<QzParameterOperation*>(CopyOf(o));
     if (!copy) return nullptr;
@@ -763,14 +780,15 @@ bool SchematicClipboard::PrepareUndoOfPaste(VNode* picked, VScript* targetScript
         TheSchematicHistory().PrepareAddition(picked);
         return true;
     }
-    ctx_.ops.PrepareUndo(picked);
+    prepareUndo_(picked);
     // A command changes the graph at once: the copies are made now.
     TheSchematicHistory().KeepPrepared();
     return false;
 }
 
-int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, bool& modified) {
-    VManager* m = ctx_.window->GetManager();
+int SchematicClipboard::Paste(CUIKVectorWindow* window, VNode* picked, const VPointF& P, bool overHeader,
+                              bool& modified) {
+    VManager* m = window->GetManager();
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
     const bool accepted = FindPasteTarget(picked, HoldsOnlyParameters() != 0, overHeader,
@@ -779,7 +797,7 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
     // The undo record is made before the selection goes: a copy takes the
     // scripts the selection names too.
     const bool addition = PrepareUndoOfPaste(picked, targetScript);
-    selection_.DeselectAll(0, 1);
+    selection_.DeselectAll(window, 0, 1);
     if (!accepted) return 0;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
@@ -801,12 +819,12 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
         VNode* made = nullptr;
         const int cls = o->GetClassID();
         if (cls == QZCID_BEHAVIOR) {
-            made = PasteBehavior(o, sourceId, picked, P, targetBehavior, targetScript);
+            made = PasteBehavior(window, o, sourceId, picked, P, targetBehavior, targetScript);
             if (!made) continue;
             addedBehaviors.push_back(static_cast<VBehavior*>(made->GetObject())->GetQzBehavior());
             pasted = true;
         } else if (cls == QZCID_PARAMETEROPERATION) {
-            made = PasteOperation(o, sourceId, picked, P, targetEngine);
+            made = PasteOperation(window, o, sourceId, picked, P, targetEngine);
             if (!made) continue;
             pasted = true;
         } else if (cls == QZCID_PARAMETERIN) {
@@ -836,11 +854,11 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
         selection_.AddToSelection(made, 0, 1);
     }
     if (targetEngine) targetEngine->ReleaseSubBehaviorOrder();
-    PasteLinks(offset, picked, 1);
+    PasteLinks(window, offset, picked, 1);
     // Nothing pasted: the record is a copy of the script, as for any other
     // command, should a later edit take it as its own.
     if (!pasted && addition) {
-        ctx_.ops.PrepareUndo(picked);
+        prepareUndo_(picked);
         TheSchematicHistory().KeepPrepared();
     }
     if (pasted) {
@@ -852,13 +870,14 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
             column_.RestackScripts(nullptr);
         }
     }
-    ctx_.window->Draw(nullptr, true, nullptr, false);
+    window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
-int SchematicClipboard::PasteAsShortcut(VNode* picked, const VPointF& P, bool overHeader, bool& modified) {
-    VManager* m = ctx_.window->GetManager();
-    selection_.DeselectAll(0, 1);
+int SchematicClipboard::PasteAsShortcut(CUIKVectorWindow* window, VNode* picked, const VPointF& P, bool overHeader,
+                                        bool& modified) {
+    VManager* m = window->GetManager();
+    selection_.DeselectAll(window, 0, 1);
     const VPointF origin = GetCopyOrigin();
     size_t entry = 0;
     VPointF offset, running;
@@ -928,6 +947,6 @@ int SchematicClipboard::PasteAsShortcut(VNode* picked, const VPointF& P, bool ov
         PlacePasted(made, i, running, offset);
         selection_.AddToSelection(made, 0, 1);
     }
-    ctx_.window->Draw(nullptr, true, nullptr, false);
+    window->Draw(nullptr, true, nullptr, false);
     return 0;
 }

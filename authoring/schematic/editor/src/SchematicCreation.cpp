@@ -48,7 +48,7 @@
 #include "schematic/editor/SchematicEditing.h"
 #include "uikit/UIKEditor.h"
 #include "schematic/editor/SchematicScriptColumn.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicRemoval.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/debugout.h"
 #include "uikit/UIKAction.h"
@@ -117,10 +117,10 @@ void PlaceOperation(VManager* m, VNode* picked, VNode* opNode, VParamOp* op, con
 
 }  // namespace
 
-int SchematicCreation::CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
-                                       bool& modified) {
-    VManager* m = ctx_.window->GetManager();
-    auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
+int SchematicCreation::CreationCommand(CUIKVectorWindow* window, int command, VNode* picked, VNode* pickedBehavior,
+                                       const VPointF& pointer, bool& modified) {
+    VManager* m = window->GetManager();
+    auto redraw = [window] { window->Draw(nullptr, true, nullptr, false); };
     // The pointer converted again at the moment of creation.
     auto here = [&] { return m->ScreenToGraph(mouse_.current, nullptr); };
     switch (command) {
@@ -148,7 +148,7 @@ int SchematicCreation::CreationCommand(int command, VNode* picked, VNode* picked
         }
         modified = true;
         redraw();
-        ctx_.window->SetFocus();
+        window->SetFocus();
         return 0;
     }
     case kScCmdCreateBehaviorLocalParameter: {
@@ -162,9 +162,9 @@ int SchematicCreation::CreationCommand(int command, VNode* picked, VNode* picked
         if (VNode* box = vb->AddLocalParameter(p.x, p.y, nullptr, edit_.localDisplayMode, 0)) {
             box->SetAbsolutePosition(p);
             vb->SetActiveChild(box);
-            if (ctx_.ops.EditParameter(pickedBehavior, pickedBehavior, modified) == 1)
-                ctx_.ops.DeleteElement(box, m, 0);
-            ctx_.window->SetFocus();
+            if (editParameter_(pickedBehavior, pickedBehavior, modified) == 1)
+                removal_.DeleteElement(window, box, m, 0);
+            window->SetFocus();
         }
         modified = true;
         redraw();
@@ -187,28 +187,28 @@ int SchematicCreation::CreationCommand(int command, VNode* picked, VNode* picked
         if (box) {
             box->SetAbsolutePosition(p);
             vs->SetActiveChild(box);
-            if (ctx_.ops.EditParameter(picked, nullptr, modified) == 1)
-                ctx_.ops.DeleteElement(box, m, 1);
+            if (editParameter_(picked, nullptr, modified) == 1)
+                removal_.DeleteElement(window, box, m, 1);
             else
                 modified = true;
-            ctx_.window->SetFocus();
+            window->SetFocus();
         }
         redraw();
         return 0;
     }
     case kScCmdCreateParameterOperation:
     case kScCmdCreateScriptParameterOperation:
-        return CreateParameterOperation(picked, pointer, modified);
+        return CreateParameterOperation(window, picked, pointer, modified);
     case kScCmdAddComment:
     case kScCmdAddScriptComment:
-        return AddComment(picked, modified);
+        return AddComment(window, picked, modified);
     default:
         return 0;
     }
 }
 
-int SchematicCreation::AddComment(VNode* picked, bool& modified) {
-    VManager* m = ctx_.window->GetManager();
+int SchematicCreation::AddComment(CUIKVectorWindow* window, VNode* picked, bool& modified) {
+    VManager* m = window->GetManager();
     if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
     if (IsHiddenScript(picked)) {
         PrintStatus("Cannot create comment on script with hidden graph", 1);
@@ -224,12 +224,13 @@ int SchematicCreation::AddComment(VNode* picked, bool& modified) {
         static_cast<VComment*>(comment->GetObject())->Build();
     }
     modified = true;
-    ctx_.window->Draw(nullptr, true, nullptr, false);
+    window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
-int SchematicCreation::CreateParameterOperation(VNode* picked, const VPointF& pointer, bool& modified) {
-    VManager* m = ctx_.window->GetManager();
+int SchematicCreation::CreateParameterOperation(CUIKVectorWindow* window, VNode* picked, const VPointF& pointer,
+                                                bool& modified) {
+    VManager* m = window->GetManager();
     if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
     if (IsClosedContainer(picked)) {
         PrintStatus("Cannot create parameter operation on minmized behavior/script", 1);
@@ -241,11 +242,11 @@ int SchematicCreation::CreateParameterOperation(VNode* picked, const VPointF& po
     }
     const bool wasPlaying = QzIsPlaying() != 0;
     if (wasPlaying) QzPause();
-    ParameterOperationDialog dialog(ctx_.window->GetWindow(), edit_.lastOpInput1Type, edit_.lastOpInput2Type,
+    ParameterOperationDialog dialog(window->GetWindow(), edit_.lastOpInput1Type, edit_.lastOpInput2Type,
                                     edit_.lastOpOutputType, edit_.lastOpCode);
     if (dialog.DoModal() != IDOK) {
         if (wasPlaying) QzPlay();
-        ctx_.window->SetFocus();
+        window->SetFocus();
         return 0;
     }
     edit_.lastOpInput1Type = dialog.GetInput1Type();
@@ -261,9 +262,9 @@ int SchematicCreation::CreateParameterOperation(VNode* picked, const VPointF& po
     }
     if (op) PlaceOperation(m, picked, opNode, op, pointer);
     modified = true;
-    ctx_.window->Draw(nullptr, true, nullptr, false);
+    window->Draw(nullptr, true, nullptr, false);
     if (wasPlaying) QzPlay();
-    ctx_.window->SetFocus();
+    window->SetFocus();
     return 0;
 }
 
@@ -365,7 +366,7 @@ int CreateBehaviorStep(CUIKAction* action, int state, const SchematicActionParts
                     m->DeleteObject(R);
                 } else {
                     m->UpdateExtent(R);
-                    parts.creation.CreateBehaviorFromRect(R, container, &enclosed);
+                    parts.creation.CreateBehaviorFromRect(w, R, container, &enclosed);
                 }
             }
             R = nullptr;
@@ -387,7 +388,8 @@ int CreateBehaviorStep(CUIKAction* action, int state, const SchematicActionParts
 // The links of a behavior moved into the new box N: a link to the outside
 // goes; one between enclosed elements moves into N's graph, with its engine
 // link and its control points.
-void SchematicCreation::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* P, QzBehavior* B, CUIKList& owners) {
+void SchematicCreation::MoveLinksInto(CUIKVectorWindow* window, VNode* n, VNode* N, VNode* C, QzBehavior* P,
+                                      QzBehavior* B, CUIKList& owners) {
     auto* able = static_cast<VParamAble*>(n->GetObject());
     CUIKList links;
     able->GetLinks(&links, 0);
@@ -405,7 +407,7 @@ void SchematicCreation::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* 
             if (t == VT_PARAMLOCAL || t == VT_PARAM) otherInside = true;
         }
         if (!otherInside) {
-            ctx_.ops.DeleteElement(ln, ctx_.Manager(), 0);
+            removal_.DeleteElement(window, ln, window ? window->GetManager() : nullptr, 0);
         } else if (l->GetSource() != C && l->GetDestination() != C) {
             if (QzBehaviorLink* el = l->GetQzLink()) {
                 if (P) P->RemoveSubBehaviorLink(el->GetID());
@@ -419,8 +421,9 @@ void SchematicCreation::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* 
 // A local parameter or shortcut box the new behavior N covers is made again
 // in N at the same place; its links to what N took in move with it,
 // re-ended on the new box, so that they stay bound in the engine.
-void SchematicCreation::MoveCoveredBox(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links) {
-    VManager* m = ctx_.Manager();
+void SchematicCreation::MoveCoveredBox(CUIKVectorWindow* window, VNode* p, VNode* N, VNode* C, CUIKList* E,
+                                       CUIKList& links) {
+    VManager* m = window ? window->GetManager() : nullptr;
     auto* box = static_cast<VParamLocal*>(p->GetObject());
     QzObject* parameter = box->GetQzObject();
     const bool shortcut = box->IsShortcut();
@@ -521,7 +524,7 @@ void GiveBack(const std::vector<Moved>& moved, VNode* N, QzBehavior* B, VNode* C
 // Local parameter and shortcut boxes of the container that the new box
 // covers move into it; the links from those it leaves outside to enclosed
 // behaviors go.
-void SchematicCreation::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
+void SchematicCreation::TakeCoveredLocals(CUIKVectorWindow* window, VNode* N, VNode* C, CUIKList* E) {
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
     // N's bounding rectangle, with the rows and columns of its pins, shrunk
     // by one unit on each side.
@@ -545,32 +548,32 @@ void SchematicCreation::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
                 if (!l) continue;
                 VNode* other = l->GetSource() == C ? l->GetDestination() : l->GetSource();
                 if (other && E && E->Contains(other) && IsVNodeKindOf(other, VT_BEHAVIORCONTAINER))
-                    ctx_.ops.DeleteElement(ln, ctx_.Manager(), 0);
+                    removal_.DeleteElement(window, ln, window ? window->GetManager() : nullptr, 0);
             }
         } else {
-            MoveCoveredBox(p, N, C, E, links);
+            MoveCoveredBox(window, p, N, C, E, links);
         }
         container->SaveLocalParamPositionList(0);
     }
     container->SaveLocalParamPositionList(0);
     if (IsVNodeKindOf(C, VT_SCRIPT)) {
         static_cast<VScript*>(C->GetObject())->UpdateLayout();
-        ctx_.ops.RefreshGraphs(nullptr);
+        refreshGraphs_();
     }
 }
 
-VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E) {
-    VManager* m = ctx_.Manager();
+VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode* R, VNode* C, CUIKList* E) {
+    VManager* m = window ? window->GetManager() : nullptr;
     if (RefusesNewBehavior(C)) {
         if (R && m) m->DeleteObject(R);
         return nullptr;
     }
-    if (!R || !m || !ctx_.window) {
-        ctx_.ops.MarkEdited();
+    if (!R || !m || !window) {
+        MarkSchematicEdited();
         return nullptr;
     }
 
-    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, ctx_.window);
+    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, window);
     if (!N) return nullptr;
     auto* nb = static_cast<VBehavior*>(N->GetObject());
     N->SetPosition(R->GetPosition());
@@ -593,7 +596,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
             QzObject* o = n->GetObject()->GetQzObject();
             if (IsBehaviorObject(o)) {
                 auto* b = static_cast<QzBehavior*>(o);
-                TakeOut(P, b, ctx_.editor);
+                TakeOut(P, b, editor_);
                 QZERROR r = B->AddSubBehavior(b);
                 if (r != QZ_OK) {
                     ReportAddBehaviorError(r, B->GetOwner(), ScriptOfNode(N), B);
@@ -601,7 +604,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
                     continue;
                 }
                 moved.push_back(Moved{b, n});
-                MoveLinksInto(n, N, C, P, B, owners);
+                MoveLinksInto(window, n, N, C, P, B, owners);
                 if (C && P) C->RemoveChild(n);
                 if (n->GetParent()) n->GetParent()->RemoveChild(n);
                 N->AddChild(n);
@@ -620,7 +623,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
     bool placed = false;
     if (!C) {
         B->SetFlags(B->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-        SendUINotification(UINotify::ObjectCreated, ctx_.editor,
+        SendUINotification(UINotify::ObjectCreated, editor_,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(B->GetID())));
     } else {
         B->SetFlags(B->GetFlags() & ~QZBEHAVIOR_TOPLEVEL);
@@ -632,8 +635,8 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
                 // The container refused the new behavior: what it took in
                 // goes back, so that nothing is left in no graph.
                 GiveBack(moved, N, B, C, P);
-                ctx_.ops.DeleteElement(N, m, 0);
-                ctx_.ops.MarkEdited();
+                removal_.DeleteElement(window, N, m, 0);
+                MarkSchematicEdited();
                 return nullptr;
             }
             C->AddChild(N);
@@ -641,7 +644,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
         }
     }
 
-    if (placed && IsVNodeKindOf(C, VT_PARAMABLE)) TakeCoveredLocals(N, C, E);
+    if (placed && IsVNodeKindOf(C, VT_PARAMABLE)) TakeCoveredLocals(window, N, C, E);
 
     // The links of the operations taken in: those now inside keep their
     // control points with them, the others go.
@@ -652,10 +655,10 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
         if (l->GetOwnerNode() == N)
             l->MoveControlPointsTo(N);
         else
-            ctx_.ops.DeleteElement(ln, m, 0);
+            removal_.DeleteElement(window, ln, m, 0);
     }
     FitNewBehavior(nb);
-    ctx_.ops.MarkEdited();
+    MarkSchematicEdited();
     return N;
 }
 
@@ -670,7 +673,7 @@ int SchematicCreation::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
             QzObject* o = n && n->GetObject() ? n->GetObject()->GetQzObject() : nullptr;
             if (!IsBehaviorObject(o)) continue;
             auto* b = static_cast<QzBehavior*>(o);
-            TakeOut(P, b, ctx_.editor);
+            TakeOut(P, b, editor_);
             QZERROR r = B->AddSubBehavior(b);
             if (r != QZ_OK) {
                 ReportAddBehaviorError(r, B->GetOwner(), ScriptOfNode(N), B);
@@ -708,24 +711,21 @@ int SchematicCreation::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
 }
 
 VNode* SchematicCreation::AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) {
-    CUIKVectorWindow* current = ctx_.window;
-    ctx_.window = window;
     auto* entity = new CUIKEntity(behavior);
-    VNode* node = AddDroppedBehavior(entity);
+    VNode* node = AddDroppedBehavior(window, entity);
     entity->Release();
-    ctx_.window = current;
     return node;
 }
 
-VNode* SchematicCreation::AddDroppedBehavior(CUIKEntity* entity) {
-    if (!entity || !ctx_.window) return nullptr;
-    VManager* m = ctx_.window->GetManager();
+VNode* SchematicCreation::AddDroppedBehavior(CUIKVectorWindow* window, CUIKEntity* entity) {
+    if (!entity || !window) return nullptr;
+    VManager* m = window->GetManager();
     if (!m) return nullptr;
-    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, ctx_.window);
+    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, window);
     if (!N) return nullptr;
     auto* nb = static_cast<VBehavior*>(N->GetObject());
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-    VPointF at = m->ScreenToGraph(mouse_.current, ctx_.window);
+    VPointF at = m->ScreenToGraph(mouse_.current, window);
     N->SetPosition(VPointF(at.x - ux, at.y - uy));
     nb->SetRect(VRectF(0, 0, 5 * ux, uy));
 

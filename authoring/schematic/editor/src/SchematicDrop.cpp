@@ -67,7 +67,8 @@ QzBehavior* MakeBlock(const QzGUID& guid, const char* name) {
 
 // Every drawn building block made from the same prototype as the target's
 // replaced by a new one from the GUID.
-void ReplaceAllLike(SchematicReplacer& replacer, VNode* target, const QzGUID& guid, const char* name) {
+void ReplaceAllLike(SchematicReplacer& replacer, CUIKVectorWindow* window, VNode* target, const QzGUID& guid,
+                    const char* name) {
     QzObjectManager* objects = QzGetObjectManager();
     if (!objects) return;
     QzObjectArray* all8 = CreateQzObjectArray();
@@ -84,7 +85,7 @@ void ReplaceAllLike(SchematicReplacer& replacer, VNode* target, const QzGUID& gu
         const QzGUID g = b->GetPrototypeGuid();
         if (!node || g.d1 != proto.d1 || g.d2 != proto.d2) continue;
         QzBehavior* other = MakeBlock(guid, name);
-        if (other && !replacer.ReplaceBehavior(node, other, 1)) {
+        if (other && !replacer.ReplaceBehavior(window, node, other, 1)) {
             PrintStatus("Behavior replacement has failed", 1);
             QzDestroyObject(other);
         }
@@ -114,12 +115,12 @@ void DrawLoadedBehaviors(VManager* m, CUIKVectorWindow* window, const std::vecto
 }  // namespace
 
 int CUIKSchematicView::OnDrop(UINT controlId) {
-    if (!ctx_.window) return -1;
-    if (VManager* m = ctx_.window->GetManager()) {
+    if (!window_) return -1;
+    if (VManager* m = window_->GetManager()) {
         m->ClearHighlight();
         m->SetHighlightedNode(nullptr);
     }
-    VNode* picked = ctx_.window->GetPickedNode();
+    VNode* picked = window_->GetPickedNode();
     TheSchematicHistory().Prepare(HistoryParts(), picked);
     bool onBuildingBlock = false;
     if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
@@ -163,7 +164,7 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
                     VNode* target = nullptr;
                     CUIKList enclosed;
                     FindDropContainer(&target, &enclosed, nullptr, nullptr, 0);
-                    if (ctx_.window->GetMode() == 1 && !target) {
+                    if (window_->GetMode() == 1 && !target) {
                         char line[512];
                         std::snprintf(line, sizeof line, "%s dropped on nothing", static_cast<const char*>(info));
                         PrintStatus(line, 1);
@@ -180,7 +181,7 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
             }
         }
         set->Release();
-        if (CWnd* wnd = ctx_.window->GetWindow())
+        if (CWnd* wnd = window_->GetWindow())
             if (wnd->GetSafeHwnd() && ::GetFocus() != wnd->GetSafeHwnd()) wnd->SetFocus();
         if (CUIKWindow* window = GetWindow())
             if (CWnd* w = window->GetWnd())
@@ -190,13 +191,13 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
     if (refresh)
         Refresh();
     else
-        ctx_.window->Draw(nullptr, true, nullptr, false);
+        window_->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
 int CUIKSchematicView::BeginDragOut(UINT controlId) {
-    if (controlId != kVectorWindowId || !ctx_.window) return 0;
-    VNode* node = ctx_.window->GetPickedNode();
+    if (controlId != kVectorWindowId || !window_) return 0;
+    VNode* node = window_->GetPickedNode();
     if (!node) return 0;
     if (!IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) return 0;
     QzBehavior* b = static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior();
@@ -208,12 +209,12 @@ int CUIKSchematicView::BeginDragOut(UINT controlId) {
         if (CUIKMainWindow* main = MainWindow()) main->BeginDrag(set, images, 0, 0, this, 0);
         set->Release();
     }
-    ctx_.window->SetPickedNode(nullptr);
+    window_->SetPickedNode(nullptr);
     return 0;
 }
 
 int CUIKSchematicView::SetScriptSnapshot(CBitmap* bitmap) {
-    VNode* node = ctx_.window ? ctx_.window->GetPickedNode() : nullptr;
+    VNode* node = window_ ? window_->GetPickedNode() : nullptr;
     if (node && IsVNodeKindOf(node, VT_SCRIPT)) {
         static_cast<VScript*>(node->GetObject())->SetSnapshot(bitmap);
     } else if (bitmap) {
@@ -277,7 +278,7 @@ int CUIKSchematicView::SaveSelectionCommand() {
             VManager::SaveSelectionToFile(&selection_.Ids(), path.c_str());
         }
     }
-    ctx_.window->SetFocus();
+    window_->SetFocus();
     return 0;
 }
 
@@ -285,7 +286,7 @@ int CUIKSchematicView::LoadBehaviorCommand(bool& modified) {
     VNode* container = nullptr;
     CUIKList enclosed;
     FindDropContainer(&container, &enclosed, nullptr, nullptr, 0);
-    if (!container && ctx_.window->GetMode() == 1) return 0;
+    if (!container && window_->GetMode() == 1) return 0;
     if (IsVNodeKindOf(container, VT_SCRIPT) && static_cast<VScript*>(container->GetObject())->IsGraphHidden()) {
         PrintStatus("Cannot paste anything on script with hidden graph", 1);
         return 0;
@@ -297,26 +298,26 @@ int CUIKSchematicView::LoadBehaviorCommand(bool& modified) {
             SetBehaviorDirectory(FolderOf(path).c_str());
             CUIKEntity entity(QZCID_BEHAVIOR, "", path.c_str(), static_cast<QzObject*>(nullptr));
             DropEntity(&entity, container, &enclosed);
-            ctx_.window->Draw(nullptr, true, nullptr, false);
+            window_->Draw(nullptr, true, nullptr, false);
         }
     }
-    ctx_.window->SetFocus();
+    window_->SetFocus();
     modified = true;
     return 0;
 }
 
 void CUIKSchematicView::FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point,
                                           VManager* manager, int) {
-    if (!container || !enclosed || !ctx_.window) return;
+    if (!container || !enclosed || !window_) return;
     *container = nullptr;
-    VManager* m = manager ? manager : ctx_.window->GetManager();
+    VManager* m = manager ? manager : window_->GetManager();
     if (!m) return;
     const VPointF at = point ? *point : GetPointerPoint();
     auto* probe = new VNode;
     probe->SetObject(new VRectangle);
     probe->GetObject()->SetRect(VRectF(0, 0, 1, 1));
     probe->SetPosition(at);
-    m->FindContainer(&column_.Scripts(), probe, container, enclosed, ctx_.window, 0, 0, -1, 0, 1);
+    m->FindContainer(&column_.Scripts(), probe, container, enclosed, window_, 0, 0, -1, 0, 1);
     probe->Release();
 }
 
@@ -324,8 +325,8 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
     if (!entity) return -1;
     const int cls = entity->GetQzClassID();
     if (cls != QZCID_BEHAVIOR && cls != QZCID_OBJECTDECLARATION) return -1;
-    if (!ctx_.window || !ctx_.window->GetManager()) return -1;
-    VManager* m = ctx_.window->GetManager();
+    if (!window_ || !window_->GetManager()) return -1;
+    VManager* m = window_->GetManager();
     if (IsVNodeKindOf(target, VT_SCRIPT) && IsOverScriptLeftPart()) {
         PrintStatus("Cannot drop here", 1);
         return 0;
@@ -342,7 +343,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
             owner = containerBehavior->GetOwner();
         }
     }
-    VPointF drop = m->ScreenToGraph(mouseEvent_.current, ctx_.window);
+    VPointF drop = m->ScreenToGraph(mouseEvent_.current, window_);
     const float least = 3.0f * VManager::GetUnitX() + kScriptLeftColumn;
     if (drop.x < least) drop.x = least;
     const CUIKString info = entity->GetInfoText();
@@ -351,10 +352,10 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
         return DropBuildingBlock(entity, target, enclosed, owner, containerBehavior, drop);
     // A behavior of the composition dragged from another editor.
     if (entity->GetQzObject()) {
-        VNode* node = creation_.AddDroppedBehavior(entity);
+        VNode* node = creation_.AddDroppedBehavior(window_, entity);
         if (!node) return 1;
         if (creation_.PlaceBehavior(node, target, enclosed) != 0) {
-            DeleteElement(node, nullptr, 0);
+            removal_.DeleteElement(window_, node, nullptr, 0);
             return 1;
         }
         if (target && IsVNodeKindOf(target->GetTopParent(0), VT_SCRIPT))
@@ -366,9 +367,9 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
 
 int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner,
                                         const VPointF& drop) {
-    VManager* m = ctx_.window->GetManager();
+    VManager* m = window_->GetManager();
     QzObjectArray* loaded = CreateQzObjectArray();
-    edit_.loadIntoDraft = ctx_.window->GetMode() != 1;
+    edit_.loadIntoDraft = window_->GetMode() != 1;
     const CUIKString path = entity->GetInfoText();
     const QZERROR error = LoadFileChecked(path, nullptr, loaded, 0xFFFFFFFF);
     edit_.loadIntoDraft = 0;
@@ -389,7 +390,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
         tops.push_back(b);
         anyScript = anyScript || (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT);
     }
-    DrawLoadedBehaviors(m, ctx_.window, tops);
+    DrawLoadedBehaviors(m, window_, tops);
     m->CheckLoadedBehaviors();
     m->PostLoadShortcuts(&shortcuts_.Ids());
     int behaviors = 0, placed = 0;
@@ -420,7 +421,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
         VNode* node = GetNodeFromQzObject(b);
         if (!node) continue;
         if (creation_.PlaceBehavior(node, target, enclosed) < 0) {
-            DeleteElement(node, nullptr, 0);
+            removal_.DeleteElement(window_, node, nullptr, 0);
             continue;
         }
         if (i == 0) {
@@ -467,7 +468,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
 
 int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner,
                                          QzBehavior* containerBehavior, const VPointF& drop) {
-    VManager* m = ctx_.window->GetManager();
+    VManager* m = window_->GetManager();
     auto* declaration = static_cast<QzObjectDeclaration*>(entity->GetQzObject());
     if (!declaration) return 0;
     const QzGUID guid = declaration->GetGuid();
@@ -482,15 +483,15 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         std::snprintf(all, sizeof all, "Apply to all <%s>", targetName);
         const int answer = AskReplace(message, all);
         if (answer == 1) {
-            if (!replacer_.ReplaceBehavior(target, fresh, 0)) {
+            if (!replacer_.ReplaceBehavior(window_, target, fresh, 0)) {
                 PrintStatus("Behavior replacement has failed", 1);
                 // The refused behavior is in no graph.
                 QzDestroyObject(fresh);
             }
         } else if (answer == 3 && QzGetObjectManager()) {
             QzDestroyObject(fresh);
-            ReplaceAllLike(replacer_, target, guid, declaration->GetName());
-            ctx_.window->Draw(nullptr, true, nullptr, false);
+            ReplaceAllLike(replacer_, window_, target, guid, declaration->GetName());
+            window_->Draw(nullptr, true, nullptr, false);
         } else {
             QzDestroyObject(fresh);
         }
@@ -524,13 +525,13 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         vb->CreateLocalsForInputs();
         if (creation_.PlaceBehavior(node, target, enclosed) != 0) {
             vb->DeleteLocalsOfInputs();
-            DeleteElement(node, nullptr, 1);
+            removal_.DeleteElement(window_, node, nullptr, 1);
             return 0;
         }
         vb->Update();
         vb->Minimize(1);
         vb->FitToPins(1);
-        if (ctx_.window->GetMode() == 1 && !GetHost()->IsReset()) {
+        if (window_->GetMode() == 1 && !GetHost()->IsReset()) {
             if (VNode* box = vb->FindChildById(VLID_MAINBOX)) box->GetObject()->SetColor(GetUIColor(1));
             creation_.MarkDroppedWhilePlaying(node);
         }

@@ -1,6 +1,8 @@
 #include "schematic/editor/SchematicHistory.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -141,6 +143,26 @@ std::vector<VLink*> DrawnLinksOf(QzBehavior* script, std::vector<VNode*>* nodes 
     return links;
 }
 
+// A link end on a local parameter or a shortcut box: a kept record of boxes
+// does not make such a link again.
+bool IsLocalEndType(int type) { return type == VT_PARAMLOCAL || type == VT_PARAM; }
+
+// The drawn links of `boxes` (each once), with their nodes.
+std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& boxes) {
+    std::vector<std::pair<VNode*, VLink*>> links;
+    std::unordered_set<VNode*> seen;
+    for (VNode* node : boxes) {
+        if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) continue;
+        CUIKList list;
+        static_cast<VParamAble*>(node->GetObject())->GetLinks(&list, 0);
+        for (list.Rewind(); !list.IsAtEnd(); list.Next())
+            if (auto* n = static_cast<VNode*>(list.GetCurrent());
+                n && IsVNodeKindOf(n, VT_LINK) && seen.insert(n).second)
+                links.emplace_back(n, static_cast<VLink*>(n->GetObject()));
+    }
+    return links;
+}
+
 void* ListEntry(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
 
 // Every live object of a parameter class, the script's own included.
@@ -153,6 +175,26 @@ std::vector<QzObject*> AllOfClass(QZ_CLASSID cid) {
             if (QzObject* o = found->Seek(i)) objects.push_back(o);
     DeleteQzObjectArray(found);
     return objects;
+}
+
+// No parameter outside `own` reads from, shares the source of or pushes to
+// one of `own`, other than by a drawn link of `drawn` (by its ends): a walk
+// of every parameter of the composition.
+bool OutsideReadsDrawn(const std::unordered_set<QZ_ID>& own, const std::set<std::pair<QZ_ID, QZ_ID>>& drawn) {
+    auto drawnTie = [&drawn](QZ_ID source, QZ_ID reader) { return drawn.count({source, reader}) != 0; };
+    for (QzObject* o : AllOfClass(QZCID_PARAMETERIN)) {
+        auto* in = static_cast<QzParameterIn*>(o);
+        const QZ_ID source = in->GetSourceID();
+        if (own.count(in->GetID()) || !own.count(source)) continue;
+        if (in->GetSharedSource() || !drawnTie(source, in->GetID())) return false;
+    }
+    for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
+        if (own.count(o->GetID())) continue;
+        auto* out = static_cast<QzParameterOut*>(o);
+        for (int i = 0; i < out->GetDestinationCount(); ++i)
+            if (QzParameterOut* to = out->GetDestination(i); to && own.count(to->GetID())) return false;
+    }
+    return true;
 }
 
 // The parameter types whose value is the id of a script or behavior.
@@ -483,6 +525,7 @@ void SchematicHistory::PrepareGesture(const SchematicHistoryParts& parts, VNode*
     };
     add(ScriptBehaviorOf(picked));
     for (int i = 0; i < parts.selection.GetSelectionCount(); ++i) add(ScriptBehaviorOf(parts.selection.GetElement(i)));
+    pendingPicked_ = picked ? picked->GetID() : 0;
     for (QzBehavior* s : scripts) {
         Kept kept;
         kept.deferred = true;
@@ -492,8 +535,10 @@ void SchematicHistory::PrepareGesture(const SchematicHistoryParts& parts, VNode*
     if (!pending_.empty()) pendingDropped_ = DroppedIds(parts.droppedWhilePlaying);
 }
 
-void SchematicHistory::KeepPrepared() {
+void SchematicHistory::KeepPrepared(const SchematicHistoryParts* parts, SchematicGesture gesture, VNode* link) {
     Step taken;
+    const bool move = parts && pending_.size() == 1 &&
+                      (gesture == SchematicGesture::Move || (gesture == SchematicGesture::Link && link));
     for (Kept& named : pending_) {
         if (!named.deferred) {
             taken.push_back(std::move(named));
@@ -502,10 +547,206 @@ void SchematicHistory::KeepPrepared() {
         // A script deleted since the press has nothing left to copy.
         QzBehavior* script = BehaviorOfId(named.script);
         if (!script || !script->GetOwner()) continue;
+        if (Kept moved; move && KeepMove(*parts, script, moved, gesture == SchematicGesture::Link ? link : nullptr)) {
+            taken.push_back(std::move(moved));
+            continue;
+        }
         Kept kept = Take(pendingDropped_, script);
         if (kept.copy) taken.push_back(std::move(kept));
     }
     pending_ = std::move(taken);
+}
+
+namespace {
+
+// The box of the script that a press on `picked` took: the box itself or
+// one of its own parts, not a pin or a box nested in it (null otherwise).
+VNode* BoxPressed(VNode* picked) {
+    for (VNode* n = picked; n; n = n->GetParent()) {
+        if (IsVNodeKindOf(n, VT_BEHAVIORIO) || IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_PARAMLOCAL) ||
+            IsVNodeKindOf(n, VT_LINK))
+            return nullptr;
+        if (IsVNodeKindOf(n, VT_BEHAVIOR)) return n;
+    }
+    return nullptr;
+}
+
+int ParameterCount(QzBehavior* b) { return b->GetInputParameterCount() + b->GetOutputParameterCount(); }
+
+}  // namespace
+
+bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept, VNode* link) const {
+    if (!parts.clipboard) return false;
+    VNode* picked = pendingPicked_ ? GetSchematicNode(pendingPicked_) : nullptr;
+    std::vector<VNode*> chosen;
+    VNode* pressed = nullptr;
+    if (link) {
+        // The link's two boxes: the one it starts from and the one, under
+        // the press that ends it, that it goes to, pin to pin.
+        VNode* to = picked;
+        while (to && !IsVNodeKindOf(to, VT_BEHAVIOR) && !IsVNodeKindOf(to, VT_SCRIPT)) to = to->GetParent();
+        VNode* from = IsVNodeKindOf(link, VT_LINK) ? static_cast<VLink*>(link->GetObject())->GetSource() : nullptr;
+        if (!to || !from || !IsVNodeKindOf(to, VT_BEHAVIOR) || !IsVNodeKindOf(from, VT_BEHAVIOR)) return false;
+        chosen.push_back(from);
+        if (to != from) chosen.push_back(to);
+        pressed = to;
+    } else {
+        pressed = BoxPressed(picked);
+        if (!pressed) return false;
+        // The move takes the selection; links in it would bring their bends.
+        for (int i = 0; i < parts.selection.GetSelectionCount(); ++i)
+            if (VNode* n = parts.selection.GetElement(i); !n || !IsVNodeKindOf(n, VT_BEHAVIOR)) return false;
+    }
+    // What grows with the script or the composition (the boxes' places, the
+    // check for readers drawn by no link) waits for the gesture to show it
+    // changed more than where the boxes stand, which few moves do.
+    const std::vector<VNode*> boxes = BoxesKeptAlone(parts, pressed, false, link ? &chosen : nullptr);
+    if (boxes.empty() || std::find(boxes.begin(), boxes.end(), pressed) == boxes.end()) return false;
+    VNode* scriptNode = boxes.front()->GetParent();
+    auto* drawn = static_cast<VScript*>(scriptNode->GetObject());
+    if (drawn->GetQzBehavior() != script) return false;
+    kept.owner = script->GetOwner()->GetID();
+    kept.script = script->GetID();
+    kept.height = drawn->GetHeight();
+    kept.counts = {script->GetSubBehaviorCount(), script->GetSubBehaviorLinkCount()};
+    KeepBoxesIn(parts, boxes, kept, false);
+    for (VNode* box : boxes) {
+        QzBehavior* b = static_cast<VBehavior*>(box->GetObject())->GetQzBehavior();
+        const VRectF rect = box->GetBoundingRect();
+        const VPointF at = box->GetPosition();
+        kept.moves.push_back({b->GetID(), at.x, at.y, rect.Width(), rect.Height(),
+                              static_cast<VParamAble*>(box->GetObject())->IsMinimized(), LinksOfBoxes({box}).size(),
+                              ParameterCount(b)});
+    }
+    // What joins them to the rest now: a link the gesture made to a box not
+    // kept, or one it took away from such a box, would not come back.
+    for (const auto& [node, l] : LinksOfBoxes(boxes)) kept.linksThen.push_back(node->GetID());
+    std::sort(kept.linksThen.begin(), kept.linksThen.end());
+    kept.moveOpen = true;
+    return true;
+}
+
+bool SchematicHistory::SettleMove(Kept& kept) {
+    kept.moveOpen = false;
+    QzBehavior* script = BehaviorOfId(kept.script);
+    VNode* scriptNode = script ? GetNodeFromQzObject(script) : nullptr;
+    bool placesOnly = scriptNode && kept.counts == std::pair<int, int>{script->GetSubBehaviorCount(),
+                                                                       script->GetSubBehaviorLinkCount()};
+    for (const BoxAt& was : kept.moves) {
+        if (!placesOnly) break;
+        QzBehavior* b = BehaviorOfId(was.behavior);
+        VNode* box = b ? GetNodeFromQzObject(b) : nullptr;
+        if (!box || box->GetParent() != scriptNode || b->GetParent() != script) {
+            placesOnly = false;
+            break;
+        }
+        const VRectF rect = box->GetBoundingRect();
+        placesOnly = rect.Width() == was.width && rect.Height() == was.height &&
+                     static_cast<VParamAble*>(box->GetObject())->IsMinimized() == was.minimized &&
+                     LinksOfBoxes({box}).size() == was.links && ParameterCount(b) == was.parameters;
+    }
+    if (!placesOnly) {
+        // The boxes go back whole. Such a move (a box closed or opened, a
+        // size) changes neither their places in the script nor what reads
+        // their parameters: both are read now. A parameter read by one
+        // outside them through no drawn link would not be tied again: no
+        // step then, rather than a wrong one.
+        std::vector<VNode*> boxes;
+        std::unordered_set<QZ_ID> own;
+        for (const BoxAt& was : kept.moves)
+            if (QzBehavior* b = BehaviorOfId(was.behavior)) {
+                if (VNode* box = GetNodeFromQzObject(b)) boxes.push_back(box);
+                for (QzObject* p : Parameters(b).list) own.insert(p->GetID());
+            }
+        const std::unordered_set<VNode*> held(boxes.begin(), boxes.end());
+        std::set<std::pair<QZ_ID, QZ_ID>> drawnOut;
+        for (const auto& [node, link] : LinksOfBoxes(boxes))
+            if (!held.count(link->GetSource()) || !held.count(link->GetDestination())) {
+                if (!std::binary_search(kept.linksThen.begin(), kept.linksThen.end(), node->GetID())) return false;
+                drawnOut.emplace(link->GetSourceQzID(), link->GetDestinationQzID());
+            }
+        if (!OutsideReadsDrawn(own, drawnOut)) return false;
+        NotePlaces(kept);
+        return true;
+    }
+    // Where they stand is all it changed: the copies are not needed.
+    Destroy(*kept.boxes);
+    kept.boxes.reset();
+    kept.behaviors.clear();
+    kept.ends.clear();
+    kept.boxCounts.clear();
+    kept.places.clear();
+    kept.childPlaces.clear();
+    kept.linkPlaces.clear();
+    kept.boxLinkBreakpoints.clear();
+    return true;
+}
+
+SchematicHistory::Kept SchematicHistory::RestoreMove(const SchematicHistoryParts& parts, const Kept& kept) {
+    QzBehavior* live = BehaviorOfId(kept.script);
+    VNode* scriptNode = live ? GetNodeFromQzObject(live) : nullptr;
+    if (!scriptNode || !IsVNodeKindOf(scriptNode, VT_SCRIPT)) {
+        if (kept.boxes) Destroy(*kept.boxes);
+        return Kept{};
+    }
+    auto* drawn = static_cast<VScript*>(scriptNode->GetObject());
+    if (!kept.boxes) {
+        // Each box back where it stood; where it stands now, for redo.
+        Kept replaced;
+        replaced.owner = kept.owner;
+        replaced.script = kept.script;
+        replaced.height = drawn->GetHeight();
+        for (const BoxAt& was : kept.moves) {
+            QzBehavior* b = BehaviorOfId(was.behavior);
+            VNode* box = b ? GetNodeFromQzObject(b) : nullptr;
+            if (!box) continue;
+            BoxAt now = was;
+            now.x = box->GetPosition().x;
+            now.y = box->GetPosition().y;
+            replaced.moves.push_back(now);
+            box->SetPosition(VPointF(was.x, was.y));
+        }
+        drawn->UpdateLayout();
+        KeepHeight(live, kept.height);
+        return replaced;
+    }
+    // The move changed more than the places (a box went into another, its
+    // links crossed borders): redo needs the script as the move left it,
+    // and undo takes the boxes away, links first (a link across a border
+    // takes the parameters it exported with it), and builds the kept ones
+    // again where they were.
+    Kept replaced = Take(DroppedIds(parts.droppedWhilePlaying), live);
+    std::vector<VNode*> gone;
+    // What the play and the author gave the boxes (and those they hold)
+    // stays with the boxes built again, as it stays through any restore.
+    std::unordered_map<QZ_ID, LiveBox> carried;
+    for (const BoxAt& was : kept.moves)
+        if (QzBehavior* b = BehaviorOfId(was.behavior))
+            if (VNode* box = GetNodeFromQzObject(b)) {
+                gone.push_back(box);
+                std::vector<QzBehavior*> held{b};
+                CollectBehaviors(b, held);
+                for (QzBehavior* h : held) {
+                    LiveBox record{h->GetID(), false, RunStateOf(h)};
+                    VNode* node = GetNodeFromQzObject(h);
+                    if (node && IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) &&
+                        static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint() && parts.debuggingTools) {
+                        record.breakpoint = true;
+                        parts.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+                    }
+                    carried.emplace(h->GetID(), std::move(record));
+                }
+            }
+    std::vector<int> links;
+    for (const auto& [node, link] : LinksOfBoxes(gone)) links.push_back(node->GetID());
+    parts.removal.BeginBatch();
+    for (int id : links)
+        if (VNode* link = GetSchematicNode(id)) parts.removal.DeleteElement(parts.window, link, nullptr, 0);
+    for (VNode* box : gone) parts.removal.DeleteElement(parts.window, box, nullptr, 0);
+    parts.removal.EndBatch(parts.window);
+    PutBackAdded(parts, kept, &replaced, &carried);
+    KeepHeight(live, kept.height);
+    return replaced;
 }
 
 void SchematicHistory::PrepareAddition(VNode* scriptNode) {
@@ -545,6 +786,16 @@ void SchematicHistory::Commit() {
     if (pending_.empty() || awaitingAdded_) return;
     // A script named by a gesture and changed without its copy made first
     // has no state to go back to: no step is better than a wrong one.
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Kept& k) { return k.deferred; }),
+                   pending_.end());
+    if (pending_.empty()) return;
+    for (Kept& kept : pending_)
+        if (kept.moveOpen && !SettleMove(kept)) {
+            Destroy(*kept.boxes);
+            kept.boxes.reset();
+            kept.moves.clear();
+            kept.deferred = true;
+        }
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Kept& k) { return k.deferred; }),
                    pending_.end());
     if (pending_.empty()) return;
@@ -593,14 +844,16 @@ int SchematicHistory::Apply(const SchematicHistoryParts& parts, CUIKVectorWindow
     from.pop_back();
     fromStamps.pop_back();
     // The selection names drawn nodes that the restore replaces.
-    parts.selection.DeselectAll(0, 1);
+    parts.selection.DeselectAll(parts.window, 0, 1);
     Step opposite;
     for (const Kept& kept : step) opposite.push_back(Restore(parts, kept));
     to.push_back(std::move(opposite));
     toStamps.push_back(NextUndoStamp());
     SetLevelModified(1);
-    parts.column.UpdateScriptLayout();
-    if (window) window->Draw(nullptr, true, nullptr, false);
+    // The column's layout draws the view's window; drawn twice, a small
+    // step's undo would cost two pictures.
+    parts.column.UpdateScriptLayout(parts.window);
+    if (window && parts.column.IsLayoutFrozen()) window->Draw(nullptr, true, nullptr, false);
     return 1;
 }
 
@@ -630,26 +883,71 @@ void NamesOfBox(QzBehavior* box, std::vector<QZ_ID>& behaviors, std::vector<QZ_I
     ends.insert(ends.end(), e.begin(), e.end());
 }
 
-// The drawn links of `boxes` (each once), with their nodes.
-std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& boxes) {
-    std::vector<std::pair<VNode*, VLink*>> links;
-    std::unordered_set<VNode*> seen;
-    for (VNode* node : boxes) {
-        if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) continue;
-        CUIKList list;
-        static_cast<VParamAble*>(node->GetObject())->GetLinks(&list, 0);
-        for (list.Rewind(); !list.IsAtEnd(); list.Next())
-            if (auto* n = static_cast<VNode*>(list.GetCurrent());
-                n && IsVNodeKindOf(n, VT_LINK) && seen.insert(n).second)
-                links.emplace_back(n, static_cast<VLink*>(n->GetObject()));
-    }
-    return links;
+// The items `wanted` (each with the place it is to have) go back to their
+// places in a list of `count` items read by `at`. Put back, they joined it
+// at its end; the part of the list from the first place concerned on is
+// taken out from its end (no removal moves the rest, `take`) and added
+// again in the order it had (`add`): the cost is that part of the list
+// once, not a search per item.
+template <typename T, typename At, typename Take, typename Add>
+void ReturnListToPlaces(std::vector<std::pair<std::size_t, T*>> wanted, int count, At at, Take take, Add add) {
+    if (wanted.empty()) return;
+    std::sort(wanted.begin(), wanted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::unordered_map<T*, std::size_t> moving;
+    for (const auto& w : wanted) moving.emplace(w.second, w.first);
+    std::size_t first = wanted.front().first;
+    bool inPlace = true;
+    for (int i = 0; i < count; ++i)
+        if (auto it = moving.find(at(i)); it != moving.end()) {
+            first = std::min(first, static_cast<std::size_t>(i));
+            inPlace = inPlace && it->second == static_cast<std::size_t>(i);
+        }
+    if (inPlace || first >= static_cast<std::size_t>(count)) return;
+    std::vector<T*> others;
+    for (int i = static_cast<int>(first); i < count; ++i)
+        if (T* item = at(i); item && !moving.count(item)) others.push_back(item);
+    for (int i = count - 1; i >= static_cast<int>(first); --i) take(i);
+    std::size_t o = 0, w = 0;
+    for (std::size_t place = first; o < others.size() || w < wanted.size(); ++place)
+        add(w < wanted.size() && (wanted[w].first <= place || o == others.size()) ? wanted[w++].second : others[o++]);
+}
+
+// The behaviors `made` (null where none was made) go back to their kept
+// `places` in the script's list; added again while the order is held, the
+// list's stable sort by priority keeps the order they are added in.
+void ReturnToPlaces(QzBehavior* script, const std::vector<QzBehavior*>& made, const std::vector<std::size_t>& places) {
+    std::vector<std::pair<std::size_t, QzBehavior*>> wanted;
+    for (std::size_t k = 0; k < made.size() && k < places.size(); ++k)
+        if (made[k] && places[k] != SIZE_MAX) wanted.emplace_back(places[k], made[k]);
+    QzBehavior::HoldCompatibleClasses();
+    script->HoldSubBehaviorOrder();
+    ReturnListToPlaces(
+        std::move(wanted), script->GetSubBehaviorCount(), [script](int i) { return script->GetSubBehavior(i); },
+        [script](int i) { script->RemoveSubBehavior(i); }, [script](QzBehavior* b) { script->AddSubBehavior(b); });
+    script->ReleaseSubBehaviorOrder();
+    QzBehavior::ReleaseCompatibleClasses();
+}
+
+// The drawn boxes `nodes` go back to their kept `places` among the drawn
+// children of `parent` (the order they are drawn and saved in).
+void ReturnChildrenToPlaces(VNode* parent, const std::vector<VNode*>& nodes, const std::vector<std::size_t>& places) {
+    std::vector<std::pair<std::size_t, VNode*>> wanted;
+    for (std::size_t k = 0; k < nodes.size() && k < places.size(); ++k)
+        if (nodes[k] && nodes[k]->GetParent() == parent && places[k] != SIZE_MAX)
+            wanted.emplace_back(places[k], nodes[k]);
+    // Read once: taking children out changes the list.
+    const std::vector<VNode*> children = parent->Children();
+    ReturnListToPlaces(
+        std::move(wanted), static_cast<int>(children.size()), [&children](int i) { return children[i]; },
+        [parent, &children](int i) { parent->RemoveChild(children[i]); },
+        [parent](VNode* child) { parent->AddChild(child); });
 }
 
 }  // namespace
 
-void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept) {
-    kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(boxes));
+void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept,
+                                   bool withPlaces) {
+    kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(parts.window, boxes));
     for (const auto& item : kept.boxes->items)
         if (QzBehavior* box = BehaviorOfId(item.second)) {
             const std::size_t behaviors = kept.behaviors.size(), ends = kept.ends.size();
@@ -661,13 +959,52 @@ void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std
     for (const auto& [node, link] : LinksOfBoxes(boxes))
         if (link->HasBreakpoint())
             kept.boxLinkBreakpoints.push_back({link->GetSourceQzID(), link->GetDestinationQzID()});
+    if (withPlaces) NotePlaces(kept);
 }
 
-std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked) {
+void SchematicHistory::NotePlaces(Kept& kept) {
+    kept.places.clear();
+    kept.childPlaces.clear();
+    kept.linkPlaces.clear();
+    QzBehavior* script = BehaviorOfId(kept.script);
+    VNode* scriptNode = script ? GetNodeFromQzObject(script) : nullptr;
+    if (!kept.boxes || !scriptNode) return;
+    // Their places in the script's behaviors and among its drawn children,
+    // read in one walk of each.
+    std::unordered_map<QzBehavior*, std::size_t> place;
+    std::unordered_map<VNode*, std::size_t> childPlace;
+    for (const auto& item : kept.boxes->items)
+        if (QzBehavior* box = BehaviorOfId(item.second)) {
+            place.emplace(box, SIZE_MAX);
+            if (VNode* node = GetNodeFromQzObject(box)) childPlace.emplace(node, SIZE_MAX);
+        }
+    for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
+        if (auto it = place.find(script->GetSubBehavior(i)); it != place.end())
+            it->second = static_cast<std::size_t>(i);
+    const std::vector<VNode*>& children = scriptNode->Children();
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (auto it = childPlace.find(children[i]); it != childPlace.end()) it->second = i;
+    for (const auto& item : kept.boxes->items) {
+        QzBehavior* box = BehaviorOfId(item.second);
+        VNode* node = box ? GetNodeFromQzObject(box) : nullptr;
+        kept.places.push_back(box ? place[box] : SIZE_MAX);
+        kept.childPlaces.push_back(node ? childPlace[node] : SIZE_MAX);
+    }
+    // The places of their activation links in the script's list of links.
+    const std::unordered_set<QZ_ID> ends(kept.ends.begin(), kept.ends.end());
+    for (int i = 0; i < script->GetSubBehaviorLinkCount(); ++i)
+        if (QzBehaviorLink* l = script->GetSubBehaviorLink(i);
+            l && (ends.count(l->GetInID()) || ends.count(l->GetOutID())))
+            kept.linkPlaces.emplace_back(LinkEnds{l->GetInID(), l->GetOutID()}, static_cast<std::size_t>(i));
+}
+
+std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked,
+                                                     bool outsideReaders, const std::vector<VNode*>* chosen) {
     std::vector<VNode*> boxes, links;
     VNode* scriptNode = nullptr;
-    for (int i = 0; i < parts.selection.GetSelectionCount(); ++i) {
-        VNode* node = parts.selection.GetElement(i);
+    const int count = chosen ? static_cast<int>(chosen->size()) : parts.selection.GetSelectionCount();
+    for (int i = 0; i < count; ++i) {
+        VNode* node = chosen ? (*chosen)[static_cast<std::size_t>(i)] : parts.selection.GetElement(i);
         if (!node) return {};
         if (IsVNodeKindOf(node, VT_LINK)) {
             links.push_back(node);
@@ -686,47 +1023,52 @@ std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts
     if (held.size() != boxes.size() ||
         (picked && !held.count(picked) && std::find(links.begin(), links.end(), picked) == links.end()))
         return {};
-    // Put back, they join the end of the script's list: they must end it
-    // now, or undo would change the order the script runs its behaviors in.
-    const int count = script->GetSubBehaviorCount();
     std::unordered_set<QzBehavior*> engines;
     for (VNode* box : boxes) {
         QzBehavior* b = static_cast<VBehavior*>(box->GetObject())->GetQzBehavior();
-        if (!b || parts.droppedWhilePlaying.Contains(ListEntry(box))) return {};
+        if (!b || b->GetParent() != script || parts.droppedWhilePlaying.Contains(ListEntry(box))) return {};
         engines.insert(b);
     }
-    if (static_cast<int>(engines.size()) > count) return {};
-    for (int i = count - static_cast<int>(engines.size()); i < count; ++i)
-        if (!engines.count(script->GetSubBehavior(i))) return {};
-    // Their drawn links join two of them; a selected link is one of those.
-    std::unordered_set<VNode*> inner;
+    // Each of their drawn links joins two of them, or one of them and a box
+    // that stays in the same script, pin to pin: a kept record makes it
+    // again. A selected link is one of those.
+    std::unordered_set<VNode*> theirs;
+    std::set<std::pair<QZ_ID, QZ_ID>> drawnOut;
     for (const auto& [node, link] : LinksOfBoxes(boxes)) {
-        if (!held.count(link->GetSource()) || !held.count(link->GetDestination())) return {};
-        inner.insert(node);
+        // The link being drawn, not ended yet, is the gesture's own.
+        if (chosen && !link->GetDestination()) continue;
+        if (link->IsTwin() || IsLocalEndType(link->GetSourceType()) || IsLocalEndType(link->GetDestinationType()))
+            return {};
+        bool outside = false;
+        for (VNode* end : {link->GetSource(), link->GetDestination()}) {
+            if (held.count(end)) continue;
+            if (!end || !IsVNodeKindOf(end, VT_BEHAVIOR) || end->GetParent() != scriptNode) return {};
+            outside = true;
+        }
+        if (outside) drawnOut.emplace(link->GetSourceQzID(), link->GetDestinationQzID());
+        theirs.insert(node);
     }
     for (VNode* link : links)
-        if (!inner.count(link)) return {};
-    // No parameter of theirs reads from, pushes to or is read by one outside.
+        if (!theirs.count(link)) return {};
+    // Every tie of their parameters with one outside is such a link: an
+    // input reading an output. A tie drawn by no link (to another script,
+    // a shared source, an output pushing to another) would not come back.
     std::unordered_set<QZ_ID> own;
     for (QzBehavior* b : engines)
         for (QzObject* p : Parameters(b).list) own.insert(p->GetID());
+    auto drawnTie = [&drawnOut](QZ_ID source, QZ_ID reader) { return drawnOut.count({source, reader}) != 0; };
     for (QZ_ID id : own) {
         QzObject* p = QzGetObject(id);
         if (QzParameterIn* in = AsInput(p)) {
-            if (in->GetSourceID() && !own.count(in->GetSourceID())) return {};
+            const QZ_ID source = in->GetSourceID();
+            if (!source || own.count(source)) continue;
+            if (in->GetSharedSource() || !drawnTie(source, id)) return {};
         } else if (QzParameterOut* out = AsOutput(p)) {
             for (int i = 0; i < out->GetDestinationCount(); ++i)
                 if (QzParameterOut* to = out->GetDestination(i); to && !own.count(to->GetID())) return {};
         }
     }
-    for (QzObject* o : AllOfClass(QZCID_PARAMETERIN))
-        if (!own.count(o->GetID()) && own.count(static_cast<QzParameterIn*>(o)->GetSourceID())) return {};
-    for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
-        if (own.count(o->GetID())) continue;
-        auto* out = static_cast<QzParameterOut*>(o);
-        for (int i = 0; i < out->GetDestinationCount(); ++i)
-            if (QzParameterOut* to = out->GetDestination(i); to && own.count(to->GetID())) return {};
-    }
+    if (outsideReaders && !OutsideReadsDrawn(own, drawnOut)) return {};
     return boxes;
 }
 
@@ -769,14 +1111,15 @@ SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& p
         replaced = Take(DroppedIds(parts.droppedWhilePlaying), live);
     }
     parts.removal.BeginBatch();
-    for (VNode* node : added) parts.removal.DeleteElement(node, nullptr, 0);
-    parts.removal.EndBatch();
+    for (VNode* node : added) parts.removal.DeleteElement(parts.window, node, nullptr, 0);
+    parts.removal.EndBatch(parts.window);
     // The paste may have made the script taller to hold what it added.
     if (drawn) drawn->AddHeight(kept.height - drawn->GetHeight());
     return replaced;
 }
 
-SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept) {
+SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept, Kept* also,
+                                                      const std::unordered_map<QZ_ID, LiveBox>* carried) {
     QzBehavior* live = BehaviorOfId(kept.script);
     VNode* scriptNode = live ? GetNodeFromQzObject(live) : nullptr;
     Kept undo;
@@ -789,8 +1132,12 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
     undo.script = kept.script;
     undo.addition = true;
     undo.height = drawn->GetHeight();
-    const std::vector<QzBehavior*> made = parts.clipboard->PutBoxesBack(*kept.boxes, scriptNode);
+    const std::vector<QzBehavior*> made = parts.clipboard->PutBoxesBack(parts.window, *kept.boxes, scriptNode);
     Destroy(*kept.boxes);
+    ReturnToPlaces(live, made, kept.places);
+    std::vector<VNode*> madeNodes;
+    for (QzBehavior* b : made) madeNodes.push_back(b ? GetNodeFromQzObject(b) : nullptr);
+    ReturnChildrenToPlaces(scriptNode, madeNodes, kept.childPlaces);
     drawn->AddHeight(kept.height - drawn->GetHeight());
     // The paste's step again: the places of the boxes among the script's.
     std::vector<QzBehavior*> sorted(made.begin(), made.end());
@@ -814,12 +1161,41 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
         behaviorAt += behaviorCount;
         endAt += endCount;
     }
-    Follow(renamed, renamedEnds, nullptr);
-    // A breakpoint on a link among the boxes comes back with it.
-    if (parts.debuggingTools && !kept.boxLinkBreakpoints.empty()) {
+    if (carried)
+        for (const auto& [was, now] : renamed)
+            if (const auto it = carried->find(was); it != carried->end())
+                if (QzBehavior* b = BehaviorOfId(now)) {
+                    ApplyRunState(b, it->second.run);
+                    if (VNode* node = GetNodeFromQzObject(b); node && it->second.breakpoint && parts.debuggingTools)
+                        parts.debuggingTools->AddBreakpoint(node);
+                }
+    Follow(renamed, renamedEnds, also);
+    // Their activation links, made again at the end of the script's list,
+    // go back to their places in it.
+    if (!kept.linkPlaces.empty()) {
         auto now = [&renamedEnds](QZ_ID id) {
             const auto it = renamedEnds.find(id);
-            return it == renamedEnds.end() ? QZ_ID{0} : it->second;
+            return it == renamedEnds.end() ? id : it->second;
+        };
+        std::map<std::pair<QZ_ID, QZ_ID>, std::size_t> placeOf;
+        for (const auto& [ends, place] : kept.linkPlaces)
+            placeOf.emplace(std::pair{now(ends.source), now(ends.destination)}, place);
+        std::vector<std::pair<std::size_t, QzBehaviorLink*>> wanted;
+        for (int i = 0; i < live->GetSubBehaviorLinkCount(); ++i)
+            if (QzBehaviorLink* l = live->GetSubBehaviorLink(i))
+                if (auto it = placeOf.find({l->GetInID(), l->GetOutID()}); it != placeOf.end())
+                    wanted.emplace_back(it->second, l);
+        ReturnListToPlaces(
+            std::move(wanted), live->GetSubBehaviorLinkCount(), [live](int i) { return live->GetSubBehaviorLink(i); },
+            [live](int i) { live->RemoveSubBehaviorLink(i); },
+            [live](QzBehaviorLink* l) { live->AddSubBehaviorLink(l); });
+    }
+    // A breakpoint on a link among the boxes comes back with it.
+    if (parts.debuggingTools && !kept.boxLinkBreakpoints.empty()) {
+        // An end on a box that stayed keeps its id.
+        auto now = [&renamedEnds](QZ_ID id) {
+            const auto it = renamedEnds.find(id);
+            return it == renamedEnds.end() ? id : it->second;
         };
         std::vector<LinkEnds> marked;
         for (const LinkEnds& was : kept.boxLinkBreakpoints) marked.push_back({now(was.source), now(was.destination)});
@@ -837,6 +1213,7 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
 
 SchematicHistory::Kept SchematicHistory::Restore(const SchematicHistoryParts& parts, const Kept& kept) {
     if (kept.addition) return TakeAway(parts, kept);
+    if (!kept.moves.empty()) return RestoreMove(parts, kept);
     if (kept.boxes) return PutBackAdded(parts, kept);
     const std::vector<std::int32_t> dropped = DroppedIds(parts.droppedWhilePlaying);
     QzBehavior* live = BehaviorOfId(kept.script);
@@ -866,7 +1243,7 @@ SchematicHistory::Kept SchematicHistory::Restore(const SchematicHistoryParts& pa
         // The script did not exist then: it goes, kept for redo.
         replaced = Take(dropped, live);
         if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
-            parts.removal.DeleteElement(node, nullptr, 0);
+            parts.removal.DeleteElement(parts.window, node, nullptr, 0);
         } else {
             if (QzBeObject* owner = live->GetOwner()) owner->RemoveScript(live->GetID());
             DeleteEngineObjectByID(live->GetID(), parts.editor, 1, 1);
@@ -944,6 +1321,23 @@ void SchematicHistory::Follow(const std::unordered_map<QZ_ID, QZ_ID>& renamed,
             follow(renamedEnds, link.source);
             follow(renamedEnds, link.destination);
         }
+        for (BoxAt& box : other.moves) follow(renamed, box.behavior);
+        for (auto& [link, place] : other.linkPlaces) {
+            follow(renamedEnds, link.source);
+            follow(renamedEnds, link.destination);
+        }
+        // Kept boxes name the behaviors they were kept from, and their links
+        // the boxes at their ends: a box that stayed may have been made again.
+        if (other.boxes) {
+            for (auto& item : other.boxes->items) follow(renamed, item.second);
+            for (SchematicCopiedLink& link : other.boxes->links)
+                for (std::int32_t* id : {&link.sourceElement, &link.destinationElement})
+                    if (*id > 0) {
+                        QZ_ID v = static_cast<QZ_ID>(*id);
+                        follow(renamed, v);
+                        *id = static_cast<std::int32_t>(v);
+                    }
+        }
     };
     if (also) rename(*also);
     for (std::deque<Step>* steps : {&undo_, &redo_})
@@ -962,6 +1356,7 @@ void SchematicHistory::Clear() {
 void SchematicHistory::DropPending() {
     Destroy(pending_);
     pendingDropped_.clear();
+    pendingPicked_ = 0;
     awaitingAdded_ = false;
 }
 

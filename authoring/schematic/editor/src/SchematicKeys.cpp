@@ -48,8 +48,8 @@ bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 void CUIKSchematicView::Zoom(bool in) {
     VManager* m = GetManager();
-    if (!m || !ctx_.window) return;
-    const float z = m->GetZoom(ctx_.window);
+    if (!m || !window_) return;
+    const float z = m->GetZoom(window_);
     float next;
     if (in)
         next = z >= 0.7f ? 1.0f : (z >= 0.4f ? 0.7f : 0.4f);
@@ -57,20 +57,20 @@ void CUIKSchematicView::Zoom(bool in) {
         next = z > 0.7f ? 0.7f : 0.4f;
     // The window's top-left corner stays where it is.
     const POINT fixed{0, 0};
-    m->SetZoomAtViewPoint(next, &fixed, ctx_.window);
-    m->GetVisibleRect(ctx_.window, 0);
-    ctx_.window->SyncScrollBars();
-    ctx_.window->Draw(nullptr, true, nullptr, false);
+    m->SetZoomAtViewPoint(next, &fixed, window_);
+    m->GetVisibleRect(window_, 0);
+    window_->SyncScrollBars();
+    window_->Draw(nullptr, true, nullptr, false);
 }
 
 void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
     VManager* m = GetManager();
     RECT client{0, 0, 0, 0};
-    ctx_.window->GetClientRect(&client);
-    const float zoom = m ? m->GetZoom(ctx_.window) : 1.0f;
+    window_->GetClientRect(&client);
+    const float zoom = m ? m->GetZoom(window_) : 1.0f;
     const float pageX = (client.right - client.left) / zoom, pageY = (client.bottom - client.top) / zoom;
     const float step = 2.0f * VManager::GetUnitX();
-    auto scroll = [&](float dx, float dy) { ctx_.window->Scroll(dx, dy, true, true, true); };
+    auto scroll = [&](float dx, float dy) { window_->Scroll(dx, dy, true, true, true); };
     if (key == VK_LEFT || key == VK_RIGHT) {
         const float sign = key == VK_LEFT ? -1.0f : 1.0f;
         if (!selection_.SelectionHasScript()) {
@@ -84,7 +84,7 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
                 s->Minimize(1);
                 column_.RestackScripts();
                 column_.UpdateScrollbars();
-                if (!ctrl) ctx_.window->Draw(nullptr, true, nullptr, false);
+                if (!ctrl) window_->Draw(nullptr, true, nullptr, false);
             }
         }
         return;
@@ -100,19 +100,19 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
         return;
     }
     if (shift) {
-        selection_.SelectRange(target, selection_.GetAnchorScript(), 1);
+        selection_.SelectRange(window_, target, selection_.GetAnchorScript(), 1);
         FocusNode(target, 0);
     } else if (!ctrl) {
-        selection_.SelectOnly(target, 1);
+        selection_.SelectOnly(window_, target, 1);
         FocusNode(target, 0);
         selection_.SetAnchorScript(target);
     }
     selection_.SetCurrentScript(target);
-    ctx_.window->Draw(nullptr, true, nullptr, false);
+    window_->Draw(nullptr, true, nullptr, false);
 }
 
 int CUIKSchematicView::HandleKey(UINT key, int alt, int ctrl, int shift) {
-    if (QzIsPlaying() || !ctx_.window) return 0;
+    if (QzIsPlaying() || !window_) return 0;
     if (!ctrl) ctrl = KeyDown(VK_CONTROL);
     if (!shift) shift = KeyDown(VK_SHIFT);
     VManager* m = GetManager();
@@ -125,16 +125,16 @@ int CUIKSchematicView::HandleKey(UINT key, int alt, int ctrl, int shift) {
     case VK_PRIOR:
     case VK_NEXT: {
         RECT client{0, 0, 0, 0};
-        ctx_.window->GetClientRect(&client);
-        const float page = (client.bottom - client.top) / (m ? m->GetZoom(ctx_.window) : 1.0f);
-        ctx_.window->Scroll(0.0f, key == VK_PRIOR ? -page : page, true, true, true);
-        if (key == VK_NEXT && m) m->GetVisibleRect(ctx_.window, 0);
-        ctx_.window->Draw(nullptr, true, nullptr, false);
+        window_->GetClientRect(&client);
+        const float page = (client.bottom - client.top) / (m ? m->GetZoom(window_) : 1.0f);
+        window_->Scroll(0.0f, key == VK_PRIOR ? -page : page, true, true, true);
+        if (key == VK_NEXT && m) m->GetVisibleRect(window_, 0);
+        window_->Draw(nullptr, true, nullptr, false);
         return 0;
     }
     case VK_HOME:
     case VK_END:
-        if (ctx_.window->GetMode() == 1) ScrollToColumnEnd(key == VK_END, ctrl != 0, shift != 0);
+        if (window_->GetMode() == 1) ScrollToColumnEnd(key == VK_END, ctrl != 0, shift != 0);
         return 0;
     case VK_LEFT:
     case VK_RIGHT:
@@ -145,7 +145,7 @@ int CUIKSchematicView::HandleKey(UINT key, int alt, int ctrl, int shift) {
     case VK_DELETE: {
         // Both commands see what the key found: the selection and the
         // picked node.
-        VNode* picked = ctx_.window->GetPickedNode();
+        VNode* picked = window_->GetPickedNode();
         const int pickedId = picked ? picked->GetID() : 0;
         const int saved = selection_.IsFrozen();
         selection_.SetFreeze(1);
@@ -153,7 +153,7 @@ int CUIKSchematicView::HandleKey(UINT key, int alt, int ctrl, int shift) {
         selection_.SetFreeze(saved);
         command(kScCmdDeleteSelection);
         if (shift) {
-            if (pickedId && GetSchematicNode(pickedId) == picked) ctx_.window->SetPickedNode(picked);
+            if (pickedId && GetSchematicNode(pickedId) == picked) window_->SetPickedNode(picked);
             command(kScCmdUngroupBehavior);
         }
         return 0;
@@ -184,14 +184,14 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
         VNode* focused = selection_.GetCurrentScript();
         if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return 0;
         if (shift) {
-            selection_.SelectRange(focused, selection_.GetAnchorScript(), 0);
+            selection_.SelectRange(window_, focused, selection_.GetAnchorScript(), 0);
         } else if (selection_.Contains(focused)) {
             selection_.RemoveFromSelection(focused, 1);
         } else {
             selection_.AddToSelection(focused, 1, 1);
         }
         selection_.SetAnchorScript(focused);
-        ctx_.window->DrawLeftColumn();
+        window_->DrawLeftColumn();
         return 0;
     }
     case 'C':
@@ -213,7 +213,7 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
     case 'O': {
         if (selection_.Ids().GetCount() == 1) {
             VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(0));
-            if (IsVNodeKindOf(n, VT_BEHAVIOR)) ctx_.window->SetPickedNode(n);
+            if (IsVNodeKindOf(n, VT_BEHAVIOR)) window_->SetPickedNode(n);
         }
         if (key == 'I')
             command(alt ? kScCmdAddInputParameter : kScCmdAddInput);
@@ -223,7 +223,7 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
     }
     case 'L': {
         if (alt) {
-            VNode* picked = ctx_.window->GetPickedNode();
+            VNode* picked = window_->GetPickedNode();
             if (IsVNodeKindOf(picked, VT_SCRIPT))
                 command(kScCmdCreateScriptLocalParameter);
             else if (IsVNodeKindOf(picked, VT_BEHAVIOR))
@@ -240,12 +240,12 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
         if (alt && !shift) command(kScCmdCreateParameterOperation);
         return 0;
     case 'R':
-        if (shift) ctx_.window->ResetClip();
+        if (shift) window_->ResetClip();
         return 0;
     case 'S':
         if (ctrl && shift) {
             RefreshGraphs(nullptr);
-            ctx_.window->Draw(nullptr, true, nullptr, false);
+            window_->Draw(nullptr, true, nullptr, false);
         } else if (alt) {
             command(kScCmdSaveSelection);
         }
@@ -265,7 +265,7 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
 // focused one to there join the selection (which Ctrl keeps).
 void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
     if (shift) {
-        if (!ctrl) selection_.DeselectAll(0, 1);
+        if (!ctrl) selection_.DeselectAll(window_, 0, 1);
         VNode* focused = selection_.GetCurrentScript();
         if (focused && column_.Scripts().Find(focused)) {
             for (int i = column_.Scripts().GetCurrentIndex(); i >= 0 && i < column_.Scripts().GetCount();
@@ -281,7 +281,7 @@ void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
         if (!last || !IsVNodeKindOf(last, VT_SCRIPT)) return;
         origin = VPointF(0.0f, last->GetPosition().y);
     }
-    ctx_.window->ScrollTo(&origin, true, true);
+    window_->ScrollTo(&origin, true, true);
 }
 
 // E: the dialog of the single selected behavior, parameter or link.
@@ -289,7 +289,7 @@ void CUIKSchematicView::EditSelectedElement() {
     VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(0));
     if (!n) return;
     if (IsVNodeKindOf(n, VT_BEHAVIOR)) {
-        ctx_.window->SetPickedNode(n);
+        window_->SetPickedNode(n);
         OnCommand(static_cast<VBehavior*>(n->GetObject())->IsBuildingBlock() ? kScCmdEditSealedBehaviorParameters
                                                                              : kScCmdEditBehaviorParameters);
     } else if (IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_PARAMLOCAL) || IsVNodeKindOf(n, VT_PARAM)) {
@@ -297,10 +297,10 @@ void CUIKSchematicView::EditSelectedElement() {
         VNode* container = parent ? parent->GetNode() : nullptr;
         if (!container || !IsVNodeKindOf(container, VT_BEHAVIORCONTAINER)) return;
         static_cast<VComposite*>(container->GetObject())->SetActiveChild(n);
-        ctx_.window->SetPickedNode(container);
+        window_->SetPickedNode(container);
         OnCommand(kScCmdEditParameter);
     } else if (IsVNodeKindOf(n, VT_LINK)) {
-        ctx_.window->SetPickedNode(n);
+        window_->SetPickedNode(n);
         OnCommand(kScCmdEditLinkDelay);
     }
 }
@@ -573,7 +573,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
     const ModeEntry mode{creating ? "Move'n'Scroll Mode <C>" : "Create New Behavior Mode <C>",
                          creating ? kCmdMoveScrollMode : kCmdCreateBehaviorMode};
 
-    VNode* picked = ctx_.window ? ctx_.window->GetPickedNode() : nullptr;
+    VNode* picked = window_ ? window_->GetPickedNode() : nullptr;
     VObject* element = picked ? picked->GetObject() : nullptr;
     const int type = element ? element->GetType() : 0;
     if (element) {

@@ -20,7 +20,9 @@
 #include "schematic/editor/SchematicActionParts.h"
 #include "schematic/editor/SchematicActionSlots.h"
 #include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicRemoval.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKDialogWindow.h"
 #include "uikit/UIKAction.h"
@@ -184,8 +186,8 @@ int SchematicLinkTool::TakeSource(const Context& c) {
     rubberBand_ = 1;
     start_ = RubberBandStart(pin, c.manager);
     press_ = e.current;
-    c.parts.selection.DeselectAll(0, 1);
-    c.parts.selection.SelectOnly(pin, 1);
+    c.parts.selection.DeselectAll(c.parts.window, 0, 1);
+    c.parts.selection.SelectOnly(c.parts.window, pin, 1);
     link_ = c.manager->CreateObjectInGraph(VT_LINK, c.window);
     VLink* l = LinkOf(link_);
     if (!l || l->SetSourcePin(pin, picked) != 0) {
@@ -286,7 +288,7 @@ int SchematicLinkTool::CheckParameterLink(const Context& c, VLink* l, int result
             o->GetDestinationQzID() != l->GetDestinationQzID())
             continue;
         l->ClearPendingLink();
-        c.parts.ops.DeleteElement(n, nullptr, 0);
+        c.parts.removal.DeleteElement(c.parts.window, n, nullptr, 0);
     }
     if (l->BindParameters() != 0) return refuse("Invalid Parameter link");
     return kActionKeepRunning;
@@ -306,7 +308,7 @@ int SchematicLinkTool::Connect(const Context& c, VNode* pin, VNode* picked) {
     if (!last) last = OwnerOf(l->GetSource());
     if (last) last->SetActiveChild(nullptr);
     link_ = nullptr;
-    c.parts.ops.MarkEdited();
+    MarkSchematicEdited();
     c.action->SetState(LinkState::Done);
     state_ = 0;
     EndStep(c.event);
@@ -339,7 +341,7 @@ void SchematicLinkTool::AttachToOwner(const Context& c, VLink* l) {
     }
     if (grew) {
         static_cast<VScript*>(ownerElement)->UpdateLayout();
-        c.parts.ops.RefreshGraphs(nullptr);
+        c.parts.owner.RefreshGraphs(nullptr);
     }
 }
 
@@ -359,7 +361,7 @@ int SchematicLinkTool::AddControlPoint(const Context& c, VLink* l) {
 int SchematicLinkTool::End(const Context& c) {
     EraseRubberBand(c.window, c.parts.drawer);
     rubberBand_ = 0;
-    c.parts.selection.DeselectAll(0, 1);
+    c.parts.selection.DeselectAll(c.parts.window, 0, 1);
     state_ = 0;
     if (link_) {
         if (VLink* l = LinkOf(link_)) {

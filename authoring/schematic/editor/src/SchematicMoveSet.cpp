@@ -444,7 +444,7 @@ int SchematicMoveSet::FinishBorderCrossing(VNode* node, VNode* dropContainer, in
             QzObject* parameter = box->GetQzObject();
             const int id = node->GetID();
             if (CreateParameterLink(node) == 1 && parameter && parameter->GetClassID() == QZCID_PARAMETERLOCAL) {
-                if (index == 0) selection_.DeselectAll(0, 1);
+                if (index == 0) selection_.DeselectAll(window_, 0, 1);
                 auto* local = static_cast<QzParameterLocal*>(parameter);
                 VNode* ownerNode = local->GetOwner() ? GetNodeFromQzObject(local->GetOwner()) : nullptr;
                 if (IsVNodeKindOf(ownerNode, VT_BEHAVIORCONTAINER))
@@ -469,7 +469,7 @@ int SchematicMoveSet::FinishBorderCrossing(VNode* node, VNode* dropContainer, in
         VNode* owner = node->GetParentObjectNode();
         const int ownerId = owner ? owner->GetID() : 0;
         if (CreateParameterLink(node) != 1) return 0;
-        if (index == 0) selection_.DeselectAll(0, 1);
+        if (index == 0) selection_.DeselectAll(window_, 0, 1);
         // The pin that now stands for the parameter: the owner's, followed
         // out through its twins.
         VNode* shown = nullptr;

@@ -36,11 +36,12 @@
 #include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
+#include "schematic/editor/SchematicEditing.h"
 #include "schematic/editor/SchematicRemoval.h"
 #include "schematic/editor/SchematicReplacer.h"
 #include "schematic/editor/SchematicScriptColumn.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKEditor.h"
@@ -67,7 +68,7 @@ void Refuse(const char* format, const char* item, const char* block) {
 
 }  // namespace
 
-int SchematicRemoval::RemoveGuardedPin(VNode* node, VManager* m) {
+int SchematicRemoval::RemoveGuardedPin(CUIKVectorWindow* window, VNode* node, VManager* m) {
     VObject* element = node->GetObject();
     VNode* parent = element && element->GetParent() ? element->GetParent()->GetNode() : nullptr;
     if (!parent) {
@@ -152,22 +153,22 @@ int SchematicRemoval::RemoveGuardedPin(VNode* node, VManager* m) {
         vb->RemoveInput(localId, m, 1);
     else
         vb->RemoveOutput(localId, m, 1);
-    replacer_.RefreshSealedPins(parent);
+    replacer_.RefreshSealedPins(window, parent);
     return 0;
 }
 
-int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) {
-    if (!node || !ctx_.window) return UIKResult::NothingDone;
-    ctx_.window->SetPickedNode(nullptr);
-    ctx_.ops.ForgetHoveredNodes();
-    VManager* m = manager ? manager : ctx_.window->GetManager();
+int SchematicRemoval::DeleteElement(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw) {
+    if (!node || !window) return UIKResult::NothingDone;
+    window->SetPickedNode(nullptr);
+    if (forgetHovered_) forgetHovered_();
+    VManager* m = manager ? manager : window->GetManager();
     if (!m) return UIKResult::NothingDone;
-    if (ctx_.filterBox && ctx_.filterBox->IsOpen()) ctx_.filterBox->RemoveElement(node);
-    if (ctx_.isolatedBehavior && node->GetID() == ctx_.isolatedBehavior && IsVNodeKindOf(node, VT_BEHAVIOR))
+    if (panels_.IsFilterBoxOpen()) panels_.filterBox->RemoveElement(node);
+    if (isolation_.isolatedBehavior && node->GetID() == isolation_.isolatedBehavior && IsVNodeKindOf(node, VT_BEHAVIOR))
         static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
-    if (ctx_.debuggingTools)
-        ctx_.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
-    if (IsVNodeKindOf(node, VT_PARAM)) shortcuts_.RemoveShortcutsOf(node);
+    if (panels_.debuggingTools)
+        panels_.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+    if (IsVNodeKindOf(node, VT_PARAM)) shortcuts_.RemoveShortcutsOf(window, node);
     VObject* element = node->GetObject();
     if (!element) return 0;
     const int type = element->GetType();
@@ -184,7 +185,7 @@ int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) 
         return 0;
     } else if (type == VT_PARAMIN || type == VT_PARAMTARGET || type == VT_PARAMOUT || type == VT_BEHAVIORINPUT ||
                type == VT_BEHAVIOROUTPUT) {
-        const int result = RemoveGuardedPin(node, m);
+        const int result = RemoveGuardedPin(window, node, m);
         if (result != 0) return result;
     } else if (type == VT_PARAMLOCAL) {
         VNode* parent = parentElementNode();
@@ -195,7 +196,7 @@ int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) 
     } else if (type == VT_PARAMOP) {
         DeleteOperation(node, m);
     } else if (type == VT_BEHAVIOR) {
-        DeleteBehavior(node, m);
+        DeleteBehavior(window, node, m);
     } else if (type == VT_SCRIPT) {
         auto* vs = static_cast<VScript*>(element);
         QzBehavior* b = vs->GetQzBehavior();
@@ -205,21 +206,21 @@ int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) 
             RemoveQzObjectFromNodeMap(b);
             node->DeleteTree(m, true, true);
             if (QzBeObject* owner = b->GetOwner()) owner->RemoveScript(id);
-            DeleteEngineObjectByID(id, ctx_.editor, 1, 1);
+            DeleteEngineObjectByID(id, editor_, 1, 1);
         } else {
             node->DeleteTree(m, true, true);
         }
         vs->SetQzObject(nullptr);
         m->DeleteObject(node);
         column_.RestackScripts(nullptr);
-        shortcuts_.PurgeShortcuts();
+        shortcuts_.PurgeShortcuts(window);
     } else {
         if (IsVNodeKindOf(node, VT_PARAMABLE)) m->DeleteLinksOf(node, 0);
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
         m->RemoveObject(node);
     }
-    ctx_.ops.MarkEdited();
-    if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
+    MarkSchematicEdited();
+    if (redraw) window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
@@ -228,7 +229,7 @@ void SchematicRemoval::BeginBatch() {
     QzBehavior::HoldCompatibleClasses();
 }
 
-void SchematicRemoval::EndBatch() {
+void SchematicRemoval::EndBatch(CUIKVectorWindow* window) {
     if (batch_ <= 0) return;
     QzBehavior::ReleaseCompatibleClasses();
     if (--batch_ > 0) return;
@@ -238,7 +239,7 @@ void SchematicRemoval::EndBatch() {
         if (VNode* node = GetSchematicNode(id); node && IsVNodeKindOf(node, VT_SCRIPT))
             static_cast<VScript*>(node->GetObject())->UpdateLayout();
     if (!scripts.empty()) column_.RestackScripts(nullptr);
-    if (removedInBatch_) shortcuts_.PurgeShortcuts();
+    if (removedInBatch_) shortcuts_.PurgeShortcuts(window);
     removedInBatch_ = false;
 }
 
@@ -264,7 +265,7 @@ void SchematicRemoval::DeleteOperation(VNode* node, VManager* m) {
     m->DeleteObject(node);
 }
 
-void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
+void SchematicRemoval::DeleteBehavior(CUIKVectorWindow* window, VNode* node, VManager* m) {
     auto* vb = static_cast<VBehavior*>(node->GetObject());
     VNode* parent = node->GetParent();
     if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR))
@@ -282,7 +283,7 @@ void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
     const bool topLevel = b && (b->GetFlags() & QZBEHAVIOR_TOPLEVEL);
     if (b) {
         if (topLevel)
-            SendUINotification(UINotify::ObjectDeleting, ctx_.editor,
+            SendUINotification(UINotify::ObjectDeleting, editor_,
                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
         if (parentBehavior) parentBehavior->RemoveSubBehavior(id);
     }
@@ -310,12 +311,11 @@ void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
         }
     }
     if (topLevel)
-        SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
-                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        SendUINotification(UINotify::ObjectsDeleted, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     if (batch_ > 0)
         removedInBatch_ = true;
     else
-        shortcuts_.PurgeShortcuts();
+        shortcuts_.PurgeShortcuts(window);
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
 }
@@ -402,9 +402,9 @@ void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContain
 
 }  // namespace
 
-int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw) {
-    if (!ctx_.window) return -1;
-    VManager* m = manager ? manager : ctx_.window->GetManager();
+int SchematicRemoval::UngroupBehavior(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw) {
+    if (!window) return -1;
+    VManager* m = manager ? manager : window->GetManager();
     if (!m) return 0;
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
     auto* e = static_cast<VBehavior*>(node->GetObject());
@@ -415,10 +415,9 @@ int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw
     auto* pe = static_cast<VBehaviorContainer*>(parent->GetObject());
     QzBehavior* pb = pe->GetQzBehavior();
     if (!pb) return -1;
-    if (ctx_.isolatedBehavior && node->GetID() == ctx_.isolatedBehavior) {
+    if (isolation_.isolatedBehavior && node->GetID() == isolation_.isolatedBehavior) {
         e->SetIsolated(false);
-        ctx_.isolatedBehavior = 0;
-        ctx_.SetButtonCheck(kTbIsolate, 0);
+        isolation_.Forget();
     }
     // The locals that fed the dissolved box's own inputs go, boxes and links
     // with them: what they fed is gone.
@@ -434,8 +433,7 @@ int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw
     const QZ_ID id = b->GetID();
     const bool topLevel = (b->GetFlags() & QZBEHAVIOR_TOPLEVEL) != 0;
     if (topLevel)
-        SendUINotification(UINotify::ObjectDeleting, ctx_.editor,
-                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        SendUINotification(UINotify::ObjectDeleting, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     pb->RemoveSubBehavior(id);
 
     // The engine links between inner behaviors leave the dissolved graph
@@ -492,12 +490,11 @@ int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw
         column_.RestackScripts(nullptr);
     }
     if (topLevel)
-        SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
-                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-    shortcuts_.PurgeShortcuts();
+        SendUINotification(UINotify::ObjectsDeleted, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    shortcuts_.PurgeShortcuts(window);
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIORCONTAINER))
             static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
-    if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (redraw) window->Draw(nullptr, true, nullptr, false);
     return 0;
 }

@@ -34,7 +34,8 @@
 #include "schematic/editor/ParameterTypeChangeDialog.h"
 #include "schematic/editor/SchematicReplacer.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicRemoval.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "schematic/editor/UIKVectorWindow.h"
 
 namespace {
@@ -154,8 +155,9 @@ int SchematicReplacer::IsBehaviorCompatible(QzBehavior* behavior, QzObject* owne
     return QzIsChildClassOf(owner->GetClassID(), behavior->GetCompatibleClassID()) ? 1 : 0;
 }
 
-void SchematicReplacer::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks, int cleanUp) {
-    VManager* m = ctx_.window->GetManager();
+void SchematicReplacer::DeleteUnmatchedLinks(CUIKVectorWindow* window, const std::vector<int>& doomedLinks,
+                                             int cleanUp) {
+    VManager* m = window->GetManager();
     std::vector<VNode*> doomedBoxes;
     for (int id : doomedLinks) {
         VNode* linkNode = GetSchematicNode(id);
@@ -164,10 +166,10 @@ void SchematicReplacer::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks
         if (cleanUp && IsVNodeKindOf(link->GetSourcePin(), VT_PARAMLOCAL) &&
             IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN))
             doomedBoxes.push_back(link->GetSourcePin());
-        ctx_.ops.DeleteElement(linkNode, m, 0);
+        removal_.DeleteElement(window, linkNode, m, 0);
     }
     for (VNode* box : doomedBoxes)
-        if (GetSchematicNode(box->GetID()) == box) ctx_.ops.DeleteElement(box, m, 0);
+        if (GetSchematicNode(box->GetID()) == box) removal_.DeleteElement(window, box, m, 0);
 }
 
 namespace {
@@ -273,10 +275,10 @@ PartMatch MatchParts(VBehavior* e, VNode* node, QzBehavior* old, QzBehavior* fre
 
 }  // namespace
 
-int SchematicReplacer::ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
+int SchematicReplacer::ReplaceBehavior(CUIKVectorWindow* window, VNode* node, QzBehavior* fresh, int cleanUp) {
     if (!fresh || fresh->GetClassID() != QZCID_BEHAVIOR) return 0;
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
-    if (!ctx_.window || ctx_.window->GetMode() != 1) return 0;
+    if (!window || window->GetMode() != 1) return 0;
     auto* e = static_cast<VBehavior*>(node->GetObject());
     QzBehavior* old = e->GetQzBehavior();
     if (!old) return 0;
@@ -323,8 +325,8 @@ int SchematicReplacer::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
     // The old behavior gives up what moved.
     if (targetMoved) old->RemoveTargetParameter();
     GiveUpMovedParts(old, fresh, keptIns, keptOuts, keptInputs, keptOutputs);
-    VManager* m = ctx_.window->GetManager();
-    DeleteUnmatchedLinks(doomedLinks, cleanUp);
+    VManager* m = window->GetManager();
+    DeleteUnmatchedLinks(window, doomedLinks, cleanUp);
     if (parentBehavior) parentBehavior->RemoveSubBehavior(old->GetID());
     e->SetQzObject(fresh);
     e->FitToPins(0);
@@ -341,7 +343,7 @@ int SchematicReplacer::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
     return 1;
 }
 
-int SchematicReplacer::TestBuildingBlocks() {
+int SchematicReplacer::TestBuildingBlocks(CUIKVectorWindow* window) {
     if (!QzGetObjectManager()) return 0;
     std::string report = "-----Building Blocks Consistency Test-----\n";
     QzObjectArray* all = CreateQzObjectArray();
@@ -388,7 +390,7 @@ int SchematicReplacer::TestBuildingBlocks() {
                                                                                            : name.c_str()));
                     // A refused replacement leaves the old behavior; the
                     // fresh one would be an orphan.
-                    if (!ReplaceBehavior(node, fresh, 1)) {
+                    if (!ReplaceBehavior(window, node, fresh, 1)) {
                         QzDestroyObject(fresh);
                         refused = true;
                     }
@@ -416,13 +418,13 @@ int SchematicReplacer::TestBuildingBlocks() {
         report += "Some errors were found and corrected";
     }
     PrintStatus(report.c_str(), 1);
-    if (ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (window) window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
 // ---------------------------------------------------------------- re-validation
 
-void SchematicReplacer::RefreshSealedPins(VNode* node) {
+void SchematicReplacer::RefreshSealedPins(CUIKVectorWindow* window, VNode* node) {
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return;
     auto* vb = static_cast<VBehavior*>(node->GetObject());
     if (!vb->IsBuildingBlock()) return;
@@ -437,7 +439,7 @@ void SchematicReplacer::RefreshSealedPins(VNode* node) {
         if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
         auto* link = static_cast<VLink*>(linkNode->GetObject());
         if (!link->IsValid()) {
-            ctx_.ops.DeleteElement(linkNode, nullptr, 0);
+            removal_.DeleteElement(window, linkNode, nullptr, 0);
             continue;
         }
         for (int end = 0; end < 2; ++end) {
@@ -469,7 +471,7 @@ void SchematicReplacer::RefreshSealedPins(VNode* node) {
     }
 }
 
-int SchematicReplacer::CheckParameterTypeChange(VNode* node, QzStateChunk* saved) {
+int SchematicReplacer::CheckParameterTypeChange(CUIKVectorWindow* window, VNode* node, QzStateChunk* saved) {
     if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) return 0;
     auto* owner = static_cast<VParamAble*>(node->GetObject());
     VNode* child = owner->GetActiveChild();
@@ -493,7 +495,7 @@ int SchematicReplacer::CheckParameterTypeChange(VNode* node, QzStateChunk* saved
     if (fits) return 0;
     int answer = 2;
     if (saved) {
-        ParameterTypeChangeDialog dialog(ctx_.window ? ctx_.window->GetWindow() : nullptr);
+        ParameterTypeChangeDialog dialog(window ? window->GetWindow() : nullptr);
         answer = dialog.DoModal() == IDOK ? 1 : 2;
     }
     if (answer == 1) {
@@ -505,7 +507,7 @@ int SchematicReplacer::CheckParameterTypeChange(VNode* node, QzStateChunk* saved
     }
     for (bad.Rewind(); !bad.IsAtEnd(); bad.Next()) {
         auto* link = static_cast<VNode*>(bad.GetCurrent());
-        if (link && GetSchematicNode(link->GetID()) == link) ctx_.ops.DeleteElement(link, nullptr, 0);
+        if (link && GetSchematicNode(link->GetID()) == link) removal_.DeleteElement(window, link, nullptr, 0);
     }
     return 1;
 }

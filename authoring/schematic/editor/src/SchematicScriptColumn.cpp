@@ -22,7 +22,9 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicCreation.h"
+#include "schematic/editor/SchematicRemoval.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "uikit/UIKEditor.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/debugout.h"
@@ -91,7 +93,7 @@ bool Before(const ScriptKey& a, const ScriptKey& b) {
 // ---------------------------------------------------------------- adding
 
 VNode* SchematicScriptColumn::AddScript(QzBehavior* behavior, int hidden) {
-    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
+    CUIKVectorWindow* window = windows_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     if (!behavior || !m) return nullptr;
     if (behavior->GetType() == QZBEHAVIOR_TYPE_SCRIPT) return AddScriptBand(behavior, hidden, window, m);
@@ -108,7 +110,7 @@ VNode* SchematicScriptColumn::AddScript(QzBehavior* behavior, int hidden) {
         OutputDebugStringA("SchematicView::AddScript, behavior without owner");
         if (VNode* node = GetNodeFromQzObject(behavior)) {
             if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) node->GetObject()->SetQzObject(nullptr);
-            ctx_.ops.DeleteElement(node, m, 1);
+            removal_.DeleteElement(window, node, m, 1);
         }
         return nullptr;
     }
@@ -120,7 +122,7 @@ VNode* SchematicScriptColumn::AddScript(QzBehavior* behavior, int hidden) {
     const bool collapsed = s->IsMinimized() != 0;
 
     VNode* node = GetNodeFromQzObject(behavior);
-    if (!node) node = ctx_.ops.AddDroppedBehaviorIn(window, behavior);
+    if (!node) node = creation_.AddDroppedBehaviorIn(window, behavior);
     if (node) {
         const float ux = VManager::GetUnitX();
         node->SetVisible(true, true, nullptr);
@@ -287,16 +289,16 @@ void SchematicScriptColumn::RestackScripts(QzBehavior* anchor) {
     UpdateScrollbars();
 }
 
-void SchematicScriptColumn::UpdateScriptLayout() {
+void SchematicScriptColumn::UpdateScriptLayout(CUIKVectorWindow* window) {
     if (layoutFrozen_) return;
     sorted_ = 0;
     SortScripts(0);
     RestackScripts(nullptr);
-    if (!ctx_.window) return;
-    if (VManager* m = ctx_.window->GetManager()) m->UpdateExtent(nullptr);
+    if (!window) return;
+    if (VManager* m = window->GetManager()) m->UpdateExtent(nullptr);
     UpdateVScrollbar();
-    ctx_.window->SyncScrollBars();
-    ctx_.window->Draw(nullptr, true, nullptr, false);
+    window->SyncScrollBars();
+    window->Draw(nullptr, true, nullptr, false);
 }
 
 int SchematicScriptColumn::SortScripts(int restack) {
@@ -317,8 +319,8 @@ int SchematicScriptColumn::SortScripts(int restack) {
     return 0;
 }
 
-void SchematicScriptColumn::ShowScriptOf(QzObject* object) {
-    if (!ctx_.window || !object) {
+void SchematicScriptColumn::ShowScriptOf(CUIKVectorWindow* window, QzObject* object) {
+    if (!window || !object) {
         UpdateScrollbars();
         return;
     }
@@ -334,23 +336,19 @@ void SchematicScriptColumn::ShowScriptOf(QzObject* object) {
         if (!node->IsVisible()) node->SetVisible(true, !s->IsMinimized(), nullptr);
         if (s->IsMinimized()) s->Minimize(1);
         s->SetViewMinimized(0);
-        if (ctx_.activeWindowMode == 2) {
-            if (CUIKWindow* w = ctx_.Frame()) w->SetGraphicItemText(80, "SCRIPT");
-            ctx_.activeWindowMode = 1;
-            ctx_.ActivateWindowByMode(1);
-        }
-        if (VManager* m = ctx_.window->GetManager()) m->UpdateExtent(nullptr);
+        if (windows_.activeWindowMode == 2 && showScriptWindow_) window = showScriptWindow_();
+        if (VManager* m = window->GetManager()) m->UpdateExtent(nullptr);
         sorted_ = 0;
         SortScripts(0);
         RestackScripts(nullptr);
-        ctx_.window->ShowNode(node, false);
+        window->ShowNode(node, false);
     }
     UpdateScrollbars();
 }
 
-bool SchematicScriptColumn::PurgeDeletedScripts() {
-    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
-    VManager* m = window ? window->GetManager() : nullptr;
+bool SchematicScriptColumn::PurgeDeletedScripts(CUIKVectorWindow* window) {
+    CUIKVectorWindow* scriptWindow = windows_.FindWindowByMode(1);
+    VManager* m = scriptWindow ? scriptWindow->GetManager() : nullptr;
     if (!m) return false;
     std::vector<VNode*> gone;
     for (int i = 0; i < scripts_.GetCount(); ++i) {
@@ -359,7 +357,7 @@ bool SchematicScriptColumn::PurgeDeletedScripts() {
     }
     for (VNode* n : gone) {
         n->GetObject()->SetQzObject(nullptr);
-        ctx_.ops.DeleteElement(n, m, 0);
+        removal_.DeleteElement(window, n, m, 0);
     }
     return !gone.empty();
 }
@@ -367,20 +365,20 @@ bool SchematicScriptColumn::PurgeDeletedScripts() {
 // ---------------------------------------------------------------- showing and hiding
 
 template <class Hide>
-int SchematicScriptColumn::HideEach(Hide hide) {
+int SchematicScriptColumn::HideEach(CUIKVectorWindow* window, Hide hide) {
     bool changed = false;
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
         if (!s) continue;
         if (hide(node, s, selection_.Contains(node) != 0)) changed = true;
-        selection_.DeselectInside(node, 0);
+        selection_.DeselectInside(window, node, 0);
     }
-    if (changed) UpdateScriptLayout();
+    if (changed) UpdateScriptLayout(window);
     return 0;
 }
 
-int SchematicScriptColumn::ShowScripts(QzObjectArray* array) {
+int SchematicScriptColumn::ShowScripts(CUIKVectorWindow* window, QzObjectArray* array) {
     if (!array) return 0;
     sortScripts_ = 0;
     for (int i = 0; i < array->GetCount(); ++i) {
@@ -391,11 +389,11 @@ int SchematicScriptColumn::ShowScripts(QzObjectArray* array) {
         scripts_.Remove(node);
         scripts_.AddTail(node);
     }
-    UpdateScriptLayout();
+    UpdateScriptLayout(window);
     return 0;
 }
 
-int SchematicScriptColumn::HideScripts(QzObjectArray* array) {
+int SchematicScriptColumn::HideScripts(CUIKVectorWindow* window, QzObjectArray* array) {
     if (!array) return 0;
     sortScripts_ = 0;
     bool changed = false;
@@ -406,13 +404,13 @@ int SchematicScriptColumn::HideScripts(QzObjectArray* array) {
         if (!s->IsViewMinimized()) changed = true;
         s->SetViewMinimized(1);
         if (selection_.Contains(node)) selection_.RemoveFromSelection(node, 1);
-        selection_.DeselectInside(node, 0);
+        selection_.DeselectInside(window, node, 0);
     }
-    if (changed) UpdateScriptLayout();
+    if (changed) UpdateScriptLayout(window);
     return 0;
 }
 
-int SchematicScriptColumn::ShowAllScripts() {
+int SchematicScriptColumn::ShowAllScripts(CUIKVectorWindow* window) {
     sortScripts_ = 1;
     bool changed = false;
     for (int i = 0; i < scripts_.GetCount(); ++i) {
@@ -421,13 +419,13 @@ int SchematicScriptColumn::ShowAllScripts() {
         if (s->IsViewMinimized()) changed = true;
         s->SetViewMinimized(0);
     }
-    if (changed) UpdateScriptLayout();
+    if (changed) UpdateScriptLayout(window);
     return 0;
 }
 
-int SchematicScriptColumn::HideAllScripts() {
+int SchematicScriptColumn::HideAllScripts(CUIKVectorWindow* window) {
     sortScripts_ = 0;
-    return HideEach([this](VNode* node, VScript* s, bool selected) {
+    return HideEach(window, [this](VNode* node, VScript* s, bool selected) {
         bool changed = !s->IsViewMinimized();
         s->SetViewMinimized(1);
         if (selected) {
@@ -438,9 +436,9 @@ int SchematicScriptColumn::HideAllScripts() {
     });
 }
 
-int SchematicScriptColumn::HideSelectedScripts() {
+int SchematicScriptColumn::HideSelectedScripts(CUIKVectorWindow* window) {
     sortScripts_ = 0;
-    return HideEach([this](VNode* node, VScript* s, bool selected) {
+    return HideEach(window, [this](VNode* node, VScript* s, bool selected) {
         if (!selected) return false;
         s->SetViewMinimized(1);
         selection_.RemoveFromSelection(node, 1);
@@ -448,9 +446,9 @@ int SchematicScriptColumn::HideSelectedScripts() {
     });
 }
 
-int SchematicScriptColumn::HideUnselectedScripts() {
+int SchematicScriptColumn::HideUnselectedScripts(CUIKVectorWindow* window) {
     sortScripts_ = 0;
-    return HideEach([](VNode*, VScript* s, bool selected) {
+    return HideEach(window, [](VNode*, VScript* s, bool selected) {
         if (selected) return false;
         const bool changed = !s->IsViewMinimized();
         s->SetViewMinimized(1);
@@ -458,23 +456,23 @@ int SchematicScriptColumn::HideUnselectedScripts() {
     });
 }
 
-int SchematicScriptColumn::ExpandSelectedScripts() {
+int SchematicScriptColumn::ExpandSelectedScripts(CUIKVectorWindow* window) {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
         if (s && selection_.Contains(node) && s->IsMinimized()) s->Minimize(1);
     }
-    UpdateScriptLayout();
+    UpdateScriptLayout(window);
     return 0;
 }
 
-int SchematicScriptColumn::CollapseSelectedScripts() {
+int SchematicScriptColumn::CollapseSelectedScripts(CUIKVectorWindow* window) {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
         if (s && selection_.Contains(node) && !s->IsMinimized()) s->Minimize(1);
     }
-    UpdateScriptLayout();
+    UpdateScriptLayout(window);
     return 0;
 }
 

@@ -19,7 +19,8 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicRemoval.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKApp.h"
@@ -107,7 +108,7 @@ int SchematicSelection::AddToSelection(VNode* node, int unique, int notify) {
         ids_.Append(IdWord(node));
         appended = true;
     }
-    if (appended && notify && ctx_.IsFilterBoxOpen()) ctx_.filterBox->OnElementSelected(node);
+    if (appended && notify && panels_.IsFilterBoxOpen()) panels_.filterBox->OnElementSelected(node);
     return 0;
 }
 
@@ -115,42 +116,42 @@ int SchematicSelection::RemoveFromSelection(VNode* node, int notify) {
     if (freeze_) return 0;
     if (!node || !ids_.RemoveValue(IdWord(node), 1)) return -23;
     Mark(node, false);
-    if (notify && ctx_.IsFilterBoxOpen()) ctx_.filterBox->OnElementDeselected(node);
+    if (notify && panels_.IsFilterBoxOpen()) panels_.filterBox->OnElementDeselected(node);
     return 0;
 }
 
-int SchematicSelection::DeselectAll(int redraw, int notify) {
+int SchematicSelection::DeselectAll(CUIKVectorWindow* window, int redraw, int notify) {
     if (freeze_) return 0;
-    if (ctx_.window && ctx_.window->GetManager())
+    if (window && window->GetManager())
         for (int i = 0; i < ids_.GetCount(); ++i) {
             PrefetchMarkAhead(ids_, i);
             if (VNode* n = NodeOfId(ids_.ElementAt(i))) Mark(n, false);
         }
     ids_.Clear(0);
-    if (notify && ctx_.IsFilterBoxOpen()) ctx_.filterBox->OnSelectionCleared();
-    if (redraw && ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (notify && panels_.IsFilterBoxOpen()) panels_.filterBox->OnSelectionCleared();
+    if (redraw && window) window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
-int SchematicSelection::SelectOnly(VNode* node, int notify) {
-    DeselectAll(0, 1);
+int SchematicSelection::SelectOnly(CUIKVectorWindow* window, VNode* node, int notify) {
+    DeselectAll(window, 0, 1);
     ids_.Clear(0);
     if (node) {
         Mark(node, true);
         ids_.Append(IdWord(node));
-        if (notify && ctx_.IsFilterBoxOpen()) {
-            ctx_.filterBox->OnSelectionCleared();
-            ctx_.filterBox->OnElementSelected(node);
+        if (notify && panels_.IsFilterBoxOpen()) {
+            panels_.filterBox->OnSelectionCleared();
+            panels_.filterBox->OnElementSelected(node);
         }
     }
     return 0;
 }
 
-int SchematicSelection::SetSelection(CUIKList* ids, int notify, int redraw) {
+int SchematicSelection::SetSelection(CUIKVectorWindow* window, CUIKList* ids, int notify, int redraw) {
     if (!ids) return UIKResult::NothingDone;
-    DeselectAll(0, notify);
-    bool tell = notify && ctx_.IsFilterBoxOpen();
-    if (tell) ctx_.filterBox->OnSelectionCleared();
+    DeselectAll(window, 0, notify);
+    bool tell = notify && panels_.IsFilterBoxOpen();
+    if (tell) panels_.filterBox->OnSelectionCleared();
     CUIKList nodes;
     for (ids->Rewind(); !ids->IsAtEnd(); ids->Next()) {
         VNode* n = NodeOfId(ids->GetCurrent());
@@ -159,12 +160,12 @@ int SchematicSelection::SetSelection(CUIKList* ids, int notify, int redraw) {
         ids_.Append(IdWord(n));
         nodes.AddTail(n);
     }
-    if (tell) ctx_.filterBox->OnElementsSelected(&nodes);
-    if (redraw && ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (tell) panels_.filterBox->OnElementsSelected(&nodes);
+    if (redraw && window) window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
-int SchematicSelection::DeselectInside(VNode* node, int redraw) {
+int SchematicSelection::DeselectInside(CUIKVectorWindow* window, VNode* node, int redraw) {
     if (!node) return 0;
     int removed = 0;
     for (int i = ids_.GetCount() - 1; i >= 0; --i) {
@@ -179,18 +180,18 @@ int SchematicSelection::DeselectInside(VNode* node, int redraw) {
         ++removed;
     }
     if (removed) {
-        if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->OnSelectionCleared();
-        if (redraw && ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
+        if (panels_.IsFilterBoxOpen()) panels_.filterBox->OnSelectionCleared();
+        if (redraw && window) window->Draw(nullptr, true, nullptr, false);
     }
     return 0;
 }
 
-int SchematicSelection::SelectUnderMouse(int force) {
+int SchematicSelection::SelectUnderMouse(CUIKVectorWindow* window, int force) {
     const bool ctrl = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
     const bool shift = (::GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
-    if (!ctx_.window) return 0;
-    if (!ctx_.window->GetManager()) return -1;
-    VNode* target = ctx_.window->GetPickedNode();
+    if (!window) return 0;
+    if (!window->GetManager()) return -1;
+    VNode* target = window->GetPickedNode();
     if (target && IsVNodeKindOf(target, VT_COMPOSITE)) {
         VNode* child = static_cast<VComposite*>(target->GetObject())->GetActiveChild();
         if (IsPinOrBox(child)) target = child;
@@ -202,15 +203,15 @@ int SchematicSelection::SelectUnderMouse(int force) {
             else
                 AddToSelection(target, 1, 1);
         } else if (force || !Contains(target)) {
-            SelectOnly(target, 1);
+            SelectOnly(window, target, 1);
         }
     } else if (target) {
         if (shift && !ctrl) {
             SetCurrentScript(target);
-            SelectRange(target, GetAnchorScript(), 1);
+            SelectRange(window, target, GetAnchorScript(), 1);
         } else if (shift && ctrl) {
             SetCurrentScript(target);
-            SelectRange(target, GetAnchorScript(), 0);
+            SelectRange(window, target, GetAnchorScript(), 0);
         } else if (ctrl) {
             SetAnchorScript(target);
             SetCurrentScript(target);
@@ -219,19 +220,19 @@ int SchematicSelection::SelectUnderMouse(int force) {
             else
                 AddToSelection(target, 1, 1);
         } else {
-            if (force || !Contains(target)) SelectOnly(target, 1);
+            if (force || !Contains(target)) SelectOnly(window, target, 1);
             SetAnchorScript(target);
             SetCurrentScript(target);
         }
-    } else if (ctx_.IsFilterBoxOpen()) {
-        ctx_.filterBox->OnSelectionCleared();
+    } else if (panels_.IsFilterBoxOpen()) {
+        panels_.filterBox->OnSelectionCleared();
     }
-    ctx_.window->Draw(nullptr, true, nullptr, false);
-    UpdateCaption();
+    window->Draw(nullptr, true, nullptr, false);
+    UpdateCaption(window);
     return 0;
 }
 
-void SchematicSelection::SelectRange(VNode* clicked, VNode* anchor, int replace) {
+void SchematicSelection::SelectRange(CUIKVectorWindow* window, VNode* clicked, VNode* anchor, int replace) {
     if (!clicked || !anchor || !IsVNodeKindOf(clicked, VT_SCRIPT) || !IsVNodeKindOf(anchor, VT_SCRIPT)) return;
     int a = -1, b = -1;
     for (int i = 0; i < scripts_.GetCount(); ++i) {
@@ -241,10 +242,10 @@ void SchematicSelection::SelectRange(VNode* clicked, VNode* anchor, int replace)
     }
     if (a < 0 || b < 0) return;
     if (a == b) {
-        SelectOnly(clicked, 1);
+        SelectOnly(window, clicked, 1);
         return;
     }
-    if (replace) DeselectAll(0, 1);
+    if (replace) DeselectAll(window, 0, 1);
     for (int i = a < b ? a : b; i <= (a < b ? b : a); ++i) {
         auto* n = static_cast<VNode*>(scripts_.GetAt(i));
         if (n->IsVisible()) AddToSelection(n, 0, 1);
@@ -274,8 +275,8 @@ VNode* SchematicSelection::GetCurrentScript() {
     return IsVNodeKindOf(node, VT_SCRIPT) ? node : nullptr;
 }
 
-int SchematicSelection::UpdateCaption() {
-    if (!ctx_.window) return 0;
+int SchematicSelection::UpdateCaption(CUIKVectorWindow* window) {
+    if (!window) return 0;
     CUIKString text;
     if (ids_.GetCount() == 1) {
         VNode* n = NodeOfId(ids_.ElementAt(0));
@@ -286,12 +287,12 @@ int SchematicSelection::UpdateCaption() {
     } else {
         text = "Multi selection";
     }
-    if (CUIKWindow* frame = ctx_.Frame()) frame->SetGraphicItemText(kTbSelection, text);
+    if (CUIKWindow* frame = toolbar_.Frame()) frame->SetGraphicItemText(kTbSelection, text);
     return 0;
 }
 
-int SchematicSelection::RenameFromCaption() {
-    if (!ctx_.window || ids_.GetCount() != 1) return 0;
+int SchematicSelection::RenameFromCaption(CUIKVectorWindow* window) {
+    if (!window || ids_.GetCount() != 1) return 0;
     VNode* node = NodeOfId(ids_.ElementAt(0));
     if (!node) return 0;
     VObject* element = node->GetObject();
@@ -302,49 +303,49 @@ int SchematicSelection::RenameFromCaption() {
     }
     if (type == VT_PARAMOP || type == VT_FILLEDRECT || type == VT_LINK) return 0;
     CUIKString text;
-    if (CUIKWindow* frame = ctx_.Frame()) frame->GetGraphicItemText(kTbSelection, &text);
+    if (CUIKWindow* frame = toolbar_.Frame()) frame->GetGraphicItemText(kTbSelection, &text);
     if (element) {
         element->SetName(text);
         if (QzObject* object = element->GetQzObject()) {
             object->SetName(text);
             if (type == VT_SCRIPT)
-                SendUINotification(UINotify::ObjectChanged, ctx_.editor,
+                SendUINotification(UINotify::ObjectChanged, editor_,
                                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
-            if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->RenameElement(node);
+            if (panels_.IsFilterBoxOpen()) panels_.filterBox->RenameElement(node);
             if (type == VT_PARAMPIN) static_cast<VParamPin*>(element)->PropagateName();
         }
     }
-    VManager* m = ctx_.window->GetManager();
+    VManager* m = window->GetManager();
     if (!m || !element) return 0;
     if (type == VT_PARAMLOCAL) static_cast<VParamLocal*>(element)->UpdateShape(0, 1, 0);
     if (type == VT_SCRIPT) static_cast<VScript*>(element)->UpdateCaption();
     if (type == VT_BEHAVIOR && node->GetChildCount() == 0) {
         CUIKList one;
         one.AddTail(node);
-        if (CDC* dc = ctx_.window->GetWindowDC()) {
-            m->drawObjectListInPlane(&one, dc, 0, ctx_.window, 0, 0);
-            ctx_.window->ReleaseWindowDC(dc);
+        if (CDC* dc = window->GetWindowDC()) {
+            m->drawObjectListInPlane(&one, dc, 0, window, 0, 0);
+            window->ReleaseWindowDC(dc);
         }
     } else if (type == VT_BEHAVIOR || type == VT_SCRIPT || type == VT_COMMENT || type == VT_PARAMLOCAL) {
-        ctx_.window->Draw(nullptr, true, nullptr, false);
+        window->Draw(nullptr, true, nullptr, false);
     }
     return 0;
 }
 
-int SchematicSelection::ResetSelection() {
-    if (CUIKWindow* frame = ctx_.Frame()) frame->SetGraphicItemText(kTbSelection, "");
-    DeselectAll(0, 1);
-    if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
+int SchematicSelection::ResetSelection(CUIKVectorWindow* window) {
+    if (CUIKWindow* frame = toolbar_.Frame()) frame->SetGraphicItemText(kTbSelection, "");
+    DeselectAll(window, 0, 1);
+    if (window) window->SetPickedNode(nullptr);
     return 0;
 }
 
-int SchematicSelection::DeleteSelection(int redraw) {
+int SchematicSelection::DeleteSelection(CUIKVectorWindow* window, int redraw) {
     if (IsDebugMode()) {
         UIMessageBox("Debug session running, you cannot delete the selection", nullptr, MB_OK);
         return 0;
     }
     if (freeze_) return 0;
-    if (!ctx_.window) return -1;
+    if (!window) return -1;
     int scripts = 0;
     for (int i = 0; i < ids_.GetCount(); ++i) {
         VNode* n = NodeOfId(ids_.ElementAt(i));
@@ -367,37 +368,36 @@ int SchematicSelection::DeleteSelection(int redraw) {
     // The deletion of a node may take others with it (a behavior its pins);
     // the ids are resolved one at a time. The scripts are laid out once,
     // after the last.
-    ctx_.ops.BeginRemovals();
+    removal_.BeginBatch();
     for (int i = 0; i < ids_.GetCount(); ++i) {
         VNode* n = NodeOfId(ids_.ElementAt(i));
         if (!n) continue;
         if (IsVNodeKindOf(n, VT_BEHAVIOR)) behaviorDeleted = true;
         bool isScript = IsVNodeKindOf(n, VT_SCRIPT);
         Mark(n, false);
-        ctx_.ops.DeleteElement(n, nullptr, 0);
+        removal_.DeleteElement(window, n, nullptr, 0);
         if (isScript && progress) progress->StepIt();
     }
-    ctx_.ops.EndRemovals();
-    SendUINotification(UINotify::ObjectsDeleted, ctx_.editor, nullptr);
-    if (ctx_.debuggingTools) ctx_.debuggingTools->RemoveBreakpointsOfElements(&ids_);
+    removal_.EndBatch(window);
+    SendUINotification(UINotify::ObjectsDeleted, editor_, nullptr);
+    if (panels_.debuggingTools) panels_.debuggingTools->RemoveBreakpointsOfElements(&ids_);
     ids_.Clear(0);
-    ctx_.window->SetPickedNode(nullptr);
-    if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
-    if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->OnSelectionCleared();
+    window->SetPickedNode(nullptr);
+    if (redraw) window->Draw(nullptr, true, nullptr, false);
+    if (panels_.IsFilterBoxOpen()) panels_.filterBox->OnSelectionCleared();
     if (behaviorDeleted) Invalidate3DViews();
     ForgetIsolatedBehaviorIfGone();
     delete progress;
-    ctx_.window->SetFocus();
+    window->SetFocus();
     return 0;
 }
 
 void SchematicSelection::ForgetIsolatedBehaviorIfGone() {
-    const int isolated = ctx_.isolatedBehavior;
+    const int isolated = isolation_.isolatedBehavior;
     if (!isolated) return;
     VNode* iso = NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(isolated)));
     if (!iso || !IsVNodeKindOf(iso, VT_BEHAVIOR)) {
-        ctx_.SetButtonCheck(kTbIsolate, 0);
-        ctx_.isolatedBehavior = 0;
+        isolation_.Forget();
     }
 }
 
@@ -429,15 +429,14 @@ int SchematicSelection::SelectionHasGraphs() {
 
 void SchematicSelection::EndIsolationOfClosedScript() {
     VNode* node =
-        SchematicSelection::NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(ctx_.isolatedBehavior)));
+        SchematicSelection::NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(isolation_.isolatedBehavior)));
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return;
     VNode* top = node->GetTopParent(0);
     if (!top || !IsVNodeKindOf(top, VT_SCRIPT)) return;
     auto* script = static_cast<VScript*>(top->GetObject());
-    if (!script || !script->IsMinimized() || !ctx_.Frame()) return;
+    if (!script || !script->IsMinimized() || !toolbar_.Frame()) return;
     static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
-    ctx_.isolatedBehavior = 0;
-    ctx_.SetButtonCheck(kTbIsolate, 0);
+    isolation_.Forget();
     script->Minimize(1);
     script->Minimize(1);
 }

@@ -17,7 +17,7 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/ParameterTypeChangeDialog.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicRemoval.h"
 #include "schematic/editor/UIKVectorWindow.h"
 
 namespace {
@@ -39,20 +39,20 @@ void SchematicShortcutRegistry::Replace(int oldId, VNode* node) {
         ids_.RemoveAt(i, 1);
 }
 
-int SchematicShortcutRegistry::PurgeShortcuts() {
+int SchematicShortcutRegistry::PurgeShortcuts(CUIKVectorWindow* window) {
     int removed = 0;
     for (int i = ids_.GetCount() - 1; i >= 0; --i) {
         VNode* node = GetSchematicNode(static_cast<int>(reinterpret_cast<std::intptr_t>(ids_.ElementAt(i))));
         if (!node || !IsVNodeKindOf(node, VT_PARAM) || node->GetObject()->GetQzObject()) continue;
         ids_.RemoveAt(i, 1);
-        ctx_.ops.DeleteElement(node, ctx_.Manager(), 0);
+        removal_.DeleteElement(window, node, window ? window->GetManager() : nullptr, 0);
         removed = 1;
     }
     return removed;
 }
 
-void SchematicShortcutRegistry::RemoveShortcutsOf(VNode* node) {
-    if (!node || !ctx_.window || !IsVNodeKindOf(node, VT_PARAM)) return;
+void SchematicShortcutRegistry::RemoveShortcutsOf(CUIKVectorWindow* window, VNode* node) {
+    if (!node || !window || !IsVNodeKindOf(node, VT_PARAM)) return;
     auto* p = static_cast<VParam*>(node->GetObject());
     if (p->IsShortcut()) {
         ids_.RemoveValue(ShortcutWord(node->GetID()), 1);
@@ -71,7 +71,7 @@ void SchematicShortcutRegistry::RemoveShortcutsOf(VNode* node) {
         if (!s || GetSchematicNode(s->GetID()) != s) continue;
         if (s->GetParentObjectNode() != container || s->GetObject()->GetQzObject()) {
             ids_.RemoveValue(ShortcutWord(s->GetID()), 1);
-            ctx_.ops.DeleteElement(s, ctx_.Manager(), 0);
+            removal_.DeleteElement(window, s, window->GetManager(), 0);
         }
     }
 }

@@ -35,10 +35,10 @@ public:
     int ShowsScript(QzObject* object) override { return view_->GetScriptColumn().IsBehaviorScriptShown(object); }
     int SetRedrawOnBreakpoint(int redraw) override { return view_->SetRedrawOnBreakpoint(redraw); }
     void FocusNode(VNode* node) override { view_->FocusNode(node, 1); }
-    void SelectOnly(VNode* node) override { view_->GetSelection().SelectOnly(node, 1); }
+    void SelectOnly(VNode* node) override { view_->GetSelection().SelectOnly(view_->GetVectorWindow(), node, 1); }
     void Redraw() override { view_->Redraw(); }
     void UncheckDebugButton() override {
-        view_->GetContext().SetButtonCheck(kTbDebug, 0);
+        view_->GetToolbar().SetButtonCheck(kTbDebug, 0);
         view_->Redraw();
     }
     CWnd* GetDebugParentWindow() override { return ViewWindow(view_); }
@@ -106,18 +106,24 @@ public:
     int RemoveFromSelection(VNode* node, int notify) override {
         return view_->GetSelection().RemoveFromSelection(node, notify);
     }
-    int DeselectAll(int redraw, int notify) override { return view_->GetSelection().DeselectAll(redraw, notify); }
-    int SelectOnly(VNode* node, int notify) override { return view_->GetSelection().SelectOnly(node, notify); }
+    int DeselectAll(int redraw, int notify) override {
+        return view_->GetSelection().DeselectAll(view_->GetVectorWindow(), redraw, notify);
+    }
+    int SelectOnly(VNode* node, int notify) override {
+        return view_->GetSelection().SelectOnly(view_->GetVectorWindow(), node, notify);
+    }
     int SetSelection(CUIKList* ids, int notify, int redraw) override {
-        return view_->GetSelection().SetSelection(ids, notify, redraw);
+        return view_->GetSelection().SetSelection(view_->GetVectorWindow(), ids, notify, redraw);
     }
-    int DeleteSelection(int redraw) override { return view_->GetSelection().DeleteSelection(redraw); }
+    int DeleteSelection(int redraw) override {
+        return view_->GetSelection().DeleteSelection(view_->GetVectorWindow(), redraw);
+    }
     void ShowNode(VNode* node) override {
-        if (CUIKVectorWindow* w = view_->GetContext().FindWindowByMode(1)) w->ShowNode(node, false);
+        if (CUIKVectorWindow* w = view_->GetWindowSet().FindWindowByMode(1)) w->ShowNode(node, false);
     }
-    void SetFilterBoxButton(int check) override { view_->GetContext().SetButtonCheck(kTbFilterBox, check); }
+    void SetFilterBoxButton(int check) override { view_->GetToolbar().SetButtonCheck(kTbFilterBox, check); }
     void FocusGraphWindow() override {
-        if (CUIKVectorWindow* w = view_->GetContext().FindWindowByMode(1)) w->SetFocus();
+        if (CUIKVectorWindow* w = view_->GetWindowSet().FindWindowByMode(1)) w->SetFocus();
     }
     void Redraw() override { view_->Redraw(); }
     CWnd* GetFilterParentWindow() override { return ViewWindow(view_); }

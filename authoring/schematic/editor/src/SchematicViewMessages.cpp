@@ -60,10 +60,10 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
     case WM_SIZE:
         LayoutWindow();
         column_.UpdateScrollbars();
-        if (ctx_.window) {
-            ctx_.window->ResetClip();
-            if (VManager* m = ctx_.window->GetManager()) m->GetVisibleRect(ctx_.window, 0);
-            ctx_.window->SyncScrollBars();
+        if (window_) {
+            window_->ResetClip();
+            if (VManager* m = window_->GetManager()) m->GetVisibleRect(window_, 0);
+            window_->SyncScrollBars();
             Repaint();
         }
         return 0;
@@ -91,7 +91,7 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
         Deactivate();
         return 0;
     case kMsgValueConfirmed:
-        if (LOWORD(wParam) == kTbSelection) selection_.RenameFromCaption();
+        if (LOWORD(wParam) == kTbSelection) selection_.RenameFromCaption(window_);
         return 0;
     case kMsgElementAt:
         return AnswerElementAt(reinterpret_cast<const POINT*>(wParam));
@@ -103,7 +103,7 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
 }
 
 void CUIKSchematicView::Repaint() {
-    if (ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (window_) window_->Draw(nullptr, true, nullptr, false);
 }
 
 void CUIKSchematicView::SaveSettings() {
@@ -111,24 +111,24 @@ void CUIKSchematicView::SaveSettings() {
 }
 
 void CUIKSchematicView::ResetZoom() {
-    ctx_.SetButtonCheck(kTbResetZoom, 0);
+    toolbar_.SetButtonCheck(kTbResetZoom, 0);
     if (VManager* m = GetManager()) {
-        m->SetOrigin(VPointF(0.0f, 0.0f), ctx_.window);
-        m->GetVisibleRect(ctx_.window, 0);
-        VPointF fixed = m->GetOrigin(ctx_.window);
-        m->SetZoom(1.0f, &fixed, ctx_.window);
-        m->GetVisibleRect(ctx_.window, 0);
+        m->SetOrigin(VPointF(0.0f, 0.0f), window_);
+        m->GetVisibleRect(window_, 0);
+        VPointF fixed = m->GetOrigin(window_);
+        m->SetZoom(1.0f, &fixed, window_);
+        m->GetVisibleRect(window_, 0);
     }
     Repaint();
     column_.UpdateScrollbars();
-    ctx_.SetButtonCheck(kTbResetZoom, 0);
+    toolbar_.SetButtonCheck(kTbResetZoom, 0);
 }
 
 LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
     SchematicSettings& s = theSchematicSettings;
     auto toggle = [&](int& setting, bool checkShowsValue) {
         setting = !setting;
-        ctx_.SetButtonCheck(id, checkShowsValue ? setting : !setting);
+        toolbar_.SetButtonCheck(id, checkShowsValue ? setting : !setting);
         SaveSettings();
         Repaint();
     };
@@ -137,9 +137,9 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         if (actions_.GetCurrentActionCode() != kScZoom) {
             mouseEvent_.current = POINT{-1, -1};
             actions_.StartAction(kScZoom, kTbZoom);
-            ctx_.SetButtonCheck(kTbZoom, 1);
+            toolbar_.SetButtonCheck(kTbZoom, 1);
         } else {
-            ctx_.SetButtonCheck(kTbZoom, 0);
+            toolbar_.SetButtonCheck(kTbZoom, 0);
             actions_.StartAction(0, 0);
         }
         break;
@@ -148,13 +148,13 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         break;
     case kTbLink:
         if (actions_.HasCurrentAction() && actions_.GetCurrentActionCode() == kScLink) {
-            ctx_.SetButtonCheck(kTbLink, 0);
+            toolbar_.SetButtonCheck(kTbLink, 0);
             actions_.StartAction(kScScroll, 20);
             actions_.SetMouseDispatch(1);
         } else {
             mouseEvent_.current = POINT{-1, -1};
             actions_.StartAction(kScLink, kTbLink);
-            ctx_.SetButtonCheck(kTbLink, 1);
+            toolbar_.SetButtonCheck(kTbLink, 1);
         }
         break;
     case kTbGrid:
@@ -166,18 +166,18 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
     case kTbTrace:
         if (GetSchematicButtonCheck(GetWindow(), kTbTrace)) {
             GetHost()->SetTraceMode(1);
-        } else if (ctx_.debuggingTools && ctx_.debuggingTools->IsShown()) {
-            ctx_.SetButtonCheck(kTbTrace, 1);
+        } else if (panels_.debuggingTools && panels_.debuggingTools->IsShown()) {
+            toolbar_.SetButtonCheck(kTbTrace, 1);
         } else {
             GetHost()->SetTraceMode(0);
         }
         break;
     case kTbFilterBox:
-        if (ctx_.filterBox) {
-            if (ctx_.filterBox->IsOpen())
-                ctx_.filterBox->Close();
+        if (panels_.filterBox) {
+            if (panels_.filterBox->IsOpen())
+                panels_.filterBox->Close();
             else
-                ctx_.filterBox->Open();
+                panels_.filterBox->Open();
         }
         return 0;
     case kTbPriorities:
@@ -215,30 +215,30 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
 void CUIKSchematicView::OnScriptsButton(UINT id) {
     switch (id) {
     case kTbShowAllScripts:
-        column_.ShowAllScripts();
+        column_.ShowAllScripts(window_);
         break;
     case kTbHideAllScripts:
-        column_.HideAllScripts();
+        column_.HideAllScripts(window_);
         break;
     case kTbHideSelectedScripts:
-        column_.HideSelectedScripts();
+        column_.HideSelectedScripts(window_);
         break;
     case kTbHideUnselectedScripts:
-        column_.HideUnselectedScripts();
+        column_.HideUnselectedScripts(window_);
         break;
     case kTbExpandScripts:
-        column_.ExpandSelectedScripts();
+        column_.ExpandSelectedScripts(window_);
         break;
     default:
-        column_.CollapseSelectedScripts();
+        column_.CollapseSelectedScripts(window_);
         break;
     }
-    ctx_.SetButtonCheck(id, 0);
+    toolbar_.SetButtonCheck(id, 0);
 }
 
 void CUIKSchematicView::ToggleIsolation() {
-    if (ctx_.IsolatedNode()) {
-        ctx_.Isolate(nullptr);
+    if (isolation_.IsolatedNode()) {
+        isolation_.Isolate(nullptr);
         return;
     }
     // The first selected behavior, or the behavior of a selected part of one.
@@ -248,7 +248,7 @@ void CUIKSchematicView::ToggleIsolation() {
         while (n && !IsVNodeKindOf(n, VT_BEHAVIOR) && !IsVNodeKindOf(n, VT_SCRIPT)) n = n->GetParent();
         if (IsVNodeKindOf(n, VT_BEHAVIOR)) chosen = n;
     }
-    ctx_.Isolate(chosen);
+    isolation_.Isolate(chosen);
 }
 
 void CUIKSchematicView::ToggleLeftPart() {
@@ -258,26 +258,26 @@ void CUIKSchematicView::ToggleLeftPart() {
         s.showScriptLeftPart = 0;
         ScriptLeftPartWidth = 0.0f;
         column_.UpdateHScrollbar();
-        ctx_.SetButtonCheck(kTbLeftPart, 1);
+        toolbar_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, 0.0f, 0.0f);
-            VPointF origin = m->GetOrigin(ctx_.window);
+            VPointF origin = m->GetOrigin(window_);
             if (origin.x < kScriptLeftColumn) {
                 VPointF target(kScriptLeftColumn, origin.y);
-                ctx_.window->ScrollTo(&target, false, true);
+                window_->ScrollTo(&target, false, true);
             }
         }
     } else {
         s.showScriptLeftPart = 1;
         ScriptLeftPartWidth = kScriptLeftColumn;
         column_.UpdateHScrollbar();
-        ctx_.SetButtonCheck(kTbLeftPart, 0);
+        toolbar_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);
-            VPointF origin = m->GetOrigin(ctx_.window);
+            VPointF origin = m->GetOrigin(window_);
             if (origin.x == kScriptLeftColumn) {
                 VPointF target(0.0f, origin.y);
-                ctx_.window->ScrollTo(&target, false, true);
+                window_->ScrollTo(&target, false, true);
             }
         }
     }
@@ -288,15 +288,15 @@ void CUIKSchematicView::ToggleLeftPart() {
 void CUIKSchematicView::ToggleDebuggingTools() {
     CUIKWindow* window = GetWindow();
     if (!window || !window->GetControl(kTbDebug)) return;
-    if (ctx_.debuggingTools && ctx_.debuggingTools->IsShown()) {
-        ctx_.SetButtonCheck(kTbDebug, 0);
-        ctx_.debuggingTools->HideWindow();
-        ctx_.SetButtonCheck(kTbTrace, 0);
+    if (panels_.debuggingTools && panels_.debuggingTools->IsShown()) {
+        toolbar_.SetButtonCheck(kTbDebug, 0);
+        panels_.debuggingTools->HideWindow();
+        toolbar_.SetButtonCheck(kTbTrace, 0);
         GetHost()->SetTraceMode(0);
     } else {
-        ctx_.SetButtonCheck(kTbDebug, 1);
-        if (ctx_.debuggingTools) ctx_.debuggingTools->ShowWindow(true);
-        ctx_.SetButtonCheck(kTbTrace, 1);
+        toolbar_.SetButtonCheck(kTbDebug, 1);
+        if (panels_.debuggingTools) panels_.debuggingTools->ShowWindow(true);
+        toolbar_.SetButtonCheck(kTbTrace, 1);
         GetHost()->SetTraceMode(1);
     }
 }
@@ -315,7 +315,7 @@ void CUIKSchematicView::OnLinkDelayRightClick() {
 }
 
 void CUIKSchematicView::ResetMouseActions() {
-    if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
+    if (window_) window_->SetPickedNode(nullptr);
     actions_.StartSecondAction(kScContext, 0);
     actions_.StartAction(0, 0);
     actions_.SetMouseDispatch(1);
@@ -332,27 +332,27 @@ void CUIKSchematicView::Activate() {
 }
 
 void CUIKSchematicView::Deactivate() {
-    if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
+    if (window_) window_->SetPickedNode(nullptr);
     if (!IsActive()) return;
     SetActive(0);
     actions_.StartAction(0, 0);
     actions_.StartSecondAction(0, 0);
     actions_.SetMouseDispatch(0);
-    selection_.ResetSelection();
+    selection_.ResetSelection(window_);
 }
 
 VNode* CUIKSchematicView::PickUnder(const POINT& screen) {
-    if (!ctx_.window || !ctx_.window->GetWindow()) return nullptr;
-    VManager* m = ctx_.window->GetManager();
+    if (!window_ || !window_->GetWindow()) return nullptr;
+    VManager* m = window_->GetManager();
     if (!m) return nullptr;
-    m->GetVisibleRect(ctx_.window, 0);
+    m->GetVisibleRect(window_, 0);
     POINT p = screen;
-    ctx_.window->GetWindow()->ScreenToClient(&p);
-    return m->PickObject(&column_.Scripts(), p.x, p.y, nullptr, ctx_.window, 1, 1, -1);
+    window_->GetWindow()->ScreenToClient(&p);
+    return m->PickObject(&column_.Scripts(), p.x, p.y, nullptr, window_, 1, 1, -1);
 }
 
 LRESULT CUIKSchematicView::AnswerElementAt(const POINT* screen) {
-    if (!screen || !ctx_.window || !ctx_.window->GetManager()) return 0;
+    if (!screen || !window_ || !window_->GetManager()) return 0;
     VNode* node = PickUnder(*screen);
     if (!IsElement(node)) return 0;
     if (IsVNodeKindOf(node, VT_COMPOSITE)) {
@@ -364,7 +364,7 @@ LRESULT CUIKSchematicView::AnswerElementAt(const POINT* screen) {
 }
 
 LRESULT CUIKSchematicView::AnswerObjectAt(const POINT* screen, int classId) {
-    if (!screen || !ctx_.window || !ctx_.window->GetManager()) return 0;
+    if (!screen || !window_ || !window_->GetManager()) return 0;
     VNode* node = PickUnder(*screen);
     if (!IsElement(node)) return 0;
     auto ofClass = [classId](QzObject* o) { return o && QzIsChildClassOf(o->GetClassID(), classId); };
@@ -389,37 +389,37 @@ LRESULT CUIKSchematicView::AnswerObjectAt(const POINT* screen, int classId) {
 int CUIKSchematicView::ApplySettings() {
     if (!editor_) return -1;
     const SchematicSettings& s = theSchematicSettings;
-    VManager* m = ctx_.window ? ctx_.window->GetManager() : nullptr;
+    VManager* m = window_ ? window_->GetManager() : nullptr;
     if (s.showScriptLeftPart) {
         ScriptLeftPartWidth = kScriptLeftColumn;
-        ctx_.SetButtonCheck(kTbLeftPart, 0);
+        toolbar_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);
             column_.UpdateHScrollbar();
-            VPointF origin = m->GetOrigin(ctx_.window);
+            VPointF origin = m->GetOrigin(window_);
             if (origin.x == kScriptLeftColumn) {
                 VPointF to(0.0f, origin.y);
-                ctx_.window->ScrollTo(&to, false, true);
+                window_->ScrollTo(&to, false, true);
             }
         }
     } else {
         ScriptLeftPartWidth = 0.0f;
-        ctx_.SetButtonCheck(kTbLeftPart, 1);
+        toolbar_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, kScriptLeftColumn, 0.0f);
             column_.UpdateHScrollbar();
-            VPointF origin = m->GetOrigin(ctx_.window);
+            VPointF origin = m->GetOrigin(window_);
             if (origin.x < kScriptLeftColumn) {
                 VPointF to(kScriptLeftColumn, origin.y);
-                ctx_.window->ScrollTo(&to, false, true);
+                window_->ScrollTo(&to, false, true);
             }
         }
     }
-    ctx_.SetButtonCheck(kTbControlPoints, s.showControlPoints ? 0 : 1);
-    ctx_.SetButtonCheck(kTbLinkDelay, s.showLinkDelay ? 0 : 1);
+    toolbar_.SetButtonCheck(kTbControlPoints, s.showControlPoints ? 0 : 1);
+    toolbar_.SetButtonCheck(kTbLinkDelay, s.showLinkDelay ? 0 : 1);
     // Checked means the priorities are shown, as the toggle leaves it.
-    ctx_.SetButtonCheck(kTbPriorities, s.showPriorities ? 1 : 0);
-    ctx_.SetButtonCheck(kTbGrid, s.showGrid ? 1 : 0);
+    toolbar_.SetButtonCheck(kTbPriorities, s.showPriorities ? 1 : 0);
+    toolbar_.SetButtonCheck(kTbGrid, s.showGrid ? 1 : 0);
     return 0;
 }
 
@@ -430,11 +430,11 @@ void CUIKSchematicView::RefreshAfterToolbarCommand() {
     // below finds the view active and would not turn it back on.
     if (!IsActive()) {
         ResetMouseActions();
-        if (shortcuts_.PurgeShortcuts() && ctx_.window && ctx_.window->GetMode() == 1)
-            ctx_.window->Draw(nullptr, true, nullptr, false);
+        if (shortcuts_.PurgeShortcuts(window_) && window_ && window_->GetMode() == 1)
+            window_->Draw(nullptr, true, nullptr, false);
     }
     SetActive(1);
-    if (ctx_.window) ctx_.window->SetFocus();
+    if (window_) window_->SetFocus();
 }
 
 int CUIKSchematicView::UpdateTitle() {
@@ -454,7 +454,7 @@ void CUIKSchematicView::UpdateSceneCaption() {
         }
     }
     column_.RestackScripts(nullptr);
-    if (ctx_.window && ctx_.window->GetMode() == 1) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (window_ && window_->GetMode() == 1) window_->Draw(nullptr, true, nullptr, false);
 }
 
 int CUIKSchematicView::AfterClear() {
@@ -463,18 +463,18 @@ int CUIKSchematicView::AfterClear() {
 }
 
 void CUIKSchematicView::ResetFilterBox() {
-    if (ctx_.filterBox) ctx_.filterBox->Clear();
+    if (panels_.filterBox) panels_.filterBox->Clear();
 }
 
 void CUIKSchematicView::RevealNode(VNode* node, int flag) {
-    if (ctx_.window && node) ctx_.window->ShowNode(node, flag != 0);
+    if (window_ && node) window_->ShowNode(node, flag != 0);
 }
 
 void CUIKSchematicView::ReleaseDebugToolsButton() {
-    if (ctx_.window) ctx_.window->SetFocus();
-    ctx_.SetButtonCheck(kTbDebug, 0);
+    if (window_) window_->SetFocus();
+    toolbar_.SetButtonCheck(kTbDebug, 0);
     if (CUIKWindow* window = GetWindow()) window->DrawGraphicItems();
-    if (ctx_.window) ctx_.window->SetFocus();
+    if (window_) window_->SetFocus();
 }
 
 int CUIKSchematicView::ApplyPreferences() {
@@ -487,8 +487,8 @@ void CUIKSchematicView::ApplyScrollbarSettings() {
     for (int i = 0; i < column_.Scripts().GetCount() && !first; ++i)
         if (VScript* s = ScriptOf(static_cast<VNode*>(column_.Scripts().GetAt(i)))) first = s->GetQzBehavior();
     column_.RestackScripts(first);
-    for (int i = 0; i < ctx_.windows.GetCount(); ++i) {
-        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetAt(i));
+    for (int i = 0; i < windowSet_.windows.GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(windowSet_.windows.GetAt(i));
         if (v && v->GetMode() == 1) v->ShowScrollBars();
     }
     column_.UpdateScrollbars();
@@ -497,17 +497,17 @@ void CUIKSchematicView::ApplyScrollbarSettings() {
 // ---------------------------------------------------------------- value boxes and trace
 
 int CUIKSchematicView::RefreshValueBoxes(int redraw) {
-    if (!ctx_.window) return 0;
-    VManager* m = ctx_.window->GetManager();
+    if (!window_) return 0;
+    VManager* m = window_->GetManager();
     bool any = false;
     for (int i = 0; m && i < column_.Scripts().GetCount(); ++i) {
         auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
         VScript* s = ScriptOf(node);
-        if (!s || !m->IsObjectVisible(node, ctx_.window) || s->IsMinimized()) continue;
+        if (!s || !m->IsObjectVisible(node, window_) || s->IsMinimized()) continue;
         if (s->RefreshValueBoxes(nullptr)) any = true;
     }
     if (redraw) {
-        ctx_.window->Draw(nullptr, true, nullptr, false);
+        window_->Draw(nullptr, true, nullptr, false);
         return 0;
     }
     return any ? 1 : 0;
@@ -527,8 +527,8 @@ void CUIKSchematicView::ClearTraceMarks() {
             static_cast<VBehaviorContainer*>(node->GetObject())->ClearSelectionMark();
     }
     tracedNodeIds_.Clear(0);
-    if (CUIKVectorWindow* w = ctx_.FindWindowByMode(1)) w->Draw(nullptr, true, nullptr, false);
-    ctx_.SetButtonCheck(kTbTrace, GetHost()->IsTraceMode() ? 1 : 0);
+    if (CUIKVectorWindow* w = windowSet_.FindWindowByMode(1)) w->Draw(nullptr, true, nullptr, false);
+    toolbar_.SetButtonCheck(kTbTrace, GetHost()->IsTraceMode() ? 1 : 0);
 }
 
 int CUIKSchematicView::OnFrame() {
@@ -537,16 +537,17 @@ int CUIKSchematicView::OnFrame() {
         return 0;
     }
     // Outside trace mode only the breakpoints are looked at.
-    if (ctx_.debuggingTools && ctx_.debuggingTools->CheckBreakpointsReached() && !ctx_.debuggingTools->IsShown()) {
-        ctx_.SetButtonCheck(kTbDebug, 1);
-        ctx_.debuggingTools->ShowWindow(false);
+    if (panels_.debuggingTools && panels_.debuggingTools->CheckBreakpointsReached() &&
+        !panels_.debuggingTools->IsShown()) {
+        toolbar_.SetButtonCheck(kTbDebug, 1);
+        panels_.debuggingTools->ShowWindow(false);
     }
     return 0;
 }
 
 void CUIKSchematicView::UpdateTraceDisplay() {
-    if (!ctx_.window || ctx_.window->GetMode() == 0) return;
-    VManager* m = ctx_.window->GetManager();
+    if (!window_ || window_->GetMode() == 0) return;
+    VManager* m = window_->GetManager();
     if (!m) return;
     // The previous step's marks.
     for (int i = 0; i < tracedNodeIds_.GetCount(); ++i) {
@@ -562,9 +563,9 @@ void CUIKSchematicView::UpdateTraceDisplay() {
 
     auto ran = [](QzBehavior* b) { return b && (b->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME); };
     // The nodes the last paint would draw, in drawing order.
-    m->GetVisibleRect(ctx_.window, 0);
-    CUIKList* roots = ctx_.window->GetMode() == 1 ? &column_.Scripts() : m->GetElementList(0);
-    m->BuildDrawingOrder(roots, m->GetZoom(ctx_.window), m->GetVisibleArea(ctx_.window), -1);
+    m->GetVisibleRect(window_, 0);
+    CUIKList* roots = window_->GetMode() == 1 ? &column_.Scripts() : m->GetElementList(0);
+    m->BuildDrawingOrder(roots, m->GetZoom(window_), m->GetVisibleArea(window_), -1);
     VirtualArray& order = m->Drawing().GetDrawingOrder();
     CUIKList work;
     // A node reached twice (as a root and as a child) is traced once.
@@ -606,12 +607,12 @@ void CUIKSchematicView::UpdateTraceDisplay() {
         }
         work.RemoveAll();
     }
-    if (!redrawOnBreakpoint_) ctx_.window->Draw(nullptr, true, nullptr, false);
-    if (ctx_.debuggingTools && ctx_.debuggingTools->CheckBreakpointsReached()) {
-        if (redrawOnBreakpoint_) ctx_.window->Draw(nullptr, true, nullptr, false);
-        if (!ctx_.debuggingTools->IsShown()) {
-            ctx_.SetButtonCheck(kTbDebug, 1);
-            ctx_.debuggingTools->ShowWindow(false);
+    if (!redrawOnBreakpoint_) window_->Draw(nullptr, true, nullptr, false);
+    if (panels_.debuggingTools && panels_.debuggingTools->CheckBreakpointsReached()) {
+        if (redrawOnBreakpoint_) window_->Draw(nullptr, true, nullptr, false);
+        if (!panels_.debuggingTools->IsShown()) {
+            toolbar_.SetButtonCheck(kTbDebug, 1);
+            panels_.debuggingTools->ShowWindow(false);
         }
     }
 }

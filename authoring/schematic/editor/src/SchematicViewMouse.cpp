@@ -75,28 +75,28 @@ std::uint32_t SchematicTickCount() { return theTickSource ? theTickSource() : Ge
 void CUIKSchematicView::OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) {
     SchematicMouseEvent& e = mouseEvent_;
     e.pending = 1;
-    if (window) ctx_.window = window;
+    if (window) window_ = window;
     e.previous = e.current;
     e.current = POINT{x, y};
     e.delta = POINT{e.current.x - e.previous.x, e.current.y - e.previous.y};
     e.previousFlags = e.flags;
     e.flags = flags;
     if (actions_.GetCurrentActionCode() == kScLink && isMove && linkTool_.IsRubberBandOn() && linkTool_.IsLinking() &&
-        ctx_.window)
-        linkTool_.DrawRubberBand(ctx_.window, ctx_.drawer, e.current);
+        window_)
+        linkTool_.DrawRubberBand(window_, windowSet_.drawer, e.current);
     if (!((flags & kMouseShift) && (flags & kMouseLeftHeld))) ctrlSelectionLatch_ = 0;
     if (actions_.IsMouseDispatchOn() && !ctrlSelectionLatch_) DispatchMouse(isMove);
 }
 
 int CUIKSchematicView::DispatchMouse(bool isMove) {
-    if (!ctx_.window) return 0;
-    VManager* m = ctx_.window->GetManager();
+    if (!window_) return 0;
+    VManager* m = window_->GetManager();
     if (!m) return 0;
     SchematicMouseEvent& e = mouseEvent_;
     const bool left = (e.flags & kMouseLeftHeld) != 0;
-    const float zoom = m->GetZoom(ctx_.window);
+    const float zoom = m->GetZoom(window_);
     const bool inLeftColumn =
-        ctx_.window->GetMode() == 1 && e.current.x >= 0 && e.current.x <= static_cast<int>(kScriptLeftColumn * zoom);
+        window_->GetMode() == 1 && e.current.x >= 0 && e.current.x <= static_cast<int>(kScriptLeftColumn * zoom);
     const bool space = KeyHeld(VK_SPACE);
     const bool ctrl = KeyHeld(VK_CONTROL);
     const bool navigation = KeyHeld(VK_LEFT) || KeyHeld(VK_RIGHT) || KeyHeld(VK_UP) || KeyHeld(VK_DOWN) ||
@@ -139,7 +139,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
             m->SetHighlightedNode(nullptr);
         }
 
-    VNode* node = m->PickObject(&column_.Scripts(), e.current.x, e.current.y, nullptr, ctx_.window, moving ? 0 : 1,
+    VNode* node = m->PickObject(&column_.Scripts(), e.current.x, e.current.y, nullptr, window_, moving ? 0 : 1,
                                 moveSet_.IsPickExact(), -1);
 
     VNode* child = ActiveChild(node);
@@ -162,13 +162,13 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     if (!actions_.IsReleasedSincePress()) return 0;
 
     if (!inLeftColumn && !ctrlSelectionLatch_ && ctrl && left && actions_.GetCurrentActionCode() != kScSelect) {
-        if (!actions_.HasCurrentAction() && ctx_.window->GetWindow()) {
+        if (!actions_.HasCurrentAction() && window_->GetWindow()) {
             POINT p{0, 0};
             ::GetCursorPos(&p);
-            if (SchematicDetectDrag(ctx_.window->GetWindow()->GetSafeHwnd(), p)) {
+            if (SchematicDetectDrag(window_->GetWindow()->GetSafeHwnd(), p)) {
                 ctrlSelectionLatch_ = 1;
                 actions_.StartAction(kScSelect, 0);
-                ctx_.window->SetPickedNode(nullptr);
+                window_->SetPickedNode(nullptr);
                 return 0;
             }
         }
@@ -186,11 +186,11 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
 
 int CUIKSchematicView::PressOnPicked(bool isMove, bool inLeftColumn, bool space) {
     SchematicMouseEvent& e = mouseEvent_;
-    VNode* P = ctx_.window->GetPickedNode();
+    VNode* P = window_->GetPickedNode();
     auto deliverClick = [&]() {
         // A press that did not become a drag is a click: its release runs now.
-        ctx_.window->OnLeftUp(e.current.x, e.current.y,
-                              e.flags & ~static_cast<std::uint32_t>(kMouseLeftHeld | kMouseLeftPressed));
+        window_->OnLeftUp(e.current.x, e.current.y,
+                          e.flags & ~static_cast<std::uint32_t>(kMouseLeftHeld | kMouseLeftPressed));
     };
     VNode* pc = ActiveChild(P);
     bool emptyLike = !P || (IsVNodeKindOf(P, VT_SCRIPT) && TypeOf(pc) != VT_PARAMLOCAL) || inLeftColumn || space;
@@ -268,20 +268,20 @@ void CUIKSchematicView::ShowScriptHover(VNode* node, VNode* child) {
     if (script) changed |= static_cast<VScript*>(script->GetObject())->OnHoverEnter() != 0;
     hoveredScript_ = script;
     hoveredChild_ = child;
-    if (changed) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (changed) window_->Draw(nullptr, true, nullptr, false);
 }
 
 // A press selects what it picked; a release on nothing or a script's body
 // clears the selection, and a release inside a group selects the one.
 void CUIKSchematicView::SelectOnClick(bool releaseSelect, bool ctrl) {
     SchematicMouseEvent& e = mouseEvent_;
-    VNode* P = ctx_.window->GetPickedNode();
+    VNode* P = window_->GetPickedNode();
     bool scriptBody = P && IsVNodeKindOf(P, VT_SCRIPT) && !static_cast<VScript*>(P->GetObject())->IsPickedInside() &&
                       !static_cast<VScript*>(P->GetObject())->IsActiveChildLocalParameter();
     bool groupRelease = false;
     if (releaseSelect) {
         if (!P || scriptBody)
-            selection_.DeselectAll(1, 1);
+            selection_.DeselectAll(window_, 1, 1);
         else if (selection_.Ids().GetCount() > 1 && !ctrl)
             groupRelease = true;
     }
@@ -289,21 +289,22 @@ void CUIKSchematicView::SelectOnClick(bool releaseSelect, bool ctrl) {
     auto selected = [](VNode* n) { return n && n->GetObject() && n->GetObject()->IsHighlighted(); };
     VNode* pc = ActiveChild(P);
     if (P && IsVNodeKindOf(P, VT_COMPOSITE) && pc && IsVNodeKindOf(pc, VT_OBJECT)) {
-        if (!selected(pc) || ctrl || groupRelease) selection_.SelectUnderMouse(1);
+        if (!selected(pc) || ctrl || groupRelease) selection_.SelectUnderMouse(window_, 1);
     } else if (P && IsVNodeKindOf(P, VT_OBJECT)) {
-        if (!selected(P) || IsVNodeKindOf(P, VT_SCRIPT) || ctrl || groupRelease) selection_.SelectUnderMouse(1);
+        if (!selected(P) || IsVNodeKindOf(P, VT_SCRIPT) || ctrl || groupRelease)
+            selection_.SelectUnderMouse(window_, 1);
     } else if (!P && ctrl) {
-        selection_.DeselectAll(1, 1);
+        selection_.DeselectAll(window_, 1, 1);
     }
     e.flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
 }
 
 int CUIKSchematicView::HandleScriptBorder(VNode* node) {
-    if (actions_.GetCurrentActionCode() == kScMove || !ctx_.window) return 0;
-    VManager* m = ctx_.window->GetManager();
+    if (actions_.GetCurrentActionCode() == kScMove || !window_) return 0;
+    VManager* m = window_->GetManager();
     if (!m) return 0;
     SchematicMouseEvent& e = mouseEvent_;
-    const VPointF g = m->ScreenToGraph(e.current, ctx_.window);
+    const VPointF g = m->ScreenToGraph(e.current, window_);
     if (node && IsVNodeKindOf(node, VT_SCRIPT) && !borderDrag_) {
         auto* script = static_cast<VScript*>(node->GetObject());
         if (script->IsMinimized()) return 0;
@@ -320,21 +321,21 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
             borderEdgeHovered_ = 0;
         }
     }
-    CWnd* wnd = ctx_.window->GetWindow();
+    CWnd* wnd = window_->GetWindow();
     if (!borderEdgeHovered_ && borderDrag_) {
         RECT client{0, 0, 0, 0};
-        ctx_.window->GetClientRect(&client);
+        window_->GetClientRect(&client);
         if (e.flags & kMouseLeftHeld) {
-            if (wnd && ctx_.drawer) {
-                ctx_.drawer->RestoreGhostLine(wnd, 0);
+            if (wnd && windowSet_.drawer) {
+                windowSet_.drawer->RestoreGhostLine(wnd, 0);
                 POINT a{client.left, e.current.y}, b{client.right, e.current.y};
-                ctx_.drawer->DrawGhostLine(&a, &b, wnd, 1, 0, 1, 0);
+                windowSet_.drawer->DrawGhostLine(&a, &b, wnd, 1, 0, 1, 0);
             }
             return 1;
         }
-        if (wnd && ctx_.drawer) {
-            ctx_.drawer->RestoreGhostLine(wnd, 0);
-            ctx_.drawer->SetGhostLineSaved(0, 0);
+        if (wnd && windowSet_.drawer) {
+            windowSet_.drawer->RestoreGhostLine(wnd, 0);
+            windowSet_.drawer->SetGhostLineSaved(0, 0);
         }
         borderDrag_ = 0;
         VNode* dragged = borderScript_;
@@ -346,7 +347,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 const float before = script->GetHeight();
                 script->SetHeight(g.y - sy);
                 column_.RestackScripts();
-                ctx_.window->Draw(nullptr, true, nullptr, false);
+                window_->Draw(nullptr, true, nullptr, false);
                 // The band's height is drawn geometry the composition keeps.
                 if (script->GetHeight() != before) MarkSchematicEdited();
             } else {
@@ -360,8 +361,8 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 dragged->OffsetCompositeChildrenOfType(VPointF(0.0f, d), VT_PARAMLOCAL);
                 script->AddHeight(d);
                 column_.RestackScripts();
-                ctx_.window->Scroll(0.0f, d, false, true, true);
-                ctx_.window->Draw(nullptr, true, nullptr, false);
+                window_->Scroll(0.0f, d, false, true, true);
+                window_->Draw(nullptr, true, nullptr, false);
                 if (d != 0.0f) MarkSchematicEdited();
             }
         }
@@ -372,19 +373,19 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
     ::SetCursor(::LoadCursor(nullptr, borderTopEdge_ ? IDC_SIZENS : IDC_SIZENS));
     if ((e.flags & kMouseLeftPressed) && DetectDrag()) {
         RECT client{0, 0, 0, 0};
-        ctx_.window->GetClientRect(&client);
-        if (wnd && ctx_.drawer) {
+        window_->GetClientRect(&client);
+        if (wnd && windowSet_.drawer) {
             POINT a{client.left, e.current.y}, b{client.right, e.current.y};
-            ctx_.drawer->DrawGhostLine(&a, &b, wnd, 1, 0, 1, 0);
+            windowSet_.drawer->DrawGhostLine(&a, &b, wnd, 1, 0, 1, 0);
         }
         borderEdgeHovered_ = 0;
         borderDrag_ = 1;
         borderScript_ = node;
         CaptureMouse();
         if (!node || !column_.Scripts().Contains(node)) {
-            if (wnd && ctx_.drawer) {
-                ctx_.drawer->RestoreGhostLine(wnd, 0);
-                ctx_.drawer->SetGhostLineSaved(0, 0);
+            if (wnd && windowSet_.drawer) {
+                windowSet_.drawer->RestoreGhostLine(wnd, 0);
+                windowSet_.drawer->SetGhostLineSaved(0, 0);
             }
             borderDrag_ = 0;
             borderScript_ = nullptr;

@@ -24,7 +24,7 @@
 #include "schematic/editor/SchematicScriptColumn.h"
 #include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "SchematicEditorCommon.h"
@@ -48,8 +48,8 @@ bool EndsWithInvisible(const char* name) {
 
 bool SchematicViewPersistence::LoadIntoDraft() const { return edit_.loadIntoDraft != 0; }
 
-int SchematicViewPersistence::SaveGraphs() {
-    if (!ctx_.window || !ctx_.window->GetManager()) return 0;
+int SchematicViewPersistence::SaveGraphs(CUIKVectorWindow* window) {
+    if (!window || !window->GetManager()) return 0;
     ProgressDialog progress(nullptr);
     progress.Open();
     progress.SetText("Saving Behaviors Graphs");
@@ -74,7 +74,7 @@ int SchematicViewPersistence::ReleaseGraphChunks() {
     return 0;
 }
 
-void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
+void SchematicViewPersistence::LoadGraphs(CUIKVectorWindow* window, QzObjectArray* array, int noAppend) {
     if (!array) return;
     // The first formats' graphs cannot be read any more: a batch after one
     // that read such a graph is refused whole.
@@ -86,7 +86,7 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
         return;
     }
 
-    CUIKVectorWindow* target = LoadIntoDraft() ? ctx_.window : ctx_.FindWindowByMode(1);
+    CUIKVectorWindow* target = LoadIntoDraft() ? window : windows_.FindWindowByMode(1);
     VManager* m = target ? target->GetManager() : nullptr;
     if (!m) return;
     ProgressDialog progress(nullptr);
@@ -160,9 +160,9 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
     progress.Close();
     m->CheckLoadedBehaviors();
     m->PostLoadShortcuts(&shortcuts_.Ids());
-    if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->Refresh();
+    if (panels_.IsFilterBoxOpen()) panels_.filterBox->Refresh();
     if (processed) {
-        column_.UpdateScriptLayout();
+        column_.UpdateScriptLayout(window);
     } else {
         column_.UpdateScrollbars();
         target->Draw(nullptr, true, nullptr, false);
@@ -175,12 +175,12 @@ void SchematicViewPersistence::IsolateLoadedBox(VManager* m, CUIKVectorWindow* w
     // graph is laid out, and the isolate button says so.
     VNode* isolated = m->TakeIsolatedNode();
     if (!isolated || !IsVNodeKindOf(isolated, VT_BEHAVIOR)) return;
-    ctx_.Isolate(isolated);
+    isolation_.Isolate(isolated);
     if (window) window->Draw(nullptr, true, nullptr, false);
 }
 
 int SchematicViewPersistence::LoadGraph(QZ_ID behavior) {
-    CUIKVectorWindow* target = ctx_.FindWindowByMode(LoadIntoDraft() ? 2 : 1);
+    CUIKVectorWindow* target = windows_.FindWindowByMode(LoadIntoDraft() ? 2 : 1);
     VManager* m = target ? target->GetManager() : nullptr;
     if (!m) return 0;
     m->ResetVersionPrompt();
@@ -189,7 +189,7 @@ int SchematicViewPersistence::LoadGraph(QZ_ID behavior) {
 }
 
 void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
-    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
+    CUIKVectorWindow* window = windows_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     if (!behavior || !m) return;
     m->ResetVersionPrompt();
@@ -207,14 +207,14 @@ void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
 }
 
 void SchematicViewPersistence::ForgetDrawnScript(VNode* node) {
-    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
+    CUIKVectorWindow* window = windows_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     VScript* script = IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
     if (!m || !script) return;
     if (selection_.Contains(node)) selection_.RemoveFromSelection(node, 1);
-    selection_.DeselectInside(node, 0);
+    selection_.DeselectInside(window, node, 0);
     if (window->GetPickedNode() == node) window->SetPickedNode(nullptr);
-    ctx_.ops.ForgetHoveredNodes();
+    if (forgetHovered_) forgetHovered_();
     column_.Scripts().Remove(node);
     if (QzBehavior* behavior = script->GetQzBehavior()) RemoveQzObjectFromNodeMap(behavior);
     node->DeleteTree(m, true, true);
@@ -222,7 +222,7 @@ void SchematicViewPersistence::ForgetDrawnScript(VNode* node) {
 }
 
 int SchematicViewPersistence::ShowScriptGraph(VNode* node) {
-    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
+    CUIKVectorWindow* window = windows_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     VScript* script = IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
     QzBehavior* behavior = script ? script->GetQzBehavior() : nullptr;
@@ -263,26 +263,26 @@ int SchematicViewPersistence::WriteViewState(QzInterfaceObjectManager* manager) 
 int SchematicViewPersistence::WriteViewState(QzStateChunk* chunk) {
     if (!chunk) return 0;
     std::int32_t n = 0;
-    for (int i = 0; i < ctx_.windows.GetCount(); ++i) {
-        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetAt(i));
+    for (int i = 0; i < windows_.windows.GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(windows_.windows.GetAt(i));
         if (v && v->GetMode() == 1 && v->GetManager()) ++n;
     }
     chunk->WriteIdentifier(kViewStateMark);
     chunk->WriteIdentifier(kWindowOrigins);
     chunk->WriteInt(n);
-    for (int i = 0; i < ctx_.windows.GetCount(); ++i) {
-        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetAt(i));
+    for (int i = 0; i < windows_.windows.GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(windows_.windows.GetAt(i));
         if (!v || v->GetMode() != 1 || !v->GetManager()) continue;
         VPointF origin = v->GetManager()->GetOrigin(v);
         chunk->WriteFloat(origin.x);
         chunk->WriteFloat(origin.y);
     }
     chunk->WriteIdentifier(kDebugPart);
-    if (ctx_.debuggingTools) ctx_.debuggingTools->SaveBreakpoints(chunk);
+    if (panels_.debuggingTools) panels_.debuggingTools->SaveBreakpoints(chunk);
     return 0;
 }
 
-int SchematicViewPersistence::ReadViewState(QzInterfaceObjectManager* manager) {
+int SchematicViewPersistence::ReadViewState(CUIKVectorWindow* window, QzInterfaceObjectManager* manager) {
     if (!manager || manager->GetChunkCount() <= 0) return 0;
     QzStateChunk* chunk = nullptr;
     bool found = false;
@@ -294,7 +294,7 @@ int SchematicViewPersistence::ReadViewState(QzInterfaceObjectManager* manager) {
     }
     if (found) ReadViewState(chunk);
     column_.RestackScripts(nullptr);
-    if (ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (window) window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
@@ -306,7 +306,7 @@ int SchematicViewPersistence::ReadViewState(QzStateChunk* chunk) {
         int n = chunk->ReadInt();
         // A count the chunk cannot hold reads nothing.
         if (n > 0 && !chunk->CheckCount(n, 2)) n = 0;
-        CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
+        CUIKVectorWindow* window = windows_.FindWindowByMode(1);
         for (int i = 0; i < n; ++i) {
             VPointF origin;
             origin.x = chunk->ReadFloat();
@@ -314,6 +314,6 @@ int SchematicViewPersistence::ReadViewState(QzStateChunk* chunk) {
             if (window && window->GetManager()) window->ScrollTo(&origin, false, true);
         }
     }
-    if (chunk->SeekIdentifier(kDebugPart) && ctx_.debuggingTools) ctx_.debuggingTools->LoadBreakpoints(chunk);
+    if (chunk->SeekIdentifier(kDebugPart) && panels_.debuggingTools) panels_.debuggingTools->LoadBreakpoints(chunk);
     return 0;
 }

@@ -177,11 +177,20 @@ int CUIKSchematicEditor::RemoveManager(VManager* manager) {
     return 0;
 }
 
+namespace {
+
+// Calls `call` with each of the editor's schematic views.
+template <class F>
+void EachView(CUIKList* views, F&& call) {
+    for (views->Rewind(); !views->IsAtEnd(); views->Next()) call(static_cast<CUIKSchematicView*>(views->GetCurrent()));
+}
+
+}  // namespace
+
 int CUIKSchematicEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
     if (!data || data->GetChunkCount() <= 0) return 0;
-    CUIKList* views = GetViews();
-    for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetPersistence().ReadViewState(data);
+    EachView(GetViews(),
+             [data](CUIKSchematicView* v) { v->GetPersistence().ReadViewState(v->GetVectorWindow(), data); });
     return 1;
 }
 
@@ -194,9 +203,7 @@ int CUIKSchematicEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
 }
 
 int CUIKSchematicEditor::RunConsistencyTest() {
-    CUIKList* views = GetViews();
-    for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetReplacer().TestBuildingBlocks();
+    EachView(GetViews(), [](CUIKSchematicView* v) { v->GetReplacer().TestBuildingBlocks(v->GetVectorWindow()); });
     return 1;
 }
 
@@ -318,10 +325,23 @@ void SaveGraphOf(QzObject* behavior) {
     if (node && node->CanTakeLink()) VManager::SaveBehaviorGeometry(node, nullptr, 1);
 }
 
-// Calls `call` with each of the editor's schematic views.
-template <class F>
-void EachView(CUIKList* views, F&& call) {
-    for (views->Rewind(); !views->IsAtEnd(); views->Next()) call(static_cast<CUIKSchematicView*>(views->GetCurrent()));
+}  // namespace
+
+namespace {
+
+// The graphs a load brought, into the window the view works in.
+void LoadGraphsInView(CUIKSchematicView* view, QzObjectArray* objects) {
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), objects, 0);
+}
+
+// The scripts of the objects shown (hidden) in the window the view works in.
+void ShowScriptsInView(CUIKSchematicView* view, QzObjectArray* objects, bool show) {
+    SchematicScriptColumn& column = view->GetScriptColumn();
+    CUIKVectorWindow* window = view->GetVectorWindow();
+    if (show)
+        column.ShowScripts(window, objects);
+    else
+        column.HideScripts(window, objects);
 }
 
 }  // namespace
@@ -333,13 +353,14 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     CUIKSchematicView* view = schematicView_;
     SchematicScriptColumn* column = view ? &view->GetScriptColumn() : nullptr;
     SchematicViewPersistence* persistence = view ? &view->GetPersistence() : nullptr;
+    CUIKVectorWindow* window = view ? view->GetVectorWindow() : nullptr;
     auto each = [this](auto&& call) { EachView(GetViews(), call); };
     auto objectOf = [data]() { return QzGetObject(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data))); };
     auto idOf = [data]() { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)); };
     switch (id) {
     case UINotify::LoadedObjects:
     case UINotify::CompositionLoaded:
-        each([&](CUIKSchematicView* v) { v->GetPersistence().LoadGraphs(static_cast<QzObjectArray*>(data), 0); });
+        each([&](CUIKSchematicView* v) { LoadGraphsInView(v, static_cast<QzObjectArray*>(data)); });
         break;
     case UINotify::ObjectCreated:
         each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
@@ -376,7 +397,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     }
     case UINotify::SaveBegin:
-        each([](CUIKSchematicView* v) { v->GetPersistence().SaveGraphs(); });
+        each([](CUIKSchematicView* v) { v->GetPersistence().SaveGraphs(v->GetVectorWindow()); });
         break;
     case UINotify::SaveEnd:
         each([](CUIKSchematicView* v) { v->GetPersistence().ReleaseGraphChunks(); });
@@ -384,30 +405,19 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case UINotify::ObjectsDeleted:
         each([&](CUIKSchematicView* v) { v->OnObjectDeleted(idOf()); });
         break;
-    case UINotify::TraceModeChanged:
-        each([](CUIKSchematicView* v) { v->RefreshActiveState(); });
-        break;
     case UINotify::Undo:
         // The 3D layout's placements share the keys: the newest step acts.
         if (TakesUndoTurn(&TheSchematicHistory(), false) && view)
-            TheSchematicHistory().Undo(view->HistoryParts(), view->GetVectorWindow());
+            TheSchematicHistory().Undo(view->HistoryParts(), window);
         break;
     case UINotify::Redo:
         if (TakesUndoTurn(&TheSchematicHistory(), true) && view)
-            TheSchematicHistory().Redo(view->HistoryParts(), view->GetVectorWindow());
-        break;
-    case UINotify::EngineStep:
-        each([](CUIKSchematicView* v) { v->OnFrame(); });
-        break;
-    case UINotify::NodeChanged:
-        each([&](CUIKSchematicView* v) {
-            if (v->IsActive()) v->RedrawNode(static_cast<VNode*>(data));
-        });
+            TheSchematicHistory().Redo(view->HistoryParts(), window);
         break;
     case UINotify::GraphChanged:
         if (column) {
             column->SetLayoutFrozen(0);
-            column->UpdateScriptLayout();
+            column->UpdateScriptLayout(window);
         }
         break;
     case UINotify::ScriptAboutToCopy:
@@ -430,6 +440,17 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
 int CUIKSchematicEditor::ReceiveViewNotification(std::uint32_t id, void* data) {
     auto each = [this](auto&& call) { EachView(GetViews(), call); };
     switch (id) {
+    case UINotify::TraceModeChanged:
+        each([](CUIKSchematicView* v) { v->RefreshActiveState(); });
+        break;
+    case UINotify::EngineStep:
+        each([](CUIKSchematicView* v) { v->OnFrame(); });
+        break;
+    case UINotify::NodeChanged:
+        each([&](CUIKSchematicView* v) {
+            if (v->IsActive()) v->RedrawNode(static_cast<VNode*>(data));
+        });
+        break;
     case UINotify::ShowInSchematic:
         each([&](CUIKSchematicView* v) { v->UpdateObjectScripts(static_cast<QzObject*>(data)); });
         break;
@@ -467,10 +488,8 @@ int CUIKSchematicEditor::ReceiveViewNotification(std::uint32_t id, void* data) {
         break;
     }
     case UINotify::ShowScripts:
-        each([&](CUIKSchematicView* v) { v->GetScriptColumn().ShowScripts(static_cast<QzObjectArray*>(data)); });
-        break;
     case UINotify::HideScripts:
-        each([&](CUIKSchematicView* v) { v->GetScriptColumn().HideScripts(static_cast<QzObjectArray*>(data)); });
+        each([&](auto* v) { ShowScriptsInView(v, static_cast<QzObjectArray*>(data), id == UINotify::ShowScripts); });
         break;
     case UINotify::ShortcutElementDeleted:
         each([&](CUIKSchematicView* v) { v->UpdateShortcuts(data); });

@@ -159,17 +159,17 @@ void AddTreeOnce(VManager* m, VNode* node) {
 }  // namespace
 
 CUIKSchematicView::CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window)
-    : CUIKView(editor, window, 0), ctx_(*this, editor, *this), editor_(editor) {
+    : CUIKView(editor, window, 0), editor_(editor) {
     SetClassID(kSchematicViewClassId);
     SetName(kSchematicViewType);
-    ctx_.drawer = new CUIKDrawer(4);
+    windowSet_.drawer = new CUIKDrawer(4);
 }
 
 CUIKSchematicView::~CUIKSchematicView() {
-    delete ctx_.debuggingTools;
-    ctx_.debuggingTools = nullptr;
-    if (ctx_.drawer) ctx_.drawer->Release();
-    ctx_.drawer = nullptr;
+    delete panels_.debuggingTools;
+    panels_.debuggingTools = nullptr;
+    if (windowSet_.drawer) windowSet_.drawer->Release();
+    windowSet_.drawer = nullptr;
     CloseView();
     moveSet_.FreeMoveRecords(1);
 }
@@ -222,25 +222,25 @@ int CUIKSchematicView::InitializeView() {
     AddToolbar(client);
     actions_.SetFrame(window);
 
-    ctx_.window = new CUIKVectorWindow;
-    ctx_.window->SetManager(editor_ ? editor_->CreateManager() : nullptr);
+    window_ = new CUIKVectorWindow;
+    window_->SetManager(editor_ ? editor_->CreateManager() : nullptr);
     RECT r{client.left + 7, client.top + toolbarHeight_, client.right, client.bottom};
-    ctx_.window->Create("vectorwindow", r, window, kVectorWindowId, true);
-    ctx_.window->SetMode(1);
-    ctx_.window->SetOwnerView(this);
-    ctx_.window->Show();
-    ctx_.windows.AddTail(ctx_.window);
+    window_->Create("vectorwindow", r, window, kVectorWindowId, true);
+    window_->SetMode(1);
+    window_->SetOwnerView(this);
+    window_->Show();
+    windowSet_.windows.AddTail(window_);
 
     if (SchematicFilterBoxMaker make = GetSchematicFilterBoxMaker()) {
-        ctx_.filterBox = make();
-        if (ctx_.filterBox) ctx_.filterBox->Create(this);
+        panels_.filterBox = make();
+        if (panels_.filterBox) panels_.filterBox->Create(this);
     }
     // The debugging tools window lives as long as the view: a view given
     // another window keeps the one it has.
-    if (!ctx_.debuggingTools)
+    if (!panels_.debuggingTools)
         if (DebuggingToolsWindowMaker make = GetDebuggingToolsWindowMaker()) {
-            ctx_.debuggingTools = make();
-            if (ctx_.debuggingTools) ctx_.debuggingTools->Create(this);
+            panels_.debuggingTools = make();
+            if (panels_.debuggingTools) panels_.debuggingTools->Create(this);
         }
     return 0;
 }
@@ -252,28 +252,28 @@ int CUIKSchematicView::LayoutWindow() {
     window->GetClientRect(&c);
     window->SetGraphicItemRect(kTbBackground, c.left + 6, c.top, c.right, c.top + toolbarHeight_);
     window->SetGraphicItemRect(kTbFreeSpace, 0, c.top + 21, 7, c.bottom);
-    for (ctx_.windows.Rewind(); !ctx_.windows.IsAtEnd(); ctx_.windows.Next()) {
-        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetCurrent());
+    for (windowSet_.windows.Rewind(); !windowSet_.windows.IsAtEnd(); windowSet_.windows.Next()) {
+        auto* v = static_cast<CUIKVectorWindow*>(windowSet_.windows.GetCurrent());
         v->MoveWindow(c.left + 7, c.top + toolbarHeight_, (c.right - c.left) - 6, (c.bottom - c.top) - toolbarHeight_,
-                      v == ctx_.window);
+                      v == window_);
     }
     return 0;
 }
 
 int CUIKSchematicView::CloseView() {
-    for (ctx_.windows.Rewind(); !ctx_.windows.IsAtEnd(); ctx_.windows.Next()) {
-        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetCurrent());
+    for (windowSet_.windows.Rewind(); !windowSet_.windows.IsAtEnd(); windowSet_.windows.Next()) {
+        auto* v = static_cast<CUIKVectorWindow*>(windowSet_.windows.GetCurrent());
         // The editor's reference to the window's graph manager leaves with
         // it; the window gives back its own.
         VManager* manager = v->GetManager();
         if (editor_ && editor_->RemoveManager(manager) == 0) manager->Release();
         v->Release();
     }
-    ctx_.windows.RemoveAll();
-    ctx_.window = nullptr;
+    windowSet_.windows.RemoveAll();
+    window_ = nullptr;
     actions_.StartAction(0, 0);
-    delete ctx_.filterBox;
-    ctx_.filterBox = nullptr;
+    delete panels_.filterBox;
+    panels_.filterBox = nullptr;
     actions_.ClearCurrentAction();
     actions_.ClearSecondAction();
     // The frame window goes after this; its buttons are not checked again.
@@ -285,10 +285,10 @@ int CUIKSchematicView::Redraw() {
     if (CUIKWindow* window = GetWindow())
         if (CWnd* wnd = window->GetWnd())
             if (wnd->GetSafeHwnd()) wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    if (ctx_.window) {
-        if (CWnd* wnd = ctx_.window->GetWindow())
+    if (window_) {
+        if (CWnd* wnd = window_->GetWindow())
             if (wnd->GetSafeHwnd()) wnd->Invalidate(FALSE);
-        ctx_.window->Draw(nullptr, true, nullptr, false);
+        window_->Draw(nullptr, true, nullptr, false);
     }
     return 0;
 }
@@ -299,22 +299,22 @@ int CUIKSchematicView::RedrawSelection() {
 }
 
 void CUIKSchematicView::RedrawNode(VNode*) {
-    if (ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (window_) window_->Draw(nullptr, true, nullptr, false);
 }
 
 int CUIKSchematicView::DetectDrag() {
     TimePauseGuard pause;
-    if (!ctx_.window || !ctx_.window->GetWindow()) return 0;
+    if (!window_ || !window_->GetWindow()) return 0;
     POINT p{0, 0};
     ::GetCursorPos(&p);
-    return SchematicDetectDrag(ctx_.window->GetWindow()->GetSafeHwnd(), p);
+    return SchematicDetectDrag(window_->GetWindow()->GetSafeHwnd(), p);
 }
 
 void CUIKSchematicView::CaptureMouse() {
-    if (ctx_.window && ctx_.window->GetWindow()) ctx_.window->GetWindow()->SetCapture();
+    if (window_ && window_->GetWindow()) window_->GetWindow()->SetCapture();
 }
 
-VManager* CUIKSchematicView::GetManager() const { return ctx_.window ? ctx_.window->GetManager() : nullptr; }
+VManager* CUIKSchematicView::GetManager() const { return window_ ? window_->GetManager() : nullptr; }
 
 int CUIKSchematicView::SetRedrawOnBreakpoint(int redraw) {
     int old = redrawOnBreakpoint_;
@@ -341,7 +341,7 @@ void CUIKSchematicView::CancelLinkAction() {
 }
 
 void CUIKSchematicView::FocusNode(VNode* node, int select) {
-    if (ctx_.window) ctx_.window->ShowNode(node, select != 0);
+    if (window_) window_->ShowNode(node, select != 0);
 }
 
 int CUIKSchematicView::Refresh() {
@@ -352,21 +352,21 @@ int CUIKSchematicView::Refresh() {
 }
 
 int CUIKSchematicView::RefreshGraphs(QzBehavior*) {
-    VManager* m = ctx_.window && ctx_.window->GetMode() ? ctx_.window->GetManager() : nullptr;
+    VManager* m = window_ && window_->GetMode() ? window_->GetManager() : nullptr;
     if (!m) return 0;
     m->CheckLoadedBehaviors();
     column_.MarkUnsorted();
     column_.SortScripts(0);
     column_.RestackScripts();
     column_.UpdateScrollbars();
-    if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->Refresh();
+    if (panels_.IsFilterBoxOpen()) panels_.filterBox->Refresh();
     return 0;
 }
 
 int CUIKSchematicView::UpdateShortcuts(void* parameterElement) {
     // A parameter element that is or has shortcuts is going: its shortcuts
     // forget it, or go with it.
-    if (!IsSchematicClearing()) shortcuts_.RemoveShortcutsOf(static_cast<VNode*>(parameterElement));
+    if (!IsSchematicClearing()) shortcuts_.RemoveShortcutsOf(window_, static_cast<VNode*>(parameterElement));
     Repaint();
     return 0;
 }
@@ -374,20 +374,20 @@ int CUIKSchematicView::UpdateShortcuts(void* parameterElement) {
 // ---------------------------------------------------------------- windows, engine objects, emptying, play state
 
 int CUIKSchematicView::SetActiveWindowMode(int mode) {
-    const int changed = ctx_.activeWindowMode != mode;
-    ctx_.activeWindowMode = mode;
+    const int changed = windowSet_.activeWindowMode != mode;
+    windowSet_.activeWindowMode = mode;
     return changed ? 1 : 0;
 }
 
 int CUIKSchematicView::UpdateObjectScripts(QzObject* object) {
-    column_.ShowScriptOf(object);
+    column_.ShowScriptOf(window_, object);
     return 0;
 }
 
 int CUIKSchematicView::OnObjectCreated(QzObject* object) {
     if (!IsScriptBehavior(object)) return 0;
     column_.AddScript(static_cast<QzBehavior*>(object), 0);
-    column_.UpdateScriptLayout();
+    column_.UpdateScriptLayout(window_);
     return 0;
 }
 
@@ -398,7 +398,7 @@ int CUIKSchematicView::OnObjectRenamed(QzObject* object) {
     bool redraw = false;
     VNode* node = GetNodeFromQzObject(object);
     if (node && node->GetObject()) {
-        if (ctx_.filterBox && ctx_.filterBox->IsOpen()) ctx_.filterBox->RenameElement(node);
+        if (panels_.filterBox && panels_.filterBox->IsOpen()) panels_.filterBox->RenameElement(node);
         node->GetObject()->SetName(object->GetName());
         const int t = node->GetObject()->GetType();
         if (t == VT_BEHAVIOR || t == VT_SCRIPT || t == VT_PARAMLOCAL) redraw = true;
@@ -426,10 +426,10 @@ int CUIKSchematicView::OnObjectDeleted(QZ_ID id) {
 // Scripts whose behaviors went, then shortcuts whose parameters went, in
 // one redraw.
 void CUIKSchematicView::PurgeDeletedScripts() {
-    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
+    CUIKVectorWindow* window = windowSet_.FindWindowByMode(1);
     if (!window || !window->GetManager()) return;
-    bool removed = column_.PurgeDeletedScripts();
-    if (shortcuts_.PurgeShortcuts()) removed = true;
+    bool removed = column_.PurgeDeletedScripts(window_);
+    if (shortcuts_.PurgeShortcuts(window_)) removed = true;
     if (removed) Redraw();
 }
 
@@ -440,15 +440,15 @@ int CUIKSchematicView::Clear() {
 
 void CUIKSchematicView::ResetView() {
     SetSchematicClearing(1);
-    ctx_.isolatedBehavior = 0;
-    ctx_.SetButtonCheck(kTbIsolate, 0);
+    isolation_.isolatedBehavior = 0;
+    toolbar_.SetButtonCheck(kTbIsolate, 0);
     ForgetHoveredNodes();
     ClearQzNodeMap();
     CancelLinkAction();
-    selection_.DeselectAll(0, 1);
+    selection_.DeselectAll(window_, 0, 1);
     actions_.StartAction(0, 0);
     selection_.Ids().Clear(1);
-    VManager* scriptManager = ctx_.FindWindowByMode(1) ? ctx_.FindWindowByMode(1)->GetManager() : nullptr;
+    VManager* scriptManager = windowSet_.FindWindowByMode(1) ? windowSet_.FindWindowByMode(1)->GetManager() : nullptr;
     for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
         auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
         if (node && scriptManager) node->DeleteTree(scriptManager, false, true);
@@ -457,8 +457,8 @@ void CUIKSchematicView::ResetView() {
     shortcuts_.Ids().Clear(0);
     moveSet_.ClearMovingNodes();
     m_behaviorsDroppedWhilePlaying.RemoveAll();
-    for (int i = 0; i < ctx_.windows.GetCount(); ++i) {
-        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetAt(i));
+    for (int i = 0; i < windowSet_.windows.GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(windowSet_.windows.GetAt(i));
         VManager* m = v ? v->GetManager() : nullptr;
         if (!m || !v->GetWindow() || !v->GetWindow()->GetSafeHwnd()) continue;
         m->ClearAll(1, 0);
@@ -530,7 +530,7 @@ int CUIKSchematicView::EditBehavior(void* data) {
 
 int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
     if (!behavior) return UIKResult::NothingDone;
-    VManager* m = ctx_.window ? ctx_.window->GetManager() : nullptr;
+    VManager* m = window_ ? window_->GetManager() : nullptr;
     if (!m) return -1;
     VNode* node = GetNodeFromQzObject(behavior);
     if (!node) {
@@ -538,20 +538,34 @@ int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
         return -1;
     }
     AddTreeOnce(m, node);
-    m->SetOrigin(node->GetPosition(), ctx_.window);
-    ctx_.window->Draw(nullptr, true, nullptr, false);
+    m->SetOrigin(node->GetPosition(), window_);
+    window_->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
 // The press of a gesture: the copies wait for the gesture's next step.
 void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().PrepareGesture(HistoryParts(), picked); }
 
-void CUIKSchematicView::KeepPreparedUndo() { TheSchematicHistory().KeepPrepared(); }
+void CUIKSchematicView::KeepPreparedUndo() {
+    const SchematicHistoryParts parts = HistoryParts();
+    const int action = actions_.GetCurrentActionCode();
+    const SchematicGesture gesture = action == kScMove   ? SchematicGesture::Move
+                                     : action == kScLink ? SchematicGesture::Link
+                                                         : SchematicGesture::Other;
+    TheSchematicHistory().KeepPrepared(&parts, gesture, linkTool_.GetLinkInProgress());
+}
 
 SchematicHistoryParts CUIKSchematicView::HistoryParts() {
-    return SchematicHistoryParts{
-        selection_,          column_, persistence_, removal_, creation_, m_behaviorsDroppedWhilePlaying,
-        ctx_.debuggingTools, editor_, &clipboard_};
+    return SchematicHistoryParts{selection_,
+                                 column_,
+                                 persistence_,
+                                 removal_,
+                                 creation_,
+                                 m_behaviorsDroppedWhilePlaying,
+                                 panels_.debuggingTools,
+                                 editor_,
+                                 &clipboard_,
+                                 window_};
 }
 
 void CUIKSchematicView::RunActions() { RunSchematicActions(); }
@@ -566,3 +580,13 @@ std::optional<SchematicActionParts> ActionPartsOf(void* editor) {
 void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(); }
 
 void ClearSchematicClipboard() { SchematicClipboard::OnClipboardCleared(); }
+
+void CUIKSchematicView::ActivateWindowByMode(int mode) {
+    CUIKVectorWindow* found = windowSet_.FindWindowByMode(mode);
+    if (!found) return;
+    if (window_) window_->Hide();
+    window_ = found;
+    found->Show();
+    if (VManager* m = found->GetManager()) m->GetVisibleRect(found, 0);
+    found->Draw(nullptr, true, nullptr, false);
+}

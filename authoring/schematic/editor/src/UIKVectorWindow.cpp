@@ -656,7 +656,7 @@ void CUIKVectorWindow::ShowNode(VNode* node, bool select) {
     const int h = (c.bottom - c.top) / 2;
     VPointF origin(target.x - static_cast<float>(w) / zoom, target.y - static_cast<float>(h) / zoom);
     ScrollTo(&origin, false, true);
-    if (select && ownerView_) ownerView_->GetSelection().SelectOnly(node, 1);
+    if (select && ownerView_) ownerView_->GetSelection().SelectOnly(this, node, 1);
     Draw(nullptr, true, nullptr, false);
 }
 
@@ -833,7 +833,7 @@ void CUIKVectorWindow::OnRightDown(int x, int y, std::uint32_t flags) {
     VNode* node = PickAt(x, y, 1);
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags, this, false);
-    ownerView_->GetSelection().SelectUnderMouse(0);
+    ownerView_->GetSelection().SelectUnderMouse(this, 0);
     if (!ownerView_->IsLinkActionIdle()) ownerView_->StepLinkAction();
 }
 

@@ -101,7 +101,7 @@ TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         theSchematicSettings.strictMultiSelection = k.strict;
-        view->GetSelection().SelectOnly(c, 0);
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), c, 0);
         POINT from = At(VPointF(200, 40));
         POINT to = At(k.to);
         HoldCtrl(true);
@@ -120,7 +120,7 @@ TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
 }
 
 TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) {
-    view->GetSelection().SelectOnly(a, 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), a, 0);
     view->GetSelection().AddToSelection(b, 1, 0);
     // Box A may go 40 units up at most before the script's top holds it.
     a->SetPosition(VPointF(220, 40));
@@ -376,7 +376,7 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     VNode* button = s->FindChildById(VLID_SCRIPT_MINIMIZE);
     ASSERT_NE(button, nullptr);
     // A box of the script shown isolated: closing the script ends that.
-    view->GetContext().Isolate(a);
+    view->GetIsolation().Isolate(a);
     ASSERT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbIsolate), 1);
     const POINT p = CenterOf(button);
     MoveTo(p.x, p.y, 0);
@@ -386,7 +386,7 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     ASSERT_EQ(s->IsMinimized(), 1);
     EXPECT_FLOAT_EQ(secondNode->GetPosition().y, scriptNode->GetPosition().y + s->GetHeight());
     EXPECT_LT(secondNode->GetPosition().y, below);
-    EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, 0);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbIsolate), 0) << "the isolate button springs back";
 }
 

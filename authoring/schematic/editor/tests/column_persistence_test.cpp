@@ -78,7 +78,7 @@ protected:
         if (draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false) != 0) return nullptr;
         draft->SetMode(2);
         draft->SetOwnerView(view);
-        view->GetContext().windows.AddTail(draft);
+        view->GetWindowSet().windows.AddTail(draft);
         return draft;
     }
 
@@ -98,17 +98,17 @@ TEST_F(Graphs, ABehaviorWithoutStoredGraphShowsAsAnInvisibleScriptOnce) {
     QzBehavior* x = NewScript(o, "X");
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(x);
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     EXPECT_STREQ(x->GetName(), "X (invisible)");
     VNode* node = GetNodeFromQzObject(x);
     ASSERT_TRUE(IsVNodeKindOf(node, VT_SCRIPT));
     EXPECT_EQ(ScriptOf(node)->GetStarter(), nullptr);
     EXPECT_EQ(ScriptOf(node)->IsGraphHidden(), 1);
     // The hidden graph is not written: a reload finds no graph again.
-    view->GetPersistence().SaveGraphs();
+    view->GetPersistence().SaveGraphs(view->GetVectorWindow());
     EXPECT_EQ(x->GetInterfaceChunk(), nullptr);
     view->ResetView();
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     EXPECT_STREQ(x->GetName(), "X (invisible)");
     DeleteQzObjectArray(array);
 }
@@ -129,7 +129,7 @@ TEST_F(Graphs, EachBehaviorIsJudgedOnItsOwnChunk) {
     QzObjectArray* array = CreateQzObjectArray();
     for (QzObject* ob : {static_cast<QzObject*>(s), static_cast<QzObject*>(block), static_cast<QzObject*>(t)})
         array->InsertRear(ob);
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     DeleteQzObjectArray(array);
     CUIKList* column = &view->GetScriptColumn().Scripts();
     ASSERT_EQ(column->GetCount(), 2);
@@ -158,7 +158,7 @@ TEST_F(Graphs, AStoredScriptGetsItsCaptionColumnAndABlockWithItsOwnGraphJoinsIts
         QzObjectArray* array = CreateQzObjectArray();
         array->InsertRear(script);
         array->InsertRear(loose);
-        view->GetPersistence().LoadGraphs(array, noAppend);
+        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, noAppend);
         DeleteQzObjectArray(array);
         VNode* shown = GetNodeFromQzObject(script);
         ASSERT_TRUE(IsVNodeKindOf(shown, VT_SCRIPT)) << noAppend;
@@ -185,7 +185,7 @@ TEST_F(Graphs, ABlockWhosePrototypeIsGoneIsReportedOnceItsScriptIsRead) {
 
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(s);
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     DeleteQzObjectArray(array);
     ASSERT_NE(GetNodeFromQzObject(block), nullptr);
     EXPECT_EQ(Count(std::string("Behavior <") + block->GetName() +
@@ -256,7 +256,7 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
         s->SetInterfaceChunk(ChunkOfVersion(17));
         array->InsertRear(s);
     }
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 1);
     // Each stays in the column, shown without its graph.
@@ -268,7 +268,7 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
     }
     // The next batch asks again.
     view->ResetView();
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 2);
     DeleteQzObjectArray(array);
@@ -284,7 +284,7 @@ TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
     auto load = [&](QzBehavior* b) {
         batch->Clear();
         batch->InsertRear(b);
-        view->GetPersistence().LoadGraphs(batch, 0);
+        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), batch, 0);
     };
     load(fresh);
     ASSERT_EQ(view->GetScriptColumn().Scripts().GetCount(), 1);
@@ -316,7 +316,7 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
     QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
     view->GetScriptColumn().AddScript(s, 0);
     VManager* scriptWindow = Manager();
-    view->GetContext().ActivateWindowByMode(2);
+    view->ActivateWindowByMode(2);
     ASSERT_EQ(view->GetVectorWindow(), draft);
     struct Case {
         const char* way;
@@ -327,7 +327,7 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
          [&] {
              QzObjectArray* array = CreateQzObjectArray();
              array->InsertRear(s);
-             view->GetPersistence().LoadGraphs(array, 1);
+             view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 1);
              DeleteQzObjectArray(array);
          }},
         {"notification 9",
@@ -372,8 +372,8 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
 
     // With "Vertical Scrollbar" off the vertical bar is left alone.
     theSchematicSettings.verticalScrollbar = 0;
-    ScriptOf(view->GetContext().FindWindowByMode(1) ? static_cast<VNode*>(view->GetScriptColumn().Scripts().GetAt(0))
-                                                    : nullptr)
+    ScriptOf(view->GetWindowSet().FindWindowByMode(1) ? static_cast<VNode*>(view->GetScriptColumn().Scripts().GetAt(0))
+                                                      : nullptr)
         ->SetHeight(5000.0f);
     view->GetScriptColumn().RestackScripts(nullptr);
     EXPECT_EQ(Bar(SB_VERT).nMax, 3000);
@@ -534,8 +534,8 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
     read->AddStateChunk(chunk);
     VPointF home(0.0f, 0.0f);
     Window()->ScrollTo(&home, false, true);
-    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
-    EXPECT_EQ(view->GetPersistence().ReadViewState(read), 0);
+    ASSERT_NE(view->GetPanels().debuggingTools, nullptr);
+    EXPECT_EQ(view->GetPersistence().ReadViewState(view->GetVectorWindow(), read), 0);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, 60.0f);
     QzDeleteObject(read);
@@ -552,8 +552,10 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
 
     // A manager without chunks reads nothing.
     QzInterfaceObjectManager* empty = CreateQzInterfaceObjectManager();
-    EXPECT_EQ(view->GetPersistence().ReadViewState(empty), 0);
-    EXPECT_EQ(view->GetPersistence().ReadViewState(static_cast<QzInterfaceObjectManager*>(nullptr)), 0);
+    EXPECT_EQ(view->GetPersistence().ReadViewState(view->GetVectorWindow(), empty), 0);
+    EXPECT_EQ(
+        view->GetPersistence().ReadViewState(view->GetVectorWindow(), static_cast<QzInterfaceObjectManager*>(nullptr)),
+        0);
     QzDeleteObject(empty);
 }
 
@@ -567,7 +569,7 @@ TEST_F(Graphs, ACompositionSavedAndReopenedKeepsColumnLinksAndOrigin) {
     QzBehavior* delayer = Block(zblocks::kDelayer);
     ASSERT_EQ(s1->AddSubBehavior(delayer), 0);
     view->GetScriptColumn().AddScript(delayer, 0);
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
     ScriptOf(GetNodeFromQzObject(s2))->SetHeight(3000.0f);
     AddGraphBehavior(GetNodeFromQzObject(s2), "Far", 4000.0f, 3000.0f, 100.0f, 60.0f);
     view->GetScriptColumn().RestackScripts(nullptr);

@@ -150,7 +150,7 @@ TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
     std::vector<QzBehavior*> made;
     for (const Entry& en : entries) made.push_back(NewScript(en.holder, en.name));
     for (QzBehavior* s : made) view->GetScriptColumn().AddScript(s, 0);
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
 
     const std::string beObject = QzClassIDToString(QZCID_BEOBJECT);
     const std::string entity = QzClassIDToString(e->GetClassID());
@@ -178,7 +178,7 @@ TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
     // With the sort toggle off a new script stays at the end.
     view->GetScriptColumn().SetSortAllowed(0);
     view->GetScriptColumn().AddScript(NewScript(level, "a"), 0);
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
     EXPECT_EQ(ColumnNames().back(), "a");
 
     // Switched on again, a sort asked to restack moves the script up.
@@ -196,7 +196,7 @@ TEST_F(Column, NotificationSixtyTwoShowsScriptsAtTheBottomInTheirOrder) {
     QzBehavior* B = NewScript(o, "B");
     QzBehavior* C = NewScript(o, "C");
     for (QzBehavior* s : {A, B, C}) view->GetScriptColumn().AddScript(s, 0);
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
     ASSERT_EQ(ColumnNames(), (std::vector<std::string>{"A", "B", "C"}));
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(B);
@@ -221,14 +221,14 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
     QzBehavior* B = NewScript(o, "B");
     VNode* a = view->GetScriptColumn().AddScript(A, 0);
     VNode* b = view->GetScriptColumn().AddScript(B, 0);
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
     // A node moved by hand (on the grid) shows whether the column was laid out again.
     auto moved = [&]() { return b->GetPosition().y == 1000.0f; };
     auto move = [&]() { b->SetPosition(VPointF(0.0f, 1000.0f)); };
 
     struct Step {
         const char* what;
-        int (SchematicScriptColumn::*op)();
+        int (SchematicScriptColumn::*op)(CUIKVectorWindow*);
         bool laidOut;
     };
     const Step steps[] = {
@@ -243,21 +243,21 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         move();
-        (view->GetScriptColumn().*s.op)();
+        (view->GetScriptColumn().*s.op)(view->GetVectorWindow());
         EXPECT_EQ(!moved(), s.laidOut);
     }
     EXPECT_EQ(view->GetScriptColumn().IsSortEnabled(), 1);
 
     // A script still selected counts as a change of "hide all".
-    view->GetScriptColumn().HideAllScripts();
+    view->GetScriptColumn().HideAllScripts(view->GetVectorWindow());
     view->GetSelection().AddToSelection(a, 0, 0);
     move();
-    view->GetScriptColumn().HideAllScripts();
+    view->GetScriptColumn().HideAllScripts(view->GetVectorWindow());
     EXPECT_FALSE(moved());
     EXPECT_EQ(view->GetSelection().Contains(a), 0);
 
     // Only the owner's first script in column order answers for it.
-    view->GetScriptColumn().ShowAllScripts();
+    view->GetScriptColumn().ShowAllScripts(view->GetVectorWindow());
     ScriptOf(a)->SetViewMinimized(1);
     EXPECT_EQ(view->GetScriptColumn().IsObjectScriptShown(o), 0);
     EXPECT_EQ(view->GetScriptColumn().IsObjectScriptShown(nullptr), 0);
@@ -265,17 +265,17 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
 
     // Only the selected script collapses; hiding the unselected ones twice
     // lays the column out once.
-    view->GetScriptColumn().ShowAllScripts();
+    view->GetScriptColumn().ShowAllScripts(view->GetVectorWindow());
     view->GetSelection().AddToSelection(a, 0, 0);
-    view->GetScriptColumn().CollapseSelectedScripts();
+    view->GetScriptColumn().CollapseSelectedScripts(view->GetVectorWindow());
     EXPECT_TRUE(ScriptOf(a)->IsMinimized());
     EXPECT_FALSE(ScriptOf(b)->IsMinimized());
-    view->GetScriptColumn().HideUnselectedScripts();
+    view->GetScriptColumn().HideUnselectedScripts(view->GetVectorWindow());
     EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 1);
     EXPECT_EQ(ScriptOf(a)->IsViewMinimized(), 0);
     view->GetSelection().AddToSelection(a, 0, 0);
     move();
-    view->GetScriptColumn().HideUnselectedScripts();
+    view->GetScriptColumn().HideUnselectedScripts(view->GetVectorWindow());
     EXPECT_TRUE(moved());
 }
 
@@ -290,18 +290,18 @@ TEST_F(Column, HidingDeselectsAndNotificationSixtyTwoShowsAHiddenScript) {
     ASSERT_EQ(B->AddSubBehavior(delayer), 0);
     VNode* inside = view->GetScriptColumn().AddScript(delayer, 0);
     ASSERT_EQ(inside->GetParent(), b);
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
 
     view->GetSelection().AddToSelection(a, 0, 0);
     view->GetSelection().AddToSelection(inside, 0, 0);
-    view->GetScriptColumn().HideSelectedScripts();
+    view->GetScriptColumn().HideSelectedScripts(view->GetVectorWindow());
     EXPECT_EQ(ScriptOf(a)->IsViewMinimized(), 1);
     EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 0);
     EXPECT_EQ(view->GetSelection().Contains(a), 0);
     EXPECT_EQ(view->GetSelection().Contains(inside), 0);
 
     view->GetSelection().AddToSelection(inside, 0, 0);
-    view->GetScriptColumn().HideUnselectedScripts();
+    view->GetScriptColumn().HideUnselectedScripts(view->GetVectorWindow());
     EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 1);
     EXPECT_EQ(view->GetSelection().Contains(inside), 0);
 
@@ -335,7 +335,7 @@ TEST_F(Column, AnAnchoredRestackLeavesTheScriptsAboveInPlace) {
     // A frozen layout changes nothing.
     view->GetScriptColumn().SetLayoutFrozen(1);
     c->SetPosition(VPointF(0.0f, 60.0f));
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
     EXPECT_FLOAT_EQ(c->GetPosition().y, 60.0f);
     view->GetScriptColumn().SetLayoutFrozen(0);
 }
@@ -347,7 +347,7 @@ TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
     QzBehavior* delayer = Block(zblocks::kDelayer);
     ASSERT_EQ(s->AddSubBehavior(delayer), 0);
     VNode* d = view->GetScriptColumn().AddScript(delayer, 0);
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
     auto* box = static_cast<VBehavior*>(d->GetObject());
 
     delayer->SetFlags(delayer->GetFlags() | QZBEHAVIOR_EXECUTEDTHISFRAME);
@@ -365,7 +365,7 @@ TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
     // Trace off: every mark goes and button 53 is unchecked.
     delayer->SetFlags(delayer->GetFlags() | QZBEHAVIOR_EXECUTEDTHISFRAME);
     view->UpdateTraceDisplay();
-    view->GetContext().SetButtonCheck(kTbTrace, 1);
+    view->GetToolbar().SetButtonCheck(kTbTrace, 1);
     GetHost()->SetTraceMode(0);
     view->ClearTraceMarks();
     EXPECT_FALSE(box->IsSelected());
@@ -379,7 +379,7 @@ TEST_F(Column, ALinkThatFiredInARunningScriptIsTracedForThatStepOnly) {
     running->UseGraph();
     VNode* sn = view->GetScriptColumn().AddScript(running, 0);
     ScriptOf(sn)->SetHeight(300);
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
     VNode* a = AddBehavior(sn, Block(zblocks::kDelayer), 220, 60);
     VNode* b = AddBehavior(sn, Block(zblocks::kDelayer), 420, 60);
     auto box = [](VNode* n) { return static_cast<VBehavior*>(n->GetObject()); };
@@ -416,13 +416,13 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     ASSERT_EQ(draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false), 0);
     draft->SetMode(2);
     draft->SetOwnerView(view);
-    view->GetContext().windows.AddTail(draft);
-    CUIKVectorWindow* script = view->GetContext().FindWindowByMode(1);
-    EXPECT_EQ(view->GetContext().FindWindowByMode(2), draft);
-    EXPECT_EQ(view->GetContext().FindWindowByMode(3), nullptr);
+    view->GetWindowSet().windows.AddTail(draft);
+    CUIKVectorWindow* script = view->GetWindowSet().FindWindowByMode(1);
+    EXPECT_EQ(view->GetWindowSet().FindWindowByMode(2), draft);
+    EXPECT_EQ(view->GetWindowSet().FindWindowByMode(3), nullptr);
     ASSERT_EQ(view->SetActiveWindowMode(2), 1);
     EXPECT_EQ(view->SetActiveWindowMode(2), 0);
-    view->GetContext().ActivateWindowByMode(2);
+    view->ActivateWindowByMode(2);
     ASSERT_EQ(view->GetVectorWindow(), draft);
 
     QzBeObject* o = CreateQzBeObject("O");
@@ -431,10 +431,10 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     ScriptOf(GetNodeFromQzObject(s))->SetViewMinimized(1);
     ScriptOf(GetNodeFromQzObject(s))->Minimize(1);
     ASSERT_TRUE(ScriptOf(GetNodeFromQzObject(s))->IsMinimized());
-    view->GetScriptColumn().ShowScriptOf(o);
+    view->GetScriptColumn().ShowScriptOf(view->GetVectorWindow(), o);
     EXPECT_FALSE(ScriptOf(GetNodeFromQzObject(s))->IsMinimized()) << "a collapsed script opens";
     EXPECT_EQ(view->GetVectorWindow(), script);
-    EXPECT_EQ(view->GetContext().activeWindowMode, 1);
+    EXPECT_EQ(view->GetWindowSet().activeWindowMode, 1);
     EXPECT_EQ(ScriptOf(GetNodeFromQzObject(s))->IsViewMinimized(), 0);
 }
 

@@ -215,7 +215,8 @@ TEST_F(Creation, ARectangleCuttingABoxOrOnAClosedOrHiddenContainerCreatesNothing
         ASSERT_NE(rectangle, nullptr);
         const int id = rectangle->GetID();
         const std::size_t mark = Lines().size();
-        EXPECT_EQ(view->GetCreation().CreateBehaviorFromRect(rectangle, c.container, nullptr), nullptr);
+        EXPECT_EQ(view->GetCreation().CreateBehaviorFromRect(view->GetVectorWindow(), rectangle, c.container, nullptr),
+                  nullptr);
         EXPECT_NE(Lines().find(c.message, mark), std::string::npos) << Lines();
         EXPECT_EQ(GetSchematicNode(id), nullptr) << "the rectangle went";
     }
@@ -233,7 +234,7 @@ TEST_F(Creation, ADroppedBlocksBoxStartsClosedAtTheCursorAndIsMarkedOnlyOnceTheC
         PointAt(VPointF(400, 200));
         const VPointF at = Manager()->ScreenToGraph(view->GetMouseEvent().current, Window());
         const int listed = view->GetBehaviorsDroppedWhilePlaying()->GetCount();
-        VNode* n = view->GetCreation().AddDroppedBehavior(&entity);
+        VNode* n = view->GetCreation().AddDroppedBehavior(view->GetVectorWindow(), &entity);
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(n->GetParent(), nullptr) << "the caller places it";
         EXPECT_FLOAT_EQ(n->GetPosition().x, at.x - ux);
@@ -257,7 +258,7 @@ TEST_F(Creation, ADroppedBlocksBoxStartsClosedAtTheCursorAndIsMarkedOnlyOnceTheC
             EXPECT_EQ(mainBox->GetObject()->GetBackColor(), GetUIColor(1));
             EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount(), 0);
         }
-        view->DeleteElement(n, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
     }
     host.reset = 1;
 }
@@ -288,7 +289,7 @@ TEST_F(Creation, ABehaviorTheContainerRefusesGivesBackWhatItTookIn) {
     EXPECT_EQ(qi->GetParent(), script);
     EXPECT_EQ(inner->GetParent(), scriptNode);
     EXPECT_EQ(picky->GetSubBehaviorCount(), 0);
-    view->DeleteElement(node, nullptr, 0);
+    view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(Editing, ParametersAndSettingsWithNothingToShowCloseAtOnceAsAccepted) {
         EXPECT_EQ(view->OnCommand(c.command), 0);
         EXPECT_FALSE(shown) << c.command;
         EXPECT_TRUE(IsLevelModified()) << c.command;
-        view->DeleteElement(node, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
         QzDestroyObject(feeder);
     }
 }
@@ -405,7 +405,7 @@ TEST_F(TypeChange, UndoKeepsBothLinksAndDeleteRemovesBoth) {
             asked = true;
             return c.button;
         });
-        EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(scriptNode, saved), c.result);
+        EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(view->GetVectorWindow(), scriptNode, saved), c.result);
         DeleteQzStateChunk(saved);
         EXPECT_TRUE(asked);
         EXPECT_EQ(LinksLeft(), c.linksLeft);
@@ -425,7 +425,7 @@ TEST_F(TypeChange, ALocalWithAShortcutHasItsOwnLinksCheckedToo) {
     ASSERT_TRUE(source->HasShortcuts());
     box->SetActiveChild(local);
     parameter->SetType(QzGetParameterManager()->ParameterGuidToType(kStringType));
-    EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(scriptNode, nullptr), 1);
+    EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(view->GetVectorWindow(), scriptNode, nullptr), 1);
     EXPECT_EQ(LinksLeft(), 0);
 }
 
@@ -457,7 +457,7 @@ TEST_F(TypeChange, WithNoSavedStateTheBreakingLinksGoWithoutAQuestion) {
         asked = true;
         return IDOK;
     });
-    EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(scriptNode, nullptr), 1);
+    EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(view->GetVectorWindow(), scriptNode, nullptr), 1);
     EXPECT_FALSE(asked);
     EXPECT_EQ(LinksLeft(), 0);
 }
@@ -506,7 +506,7 @@ protected:
 // The breakpoint command toggles: the first gives the box a breakpoint, the second takes it away; each marks the
 // composition.
 TEST_F(EditingWithTools, TheBreakpointCommandToggles) {
-    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
+    ASSERT_NE(view->GetPanels().debuggingTools, nullptr);
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
     auto* container = static_cast<VBehaviorContainer*>(delayer->GetObject());
     for (bool expected : {true, false}) {

@@ -56,7 +56,7 @@ TEST_F(Drops, AFilesBehaviorsKeepTheirArrangementAroundTheDropPoint) {
     }
     SaveFile(objects, "sedit_three.qsc");
     DeleteQzObjectArray(objects);
-    for (VNode* n : drawn) view->DeleteElement(n, nullptr, 0);
+    for (VNode* n : drawn) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
     ASSERT_EQ(script->GetSubBehaviorCount(), 0);
 
     PointAt(VPointF(400, 60));
@@ -141,7 +141,7 @@ TEST_F(Drops, AFilesScriptAndBehaviorAreTakenWithoutWarningAndTheScriptIsSortedI
     objects->InsertRear(s);
     objects->InsertRear(block);
     SaveFile(objects, "sedit_sorted.qsc");
-    view->DeleteElement(drawn, nullptr, 0);
+    view->GetRemoval().DeleteElement(view->GetVectorWindow(), drawn, nullptr, 0);
     DeleteQzObjectArray(objects);
     QzDestroyObject(s);
     PointAt(VPointF(600, 60));
@@ -498,7 +498,7 @@ TEST_F(Drops, AnOutputDraggedOutOfTwoLevelsIsExportedOnBothLevels) {
             below = made;
             ++level;
         }
-        view->DeleteElement(outer, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), outer, nullptr, 0);
     }
 }
 

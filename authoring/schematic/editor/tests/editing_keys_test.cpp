@@ -103,7 +103,7 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
     view->HandleKey(VK_UP, 0, 0, 0);
     EXPECT_FLOAT_EQ(originY(), y + page);
 
-    view->GetSelection().SelectOnly(scripts[0], 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), scripts[0], 0);
     view->GetSelection().SetCurrentScript(scripts[0]);
     struct Step {
         const char* name;
@@ -142,7 +142,7 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
     view->HandleKey(VK_UP, 0, 1, 0);
     view->HandleKey(VK_HOME, 0, 0, 1);
     EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
-    view->GetSelection().SelectOnly(scripts[2], 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), scripts[2], 0);
     view->HandleKey(VK_END, 0, 1, 1);
     EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
 
@@ -181,14 +181,14 @@ TEST_F(Editing, EEditsASealedBehaviorsParametersAsSealed) {
         VNode* node = AddGraphBehavior(scriptNode, "Box", 300, 100, 80, 40);
         QzBehavior* behavior = BehaviorOf(node);
         behavior->SetFlags(behavior->GetFlags() | 0x80000 | (sealed ? std::uint32_t{QZBEHAVIOR_FROMPROTOTYPE} : 0u));
-        view->GetSelection().DeselectAll(0, 1);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 1);
         view->GetSelection().AddToSelection(node, 1, 0);
         SetLevelModified(0);
         DialogScript([](HWND) { return IDOK; });
         view->HandleKey('E', 0, 0, 0);
         EXPECT_EQ(IsLevelModified(), sealed);
         EXPECT_EQ(Window()->GetPickedNode(), node);
-        view->DeleteElement(node, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
     }
 }
 

@@ -43,7 +43,7 @@ protected:
         return node;
     }
     void Select(std::initializer_list<VNode*> nodes) {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 1, 0);
     }
     // A client point where a pick finds the box as the active child of its
@@ -132,7 +132,7 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
         {"block beside its container's input", {inner, groupIn}, inner, {{inner, 0, 0, 0}}, 1},
     };
     for (const Case& c : cases) {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : c.selection) view->GetSelection().AddToSelection(n, 1, 0);
         view->GetMoveSet().CollectMovingNodes(c.dragged);
         view->GetMoveSet().BeginMove(c.dragged);
@@ -184,7 +184,7 @@ TEST_F(Moves, TheRecordsOfABigMoveServeTheNextOnes) {
     for (int i = 0; i < 60; ++i)
         blocks.push_back(
             AddBehavior(scriptNode, Block(zblocks::kDelayer), 300.0f + 40.0f * (i % 10), 40.0f * (i / 10)));
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : blocks) view->GetSelection().AddToSelection(n, 1, 0);
     view->GetMoveSet().CollectMovingNodes(blocks[0]);
     view->GetMoveSet().BeginMove(blocks[0]);
@@ -379,7 +379,7 @@ TEST_F(Moves, ALocalDraggedOntoTheBlockItFeedsEndsOffItOnTheSideItCameFrom) {
         // It moved toward the block, and its link stayed.
         EXPECT_NE(box->GetAbsolutePosition().x + box->GetAbsolutePosition().y, c.from.x + c.from.y) << c.name;
         EXPECT_TRUE(local->IsLinked(nullptr)) << c.name;
-        view->DeleteElement(box, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), box, nullptr, 0);
     }
 }
 
@@ -531,7 +531,7 @@ TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
     const Step steps[] = {
         {"click",
          [&] {
-             view->GetSelection().SelectOnly(scriptNode, 0);
+             view->GetSelection().SelectOnly(view->GetVectorWindow(), scriptNode, 0);
              view->GetSelection().SetCurrentScript(scriptNode);
          },
          0},

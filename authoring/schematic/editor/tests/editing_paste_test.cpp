@@ -4,6 +4,7 @@
 // paste undone and redone.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -38,7 +39,7 @@ protected:
     static VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
     // Ctrl-clicks on both blocks and on their link, then Ctrl+C.
     void Copy() {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : {delayer, counter, link}) view->GetSelection().AddToSelection(n, 1, 0);
         view->HandleKey('C', 0, 1, 0);
     }
@@ -107,7 +108,7 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
     // The graph comes back through the view's graph load.
     QzObjectArray* graphs = CreateQzObjectArray();
     graphs->InsertRear(loaded);
-    view->GetPersistence().LoadGraphs(graphs, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), graphs, 0);
     DeleteQzObjectArray(graphs);
     VNode* again = GetNodeFromQzObject(loaded);
     ASSERT_NE(again, nullptr);
@@ -143,11 +144,11 @@ TEST_F(Paste, ACopiedBoxDeletedBeforeThePasteLeavesNoDanglingEntry) {
     auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
     VNode* local = box->AddLocalParameter(600, 300, nullptr, 0x2000, 0);
     ASSERT_NE(local, nullptr);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     view->GetSelection().AddToSelection(local, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     ASSERT_EQ(theClipBoard.GetCount(), 1);
-    EXPECT_EQ(view->DeleteElement(local, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), local, nullptr, 0), 0);
     const int before = script->GetLocalParameterCount();
     PasteAt(VPointF(400, 300));
     EXPECT_EQ(script->GetLocalParameterCount(), before + 1);
@@ -225,10 +226,12 @@ protected:
         for (int b = 0; b < script->GetSubBehaviorCount(); ++b) {
             QzBehavior* sub = script->GetSubBehavior(b);
             VNode* node = GetNodeFromQzObject(sub);
-            out << "b" << b << ' ' << (sub->GetName() ? sub->GetName() : "") << " priority " << sub->GetPriority();
+            out << "b" << b << ' ' << (sub->GetName() ? sub->GetName() : "") << " priority " << sub->GetPriority()
+                << " holds " << sub->GetSubBehaviorCount() << '/' << sub->GetSubBehaviorLinkCount();
             if (node)
                 out << " at " << node->GetPosition().x << ',' << node->GetPosition().y << " drawn links "
-                    << DrawnLinks(node);
+                    << DrawnLinks(node)
+                    << (static_cast<VParamAble*>(node->GetObject())->IsMinimized() ? " closed" : "");
             out << '\n';
             for (int i = 0; i < sub->GetInputParameterCount(); ++i) {
                 QzParameterIn* p = sub->GetInputParameter(i);
@@ -253,7 +256,7 @@ protected:
 TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
     const std::string before = Describe();
     ASSERT_EQ(script->GetSubBehaviorCount(), 3);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     ASSERT_EQ(theClipBoard.GetCount(), 3);
@@ -287,19 +290,19 @@ TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
 // links, parameters, the band's height).
 TEST_F(PasteUndo, ABoxDraggedInAScriptGrownByPastesUndoneAndRedoneExactly) {
     stest::DragAnswer::value = 1;
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     for (int round = 0; round < 6; ++round) PasteAt(VPointF(300, 420 + 140 * round));
     ASSERT_EQ(script->GetSubBehaviorCount(), 21);
     // An open box, the one dragged.
     VNode* group = AddGraphBehavior(scriptNode, "Group", 900, 100, 100, 60);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     Window()->Draw(nullptr, true, nullptr, false);
     const std::size_t steps = TheSchematicHistory().UndoCount();
     const std::string before = Describe();
     const POINT from = CenterOf(group);
-    view->GetSelection().SelectOnly(group, 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), group, 0);
     Press(from.x, from.y);
     ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
     MoveTo(from.x + 20, from.y + 30);
@@ -324,7 +327,7 @@ TEST_F(PasteUndo, ABoxDraggedInAScriptGrownByPastesUndoneAndRedoneExactly) {
 // takes it again.
 TEST_F(PasteUndo, ThePastedSelectionDeletedAtOnceAndItsUndoAndRedo) {
     const std::string before = Describe();
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     PasteAt(VPointF(300, 420));
@@ -351,11 +354,154 @@ TEST_F(PasteUndo, ThePastedSelectionDeletedAtOnceAndItsUndoAndRedo) {
     EXPECT_EQ(Describe(), before) << "the paste undone after its deletion";
 }
 
+// Boxes deleted from amid the script, tied by activation and parameter
+// links to boxes that stay: undo gives back the script exactly (the boxes
+// at their places in the script's order and drawing, their links to those
+// that stayed with their delays, the parameters' sources), redo deletes
+// them again and a second undo gives it back again.
+TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
+    view->HandleKey('C', 0, 1, 0);
+    for (int round = 0; round < 3; ++round) PasteAt(VPointF(300, 420 + 140 * round));
+    ASSERT_EQ(script->GetSubBehaviorCount(), 12);
+    // The places of the boxes chosen, in the script's behaviors; `links`:
+    // with their links to the boxes that stay selected too.
+    struct Case {
+        const char* what;
+        std::vector<int> places;
+        bool links;
+    };
+    const Case cases[] = {
+        {"a box tied both ways", {1}, false},
+        {"a box with its links selected", {4}, true},
+        {"two neighbours and the link between them", {4, 5}, true},
+        {"boxes spread across the script", {1, 5, 6, 10}, false},
+        {"a box at the start of the pasted ones", {3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheSchematicHistory().Clear();
+        const std::string before = Describe();
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+        std::vector<VNode*> chosen;
+        for (int place : c.places) chosen.push_back(GetNodeFromQzObject(script->GetSubBehavior(place)));
+        for (VNode* n : chosen) {
+            ASSERT_NE(n, nullptr);
+            view->GetSelection().AddToSelection(n, 1, 0);
+        }
+        if (c.links)
+            for (VNode* n : chosen) {
+                CUIKList found;
+                static_cast<VParamAble*>(n->GetObject())->GetLinks(&found, 0);
+                for (found.Rewind(); !found.IsAtEnd(); found.Next())
+                    if (auto* l = static_cast<VNode*>(found.GetCurrent()); l && IsVNodeKindOf(l, VT_LINK))
+                        view->GetSelection().AddToSelection(l, 1, 0);
+            }
+        Window()->SetPickedNode(chosen.front());
+        view->OnCommand(kScCmdDeleteSelection);
+        Idle();
+        ASSERT_EQ(script->GetSubBehaviorCount(), 12 - static_cast<int>(c.places.size()));
+        const std::string deleted = Describe();
+        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        Ask(UINotify::Undo);
+        EXPECT_EQ(Describe(), before) << "after undo";
+        Ask(UINotify::Redo);
+        EXPECT_EQ(Describe(), deleted) << "after redo";
+        Ask(UINotify::Undo);
+        EXPECT_EQ(Describe(), before) << "after the second undo";
+    }
+}
+
+// Gestures of the mouse on boxes of a script grown by pastes: a drag of one
+// box or of the selection, the bar of an open box closing it, a click that
+// only selects. Each edit is one step whose undo gives back the script
+// exactly (places, links, parameters, what each box holds, whether it is
+// closed), whose redo gives back the edit and whose second undo the script
+// again; a click edits nothing and adds no step.
+TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
+    stest::DragAnswer::value = 1;
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
+    view->HandleKey('C', 0, 1, 0);
+    for (int round = 0; round < 2; ++round) PasteAt(VPointF(300, 420 + 140 * round));
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 900, 100, 160, 100);
+    AddBehavior(group, Block(zblocks::kDelayer), 940, 140);
+    AddGraphBehavior(scriptNode, "Other", 900, 260, 160, 100);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+    Window()->Draw(nullptr, true, nullptr, false);
+    auto drawnOf = [this](const char* name) -> VNode* {
+        for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
+            if (QzBehavior* b = script->GetSubBehavior(i); b->GetName() && std::string(b->GetName()) == name)
+                return GetNodeFromQzObject(b);
+        return nullptr;
+    };
+    auto drag = [this](VNode* box, int dx, int dy) {
+        const POINT from = CenterOf(box);
+        Press(from.x, from.y);
+        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
+        MoveTo(from.x + dx / 2, from.y + dy / 2);
+        MoveTo(from.x + dx, from.y + dy);
+        Release(from.x + dx, from.y + dy);
+        Idle();
+    };
+    auto click = [this](VNode* node) {
+        const POINT at = CenterOf(node);
+        Press(at.x, at.y);
+        Release(at.x, at.y);
+        Idle();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> gesture;
+        bool edits;
+    };
+    const Case cases[] = {
+        {"an open box dragged",
+         [&] {
+             view->GetSelection().SelectOnly(view->GetVectorWindow(), drawnOf("Group"), 0);
+             drag(drawnOf("Group"), 40, 30);
+         },
+         true},
+        {"the selection of two boxes dragged",
+         [&] {
+             view->GetSelection().SelectOnly(view->GetVectorWindow(), drawnOf("Other"), 0);
+             view->GetSelection().AddToSelection(drawnOf("Group"), 1, 0);
+             drag(drawnOf("Other"), 60, 20);
+         },
+         true},
+        {"an open box closed by its bar",
+         [&] { click(static_cast<VBehavior*>(drawnOf("Other")->GetObject())->FindChildById(VLID_MINIMIZEBAR)); }, true},
+        {"a click that selects a box", [&] { click(drawnOf("Group")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheSchematicHistory().Clear();
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+        const std::string before = Describe();
+        c.gesture();
+        const std::string after = Describe();
+        if (!c.edits) {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
+            continue;
+        }
+        ASSERT_NE(after, before) << "the gesture changed the script";
+        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        Ask(UINotify::Undo);
+        EXPECT_EQ(Describe(), before) << "after undo";
+        Ask(UINotify::Redo);
+        EXPECT_EQ(Describe(), after) << "after redo";
+        Ask(UINotify::Undo);
+        EXPECT_EQ(Describe(), before) << "after the second undo";
+    }
+}
+
 // A later edit undone first puts back a script of new objects: the paste's
 // undo still finds what it added.
 TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {
     const std::string before = Describe();
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, counter, link}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     PasteAt(VPointF(300, 420));
@@ -363,7 +509,7 @@ TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {
     // The later edit: the last pasted behavior deleted.
     VNode* later = GetNodeFromQzObject(script->GetSubBehavior(script->GetSubBehaviorCount() - 1));
     ASSERT_NE(later, nullptr);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     view->GetSelection().AddToSelection(later, 1, 0);
     Window()->SetPickedNode(later);
     view->OnCommand(kScCmdDeleteSelection);
@@ -385,7 +531,7 @@ TEST_F(Editing, PastedBoxesKeepTheirPlacesAndAZeroCoordinateFollowsThePrevious) 
     ASSERT_TRUE(first && second);
     first->SetAbsolutePosition(VPointF(400, 40));
     second->SetAbsolutePosition(VPointF(0, 80));
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {first, second}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int before = script->GetLocalParameterCount();
@@ -412,7 +558,7 @@ TEST_F(Editing, ShortcutsAfterASkippedFirstItemKeepNoOffset) {
     VNode* local = box->AddLocalParameter(400, 40, nullptr, 0x1000, 0);
     ASSERT_NE(local, nullptr);
     local->SetAbsolutePosition(VPointF(400, 40));
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, local}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int before = box->GetShortcutCount();
@@ -451,7 +597,7 @@ TEST_F(Editing, ACopyTakesItsElementsAloneAndThePasteKeepsTheirDisplay) {
         static_cast<VBehaviorContainer*>(group->GetObject())->AddLocalParameter(340, 240, nullptr, 0x1000, 0);
     ASSERT_TRUE(named && inner);
 
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {setter, named, group, inner}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     EXPECT_EQ(theClipBoard.GetCount(), 3) << "the inner box goes with its behavior";
@@ -477,7 +623,7 @@ TEST_F(Editing, ACopyTakesItsElementsAloneAndThePasteKeepsTheirDisplay) {
 // A script is held as it is, and not pasted into a graph.
 TEST_F(Editing, ACopiedScriptIsNotPastedIntoTheSchematic) {
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {scriptNode, delayer}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     ASSERT_EQ(theClipBoard.GetCount(), 2);
@@ -522,7 +668,7 @@ TEST_F(Editing, APasteGoesOnlyWhereItCanBeTaken) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.copied) << " " << static_cast<int>(c.place));
         if (app.log) app.log->lines.clear();
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         view->GetSelection().AddToSelection(
             c.copied == Copied::Block ? setter : static_cast<VBehavior*>(setter->GetObject())->GetInputParameterPin(0),
             1, 0);
@@ -569,7 +715,7 @@ TEST_F(Editing, PastedOperationsBlocksAndShortcutsJoinTheirPlaces) {
     VNode* shortcut = AddShortcutBox(scriptNode, source, VPointF(560, 60));
     ASSERT_NE(shortcut, nullptr);
 
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {opNode, delayer, shortcut}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int operations = script->GetParameterOperationCount(), blocks = script->GetSubBehaviorCount();
@@ -616,7 +762,7 @@ TEST_F(Editing, AShortcutOfAnExportedOutputShowsThePinOutside) {
     VNode* outside = inner->GetTwin();
     ASSERT_EQ(outside, static_cast<VBehavior*>(group->GetObject())->GetOutputParameterPin(0));
 
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     view->GetSelection().AddToSelection(pin, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
@@ -644,7 +790,7 @@ TEST_F(Editing, AShortcutOfAParameterDrawnNowhereStaysAShortcut) {
     static_cast<VParam*>(shortcut->GetObject())->SetSourceQzObject(far);
     view->GetShortcuts().AddShortcutId(shortcut);
 
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     view->GetSelection().AddToSelection(shortcut, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int before = column->GetShortcutCount();

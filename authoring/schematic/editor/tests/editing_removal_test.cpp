@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EditingFixture.h"
+#include "Qz2/QzScene.h"
 #include "host/GlobalHelpers.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VParamOp.h"
@@ -36,7 +37,7 @@ protected:
 TEST_F(Removal, TheStartElementIsNeverRemoved) {
     VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(view->DeleteElement(start, nullptr, 1), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), start, nullptr, 1), 0);
     EXPECT_EQ(GetSchematicNode(start->GetID()), start);
 }
 
@@ -57,7 +58,7 @@ TEST_F(Removal, BuildingBlocksKeepTheirDeclaredAndFixedPins) {
         VNode* node = Named(c.block, c.name, x += 150);
         VNode* input = Box(node)->GetInputIOPin(0);
         ASSERT_NE(input, nullptr);
-        EXPECT_EQ(view->DeleteElement(input, nullptr, 0), c.result) << c.name;
+        EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), input, nullptr, 0), c.result) << c.name;
         EXPECT_NE(Lines().find(c.message), std::string::npos) << Lines();
         EXPECT_EQ(BehaviorOf(node)->GetInputCount(), 1);
     }
@@ -65,15 +66,20 @@ TEST_F(Removal, BuildingBlocksKeepTheirDeclaredAndFixedPins) {
     VNode* flexible = Named(editblocks::kFlexible, "Flexible", 700);
     ASSERT_NE(Box(flexible)->AddInput(), nullptr);
     ASSERT_EQ(BehaviorOf(flexible)->GetInputCount(), 2);
-    EXPECT_EQ(view->DeleteElement(Box(flexible)->GetInputIOPin(1), nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), Box(flexible)->GetInputIOPin(1), nullptr, 0),
+              0);
     EXPECT_EQ(BehaviorOf(flexible)->GetInputCount(), 1);
     // Parameters: declared ones are kept, by flag or by prototype.
     Named(zblocks::kDelayer, "Delayer", 900);
     VNode* setter = Named(zblocks::kParameterSetter, "Setter", 1000);
-    EXPECT_EQ(view->DeleteElement(Box(setter)->GetInputParameterPin(0), nullptr, 0), -1022);
+    EXPECT_EQ(
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), Box(setter)->GetInputParameterPin(0), nullptr, 0),
+        -1022);
     EXPECT_NE(Lines().find("Cannot remove Input Parameter <Value> : Building block <Setter> do not allow this"),
               std::string::npos);
-    EXPECT_EQ(view->DeleteElement(Box(flexible)->GetOutputParameterPin(0), nullptr, 0), -1023);
+    EXPECT_EQ(
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), Box(flexible)->GetOutputParameterPin(0), nullptr, 0),
+        -1023);
     EXPECT_NE(Lines().find("Output Parameter <R> belongs to Building block <Flexible> and cannot be deleted"),
               std::string::npos);
 }
@@ -112,7 +118,8 @@ TEST_F(Removal, EachPinKindIsKeptByItsOwnFlagThenByThePrototypeElseRemoved) {
         VBehavior* box = Box(node);
         QzBehavior* b = BehaviorOf(node);
         const std::string declared = nameOf(k.item(b, 0));
-        EXPECT_EQ(view->DeleteElement((box->*k.pin)(0), nullptr, 0), k.result) << k.what;
+        EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), (box->*k.pin)(0), nullptr, 0), k.result)
+            << k.what;
         EXPECT_NE(Lines().find(std::string(k.what) + " <" + declared +
                                "> belongs to Building block <Flex> and cannot be deleted"),
                   std::string::npos)
@@ -123,14 +130,15 @@ TEST_F(Removal, EachPinKindIsKeptByItsOwnFlagThenByThePrototypeElseRemoved) {
 
         const std::string added = nameOf(k.item(b, 2));
         b->SetFlags(b->GetFlags() & ~k.flag);
-        EXPECT_EQ(view->DeleteElement((box->*k.pin)(2), nullptr, 0), k.result) << k.what;
+        EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), (box->*k.pin)(2), nullptr, 0), k.result)
+            << k.what;
         EXPECT_NE(Lines().find("Cannot remove " + std::string(k.what) + " <" + added +
                                "> : Building block <Flex> do not allow this"),
                   std::string::npos)
             << k.what << Lines();
         EXPECT_EQ(k.count(b), 3) << k.what;
         b->SetFlags(b->GetFlags() | k.flag);
-        EXPECT_EQ(view->DeleteElement((box->*k.pin)(2), nullptr, 0), 0) << k.what;
+        EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), (box->*k.pin)(2), nullptr, 0), 0) << k.what;
         EXPECT_EQ(k.count(b), 2) << k.what;
     }
 }
@@ -156,7 +164,7 @@ TEST_F(Removal, APinWithoutItsEngineInputOrOutputGoesWithAWarning) {
         QzBehaviorIO* gone = c.input ? b->RemoveInput(0) : b->RemoveOutput(0);
         ASSERT_NE(gone, nullptr);
         QzDeleteObject(gone);
-        EXPECT_EQ(view->DeleteElement(pin, nullptr, 0), 0) << c.warning;
+        EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), pin, nullptr, 0), 0) << c.warning;
         // Once for the flag that keeps it, once for the prototype that
         // declares it.
         const std::string lines = Lines();
@@ -202,7 +210,7 @@ TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
     ASSERT_EQ(g->GetInputParameterCount(), 1);
     ASSERT_EQ(g->GetOutputParameterCount(), 1);
 
-    EXPECT_EQ(view->DeleteElement(node, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0), 0);
     EXPECT_EQ(g->GetInputParameterCount(), 0);
     EXPECT_EQ(g->GetOutputParameterCount(), 0);
     EXPECT_EQ(static_cast<VBehavior*>(group->GetObject())->GetInputParameterPin(0), nullptr);
@@ -225,7 +233,7 @@ TEST_F(Removal, AScriptThatLosesItsLowestBehaviorShrinksAndTheColumnFollows) {
     const float tall = column->GetHeight();
     ASSERT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + tall);
 
-    EXPECT_EQ(view->DeleteElement(low, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), low, nullptr, 0), 0);
     EXPECT_LT(column->GetHeight(), tall);
     EXPECT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + column->GetHeight());
 }
@@ -243,13 +251,32 @@ TEST_F(Removal, ARemovedScriptGoesFromTheEngineAndTheColumnClosesUp) {
     SetLevelModified(0);
     NotificationLog deleted(21);
 
-    EXPECT_EQ(view->DeleteElement(scriptNode, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), scriptNode, nullptr, 0), 0);
     EXPECT_EQ(QzGetObject(id), nullptr);
     EXPECT_EQ(deleted.ids, std::vector<QZ_ID>{id}) << "the other views hear of it";
     EXPECT_TRUE(IsLevelModified());
     script = nullptr;
     ASSERT_EQ(view->GetScriptColumn().Scripts().GetCount(), 1);
     EXPECT_FLOAT_EQ(below->GetPosition().y, top);
+}
+
+// The engine is told of a removed script: a scene that held it lets it go,
+// and keeps its owner.
+TEST_F(Removal, ARemovedScriptLeavesTheScenesThatHeldIt) {
+    QzLevel* level = QzGetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->CreateLevelScene();
+    QzScene* scene = level->GetLevelScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->AddObjectToScene(owner, 1), QZ_OK);
+    scene->AddObjectToScene(script, 0);
+    ASSERT_TRUE(script->IsInScene(scene, nullptr));
+    const int held = scene->GetObjectCount();
+
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), scriptNode, nullptr, 0), 0);
+    script = nullptr;
+    EXPECT_EQ(scene->GetObjectCount(), held - 1);
+    EXPECT_TRUE(owner->IsInScene(scene, nullptr));
 }
 
 TEST_F(Removal, TheTargetPinSkipsBothChecks) {
@@ -260,7 +287,7 @@ TEST_F(Removal, TheTargetPinSkipsBothChecks) {
     Box(node)->UpdatePins(1, 1, 1, 1, 1);
     VNode* pin = Box(node)->GetTargetPin();
     ASSERT_NE(pin, nullptr);
-    EXPECT_EQ(view->DeleteElement(pin, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), pin, nullptr, 0), 0);
     EXPECT_EQ(b->GetTargetParameter(), nullptr);
 }
 
@@ -268,7 +295,7 @@ TEST_F(Removal, ATopLevelBehaviorIsAnnouncedANestedOneIsNotAndNeitherOutlivesIts
     NotificationLog before(7), after(21);
     VNode* nested = Named(zblocks::kDelayer, "Nested", 300);
     const QZ_ID nestedId = BehaviorOf(nested)->GetID();
-    EXPECT_EQ(view->DeleteElement(nested, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), nested, nullptr, 0), 0);
     EXPECT_TRUE(before.ids.empty());
     EXPECT_TRUE(after.ids.empty());
     EXPECT_EQ(QzGetObject(nestedId), nullptr);
@@ -281,7 +308,7 @@ TEST_F(Removal, ATopLevelBehaviorIsAnnouncedANestedOneIsNotAndNeitherOutlivesIts
     SetNodeForQzObject(alone, top);
     static_cast<VBehavior*>(top->GetObject())->Update();
     const QZ_ID id = alone->GetID();
-    EXPECT_EQ(view->DeleteElement(top, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), top, nullptr, 0), 0);
     ASSERT_EQ(before.ids.size(), 1u);
     ASSERT_EQ(after.ids.size(), 1u);
     EXPECT_EQ(before.ids[0], id);
@@ -301,10 +328,24 @@ TEST_F(Removal, ARemovedBehaviorTakesTheBoxesOfTheLocalsThatFedIt) {
     const int boxId = box->GetObject()->GetLocalId();
     const QZ_ID localId = fed->GetID();
 
-    EXPECT_EQ(view->DeleteElement(setter, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), setter, nullptr, 0), 0);
     EXPECT_EQ(QzGetObject(localId), nullptr);
     EXPECT_EQ(container->FindChildById(boxId), nullptr) << "no box is left for the destroyed local";
     EXPECT_EQ(script->GetLocalParameterCount(), 0);
+}
+
+// The locals made for a new block's inputs have no box of their own; they
+// go with the block all the same.
+TEST_F(Removal, ARemovedBehaviorTakesTheLocalsMadeForItsInputs) {
+    VNode* setter = Named(zblocks::kParameterSetter, "Setter", 300);
+    Box(setter)->CreateLocalsForInputs();
+    QzParameterOut* made = BehaviorOf(setter)->GetInputParameter(0)->GetDirectSource();
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->GetClassID(), QZCID_PARAMETERLOCAL);
+    const QZ_ID localId = made->GetID();
+
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), setter, nullptr, 0), 0);
+    EXPECT_EQ(QzGetObject(localId), nullptr);
 }
 
 TEST_F(Removal, AnUngroupedBehaviorsLocalsFeedWhatTheyFedBefore) {
@@ -323,7 +364,7 @@ TEST_F(Removal, AnUngroupedBehaviorsLocalsFeedWhatTheyFedBefore) {
     };
     ASSERT_EQ(boxes(), 1);
 
-    EXPECT_EQ(view->GetRemoval().UngroupBehavior(made.group, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().UngroupBehavior(view->GetVectorWindow(), made.group, nullptr, 0), 0);
     EXPECT_EQ(boxes(), 1) << "the group's feeding box went, the inner one came up";
     EXPECT_EQ(made.setter->GetParent(), scriptNode);
     EXPECT_EQ(made.value->GetDirectSource(), made.local) << "the setter is still fed by the local";
@@ -384,6 +425,12 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     fed->SetType(eb->GetInputParameter(1)->GetType());
     auto* local = static_cast<VLink*>(Link(feeding, scriptNode, Box(b)->GetInputParameterPin(1), b)->GetObject());
     ASSERT_EQ(local->GetSourceIndex(), 1);
+    // The script's start activating "2" of B: its start end has no pin
+    // number to follow and stays as it is.
+    VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
+    auto* started = static_cast<VLink*>(Link(start, start, Box(b)->GetInputIOPin(1), b)->GetObject());
+    const int startIndex = started->GetSourceIndex();
+    const QZ_ID startedInput = started->GetDestinationQzID();
     const QZ_ID ioIds[] = {io->GetSourceQzID(), io->GetDestinationQzID()};
     ASSERT_EQ(ea->DeleteOutput(0), QZ_OK);
     ASSERT_EQ(eb->DeleteInput(0), QZ_OK);
@@ -392,7 +439,7 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     auto* first = static_cast<QzParameterLocal*>(before->GetObject()->GetQzObject());
     ASSERT_EQ(script->RemoveLocalParameter(script->GetLocalParameterPosition(first)), first);
 
-    view->GetReplacer().RefreshSealedPins(a);
+    view->GetReplacer().RefreshSealedPins(view->GetVectorWindow(), a);
     EXPECT_NE(GetSchematicNode(lostId), lost) << "both engine ends are gone";
     for (VLink* l : {io, parameter}) {
         EXPECT_EQ(l->GetSourceIndex(), 1);
@@ -411,10 +458,15 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     EXPECT_EQ(a->GetObject()->GetRect().right, fitted.right);
     EXPECT_EQ(a->GetObject()->GetRect().bottom, fitted.bottom);
     // A local's end follows its place among the script's locals.
-    view->GetReplacer().RefreshSealedPins(b);
+    view->GetReplacer().RefreshSealedPins(view->GetVectorWindow(), b);
     EXPECT_EQ(local->GetSourceIndex(), 0);
     EXPECT_EQ(local->GetDestinationIndex(), 0);
     EXPECT_TRUE(local->IsValid());
+    EXPECT_EQ(started->GetSource(), start);
+    EXPECT_EQ(started->GetSourceIndex(), startIndex);
+    EXPECT_EQ(started->GetDestinationQzID(), startedInput);
+    EXPECT_EQ(started->GetDestinationIndex(), 0);
+    EXPECT_TRUE(started->IsValid());
     column->RemoveLocalParameter(before->GetObject()->GetLocalId(), Manager(), 0);
     QzDestroyObject(first);
 }

@@ -53,7 +53,7 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
             fresh->GetInputParameter(0)->SetDirectSource(source);
         }
         const QZ_ID oldId = old->GetID();
-        ASSERT_EQ(view->GetReplacer().ReplaceBehavior(node, fresh, 0), 1);
+        ASSERT_EQ(view->GetReplacer().ReplaceBehavior(view->GetVectorWindow(), node, fresh, 0), 1);
         EXPECT_EQ(QzGetObject(oldId), nullptr);
         EXPECT_EQ(BehaviorOf(node), fresh);
         // "Gain" moved by name from index 1 to index 2, with its link.
@@ -78,7 +78,7 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
             EXPECT_EQ(fresh->GetInputParameter(i)->GetOwner(), fresh);
         for (int i = 0; i < fresh->GetOutputParameterCount(); ++i)
             EXPECT_EQ(fresh->GetOutputParameter(i)->GetOwner(), fresh);
-        view->DeleteElement(node, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(Replace, ASmallBoxFeedingAKeptInputStandsAboveItsNewPin) {
     VNode* small = static_cast<VLink*>(Feed(node, 1, 360, 0x400)->GetObject())->GetSourcePin();
     VNode* named = static_cast<VLink*>(Feed(node, 0, 200, 0x1000)->GetObject())->GetSourcePin();
     const VPointF namedAt = named->GetPosition();
-    ASSERT_EQ(view->GetReplacer().ReplaceBehavior(node, Block(editblocks::kVersioned2), 0), 1);
+    ASSERT_EQ(view->GetReplacer().ReplaceBehavior(view->GetVectorWindow(), node, Block(editblocks::kVersioned2), 0), 1);
     // "Gain" moved from index 1 to index 2.
     const VPointF at = node->GetPosition();
     EXPECT_FLOAT_EQ(small->GetPosition().x, at.x + 2 * VManager::GetUnitX());
@@ -122,7 +122,7 @@ TEST_F(Replace, TheTargetMovesAnOutputFallsBackToItsPlaceAndAnInputNeedsItsName)
 
     QzBehavior* fresh = Block(editblocks::kVersioned);
     fresh->SetFlags(fresh->GetFlags() | QZBEHAVIOR_TARGETABLE);
-    ASSERT_EQ(view->GetReplacer().ReplaceBehavior(node, fresh, 0), 1);
+    ASSERT_EQ(view->GetReplacer().ReplaceBehavior(view->GetVectorWindow(), node, fresh, 0), 1);
     EXPECT_EQ(fresh->GetTargetParameter(), target);
     EXPECT_TRUE(Alive(targetLink, targetLinkId));
     EXPECT_EQ(static_cast<VLink*>(targetLink->GetObject())->GetDestinationIndex(), -2);
@@ -151,7 +151,7 @@ TEST_F(Replace, SettingsKeepTheirValues) {
     }
     ASSERT_TRUE(old->IsLocalParameterSetting(0) && !old->IsLocalParameterSetting(1));
     QzBehavior* fresh = Block(zblocks::kDelayer);
-    ASSERT_EQ(view->GetReplacer().ReplaceBehavior(node, fresh, 0), 1);
+    ASSERT_EQ(view->GetReplacer().ReplaceBehavior(view->GetVectorWindow(), node, fresh, 0), 1);
     EXPECT_EQ(valueOf(fresh, 0), 7);
     EXPECT_EQ(valueOf(fresh, 1), 0);
 }
@@ -174,7 +174,7 @@ TEST_F(Replace, AnExportedInputIsTwinnedAgainWithTheEnclosingPin) {
     ASSERT_NE(outer, nullptr);
 
     QzBehavior* fresh = Block(editblocks::kVersioned2);
-    ASSERT_EQ(view->GetReplacer().ReplaceBehavior(node, fresh, 0), 1);
+    ASSERT_EQ(view->GetReplacer().ReplaceBehavior(view->GetVectorWindow(), node, fresh, 0), 1);
     ASSERT_EQ(fresh->GetInputParameter(0), value);
     VNode* inner = Box(node)->GetInputParameterPin(0);
     ASSERT_NE(inner, nullptr);
@@ -210,7 +210,7 @@ TEST_F(Replace, ARefusedReplacementLeavesTheBoxAndTheMapAsTheyWere) {
         QzBehavior* old = BehaviorOf(node);
         QzBehavior* fresh = c.fresh();
         VNode* freshNode = GetNodeFromQzObject(fresh);
-        EXPECT_EQ(view->GetReplacer().ReplaceBehavior(node, fresh, 0), 0) << c.name;
+        EXPECT_EQ(view->GetReplacer().ReplaceBehavior(view->GetVectorWindow(), node, fresh, 0), 0) << c.name;
         EXPECT_EQ(BehaviorOf(node), old) << c.name;
         EXPECT_EQ(GetNodeFromQzObject(old), node) << c.name;
         EXPECT_EQ(GetNodeFromQzObject(fresh), freshNode) << c.name;
@@ -222,7 +222,7 @@ TEST_F(Replace, ARefusedReplacementLeavesTheBoxAndTheMapAsTheyWere) {
 
 TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {
     theStatusErrorFlag = 0;
-    view->GetReplacer().TestBuildingBlocks();
+    view->GetReplacer().TestBuildingBlocks(view->GetVectorWindow());
     // The report is shown as an error, whatever it says.
     EXPECT_EQ(theStatusErrorFlag, 1);
     EXPECT_NE(Lines().find("-----Building Blocks Consistency Test-----"), std::string::npos);
@@ -235,7 +235,7 @@ TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {
         nodes[i] = AddBehavior(scriptNode, b, 300.0f + 150.0f * static_cast<float>(i), 100);
     }
     WinSetMessageBoxAnswer(IDYES);
-    view->GetReplacer().TestBuildingBlocks();
+    view->GetReplacer().TestBuildingBlocks(view->GetVectorWindow());
     const std::string lines = Lines();
     EXPECT_NE(lines.find("Building block First must be updated"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("Building block Other must be updated"), std::string::npos) << lines;
@@ -272,10 +272,10 @@ TEST_F(Replace, EachCountIsComparedUnlessItsFlagsSayOtherwise) {
         c.grow(b);
         VNode* node = AddBehavior(scriptNode, b, 300, 100);
         WinSetMessageBoxAnswer(IDNO);
-        view->GetReplacer().TestBuildingBlocks();
+        view->GetReplacer().TestBuildingBlocks(view->GetVectorWindow());
         const std::string named = std::string("Building block ") + c.name + " must be updated";
         EXPECT_EQ(Lines().find(named) != std::string::npos, c.obsolete) << Lines();
-        view->DeleteElement(node, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(Replace, OutputsOfABlockWithFlag100AreNotCompared) {
     VNode* node = AddBehavior(scriptNode, Block(editblocks::kFlexible), 300, 100);
     BehaviorOf(node)->CreateOutput("More");
     WinSetMessageBoxAnswer(IDNO);
-    view->GetReplacer().TestBuildingBlocks();
+    view->GetReplacer().TestBuildingBlocks(view->GetVectorWindow());
     EXPECT_NE(Lines().find("No error found"), std::string::npos) << Lines();
 }
 
@@ -298,7 +298,7 @@ TEST_F(Replace, ARefusedReplacementIsNotReportedAsCorrectedAndLeavesNoBehavior) 
     const int before = all->GetCount();
     DeleteQzObjectArray(all);
     WinSetMessageBoxAnswer(IDYES);
-    view->GetReplacer().TestBuildingBlocks();
+    view->GetReplacer().TestBuildingBlocks(view->GetVectorWindow());
     Window()->SetMode(1);
     EXPECT_EQ(Lines().find("Some errors were found and corrected"), std::string::npos) << Lines();
     all = CreateQzObjectArray();
@@ -347,6 +347,46 @@ TEST_F(Replace, DroppingABlockOnADrawnBlockAsksAndDestroysWhatItDoesNotUse) {
     QzBehavior* now = BehaviorOf(node);
     for (int i = 0; i < now->GetInputParameterCount(); ++i)
         EXPECT_EQ(now->GetInputParameter(i)->GetDirectSource(), nullptr) << i;
+}
+
+// A replacement that fails, asked for the one box or for every box like
+// it, leaves no building block behind in the engine: the ones made for it
+// are in no graph and would be saved with the composition.
+TEST_F(Replace, AReplacementThatFailsLeavesNoBuildingBlockBehind) {
+    VNode* node = AddBehavior(scriptNode, Block(editblocks::kVersioned), 300, 120);
+    node->GetObject()->SetName("Versioned");
+    QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(editblocks::kVersioned2);
+    ASSERT_NE(declaration, nullptr);
+    CUIKEntity entity(QZCID_OBJECTDECLARATION, "Versioned 2", "", declaration);
+    auto count = [] {
+        QzObjectArray* all = CreateQzObjectArray();
+        QzGetObjectListByType(QZCID_BEHAVIOR, all, 0);
+        const int n = all->GetCount();
+        DeleteQzObjectArray(all);
+        return n;
+    };
+    auto failures = [this] {
+        const std::string lines = Lines(), failed = "Behavior replacement has failed";
+        int n = 0;
+        for (std::size_t at = lines.find(failed); at != std::string::npos; at = lines.find(failed, at + 1)) ++n;
+        return n;
+    };
+    int told = 0;
+    for (int answer : {1, 3}) {
+        static int chosen;
+        chosen = answer;
+        SetSchematicReplaceQuestion([](const char*, const char*) { return chosen; });
+        const QZ_ID before = BehaviorOf(node)->GetID();
+        const int total = count();
+        PointAt(VPointF(320, 130));
+        // Outside the script window a box cannot be replaced in place.
+        Window()->SetMode(2);
+        EXPECT_EQ(view->DropEntity(&entity, node, nullptr), 1) << answer;
+        Window()->SetMode(1);
+        EXPECT_EQ(BehaviorOf(node)->GetID(), before) << answer;
+        EXPECT_EQ(count(), total) << answer;
+        EXPECT_EQ(failures(), ++told) << answer << Lines();
+    }
 }
 
 }  // namespace

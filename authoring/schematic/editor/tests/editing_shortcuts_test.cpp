@@ -22,7 +22,7 @@ protected:
         source->SetAbsolutePosition(VPointF(400, 40));
         group = AddGraphBehavior(scriptNode, "Group", 300, 120, 300, 200);
         groupBox = static_cast<VBehaviorContainer*>(group->GetObject());
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         view->GetSelection().AddToSelection(source, 1, 0);
         view->HandleKey('C', 0, 1, 0);
         ASSERT_EQ(theClipBoard.GetCount(), 1);
@@ -43,9 +43,9 @@ TEST_F(Shortcuts, TheLastShortcutTakesTheMarkAndTheSourceTakesItsShortcutsElsewh
     VNode* b = PasteShortcut();
     ASSERT_TRUE(a && b && a != b);
     auto* sourceParam = static_cast<VParam*>(source->GetObject());
-    EXPECT_EQ(view->DeleteElement(a, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), a, nullptr, 0), 0);
     EXPECT_TRUE(sourceParam->HasShortcuts());
-    EXPECT_EQ(view->DeleteElement(b, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), b, nullptr, 0), 0);
     EXPECT_FALSE(sourceParam->HasShortcuts());
 
     // In another container, a shortcut goes with its source even without
@@ -53,7 +53,7 @@ TEST_F(Shortcuts, TheLastShortcutTakesTheMarkAndTheSourceTakesItsShortcutsElsewh
     VNode* c = PasteShortcut();
     ASSERT_NE(c, nullptr);
     c->GetObject()->SetQzObject(nullptr);
-    EXPECT_EQ(view->DeleteElement(source, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), source, nullptr, 0), 0);
     EXPECT_EQ(groupBox->GetShortcutCount(), 0);
 }
 
@@ -79,7 +79,7 @@ TEST_F(Shortcuts, AShortcutGoingAwayIsForgottenEverywhere) {
     auto* sourceParam = static_cast<VParam*>(source->GetObject());
     ASSERT_TRUE(sourceParam->HasShortcuts());
     ASSERT_GE(view->GetShortcuts().Ids().Find(reinterpret_cast<void*>(static_cast<std::intptr_t>(a->GetID()))), 0);
-    view->GetShortcuts().RemoveShortcutsOf(a);
+    view->GetShortcuts().RemoveShortcutsOf(view->GetVectorWindow(), a);
     EXPECT_EQ(a->GetObject()->GetQzObject(), nullptr);
     EXPECT_LT(view->GetShortcuts().Ids().Find(reinterpret_cast<void*>(static_cast<std::intptr_t>(a->GetID()))), 0);
     EXPECT_FALSE(sourceParam->HasShortcuts());
@@ -99,13 +99,13 @@ TEST_F(Shortcuts, ShortcutsFollowTheirSourceAndArePurgedOnce) {
 
     // A shortcut left without its parameter is purged, once.
     second->GetObject()->SetQzObject(nullptr);
-    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(), 1);
-    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(), 0);
+    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(view->GetVectorWindow()), 1);
+    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(view->GetVectorWindow()), 0);
     ASSERT_EQ(groupBox->GetShortcutCount(), 1);
     EXPECT_EQ(groupBox->GetShortcutNode(0), first);
 
     // The source goes: its shortcut in another container goes with it.
-    EXPECT_EQ(view->DeleteElement(source, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), source, nullptr, 0), 0);
     EXPECT_EQ(groupBox->GetShortcutCount(), 0);
 }
 
@@ -122,7 +122,7 @@ TEST_F(Shortcuts, AnObjectsDeletionPurgesTheShortcutsLeftWithoutParameters) {
     view->OnObjectDeleted(id);
     ASSERT_EQ(groupBox->GetShortcutCount(), 1);
     EXPECT_EQ(groupBox->GetShortcutNode(0), kept);
-    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(), 0);
+    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(view->GetVectorWindow()), 0);
 }
 
 // Emptying the view forgets what the last copy left for the pastes: its
@@ -144,7 +144,7 @@ TEST_F(Shortcuts, AGraphReadBackTiesItsShortcutsToTheirSourceAgain) {
 
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(script);
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     DeleteQzObjectArray(array);
     VNode* groupAgain = GetNodeFromQzObject(groupBehavior);
     ASSERT_TRUE(IsVNodeKindOf(groupAgain, VT_BEHAVIORCONTAINER));

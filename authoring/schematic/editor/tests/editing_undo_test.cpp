@@ -5,6 +5,10 @@
 // one opens again, a band dragged taller goes back to its height, the
 // script keeps its id and its connections with parameters outside it, and
 // the history is bounded and dropped with the composition.
+#include <map>
+#include <sstream>
+#include <string>
+
 #include "EditingFixture.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzScene.h"
@@ -82,7 +86,7 @@ protected:
         Idle();
     }
     void DeleteOnly(VNode* node) {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         view->GetSelection().AddToSelection(node, 1, 0);
         Window()->SetPickedNode(node);
         view->OnCommand(kScCmdDeleteSelection);
@@ -173,6 +177,84 @@ TEST_F(Undo, ALinkDrawnByMouseIsOneStepOfItsOwn) {
     EXPECT_EQ(DrawnLinks(Drawn("Second")), 1);
 }
 
+// Links drawn by mouse between boxes, each one step: undo gives back the
+// script exactly as before the link (its behaviors in order, their
+// parameters and where those read from, the activation links in order with
+// their delays, the drawn links of each box), redo gives back the link and
+// a second undo the script again.
+TEST_F(Undo, LinksDrawnByMouseUndoneAndRedoneExactly) {
+    TwoBlocks();
+    QzBehavior* third = Block(zblocks::kPerFrameCounter);
+    third->SetName("Third");
+    VNode* thirdNode = AddBehavior(scriptNode, third, 520, 330);
+    if (Box(thirdNode)->IsMinimized()) Box(thirdNode)->Minimize(1);
+    Window()->Draw(nullptr, true, nullptr, false);
+    auto describe = [this] {
+        std::map<QZ_ID, std::string> names;
+        for (int b = 0; b < script->GetSubBehaviorCount(); ++b) {
+            QzBehavior* sub = script->GetSubBehavior(b);
+            const std::string at = sub->GetName() ? sub->GetName() : "?";
+            for (int i = 0; i < sub->GetInputCount(); ++i)
+                names[sub->GetInput(i)->GetID()] = at + ".in" + std::to_string(i);
+            for (int i = 0; i < sub->GetOutputCount(); ++i)
+                names[sub->GetOutput(i)->GetID()] = at + ".out" + std::to_string(i);
+            for (int i = 0; i < sub->GetOutputParameterCount(); ++i)
+                names[sub->GetOutputParameter(i)->GetID()] = at + ".pout" + std::to_string(i);
+        }
+        auto name = [&names](QZ_ID id) { return id == 0 ? std::string("none") : names.count(id) ? names[id] : "?"; };
+        std::ostringstream out;
+        for (int b = 0; b < script->GetSubBehaviorCount(); ++b) {
+            QzBehavior* sub = script->GetSubBehavior(b);
+            VNode* node = GetNodeFromQzObject(sub);
+            out << (sub->GetName() ? sub->GetName() : "?") << " drawn links " << (node ? DrawnLinks(node) : -1)
+                << " at " << (node ? node->GetPosition().x : 0) << ',' << (node ? node->GetPosition().y : 0) << '\n';
+            for (int i = 0; i < sub->GetInputParameterCount(); ++i)
+                out << "  pin" << i << " from " << name(sub->GetInputParameter(i)->GetSourceID()) << '\n';
+        }
+        for (int i = 0; i < script->GetSubBehaviorLinkCount(); ++i) {
+            QzBehaviorLink* l = script->GetSubBehaviorLink(i);
+            out << "link " << name(l->GetInID()) << " -> " << name(l->GetOutID()) << " delay "
+                << l->GetInitialActivationDelay() << '\n';
+        }
+        return out.str();
+    };
+    auto linkByMouse = [this](const char* from, const char* to) {
+        VNode* a = Drawn(from);
+        VNode* b = Drawn(to);
+        Command(kTbLink);
+        Click(PointOn(a, Box(a)->GetOutputIOPin(0)));
+        Click(PointOn(b, Box(b)->GetInputIOPin(0)));
+        Idle();
+    };
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"a first activation link", "First", "Second"},
+        {"a second one from the same output", "First", "Third"},
+        {"one into an input already linked", "Third", "Second"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheSchematicHistory().Clear();
+        const std::string before = describe();
+        const int links = script->GetSubBehaviorLinkCount();
+        linkByMouse(c.from, c.to);
+        ASSERT_EQ(script->GetSubBehaviorLinkCount(), links + 1) << Lines();
+        const std::string after = describe();
+        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        Ask(UINotify::Undo);
+        EXPECT_EQ(describe(), before) << "after undo";
+        Ask(UINotify::Redo);
+        EXPECT_EQ(describe(), after) << "after redo";
+        Ask(UINotify::Undo);
+        EXPECT_EQ(describe(), before) << "after the second undo";
+        Ask(UINotify::Redo);
+    }
+}
+
 // The view with the program's own debugging tools, where breakpoints are
 // set.
 class UndoWithTools : public Undo {
@@ -195,8 +277,8 @@ TEST_F(UndoWithTools, ABreakpointOnABoxStaysThroughUndoAndRedo) {
     TwoBlocks();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
-    ASSERT_EQ(view->GetContext().debuggingTools->AddBreakpoint(Drawn("First")), 1);
+    ASSERT_NE(view->GetPanels().debuggingTools, nullptr);
+    ASSERT_EQ(view->GetPanels().debuggingTools->AddBreakpoint(Drawn("First")), 1);
     auto marked = [this](const char* name) {
         VNode* node = Drawn(name);
         return node && static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint();
@@ -219,7 +301,7 @@ TEST_F(UndoWithTools, ABreakpointOnALinkStaysThroughUndoAndRedo) {
     TwoBlocks();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    DebuggingToolsWindowBase* tools = view->GetContext().debuggingTools;
+    DebuggingToolsWindowBase* tools = view->GetPanels().debuggingTools;
     ASSERT_NE(tools, nullptr);
     ASSERT_EQ(tools->AddBreakpoint(OnlyLink()), 1);
     auto marked = [this, tools] {
@@ -256,7 +338,7 @@ TEST_F(UndoWithTools, ABreakpointOnAPastedLinkStaysThroughUndoAndRedoOfThePaste)
     TwoBlocks();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {Drawn("First"), Drawn("Second"), OnlyLink()}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     PointAt(VPointF(220, 400));
@@ -277,7 +359,7 @@ TEST_F(UndoWithTools, ABreakpointOnAPastedLinkStaysThroughUndoAndRedoOfThePaste)
         }
         return nullptr;
     };
-    DebuggingToolsWindowBase* tools = view->GetContext().debuggingTools;
+    DebuggingToolsWindowBase* tools = view->GetPanels().debuggingTools;
     ASSERT_NE(tools, nullptr);
     ASSERT_NE(pastedLink(), nullptr);
     ASSERT_EQ(tools->AddBreakpoint(pastedLink()), 1);
@@ -317,7 +399,7 @@ TEST_F(Undo, ADeletedBoxAndAMovedOneComeBackWhereTheyWere) {
     Window()->Draw(nullptr, true, nullptr, false);
     const VPointF placed = Drawn("Second")->GetPosition();
     const POINT from = CenterOf(Drawn("Second"));
-    view->GetSelection().SelectOnly(Drawn("Second"), 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), Drawn("Second"), 0);
     Press(from.x, from.y);
     ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
     MoveTo(from.x + 40, from.y + 30);
@@ -499,9 +581,9 @@ TEST_F(Undo, TheScriptKeepsItsIdSoWhatNamesItStillFindsIt) {
         VNode* drawn = GetNodeFromQzObject(found);
         ASSERT_NE(drawn, nullptr);
         EXPECT_TRUE(view->GetScriptColumn().Scripts().Contains(drawn)) << "the view lists the script it draws";
-        view->GetSelection().SelectOnly(drawn, 0);
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), drawn, 0);
         EXPECT_TRUE(view->GetSelection().Contains(drawn));
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     }
     QzDeleteObject(named);
 }

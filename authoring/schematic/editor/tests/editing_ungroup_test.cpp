@@ -32,7 +32,7 @@ TEST_F(Ungroup, AShortcutBoxComesUpAsAShortcutOfItsSourceStillFeedingTheSetter) 
     QzParameterIn* value = BehaviorOf(setter)->GetInputParameter(0);
     ASSERT_EQ(value->GetDirectSource(), local);
 
-    EXPECT_EQ(view->GetRemoval().UngroupBehavior(group, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().UngroupBehavior(view->GetVectorWindow(), group, nullptr, 0), 0);
     EXPECT_EQ(setter->GetParent(), scriptNode);
     ASSERT_EQ(ScriptBox()->GetShortcutCount(), 1);
     VNode* moved = ScriptBox()->GetShortcutNode(0);
@@ -80,7 +80,7 @@ TEST_F(Ungroup, TheContentsComeUpAtTheirPlacesAndTheInputsLinkStartsAtTheScript)
     const VPointF atA = a->GetAbsolutePosition(), atB = b->GetAbsolutePosition();
     const QZ_ID id = g->GetID();
 
-    EXPECT_EQ(view->GetRemoval().UngroupBehavior(group, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().UngroupBehavior(view->GetVectorWindow(), group, nullptr, 0), 0);
     for (VNode* n : {a, b, comment}) EXPECT_EQ(n->GetParent(), scriptNode);
     EXPECT_EQ(BehaviorOf(a)->GetParent(), script);
     EXPECT_EQ(BehaviorOf(b)->GetParent(), script);
@@ -126,11 +126,11 @@ TEST_F(Ungroup, TheIsolationEndsTheOperationMovesUpAndTheColumnFollows) {
     view->GetScriptColumn().RestackScripts(nullptr);
     const float tall = column->GetHeight();
     ASSERT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + tall);
-    view->GetContext().isolatedBehavior = group->GetID();
+    view->GetIsolation().isolatedBehavior = group->GetID();
     Box(group)->SetIsolated(true);
 
-    EXPECT_EQ(view->GetRemoval().UngroupBehavior(group, nullptr, 0), 0);
-    EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
+    EXPECT_EQ(view->GetRemoval().UngroupBehavior(view->GetVectorWindow(), group, nullptr, 0), 0);
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, 0);
     EXPECT_EQ(node->GetParent(), scriptNode);
     EXPECT_EQ(script->GetParameterOperationCount(), 1);
     EXPECT_LT(column->GetHeight(), tall);
@@ -142,7 +142,7 @@ TEST_F(Ungroup, AClosedBoxStaysAndABehaviorInNoContainerIsRefused) {
     VNode* a = AddBehavior(group, Block(zblocks::kDelayer), 300, 160);
     Box(group)->Minimize(1);
     ASSERT_TRUE(Box(group)->IsMinimized());
-    EXPECT_EQ(view->GetRemoval().UngroupBehavior(group, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().UngroupBehavior(view->GetVectorWindow(), group, nullptr, 0), 0);
     EXPECT_EQ(a->GetParent(), group);
     EXPECT_EQ(BehaviorOf(a)->GetParent(), BehaviorOf(group));
 
@@ -153,7 +153,7 @@ TEST_F(Ungroup, AClosedBoxStaysAndABehaviorInNoContainerIsRefused) {
     static_cast<VBehavior*>(top->GetObject())->SetQzObject(alone);
     SetNodeForQzObject(alone, top);
     static_cast<VBehavior*>(top->GetObject())->Update();
-    EXPECT_EQ(view->GetRemoval().UngroupBehavior(top, nullptr, 0), -1);
+    EXPECT_EQ(view->GetRemoval().UngroupBehavior(view->GetVectorWindow(), top, nullptr, 0), -1);
     EXPECT_TRUE(deleting.ids.empty());
     EXPECT_EQ(GetSchematicNode(top->GetID()), top);
 }

@@ -38,4 +38,18 @@ TEST_F(Schematic, TheConsistencyTestReportsObsoleteBlocksAndReplacesThemOnYes) {
     EXPECT_EQ(GetNodeFromQzObject(fresh), node);
 }
 
+// Each count is compared with the same count of the prototype: a block with
+// one input and two outputs, or three input parameters and no output
+// parameter, is as its prototype declares it.
+TEST_F(Schematic, BlocksWithUnevenCountsMatchingTheirPrototypesAreConsistent) {
+    QzBehavior* test = Block(zblocks::kTest);
+    AddBehavior(scriptNode, test, 300, 100);
+    ASSERT_NE(test->GetInputCount(), test->GetOutputCount());
+    ASSERT_NE(test->GetInputParameterCount(), test->GetOutputParameterCount());
+    EXPECT_EQ(editor->RunConsistencyTest(), 1);
+    const std::string lines = Lines();
+    EXPECT_NE(lines.find("No error found"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("must be updated"), std::string::npos) << lines;
+}
+
 }  // namespace

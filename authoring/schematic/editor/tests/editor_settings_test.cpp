@@ -448,11 +448,11 @@ TEST_F(ObservedIds, EachReachesTheView) {
 // After a clear the view empties its filter box.
 TEST_F(Schematic, AfterAClearTheFilterBoxIsEmptied) {
     stest::BoxRecorder box;
-    CUIKSchematicFilterBoxBase* real = view->GetContext().filterBox;
-    view->GetContext().filterBox = &box;
+    CUIKSchematicFilterBoxBase* real = view->GetPanels().filterBox;
+    view->GetPanels().filterBox = &box;
     app.center->SendNotification(13, nullptr, nullptr);
     EXPECT_EQ(box.told, std::vector<std::string>{"emptied"});
-    view->GetContext().filterBox = real;
+    view->GetPanels().filterBox = real;
 }
 
 // Before a clear the editor lets its edited entities go.

@@ -135,13 +135,13 @@ TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) 
     EXPECT_TRUE(dx < 4.0f || dy < 4.0f || std::fabs(dx - dy) < 4.0f) << dx << "," << dy;
 
     // Saved through the graph manager and rebuilt from the chunk.
-    view->GetPersistence().SaveGraphs();
+    view->GetPersistence().SaveGraphs(view->GetVectorWindow());
     ASSERT_NE(script->GetInterfaceChunk(), nullptr);
     const QZ_ID out = delayer->GetOutput(0)->GetID(), in = counter->GetInput(0)->GetID();
     view->Clear();
     QzObjectArray* loaded = CreateQzObjectArray();
     loaded->InsertRear(script);
-    view->GetPersistence().LoadGraphs(loaded, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), loaded, 0);
     DeleteQzObjectArray(loaded);
     scriptNode = GetNodeFromQzObject(script);
     ASSERT_NE(scriptNode, nullptr);
@@ -192,7 +192,7 @@ TEST_F(Links, AControlPointLiesOnAStraightOrDiagonalSegmentRightOfTheColumn) {
             EXPECT_GE(point.x, 166.0f);
             EXPECT_LE(point.x, 174.0f);
         }
-        view->DeleteElement(link->GetNode(), nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), link->GetNode(), nullptr, 0);
     }
 }
 
@@ -247,7 +247,7 @@ TEST_F(Links, AControlPointStaysInsideTheBehaviorOrScriptOfItsSource) {
         if (k.y != 0) {
             EXPECT_NEAR(point.y, k.y, u / 5);
         }
-        view->DeleteElement(link->GetNode(), nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), link->GetNode(), nullptr, 0);
     }
 }
 
@@ -536,8 +536,8 @@ TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
             EXPECT_EQ(link->GetSourceQzID(), delayer->GetOutput(0)->GetID());
             EXPECT_EQ(link->GetDestinationQzID(), counter->GetInput(0)->GetID());
         }
-        view->DeleteElement(d, nullptr, 0);
-        view->DeleteElement(c, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), d, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), c, nullptr, 0);
         Idle();
     }
     theSchematicSettings.automaticLink = saved;

@@ -42,7 +42,7 @@ protected:
         // Each menu the view tracks is cancelled at once.
         WinModalScript previous = WinSetModalScript([](const WinModalState&) { return FALSE; });
         for (const MenuCase& c : cases) {
-            view->GetSelection().DeselectAll(0, 0);
+            view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
             if (c.selected) view->GetSelection().AddToSelection(c.picked, 1, 0);
             if (IsVNodeKindOf(c.picked, VT_COMPOSITE)) {
                 auto* composite = static_cast<VComposite*>(c.picked->GetObject());
@@ -145,14 +145,14 @@ TEST_F(Selection, TheCaptionNamesOneElementOrSaysHowMany) {
     // Each menu the view tracks is cancelled at once.
     WinModalScript previous = WinSetModalScript([](const WinModalState&) { return FALSE; });
     for (const Case& c : cases) {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : c.selected) view->GetSelection().AddToSelection(n, 1, 0);
-        view->GetSelection().UpdateCaption();
+        view->GetSelection().UpdateCaption(view->GetVectorWindow());
         EXPECT_EQ(Caption(), c.caption);
     }
     EXPECT_EQ(view->GetSelection().RemoveFromSelection(a, 0), -23);
     EXPECT_EQ(static_cast<VObject*>(Box(b))->IsHighlighted(), 1);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     EXPECT_EQ(static_cast<VObject*>(Box(b))->IsHighlighted(), 0);
 }
 
@@ -177,11 +177,11 @@ TEST_F(Selection, AClickSelectsByItsKeysAndForce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : c.before) view->GetSelection().AddToSelection(n, 1, 0);
         WinInjectKey(VK_CONTROL, c.ctrl);
         Window()->SetPickedNode(c.picked);
-        EXPECT_EQ(view->GetSelection().SelectUnderMouse(c.force), 0);
+        EXPECT_EQ(view->GetSelection().SelectUnderMouse(view->GetVectorWindow(), c.force), 0);
         ASSERT_EQ(view->GetSelection().GetSelectionCount(), static_cast<int>(c.after.size()));
         for (size_t i = 0; i < c.after.size(); ++i)
             EXPECT_EQ(view->GetSelection().GetElement(static_cast<int>(i)), c.after[i]);
@@ -192,9 +192,9 @@ TEST_F(Selection, AClickSelectsByItsKeysAndForce) {
 }
 
 TEST_F(Selection, SelectedScriptsAskBeforeTheyGo) {
-    view->GetSelection().SelectOnly(scriptNode, 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), scriptNode, 0);
     WinSetMessageBoxAnswer(IDNO);
-    EXPECT_EQ(view->GetSelection().DeleteSelection(1), -2);
+    EXPECT_EQ(view->GetSelection().DeleteSelection(view->GetVectorWindow(), 1), -2);
     auto boxes = WinMessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Confirm scripts deletion?");
@@ -204,8 +204,8 @@ TEST_F(Selection, SelectedScriptsAskBeforeTheyGo) {
     WinClearMessageBoxLog();
     VNode* a = AddGraphBehavior(scriptNode, "Gone", 220, 60, 80, 40);
     QZ_ID id = Box(a)->GetQzBehavior()->GetID();
-    view->GetSelection().SelectOnly(a, 0);
-    EXPECT_EQ(view->GetSelection().DeleteSelection(1), 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), a, 0);
+    EXPECT_EQ(view->GetSelection().DeleteSelection(view->GetVectorWindow(), 1), 0);
     EXPECT_TRUE(WinMessageBoxLog().empty());
     EXPECT_EQ(QzGetObject(id), nullptr);
     EXPECT_EQ(script->GetSubBehaviorCount(), 0);
@@ -241,7 +241,7 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
         (std::vector<std::string>{"Edit Link Delay <E>", "Insert Control Point", "-", "Create New Behavior Mode <C>"}));
     EXPECT_EQ(std::count(menu.begin(), menu.end(), "Paste <Ctrl V>"), 0);
 
-    view->DeleteElement(io, nullptr, 0);
+    view->GetRemoval().DeleteElement(view->GetVectorWindow(), io, nullptr, 0);
     VNode* parameter = Link(a, b, true);
     Window()->Draw(nullptr, true, nullptr, false);
     POINT onParameter = OnLink(parameter);
@@ -468,10 +468,10 @@ TEST_F(Selection, AViewGivenAnotherWindowKeepsItsOneDebuggingToolsWindow) {
     ASSERT_EQ(second->Create("Second", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
     fresh->SetWindowsFrame(first);
     EXPECT_EQ(CountingTools::made, 1);
-    DebuggingToolsWindowBase* tools = fresh->GetContext().debuggingTools;
+    DebuggingToolsWindowBase* tools = fresh->GetPanels().debuggingTools;
     fresh->SetWindowsFrame(second);
     EXPECT_EQ(CountingTools::made, 1);
-    EXPECT_EQ(fresh->GetContext().debuggingTools, tools);
+    EXPECT_EQ(fresh->GetPanels().debuggingTools, tools);
     EXPECT_NE(fresh->GetVectorWindow(), nullptr);
     fresh->SetWindowsFrame(nullptr);
     first->Release();
@@ -499,7 +499,7 @@ TEST_F(Selection, ABreakpointReachedWhileTheToolsAreHiddenShowsThemAsTheyWere) {
     auto* window = new CUIKWindow;
     ASSERT_EQ(window->Create("Reach", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
     fresh->SetWindowsFrame(window);
-    auto* tools = static_cast<ReachingTools*>(fresh->GetContext().debuggingTools);
+    auto* tools = static_cast<ReachingTools*>(fresh->GetPanels().debuggingTools);
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(GetSchematicButtonCheck(fresh->GetWindow(), kTbDebug), 0);
     // The step's notification reaches each view.
@@ -651,14 +651,14 @@ TEST_F(Selection, ClicksOnScriptsSelectRangesFromTheAnchor) {
         SCOPED_TRACE(k.name);
         if (k.anchor) {
             Window()->SetPickedNode(k.anchor);
-            view->GetSelection().SelectUnderMouse(1);
+            view->GetSelection().SelectUnderMouse(view->GetVectorWindow(), 1);
         }
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : k.before) view->GetSelection().AddToSelection(n, 1, 0);
         WinInjectKey(VK_SHIFT, k.shift);
         WinInjectKey(VK_CONTROL, k.ctrl);
         Window()->SetPickedNode(k.clicked);
-        view->GetSelection().SelectUnderMouse(1);
+        view->GetSelection().SelectUnderMouse(view->GetVectorWindow(), 1);
         WinInjectKey(VK_SHIFT, false);
         WinInjectKey(VK_CONTROL, false);
         std::vector<VNode*> after;
@@ -667,19 +667,19 @@ TEST_F(Selection, ClicksOnScriptsSelectRangesFromTheAnchor) {
         EXPECT_EQ(after, k.after);
     }
     // Ctrl moved the anchor: a Shift-click now ranges from it.
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     WinInjectKey(VK_SHIFT, true);
     Window()->SetPickedNode(s[3]);
-    view->GetSelection().SelectUnderMouse(1);
+    view->GetSelection().SelectUnderMouse(view->GetVectorWindow(), 1);
     WinInjectKey(VK_SHIFT, false);
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 2);
     // A hidden script inside the range is left out.
     s[1]->SetVisible(false, true, nullptr);
     Window()->SetPickedNode(s[0]);
-    view->GetSelection().SelectUnderMouse(1);
+    view->GetSelection().SelectUnderMouse(view->GetVectorWindow(), 1);
     WinInjectKey(VK_SHIFT, true);
     Window()->SetPickedNode(s[2]);
-    view->GetSelection().SelectUnderMouse(1);
+    view->GetSelection().SelectUnderMouse(view->GetVectorWindow(), 1);
     WinInjectKey(VK_SHIFT, false);
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 2);
     EXPECT_EQ(view->GetSelection().Contains(s[1]), 0);
@@ -695,13 +695,13 @@ TEST_F(Selection, AClickOnAPinSelectsItAndDeselectingInsideItsBehaviorTakesItOut
     ASSERT_NE(pin, nullptr);
     Box(a)->SetActiveChild(pin);
     Window()->SetPickedNode(a);
-    view->GetSelection().SelectUnderMouse(1);
+    view->GetSelection().SelectUnderMouse(view->GetVectorWindow(), 1);
     ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().GetElement(0), pin);
     view->GetSelection().AddToSelection(b, 1, 0);
     Window()->Draw(nullptr, true, nullptr, false);
     const Picture selected = Snap();
-    view->GetSelection().DeselectInside(a, 1);
+    view->GetSelection().DeselectInside(view->GetVectorWindow(), a, 1);
     ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().GetElement(0), b);
     EXPECT_EQ(pin->GetObject()->IsHighlighted(), 0);
@@ -730,10 +730,10 @@ TEST_F(Selection, TheCaptionRenamesTheElementButNoBuildingBlockOrLink) {
     const Case cases[] = {{walker, nullptr}, {scriptNode, nullptr}, {block, blockName.c_str()}, {link, ""}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.node->GetObject()->GetType());
-        view->GetSelection().SelectOnly(k.node, 0);
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), k.node, 0);
         const std::string before = k.node->GetObject()->GetName() ? k.node->GetObject()->GetName() : "";
         frame->SetGraphicItemText(kTbSelection, "Renamed");
-        view->GetSelection().RenameFromCaption();
+        view->GetSelection().RenameFromCaption(view->GetVectorWindow());
         const std::string now = k.node->GetObject()->GetName() ? k.node->GetObject()->GetName() : "";
         if (k.kept) {
             EXPECT_EQ(now, before);
@@ -752,9 +752,9 @@ TEST_F(Selection, TheCaptionRenamesTheElementButNoBuildingBlockOrLink) {
 // behavior that went, and a reset empties the caption.
 TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
     VNode* a = AddGraphBehavior(scriptNode, "Gone", 220, 60, 80, 40);
-    view->GetSelection().SelectOnly(a, 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), a, 0);
     host.debugMode = 1;
-    EXPECT_EQ(view->GetSelection().DeleteSelection(1), 0);
+    EXPECT_EQ(view->GetSelection().DeleteSelection(view->GetVectorWindow(), 1), 0);
     auto boxes = WinMessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Debug session running, you cannot delete the selection");
@@ -763,23 +763,23 @@ TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
 
     NoticeWatcher watcher;
     app.center->AddObserver(&watcher, UINotify::ObjectsDeleted);
-    view->GetContext().isolatedBehavior = a->GetID();
-    view->GetContext().SetButtonCheck(kTbIsolate, 1);
+    view->GetIsolation().isolatedBehavior = a->GetID();
+    view->GetToolbar().SetButtonCheck(kTbIsolate, 1);
     Window()->SetPickedNode(a);
     hosttest::FakeLayout layout;
     host.shortcuts = &layout;
-    EXPECT_EQ(view->GetSelection().DeleteSelection(1), 0);
+    EXPECT_EQ(view->GetSelection().DeleteSelection(view->GetVectorWindow(), 1), 0);
     // A behavior went: the 3D views are drawn again.
     EXPECT_GT(layout.invalidated, 0);
     host.shortcuts = nullptr;
     EXPECT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(Window()->GetPickedNode(), nullptr);
-    EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, 0);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbIsolate), 0);
     app.center->RemoveObserver(&watcher, UINotify::ObjectsDeleted);
 
     frame->SetGraphicItemText(kTbSelection, "Something");
-    view->GetSelection().ResetSelection();
+    view->GetSelection().ResetSelection(view->GetVectorWindow());
     EXPECT_EQ(Caption(), "");
 }
 
@@ -790,8 +790,8 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
     VNode* a = AddGraphBehavior(scriptNode, "Walker", 220, 60, 80, 40);
     VNode* b = AddGraphBehavior(scriptNode, "Runner", 420, 60, 80, 40);
     stest::BoxRecorder box;
-    CUIKSchematicFilterBoxBase* real = view->GetContext().filterBox;
-    view->GetContext().filterBox = &box;
+    CUIKSchematicFilterBoxBase* real = view->GetPanels().filterBox;
+    view->GetPanels().filterBox = &box;
     struct Step {
         const char* name;
         std::function<void()> act;
@@ -806,15 +806,21 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
         {"add again, unique", [&] { view->GetSelection().AddToSelection(a, 1, 1); }, {}, {a}},
         {"add again, not unique", [&] { view->GetSelection().AddToSelection(a, 0, 0); }, {}, {a, a}},
         {"remove one", [&] { view->GetSelection().RemoveFromSelection(a, 1); }, {"-Walker"}, {a}},
-        {"set both", [&] { view->GetSelection().SetSelection(&both, 1, 0); }, {"cleared", "cleared", "+2"}, {a, b}},
+        {"set both",
+         [&] { view->GetSelection().SetSelection(view->GetVectorWindow(), &both, 1, 0); },
+         {"cleared", "cleared", "+2"},
+         {a, b}},
         {"a click on nothing",
          [&] {
              Window()->SetPickedNode(nullptr);
-             view->GetSelection().SelectUnderMouse(1);
+             view->GetSelection().SelectUnderMouse(view->GetVectorWindow(), 1);
          },
          {"cleared"},
          {a, b}},
-        {"only b", [&] { view->GetSelection().SelectOnly(b, 1); }, {"cleared", "cleared", "+Runner"}, {b}},
+        {"only b",
+         [&] { view->GetSelection().SelectOnly(view->GetVectorWindow(), b, 1); },
+         {"cleared", "cleared", "+Runner"},
+         {b}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -831,11 +837,11 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
         }
     }
     box.told.clear();
-    EXPECT_EQ(view->GetSelection().DeleteSelection(1), 0);
+    EXPECT_EQ(view->GetSelection().DeleteSelection(view->GetVectorWindow(), 1), 0);
     ASSERT_FALSE(box.told.empty());
     EXPECT_EQ(box.told.front(), "gone Runner");
     EXPECT_EQ(box.told.back(), "cleared");
-    view->GetContext().filterBox = real;
+    view->GetPanels().filterBox = real;
 }
 
 // A refusal that concerns the whole set stops it: the entities after the

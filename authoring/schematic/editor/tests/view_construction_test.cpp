@@ -182,7 +182,7 @@ TEST_F(Schematic, TheVectorWindowIsTheViewsScriptWindowA00) {
     EXPECT_STREQ(name, "vectorwindow");
     EXPECT_EQ(Window()->GetMode(), 1);
     EXPECT_EQ(Window()->GetOwnerView(), view);
-    EXPECT_EQ(view->GetContext().FindWindowByMode(1), Window());
+    EXPECT_EQ(view->GetWindowSet().FindWindowByMode(1), Window());
     EXPECT_TRUE(::IsWindowVisible(Hwnd()));
 }
 
@@ -191,7 +191,7 @@ TEST_F(Schematic, CloseViewDropsTheVectorWindowsAndActions) {
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
     view->CloseView();
     EXPECT_EQ(view->GetVectorWindow(), nullptr);
-    EXPECT_EQ(view->GetContext().FindWindowByMode(1), nullptr);
+    EXPECT_EQ(view->GetWindowSet().FindWindowByMode(1), nullptr);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(view->GetActionSlots().HasCurrentAction(), 0);
     EXPECT_EQ(view->Redraw(), 0);

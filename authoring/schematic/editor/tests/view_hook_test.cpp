@@ -122,9 +122,9 @@ TEST_F(Schematic, TheScriptButtonsRunTheirOperationAndStayUp) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.id);
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         view->GetSelection().AddToSelection(scriptNode, 1, 0);
-        view->GetContext().SetButtonCheck(s.id, 1);
+        view->GetToolbar().SetButtonCheck(s.id, 1);
         Command(s.id);
         EXPECT_EQ(selected->IsViewMinimized() != 0, s.selectedHidden);
         EXPECT_EQ(unselected->IsViewMinimized() != 0, s.unselectedHidden);
@@ -297,7 +297,7 @@ TEST_F(Schematic, FocusActivatesTheViewAnotherViewStopsItAndAResizeSetsTheScroll
     // selection and the activation go.
     Command(kTbZoom);
     view->GetSelection().AddToSelection(box, 1, 0);
-    view->GetSelection().UpdateCaption();
+    view->GetSelection().UpdateCaption(view->GetVectorWindow());
     Window()->SetPickedNode(box);
     view->HandleViewEvent(view, frame, 1135, 0, 0);
     EXPECT_EQ(view->IsActive(), 0);
@@ -339,7 +339,7 @@ TEST_F(Schematic, AConfirmedSelectionCaptionRenamesTheSelectedElement) {
     };
     const Case cases[] = {{MAKEWPARAM(kTbPopup, 0), "Before"}, {MAKEWPARAM(kTbSelection, 0x300), "After"}};
     for (const Case& c : cases) {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         view->GetSelection().AddToSelection(box, 1, 0);
         frame->SetGraphicItemText(kTbSelection, "After");
         view->HandleViewEvent(view, frame, 1139, c.wParam, 0);

@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(Isolation, TheButtonShowsTheSelectedBehaviorAloneAndThenEverythingAgain) {
-    view->GetSelection().SelectOnly(inner, 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), inner, 0);
     Window()->Draw(nullptr, true, nullptr, false);
     const Picture all = Snap();
     const POINT otherAt = CenterOf(other), localAt = CenterOf(local), innerAt = CenterOf(inner);
@@ -61,7 +61,7 @@ TEST_F(Isolation, TheButtonShowsTheSelectedBehaviorAloneAndThenEverythingAgain) 
 
     Click();
     EXPECT_EQ(Button()->GetCheck(), 1);
-    EXPECT_EQ(view->GetContext().isolatedBehavior, static_cast<std::int32_t>(inner->GetID()));
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, static_cast<std::int32_t>(inner->GetID()));
     const Picture alone = Snap();
     EXPECT_NE(alone.At(otherAt), all.At(otherAt)) << "a box beside it is gone from the screen";
     EXPECT_TRUE(ChangedNear(all, alone, localAt)) << "the script's local parameter box is gone";
@@ -73,19 +73,19 @@ TEST_F(Isolation, TheButtonShowsTheSelectedBehaviorAloneAndThenEverythingAgain) 
 
     Click();
     EXPECT_EQ(Button()->GetCheck(), 0);
-    EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, 0);
     const Picture again = Snap();
     EXPECT_TRUE(Changes(all, again).empty()) << "everything is drawn as before";
 
     // Without a behavior selected the button isolates nothing.
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     Click();
     EXPECT_EQ(Button()->GetCheck(), 0);
     EXPECT_TRUE(other->IsVisible());
 }
 
 TEST_F(Isolation, AGraphSavedWhileABehaviorIsAloneComesBackSo) {
-    view->GetSelection().SelectOnly(inner, 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), inner, 0);
     Click();
     ASSERT_FALSE(other->IsVisible());
     QzBehavior* innerBehavior = EngineOf(inner);
@@ -100,7 +100,7 @@ TEST_F(Isolation, AGraphSavedWhileABehaviorIsAloneComesBackSo) {
     EXPECT_EQ(Button()->GetCheck(), 0) << "an emptied view shows nothing alone";
     QzObjectArray* batch = CreateQzObjectArray();
     batch->InsertRear(script);
-    view->GetPersistence().LoadGraphs(batch, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), batch, 0);
     DeleteQzObjectArray(batch);
     Window()->Draw(nullptr, true, nullptr, false);
 
@@ -109,7 +109,7 @@ TEST_F(Isolation, AGraphSavedWhileABehaviorIsAloneComesBackSo) {
     ASSERT_NE(innerBack, nullptr);
     ASSERT_NE(otherBack, nullptr);
     EXPECT_EQ(static_cast<VBehavior*>(innerBack->GetObject())->IsIsolated(), 1);
-    EXPECT_EQ(view->GetContext().isolatedBehavior, static_cast<std::int32_t>(innerBack->GetID()));
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, static_cast<std::int32_t>(innerBack->GetID()));
     EXPECT_EQ(Button()->GetCheck(), 1);
     EXPECT_FALSE(otherBack->IsVisible());
     EXPECT_TRUE(innerBack->IsVisible());

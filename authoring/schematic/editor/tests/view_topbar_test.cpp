@@ -87,7 +87,7 @@ TEST_F(TopBar, TheDebuggingToolsSetTheRedrawFlagAndReleaseTheirButton) {
     EXPECT_EQ(view->SetRedrawOnBreakpoint(0), 1);
     EXPECT_EQ(view->SetRedrawOnBreakpoint(0), 0);
 
-    view->GetContext().SetButtonCheck(kTbDebug, 1);
+    view->GetToolbar().SetButtonCheck(kTbDebug, 1);
     ASSERT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 1);
     view->ReleaseDebugToolsButton();
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 0);

@@ -21,25 +21,25 @@ const bool theParts = (InstallSchematicViewParts(), true);
 }  // namespace
 
 TEST_F(Schematic, TheDebuggingButtonStartsAndEndsDebugMode) {
-    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
-    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 0);
+    ASSERT_NE(view->GetPanels().debuggingTools, nullptr);
+    EXPECT_EQ(view->GetPanels().debuggingTools->IsShown(), 0);
     Command(kTbDebug);
-    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 1);
+    EXPECT_EQ(view->GetPanels().debuggingTools->IsShown(), 1);
     EXPECT_EQ(GetHost()->IsDebugMode(), 1);
     Command(kTbDebug);
-    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 0);
+    EXPECT_EQ(view->GetPanels().debuggingTools->IsShown(), 0);
     EXPECT_EQ(GetHost()->IsDebugMode(), 0);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 0);
 }
 
 TEST_F(Schematic, TheFilterBoxButtonOpensAndClosesTheBox) {
-    ASSERT_NE(view->GetContext().filterBox, nullptr);
-    EXPECT_EQ(view->GetContext().filterBox->IsOpen(), 0);
+    ASSERT_NE(view->GetPanels().filterBox, nullptr);
+    EXPECT_EQ(view->GetPanels().filterBox->IsOpen(), 0);
     Command(kTbFilterBox);
-    EXPECT_EQ(view->GetContext().filterBox->IsOpen(), 1);
+    EXPECT_EQ(view->GetPanels().filterBox->IsOpen(), 1);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbFilterBox), 1);
     Command(kTbFilterBox);
-    EXPECT_EQ(view->GetContext().filterBox->IsOpen(), 0);
+    EXPECT_EQ(view->GetPanels().filterBox->IsOpen(), 0);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbFilterBox), 0);
 }
 
@@ -95,8 +95,8 @@ TEST_F(Schematic, TraceModeFollowsItsButtonUnlessTheDebuggingToolsAreShown) {
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 1);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbTrace), 1);
     EXPECT_EQ(GetHost()->IsTraceMode(), 1);
-    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
-    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 1);
+    ASSERT_NE(view->GetPanels().debuggingTools, nullptr);
+    EXPECT_EQ(view->GetPanels().debuggingTools->IsShown(), 1);
     trace->SetCheck(0);
     Command(kTbTrace);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbTrace), 1);

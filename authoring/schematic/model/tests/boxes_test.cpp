@@ -195,6 +195,13 @@ TEST(VBehavior, MinimizingAndOpeningRestoresTheOpenRectangle) {
     ASSERT_EQ(box->Minimize(1), 0);
     EXPECT_EQ(box->IsMinimized(), 1);
     EXPECT_LT(box->GetRect().Width(), open.Width());
+    // Minimized, the box is its title's width and a unit either side, in whole units.
+    VNode* title = box->FindChildById(VLID_TITLE);
+    ASSERT_NE(title, nullptr);
+    const int titleWidth = static_cast<VText*>(title->GetObject())->GetTextExtents(1.0f, nullptr).cx;
+    ASSERT_GT(titleWidth, 0);
+    EXPECT_FLOAT_EQ(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect().Width(),
+                    static_cast<float>((titleWidth + 40) / 20 * 20));
     EXPECT_EQ(box->FindChildById(VLID_RESIZEGRIP)->IsVisible(), 0);
     // Minimized, inputs are spaced by one unit whatever the setting.
     EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT + 1)->GetPosition().y, 15.0f);
@@ -922,9 +929,13 @@ TEST(VBehavior, UnfedInputParametersGetAClosedLocalOfTheEnclosingGraph) {
         VNode* pin = BoxOf(nb)->GetInputParameterPinOf(p);
         EXPECT_TRUE(local->GetPosition() == pin->GetPosition() + VPointF(40, 60));
     }
-    // Each pin now has its link: nothing more is made.
+    // Each pin now has its link: nothing more is made, neither a local nor
+    // a second link from the same one.
     BoxOf(nb)->AttachLocalToPins(m);
     EXPECT_EQ(outer->GetLocalParameterCount(), 2);
+    CUIKList links;
+    BoxOf(nb)->GetLinks(&links, 0);
+    EXPECT_EQ(links.GetCount(), 2);
     na->Release();
     m->RemoveGraph(&view);
     m->ClearAll(1, 0);

@@ -5,10 +5,12 @@
 
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "Qz2/QzParameterOperation.h"
 #include "model_fixture.h"
 #include "schematic/model/VGrid.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VParam.h"
+#include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VShapes.h"
 
@@ -169,6 +171,64 @@ TEST(VBehaviorContainer, ShortcutsAreListedTwiceAndReboundOnce) {
     ClearQzNodeMap();
 }
 
+// A shortcut of a parameter operation's result, read back from a saved
+// graph, is bound to the operation's output pin, which lists it.
+TEST(VBehaviorContainer, AShortcutOfAnOperationsResultIsReboundToItsPin) {
+    App app;
+    InitQzNodeMap();
+    auto* opNode = new VNode;
+    auto* op = new VParamOp(5);
+    opNode->SetObject(op);
+    QzParameterManager* pm = QzGetParameterManager();
+    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
+    QzParameterOperation* engine = op->GetQzOperation();
+    QzParameterOut* result = engine->GetOutParameter();
+    SetNodeForQzObject(engine, opNode);
+
+    QzBehavior* gb = nullptr;
+    VNode* graphNode = MakeContainer("graph", &gb);
+    auto* graph = ContainerOf(graphNode);
+    VNode* s0 = graph->AddShortcut(40, 20, result, VPL_MODE_NAME, 0, -1);
+    ASSERT_NE(s0, nullptr);
+    graph->RemoveShortcutId(result->GetID());
+    graph->SetShortcutBindingCount(1);
+    graph->SetShortcutBinding(0, engine->GetID(), result->GetID(), VT_PARAMOUT);
+    graph->RestoreShortcutIds();
+    graph->PostLoadShortcuts(nullptr);
+    VNode* pin = op->FindChildById(0x4000);
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(LocalOf(s0)->GetSourceNode(), pin);
+    EXPECT_EQ(static_cast<VParam*>(pin->GetObject())->GetShortcutIdCount(), 1);
+    graphNode->Release();
+    opNode->Release();
+    ClearQzNodeMap();
+}
+
+// The variable-IO icon stands for the four flags that let an author add
+// inputs, outputs or parameters to a building block, and for no other.
+TEST(VBehaviorContainer, TheVariableIOIconFollowsOnlyTheFourAddingFlags) {
+    App app;
+    struct Case {
+        std::uint32_t flag;
+        std::uint32_t bits;
+    };
+    const Case cases[] = {
+        {0x80, 8}, {0x100, 8}, {0x200, 8}, {0x400, 8}, {0x1, 0}, {0x40, 0}, {0x800, 0},
+    };
+    for (const Case& c : cases) {
+        QzBehavior* b = nullptr;
+        VNode* node = MakeContainer("io", &b);
+        auto* container = ContainerOf(node);
+        container->SetRect(0, 0, 120, 60);
+        b->SetFlags(b->GetFlags() | c.flag);
+        container->UpdateFlagIcons();
+        EXPECT_EQ(container->GetFlagIconBits() & 8u, c.bits) << std::hex << c.flag;
+        EXPECT_EQ(container->FindChildById(0x53) != nullptr, c.bits != 0) << std::hex << c.flag;
+        node->Release();
+    }
+}
+
 TEST(VBehaviorContainer, StatusIconsFollowTheFlagsInARow) {
     App app;
     QzBehavior* b = nullptr;
@@ -198,6 +258,10 @@ TEST(VBehaviorContainer, StatusIconsFollowTheFlagsInARow) {
     b->UseGraph();
     ASSERT_EQ(b->AddSubBehavior(inner), 0);
     EXPECT_EQ(c->ComputeFlagBits(b) & 3, 1);
+    QzBehavior* second = CreateQzBehavior("second");
+    second->SetFlags(second->GetFlags() | 0x20000);
+    ASSERT_EQ(b->AddSubBehavior(second), 0);
+    EXPECT_EQ(c->ComputeFlagBits(b) & 3, 3);
     node->Release();
 }
 

@@ -68,6 +68,8 @@ TEST(VLink, AnchorsAndHitsAlongThePath) {
         {{29, 10}, false},     // before the start, on the line
         {{101, 10}, false},    // past the end, on the line
         {{30, 10}, false},     // on the end point itself: the projection is not strictly inside
+        {{100, 13}, false},    // level with the far end, off the line: its projection is the end itself
+        {{30, 13}, false},     // level with the near end, off the line
     };
     for (const Case& c : cases) EXPECT_EQ(p.link->HitTest(c.at, 0.0f), c.hit) << c.at.x << "," << c.at.y;
 }
@@ -691,6 +693,8 @@ TEST(VLink, EndPairsAreCheckedAndTurnedByHowTheOwnersRelate) {
     };
     const Case cases[] = {
         {VLINK_IO, VT_BEHAVIORINPUT, VT_BEHAVIOROUTPUT, Siblings, Turned},
+        {VLINK_IO, VT_BEHAVIORINPUT, VT_BEHAVIOROUTPUT, Other, Invalid},
+        {VLINK_IO, VT_BEHAVIORINPUT, VT_BEHAVIOROUTPUT, SourceContains, Invalid},
         {VLINK_IO, VT_BEHAVIORINPUT, VT_BEHAVIORINPUT, SourceContains, Valid},
         {VLINK_IO, VT_BEHAVIORINPUT, VT_BEHAVIORINPUT, Other, Valid},
         {VLINK_IO, VT_BEHAVIORINPUT, VT_BEHAVIORINPUT, DestinationContains, Turned},

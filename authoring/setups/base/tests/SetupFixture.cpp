@@ -231,6 +231,8 @@ void ImageSetup::AnswerFileDialog(FileDialogAnswer* answer) {
         answer->title = text;
         ::GetDlgItemTextA(dlg, cmb1, text, sizeof text);
         answer->filter = text;
+        HWND readOnly = ::GetDlgItem(dlg, chx1);
+        answer->readOnlyBox = readOnly && ::IsWindowVisible(readOnly);
         if (answer->typed.empty()) {
             ::SendMessage(::GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
         } else {

@@ -139,6 +139,7 @@ protected:
         explicit FileDialogAnswer(std::string text = {}) : typed(std::move(text)) {}
         std::string typed;
         std::string title, filter;
+        bool readOnlyBox = false;  // the dialog showed its "Open as read-only" box
         bool answered = false;
     };
     static void AnswerFileDialog(FileDialogAnswer* answer);

@@ -5,6 +5,7 @@
 #include "TestSetup.h"
 #include "host/PreviewBitmaps.h"
 #include "host/TextAnnotation.h"
+#include "setups/base/SetupItems.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKGraphicItem.h"
@@ -311,3 +312,29 @@ TEST_F(BaseFrame, CloseWithoutAnObjectDoesNothing) {
 }
 
 }  // namespace
+
+// A label made by the pages' helper shows its text in colour 7 (black) on
+// colour 1; an area made by it is one plain fill of colour 1, border included.
+TEST_F(BaseFrame, HelperLabelsAndAreasShowInThePageColours) {
+    CUIKWindow* page = view->GetPageWindow();
+    ASSERT_NE(page, nullptr);
+    const RECT label{300, 120, 430, 140}, area{300, 150, 430, 180};  // below the page's lines
+    ASSERT_NE(setupitems::Label(page, "WWWWWWWW", label, 900), nullptr);
+    ASSERT_NE(setupitems::Area(page, "Sample Area", area, 901, false), nullptr);
+    page->GetWnd()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    auto rgb = [](COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+    const std::uint32_t back = rgb(GetUIColor(1));
+    ASSERT_EQ(rgb(GetUIColor(7)), 0x000000u);
+    // The letters' edges are smoothed: what is darker than the back colour is ink.
+    int ink = 0, brighter = 0;
+    for (int y = label.top; y < label.bottom; ++y)
+        for (int x = label.left; x < label.right; ++x) {
+            const std::uint32_t level = Pixel(page->GetWnd(), x, y) & 0xFF;
+            if (level < 0x40) ++ink;
+            if (level > (back & 0xFF)) ++brighter;
+        }
+    EXPECT_GT(ink, 20) << "the letters in colour 7";
+    EXPECT_EQ(brighter, 0) << "nothing lighter than the back colour";
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) ASSERT_EQ(Pixel(page->GetWnd(), x, y), back) << x << "," << y;
+}

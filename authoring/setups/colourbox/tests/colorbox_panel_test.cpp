@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "SetupFixture.h"
@@ -119,6 +120,23 @@ TEST_F(ColorBoxTest, EachRowChangesItsOwnValueAndTheMarkersFollow) {
     EXPECT_NE(Pixel(box->GetWnd(), bar.left + 5, bar.top + 86), 0x000000u);
 }
 
+// A slider moves by whole values: one step of the arrow key from any value
+// gives the next value of the row, 0 to 255.
+TEST_F(ColorBoxTest, ASliderStepIsOneValue) {
+    auto* red = dynamic_cast<CUIKSlider*>(box->GetControl(7));
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(red->GetWinSlider(), nullptr);
+    for (int start : {0, 1, 127, 200, 254}) {
+        box->SetColor(static_cast<float>(start) / 255.0f, 0.4f, 0.6f);
+        red->GetWinSlider()->SetFocus();
+        WinInjectKey(VK_RIGHT, true);
+        WinInjectKey(VK_RIGHT, false);
+        WinPumpMessages();
+        EXPECT_FLOAT_EQ(box->GetRed() * 255.0f, static_cast<float>(start + 1)) << start;
+        EXPECT_EQ(Row(8), std::to_string(start + 1)) << start;
+    }
+}
+
 TEST_F(ColorBoxTest, TypedValuesAreClampedAndTextIsZero) {
     box->SetColor(0.5f, 0.5f, 0.5f);
     Commit(box, 8, "300");
@@ -184,6 +202,30 @@ TEST_F(ColorBoxTest, AClickInTheFieldPicksSaturationAndLightness) {
     EXPECT_FLOAT_EQ(box->GetLightness(), 0.0f);
     box->GetWnd()->SendMessage(WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(box->GetDragMode(), 0);
+}
+
+// The field and the hue bar take no clicks themselves: a press of the mouse
+// on them reaches the box, which picks the colour under it.
+TEST_F(ColorBoxTest, TheMouseOnTheFieldAndTheHueBarPicks) {
+    box->SetColor(1, 0, 0);
+    RECT f, bar;
+    box->GetColorField()->GetWindowRect(&f);
+    box->GetHueBar()->GetWindowRect(&bar);
+    WinInjectMouse(f.left + 1, f.top + 1, 0, false);
+    WinInjectMouse(f.left + 1, f.top + 1, 1, true);
+    WinPumpMessages();
+    EXPECT_EQ(box->GetDragMode(), 1);
+    EXPECT_FLOAT_EQ(box->GetSaturation(), 0.0f) << "the field's left edge";
+    EXPECT_FLOAT_EQ(box->GetLightness(), 1.0f) << "the field's top";
+    WinInjectMouse(f.left + 1, f.top + 1, 1, false);
+    WinPumpMessages();
+    EXPECT_EQ(box->GetDragMode(), 0);
+    const float hue = box->GetHue();
+    WinInjectMouse(bar.left + 5, bar.top + 1 + 128, 0, false);
+    WinInjectMouse(bar.left + 5, bar.top + 1 + 128, 1, true);
+    WinInjectMouse(bar.left + 5, bar.top + 1 + 128, 1, false);
+    WinPumpMessages();
+    EXPECT_NE(box->GetHue(), hue) << "a press on the hue bar's middle picks another hue";
 }
 
 TEST_F(ColorBoxTest, TheFieldAndTheNewColourArePainted) {

@@ -795,3 +795,131 @@ TEST_F(SoundSetupTest, MovesOfTheListenerOrACameraRefreshTheDistanceOthersDoNot)
 }
 
 }  // namespace
+
+// Every control sits at its own place on the 830 x 350 page, whatever the
+// template said.
+TEST_F(SoundSetupTest, TheControlsSitWhereThePageLaysThemOut) {
+    QzWaveSound* s = NewSound("placed");
+    s->SetType(2);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    struct Place {
+        UINT id;
+        int x, y, w, h;
+    } places[] = {
+        // the file line and the sound's features
+        {1353, 17, 5, 19, 19},
+        {1354, 44, 8, 500, 12},
+        {1259, 25, 25, 125, 17},
+        {1260, 25, 45, 1, 120},
+        {1257, 35, 45, 125, 17},
+        {1252, 160, 47, 40, 17},
+        {1302, 202, 45, 20, 17},
+        {1250, 160, 67, 40, 17},
+        {1253, 160, 87, 40, 17},
+        {1256, 35, 105, 75, 17},
+        {1251, 110, 107, 90, 17},
+        {1278, 188, 127, 12, 12},
+        // type boxes and the listener texts
+        {1261, 35, 167, 12, 12},
+        {1264, 55, 165, 70, 17},
+        {1262, 35, 187, 12, 12},
+        {1265, 55, 185, 70, 17},
+        {1357, 35, 230, 120, 17},
+        {1358, 155, 232, 60, 17},
+        {1359, 35, 245, 120, 17},
+        {1360, 35, 265, 120, 17},
+        // a value line (priority at 235, 45) and a check line (loop at 235, 90)
+        {1273, 235, 45, 125, 17},
+        {1317, 360, 47, 40, 15},
+        {1329, 360, 62, 40, 1},
+        {1100, 240, 65, 160, 20},
+        {1276, 235, 92, 12, 12},
+        {1274, 255, 90, 125, 17},
+        {1279, 235, 150, 19, 19},
+        {1281, 255, 150, 19, 19},
+        // 3D properties
+        {1289, 425, 25, 125, 17},
+        {1290, 435, 180, 95, 17},
+        {1343, 540, 180, 19, 19},
+        {1291, 435, 222, 160, 17},
+        {1305, 435, 240, 40, 15},
+        {1307, 480, 240, 40, 15},
+        {1306, 435, 255, 40, 1},
+        {1292, 435, 262, 160, 17},
+        {1311, 525, 282, 40, 15},
+        // distances and cone
+        {1297, 635, 45, 200, 17},
+        {1328, 770, 132, 40, 15},
+        {1108, 650, 150, 160, 20},
+        {1301, 645, 112, 12, 12},
+        {1300, 665, 110, 125, 17},
+        {1293, 635, 195, 200, 17},
+        {3256, 645, 195, 123, 100},
+    };
+    for (const Place& p : places) {
+        CWnd* w = d->GetDlgItem(static_cast<int>(p.id));
+        ASSERT_NE(w, nullptr) << p.id;
+        CRect r;
+        w->GetWindowRect(&r);
+        d->ScreenToClient(&r);
+        EXPECT_EQ(r, CRect(p.x, p.y, p.x + p.w, p.y + p.h)) << p.id;
+    }
+}
+
+// A typed gain, distance factor, minimum or maximum redraws the curve by
+// itself: what shows is the curve of the new value, as a fresh paint draws it.
+TEST_F(SoundSetupTest, TypedValuesOfTheCurveRedrawIt) {
+    QzWaveSound* s = NewSound("reshaped");
+    s->SetType(2);
+    s->SetGain(1.0f);
+    s->SetDistanceFactor(1.0f);
+    s->SetMinMaxDistance(1.0f, 10.0f, 0);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    ZelkFunctionDrawer* curve = d->GetCurve();
+    d->MoveWindow(-300, 0, 830, 350);  // the curve within the test's top window
+    WinPumpMessages();
+    RECT r{0, 0, 0, 0};
+    curve->GetClientRect(&r);
+    auto picture = [&] {
+        std::vector<std::uint32_t> px;
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x) px.push_back(Pixel(curve, x, y));
+        return px;
+    };
+    struct Case {
+        UINT edit;
+        const char* text;
+    } cases[] = {{kGain, "0.3"}, {kAttenuation, "1.9"}, {1327, "3"}, {1328, "5"}};  // each changes the curve
+    for (const Case& c : cases) {
+        curve->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const std::vector<std::uint32_t> before = picture();
+        d->GetEdit(c.edit)->SetWindowText("");
+        Type(d, c.edit, c.text);
+        WinPumpMessages();
+        const std::vector<std::uint32_t> shown = picture();
+        curve->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const std::vector<std::uint32_t> fresh = picture();
+        ASSERT_NE(fresh, before) << c.edit << ": the value changes the curve's picture";
+        EXPECT_EQ(shown, fresh) << c.edit;
+    }
+}
+
+// The carrier list is coloured as the page's other fields: colour 6 behind,
+// its bottom line in the text colour 0.
+TEST_F(SoundSetupTest, TheCarrierListTakesThePagesFieldColours) {
+    QzWaveSound* s = NewSound("coloured");
+    s->SetType(2);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    CUIKWinComboBox* list = d->GetEntityList();
+    list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    CRect r;
+    list->GetClientRect(&r);
+    auto rgb = [](COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+    ASSERT_NE(GetUIColor(6), GetUIColor(0));
+    const int x = r.Width() / 2;  // right of the chosen entry's name, left of the arrow
+    EXPECT_EQ(Pixel(list, x, r.Height() / 2), rgb(GetUIColor(6)));
+    EXPECT_EQ(Pixel(list, x, r.bottom - 1), rgb(GetUIColor(0)));
+}

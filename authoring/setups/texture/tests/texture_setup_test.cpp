@@ -212,6 +212,34 @@ TEST_F(TextureSetupTest, SlotStepsWrapAround) {
     }
 }
 
+// The four slot buttons, in their row above the previews, each take the
+// texture to its own slot and come back up.
+TEST_F(TextureSetupTest, TheSlotButtonsSitInTheirRowAndStepTheSlots) {
+    QzTexture* t = NewTexture(8, 8, 3);
+    OpenTexture(t);
+    struct Case {
+        UINT id;
+        RECT place;
+        int to;  // from the middle slot
+    };
+    const Case cases[] = {{203, RECT{340, 15, 384, 32}, 0},
+                          {201, RECT{390, 15, 434, 32}, 0},
+                          {202, RECT{490, 15, 534, 32}, 2},
+                          {204, RECT{540, 15, 584, 32}, 2}};
+    for (const Case& c : cases) {
+        CWnd* button = page->GetWnd()->GetDlgItem(static_cast<int>(c.id));
+        ASSERT_NE(button, nullptr) << c.id;
+        CRect r;
+        button->GetWindowRect(&r);
+        page->GetWnd()->ScreenToClient(&r);
+        EXPECT_EQ(r, CRect(c.place)) << c.id;
+        t->SetCurrentSlot(1);
+        Click(page, c.id);
+        EXPECT_EQ(t->GetCurrentSlot(), c.to) << c.id;
+        EXPECT_EQ(Check(page, c.id), 0) << c.id << ": the button is released";
+    }
+}
+
 // "Reload slot" reads the current slot's own file again into that slot.
 TEST_F(TextureSetupTest, ReloadReadsTheCurrentSlotsFileBack) {
     std::string file = ImageFile("b.bmp", 8, 8);
@@ -507,6 +535,7 @@ TEST_F(TextureSetupTest, SaveSlotWritesTheCurrentSlotToAFile) {
     page->GetWnd()->SendMessage(WM_KEYUP, 'S', 0);
     WinSetModalScript({});
     EXPECT_EQ(saveAs.title, "Save Slot As");
+    EXPECT_FALSE(saveAs.readOnlyBox) << "a file saved is not opened read-only";
     EXPECT_EQ(readBack(typed + ".bmp"), 0x102030u);
     EXPECT_EQ(std::string(GetBitmapDirectory()).substr(0, dir.string().size()), dir.string());
 }

@@ -115,12 +115,17 @@ private:
     using Observers = std::vector<CUIKNotificationReceiver*>;
     // A delivery walks its list by its own position, so that handlers that
     // remove observers or send the same id again change nothing for it but
-    // the removed entries.
+    // the removed entries. What changes a list under delivery marks the
+    // delivery, which reads the list again only then: a delivery whose
+    // handlers change nothing walks the entries it read at its start.
     struct Delivery {
         Observers* list;
         std::size_t next;
         Delivery* outer;
+        bool changed;
     };
+    // Marks the deliveries walking the list.
+    void ListChanged(const Observers* list);
     Observers* ListOf(std::uint32_t id) const;
     int Deliver(Observers* list, CUIKNotification* n, bool skipSender, std::uint32_t classFilter);
     void RemoveFrom(Observers* list, CUIKNotificationReceiver* receiver);

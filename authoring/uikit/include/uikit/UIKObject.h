@@ -132,17 +132,42 @@ public:
     static constexpr int kInitialCapacity = 1000;
 
 private:
+    // Ids live in chunks of kChunk entries, found by the id's high bits.
+    // Ids are never handed out twice, so a table's ids only grow (one a send
+    // by id for the notification each send makes); a chunk whose ids have
+    // all been handed out and whose objects are all gone is taken out and
+    // kept for the ids to come, so that a run of short-lived objects keeps
+    // using the same few chunks rather than new memory for every id.
     struct Table {
-        CUIKObject** entries = nullptr;
-        int count = 0;     // highest id handed out
-        int capacity = 0;  // always above count
+        static constexpr int kChunkBits = 10;
+        static constexpr int kChunk = 1 << kChunkBits;
+        struct Chunk {
+            int live;  // entries not null
+            CUIKObject* entries[kChunk];
+        };
+        Chunk** chunks = nullptr;  // one for each kChunk ids below capacity; null when none is held
+        int count = 0;             // highest id handed out
+        int capacity = 0;          // always above count
         std::uint64_t losses = 0;
+        static constexpr int kSpares = 2;
+        Chunk* spares[kSpares] = {};
+        int spareCount = 0;
         void Reset();
+        void FreeAll();
         int Register(CUIKObject* object);
         void Unregister(CUIKObject* object);
-        // One index after a range test: every delivery of a notification
-        // resolves its observers this way.
-        CUIKObject* Get(int id) const { return entries && id >= 0 && id <= count ? entries[id] : nullptr; }
+        // Two indexes after a range test.
+        CUIKObject* Get(int id) const { return chunks && id >= 0 && id <= count ? At(id) : nullptr; }
+        CUIKObject* At(int id) const {
+            const Chunk* c = chunks[id >> kChunkBits];
+            return c ? c->entries[id & (kChunk - 1)] : nullptr;
+        }
+        // Stores into the entry (its chunk made when there is none) and
+        // keeps the chunk's count of objects.
+        void Put(int id, CUIKObject* object);
+        // Takes out the chunk of the id when all its ids are handed out
+        // and none of its objects is left.
+        void ReleaseIfDone(int id);
         CUIKObject* FindByName(const char* name) const;
         int FirstFree() const;
         int Change(CUIKObject* object, int id);

@@ -21,7 +21,8 @@ class SchematicLinkTool;
 class SchematicMoveSet;
 class SchematicScriptColumn;
 class SchematicSelection;
-class SchematicViewOperations;
+class SchematicRemoval;
+class SchematicWindowOwner;
 class VNode;
 
 // Written by every mouse event of a vector window into the view's record;
@@ -77,8 +78,9 @@ struct SchematicActionParts {
     SchematicMoveSet& moveSet;
     SchematicLinkTool& linkTool;
     SchematicCreation& creation;
-    // The removal of elements and the restack of the graphs.
-    SchematicViewOperations& ops;
+    SchematicRemoval& removal;
+    // The view's window side: the restack of the graphs.
+    SchematicWindowOwner& owner;
     CUIKDrawer* drawer;
     bool borderDragged;
     CUIKVectorWindow* window;

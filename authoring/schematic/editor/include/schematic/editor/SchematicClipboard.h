@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -17,8 +18,10 @@
 #include "schematic/model/VGeometry.h"
 #include "uikit/UIKList.h"
 
+class CUIKVectorWindow;
 class QzBehavior;
 class QzObject;
+class SchematicRemoval;
 class SchematicScriptColumn;
 class SchematicSelection;
 class SchematicShortcutRegistry;
@@ -27,7 +30,6 @@ class VBehavior;
 class VNode;
 class VScript;
 struct SchematicEditState;
-struct SchematicViewContext;
 
 // A copied link: its kind, its two ends (the engine ids of the elements, or
 // -1 and the engine id of a local parameter end), what they map to in a
@@ -53,18 +55,25 @@ struct SchematicCopiedLink {
 // Boxes of one script kept to be put back where they were, apart from the
 // clipboard: for each, an engine copy carrying its drawn graph and the
 // engine id of the behavior it was kept from, with its place in the
-// script; and the links among them. The copies are the keeper's to delete.
+// script; and their links, among them and to the boxes of the script that
+// stayed. The copies are the keeper's to delete.
 struct SchematicKeptBoxes {
     std::vector<std::pair<QZ_ID, QZ_ID>> items;
     std::vector<VPointF> places;
+    // Whether each box was open.
+    std::vector<bool> open;
     std::vector<SchematicCopiedLink> links;
 };
 
 class SchematicClipboard {
 public:
-    SchematicClipboard(SchematicViewContext& ctx, SchematicSelection& selection, SchematicScriptColumn& column,
+    // `removal` takes out what a paste could not finish; `prepareUndo`
+    // makes the undo record of an edit on a node, as the view makes it for
+    // every edit. Each copy and paste works in the window it is given, the
+    // one the view works in.
+    SchematicClipboard(SchematicSelection& selection, SchematicScriptColumn& column,
                        SchematicViewPersistence& persistence, SchematicShortcutRegistry& shortcuts,
-                       SchematicEditState& edit);
+                       SchematicRemoval& removal, SchematicEditState& edit, std::function<void(VNode*)> prepareUndo);
 
     // The stores the copy leaves for the pastes of every view.
     static void OnClipboardCleared();
@@ -76,35 +85,41 @@ public:
     // 1 when the clipboard holds input and output parameters alone.
     static int HoldsOnlyParameters();
 
-    int CopySelection();
-    // The boxes (drawn behaviors of one script) and the links among them,
-    // kept as a copy would keep them; the clipboard stays as it is.
-    SchematicKeptBoxes KeepBoxes(const std::vector<VNode*>& boxes);
+    int CopySelection(CUIKVectorWindow* window);
+    // The boxes (drawn behaviors of one script) and their links (among them
+    // and to what stays beside them), kept as a copy would keep them; the
+    // clipboard stays as it is.
+    SchematicKeptBoxes KeepBoxes(CUIKVectorWindow* window, const std::vector<VNode*>& boxes);
     // The kept boxes built again into the drawn script `scriptNode`, each at
-    // its place, and their links: the behaviors made, in the kept order
+    // its place, and their links (to the boxes built again or to those
+    // that stayed, under the ids they have now): the behaviors made, in the kept order
     // (null where one could not be made). Nothing is selected afterwards.
-    std::vector<QzBehavior*> PutBoxesBack(const SchematicKeptBoxes& kept, VNode* scriptNode);
+    // The kept copies become the boxes built: `kept` no longer holds them.
+    std::vector<QzBehavior*> PutBoxesBack(CUIKVectorWindow* window, SchematicKeptBoxes& kept, VNode* scriptNode);
     // `overHeader`: the pointer is over the strip of the scripts' captions.
-    int Paste(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
-    int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
+    int Paste(CUIKVectorWindow* window, VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
+    int PasteAsShortcut(CUIKVectorWindow* window, VNode* picked, const VPointF& pointer, bool overHeader,
+                        bool& modified);
 
 private:
     // The undo record of a paste on `picked` (into `targetScript` when it
     // goes into a script), made before it changes anything; true when the
     // record is to name what the paste adds.
     bool PrepareUndoOfPaste(VNode* picked, VScript* targetScript);
-    VNode* PasteBehavior(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
-                         VBehavior* targetBehavior, VScript* targetScript);
-    VNode* PasteOperation(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
-                          QzBehavior* targetEngine);
+    // `adopt`: `object` itself is placed, not a copy of it.
+    VNode* PasteBehavior(CUIKVectorWindow* window, QzObject* object, QZ_ID sourceId, VNode* picked,
+                         const VPointF& pointer, VBehavior* targetBehavior, VScript* targetScript, bool adopt = false);
+    VNode* PasteOperation(CUIKVectorWindow* window, QzObject* object, QZ_ID sourceId, VNode* picked,
+                          const VPointF& pointer, QzBehavior* targetEngine);
     static void CopyLink(VNode* link);
     void RemapCopiedLinks();
-    void PasteLinks(const VPointF& offset, VNode* target, int remap);
+    void PasteLinks(CUIKVectorWindow* window, const VPointF& offset, VNode* target, int remap);
 
-    SchematicViewContext& ctx_;
     SchematicSelection& selection_;
     SchematicScriptColumn& column_;
     SchematicViewPersistence& persistence_;
     SchematicShortcutRegistry& shortcuts_;
+    SchematicRemoval& removal_;
     SchematicEditState& edit_;
+    std::function<void(VNode*)> prepareUndo_;
 };

@@ -95,3 +95,7 @@ struct SchematicEditState {
     VNode* crossSourceNode = nullptr;
     VNode* crossTargetNode = nullptr;
 };
+
+// An edit of the schematic changed the composition: it is marked modified
+// and the prepared copies of the history become an undo step.
+void MarkSchematicEdited();

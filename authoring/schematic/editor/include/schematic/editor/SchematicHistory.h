@@ -9,7 +9,14 @@
 // script of thousands of boxes takes a third of a second to copy. Their
 // copies are made when the gesture goes on (its first drag step, its
 // release, a double click), before the step is handled; a press that ends
-// an edit by itself (the last click of a link) copies at once. When the
+// an edit by itself (the last click of a link) copies at once. A move of
+// boxes of one script (a drag, or the click that selects one) keeps only
+// those boxes instead, as the deletion below does, and when it commits
+// having changed nothing but where they stand, only their places; a link
+// drawn between two boxes of one script keeps those two (a link through
+// the border of a box, which exports parameters, still copies the
+// script). Undo of such a step copies the script as the gesture left it,
+// for redo, before it takes the boxes away and builds the kept ones. When the
 // edit reports a change the copies become one undo step; when nothing
 // changed they are dropped at the next gesture.
 // Undo puts each copy's graph back into its live script, which stays the
@@ -23,8 +30,12 @@
 // keeping for redo only those boxes (copies with their drawn graphs, their
 // places and the links among them), which redo builds again into the
 // script: both cost in proportion to what the paste added, not to the
-// script. The deletion of such boxes (selected alone, at the end of their
-// script's behaviors, tied to nothing else) is kept the same way.
+// script. The deletion of boxes of one script is kept the same way when
+// their links are drawn, pin to pin, to boxes of that script (the links are
+// kept with them and made again to the boxes that stayed) and their places
+// in the script's behaviors and drawing are noted: undo builds them again
+// and gives them back those places, at the cost of what was deleted (and
+// of one pass over the script's list), not of a copy of the script.
 // The history works on the parts of a view it needs (SchematicHistoryParts),
 // handed to each call, and keeps none of them between calls.
 #pragma once
@@ -39,6 +50,7 @@
 
 #include "Qz2/QzTypes.h"
 #include "host/UndoOrder.h"
+#include "schematic/editor/SchematicEditing.h"
 
 class CUIKList;
 class CUIKEditor;
@@ -61,7 +73,9 @@ struct SchematicKeptBoxes;
 // the composition ran and the creation that marks them, the debugging
 // tools holding the breakpoints (null when none), the editor that tells
 // the application of a script brought back, and the copy and paste that
-// keeps the boxes an undone paste added and builds them again for redo.
+// keeps the boxes an undone paste added and builds them again for redo, and
+// the vector window the view works in, whose graph loses the boxes a step
+// takes away.
 struct SchematicHistoryParts {
     SchematicSelection& selection;
     SchematicScriptColumn& column;
@@ -72,7 +86,12 @@ struct SchematicHistoryParts {
     DebuggingToolsWindowBase* debuggingTools = nullptr;
     CUIKEditor* editor = nullptr;
     SchematicClipboard* clipboard = nullptr;
+    CUIKVectorWindow* window = nullptr;
 };
+
+// What the action of a gesture is, as far as its undo goes: a move of the
+// selection, the press that ends a link drawn by mouse, or another.
+enum class SchematicGesture : std::uint8_t { Other, Move, Link };
 
 class SchematicHistory : public CUIKUndoParticipant {
 public:
@@ -88,13 +107,20 @@ public:
     // copied by KeepPrepared, before the gesture's next step changes them.
     void PrepareGesture(const SchematicHistoryParts& parts, VNode* picked);
     // The copies of the scripts a gesture named, made now; nothing when
-    // they were made already or no gesture named any.
-    void KeepPrepared();
+    // they were made already or no gesture named any. A move of boxes of
+    // one script (`gesture`, with the view's `parts`) whose ties to the rest
+    // are links drawn pin to pin to boxes of that script keeps only those
+    // boxes, as the deletion of the selection would, with their places; when
+    // the edit commits having changed nothing but where they stand in the
+    // script, the step is only their places before. The press that ends the
+    // link `link` between two such boxes keeps those two the same way.
+    void KeepPrepared(const SchematicHistoryParts* parts = nullptr, SchematicGesture gesture = SchematicGesture::Other,
+                      VNode* link = nullptr);
     // Before the deletion of the selection: when it holds only boxes of one
-    // script that end the script's list of behaviors, with the links among
-    // them and no other tie to the rest (a paste's boxes, as it left them),
-    // only those boxes are kept, as undo of a paste keeps them, and undo
-    // builds them again; otherwise as Prepare.
+    // script (and links of theirs) whose every tie to the rest is a link
+    // drawn pin to pin to a box of that script, only those boxes are kept,
+    // with their links and places, as undo of a paste keeps them, and undo
+    // builds them again where they were; otherwise as Prepare.
     void PrepareRemoval(const SchematicHistoryParts& parts, VNode* picked);
     // Before a paste of behaviors into the drawn script `scriptNode`: the
     // step will hold what the paste adds (told by NoteAdded) and the drawn
@@ -108,8 +134,9 @@ public:
     // A script another editor made on its object becomes an undo step of
     // its own: undo deletes it, redo brings it back.
     void NoteMade(QzBehavior* script);
-    // 1 when a step was put back, 0 when there was none. `window`, when
-    // given, is drawn again afterwards.
+    // 1 when a step was put back, 0 when there was none. `window`, the
+    // view's, is drawn again afterwards (by the script column's layout,
+    // unless that is frozen).
     int Undo(const SchematicHistoryParts& parts, CUIKVectorWindow* window);
     int Redo(const SchematicHistoryParts& parts, CUIKVectorWindow* window);
     // Every step and copy dropped: the composition is cleared.
@@ -152,6 +179,17 @@ private:
         QZ_ID destination = 0;
         bool operator==(const LinkEnds& o) const { return source == o.source && destination == o.destination; }
     };
+    // A box a move gesture took: its behavior, where it stood in its script,
+    // and what tells whether the move changed more than that (its drawn
+    // size and whether it was minimized, its drawn links and parameters).
+    struct BoxAt {
+        QZ_ID behavior = 0;
+        float x = 0.0f, y = 0.0f;
+        float width = 0.0f, height = 0.0f;
+        int minimized = 0;
+        std::size_t links = 0;
+        int parameters = 0;
+    };
     // One script as it was: its owner, the live script the copy stands for
     // (0 when there was none), the detached copy (0 when the script did not
     // exist then), the copy's connections to the outside, the places (in
@@ -178,8 +216,26 @@ private:
         // `ends` then name, in the same order as for a copy, the behaviors
         // and link ends of those boxes, which the boxes built again replace.
         std::shared_ptr<SchematicKeptBoxes> boxes;
-        // For each kept box, how many of `behaviors` and of `ends` are its.
+        // For each kept box, how many of `behaviors` and of `ends` are its,
+        // its place in the script's behaviors and among the script's drawn
+        // children (SIZE_MAX: none noted).
         std::vector<std::pair<std::size_t, std::size_t>> boxCounts;
+        std::vector<std::size_t> places;
+        std::vector<std::size_t> childPlaces;
+        // The activation links of the kept boxes, by their ends, with their
+        // places in the script's list of links.
+        std::vector<std::pair<LinkEnds, std::size_t>> linkPlaces;
+        // A move gesture's step: the boxes it took with where they stood.
+        // With `boxes` (the move changed more than their places), undo takes
+        // those boxes away wherever they went and builds the kept ones again;
+        // without, it puts each back where it stood. `moveOpen` while the
+        // gesture has not told yet what it changed; `counts`: the script's
+        // behaviors and links then.
+        std::vector<BoxAt> moves;
+        bool moveOpen = false;
+        // The UI ids of the boxes' drawn links when the gesture began, sorted.
+        std::vector<int> linksThen;
+        std::pair<int, int> counts{0, 0};
         // The links among the boxes that carried a breakpoint, by their ends.
         std::vector<LinkEnds> boxLinkBreakpoints;
         float height = 0.0f;
@@ -249,14 +305,37 @@ private:
     // redo.
     // The drawn boxes of the selection (and null) when they can be kept
     // alone for the undo of their deletion (PrepareRemoval), else none.
-    static std::vector<VNode*> BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked);
-    // The boxes kept apart, with their names and the breakpoints of the
-    // links among them, for `kept`.
-    static void KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept);
+    // `outsideReaders`: with the walk of the composition's parameters for
+    // those reading the boxes' through no drawn link.
+    // `chosen`: these boxes instead of the selection.
+    static std::vector<VNode*> BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked,
+                                              bool outsideReaders = true, const std::vector<VNode*>* chosen = nullptr);
+    // The boxes kept apart, with their names, the breakpoints of their links
+    // and (`withPlaces`) their places, for `kept`.
+    static void KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept,
+                            bool withPlaces = true);
+    // The places of `kept`'s boxes, as they stand now, in its script's
+    // behaviors, links and drawn children.
+    static void NotePlaces(Kept& kept);
     static Kept TakeAway(const SchematicHistoryParts& parts, const Kept& kept);
     // Builds again the boxes an undone paste had added; the paste's step
-    // again, for undo.
-    Kept PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept);
+    // again, for undo. `also`, when given, names the boxes built again by
+    // their new ids too; `carried`, when given, holds by the ids of the
+    // boxes kept (and those they hold) the run states and breakpoints the
+    // boxes built again take.
+    Kept PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept, Kept* also = nullptr,
+                      const std::unordered_map<QZ_ID, LiveBox>* carried = nullptr);
+    // The record of a move of the selection's boxes in `script`, or of the
+    // two boxes the link in progress `link` joins (false, and nothing kept,
+    // when the gesture may change more than those boxes).
+    bool KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept, VNode* link) const;
+    // The record of a move, told that the edit committed: only the places
+    // when the boxes changed nothing else; false when the boxes cannot be
+    // put back as they were (no step then).
+    static bool SettleMove(Kept& kept);
+    // Undo of a move: the boxes back where they stood, or the kept ones
+    // built again; what it replaced, for redo.
+    Kept RestoreMove(const SchematicHistoryParts& parts, const Kept& kept);
     int Apply(const SchematicHistoryParts& parts, CUIKVectorWindow* window, std::deque<Step>& from,
               std::deque<Step>& to, std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps);
     // A deleted script comes back as a new engine object (the engine gives
@@ -292,11 +371,9 @@ private:
     std::vector<std::int32_t> pendingDropped_;
     // The pending step is a paste's, not told yet what the paste added.
     bool awaitingAdded_ = false;
+    // The UI id of the node the gesture's press was on (0: none).
+    int pendingPicked_ = 0;
 };
 
 // The one history of the application's schematic views.
 SchematicHistory& TheSchematicHistory();
-
-// An edit of the schematic changed the composition: it is marked modified
-// and the prepared copies become an undo step.
-void MarkSchematicEdited();

@@ -5,50 +5,70 @@
 // into its container.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
+class CUIKEditor;
+class CUIKVectorWindow;
+class SchematicIsolation;
 class SchematicReplacer;
 class SchematicScriptColumn;
 class SchematicShortcutRegistry;
 class VManager;
 class VNode;
-struct SchematicViewContext;
+struct SchematicPanels;
 
 class SchematicRemoval {
 public:
-    SchematicRemoval(SchematicViewContext& ctx, SchematicScriptColumn& column, SchematicShortcutRegistry& shortcuts,
-                     SchematicReplacer& replacer)
-        : ctx_(ctx), column_(column), shortcuts_(shortcuts), replacer_(replacer) {}
+    // `editor` is told of the engine objects that go; `forgetHovered` makes
+    // the view forget what the mouse last hovered before nodes go.
+    SchematicRemoval(CUIKEditor* editor, SchematicPanels& panels, SchematicIsolation& isolation,
+                     SchematicScriptColumn& column, SchematicShortcutRegistry& shortcuts, SchematicReplacer& replacer,
+                     std::function<void()> forgetHovered)
+        : editor_(editor),
+          panels_(panels),
+          isolation_(isolation),
+          column_(column),
+          shortcuts_(shortcuts),
+          replacer_(replacer),
+          forgetHovered_(std::move(forgetHovered)) {}
 
-    // 0 done, -3 for a null node or without vector window, or the error of a
-    // building block that refuses the removal of one of its pins.
-    int DeleteElement(VNode* node, VManager* manager, int redraw);
-    // 0 done or nothing to do; -1 refused.
-    int UngroupBehavior(VNode* node, VManager* manager, int redraw);
+    // The node taken out of the graph drawn in `window` (of `manager`, or
+    // the window's when null). 0 done, -3 for a null node or without vector
+    // window, or the error of a building block that refuses the removal of
+    // one of its pins.
+    int DeleteElement(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw);
+    // 0 done or nothing to do; -1 refused (or without vector window).
+    int UngroupBehavior(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw);
     // Between BeginBatch and its EndBatch (which may nest), a deleted
     // behavior leaves the layout of the script that held it, the stacking of
     // the column and the purge of the shortcut list to the outermost end:
     // deleting n boxes of a script of m then lays the script out once, not n
     // times in m. The engine makes the compatible class of each behavior
     // that lost sub-behaviors again once, at the end, too.
+    // `window`: the one the batch deleted in, whose stale shortcuts go.
     void BeginBatch();
-    void EndBatch();
+    void EndBatch(CUIKVectorWindow* window);
 
 private:
     // A pin or parameter pin of a building block: 0 removed, or the error
     // of a block whose prototype keeps it.
-    int RemoveGuardedPin(VNode* node, VManager* m);
+    int RemoveGuardedPin(CUIKVectorWindow* window, VNode* node, VManager* m);
     // A parameter operation with its engine operation and the parameters it
     // gave its behavior.
     void DeleteOperation(VNode* node, VManager* m);
     // A behavior box with its subtree and its engine behavior, the links and
     // locals that fed it, and the layout of what held it.
-    void DeleteBehavior(VNode* node, VManager* m);
+    void DeleteBehavior(CUIKVectorWindow* window, VNode* node, VManager* m);
 
-    SchematicViewContext& ctx_;
+    CUIKEditor* const editor_;
+    SchematicPanels& panels_;
+    SchematicIsolation& isolation_;
     SchematicScriptColumn& column_;
     SchematicShortcutRegistry& shortcuts_;
     SchematicReplacer& replacer_;
+    std::function<void()> forgetHovered_;
     int batch_ = 0;
     // The drawn scripts that lost boxes during the batch, by UI id (a script
     // deleted meanwhile no longer resolves), and whether anything left.

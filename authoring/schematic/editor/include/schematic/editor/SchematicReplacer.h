@@ -12,26 +12,28 @@ class QzObject;
 class QzStateChunk;
 class SchematicShortcutRegistry;
 class VNode;
-struct SchematicViewContext;
+class CUIKVectorWindow;
+class SchematicRemoval;
 
 class SchematicReplacer {
 public:
-    SchematicReplacer(SchematicViewContext& ctx, SchematicShortcutRegistry& shortcuts)
-        : ctx_(ctx), shortcuts_(shortcuts) {}
+    // `removal` takes out the links and boxes a replacement leaves behind.
+    SchematicReplacer(SchematicRemoval& removal, SchematicShortcutRegistry& shortcuts)
+        : removal_(removal), shortcuts_(shortcuts) {}
 
     // 0 without behavior, 1 without owner, else whether the owner's class
     // derives from the behavior's compatible class.
     static int IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner);
     // 1 done, 0 refused (the new behavior is then the caller's).
-    int ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp);
-    int TestBuildingBlocks();
-    void RefreshSealedPins(VNode* node);
+    int ReplaceBehavior(CUIKVectorWindow* window, VNode* node, QzBehavior* fresh, int cleanUp);
+    int TestBuildingBlocks(CUIKVectorWindow* window);
+    void RefreshSealedPins(CUIKVectorWindow* window, VNode* node);
     // 1 when links were deleted.
-    int CheckParameterTypeChange(VNode* node, QzStateChunk* saved);
+    int CheckParameterTypeChange(CUIKVectorWindow* window, VNode* node, QzStateChunk* saved);
 
 private:
-    void DeleteUnmatchedLinks(const std::vector<int>& linkIds, int cleanUp);
+    void DeleteUnmatchedLinks(CUIKVectorWindow* window, const std::vector<int>& linkIds, int cleanUp);
 
-    SchematicViewContext& ctx_;
+    SchematicRemoval& removal_;
     SchematicShortcutRegistry& shortcuts_;
 };

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "schematic/editor/SchematicWindowParts.h"
 #include "uikit/UIKList.h"
@@ -17,12 +19,23 @@ class QzObjectArray;
 class VManager;
 class VNode;
 class VScript;
-struct SchematicViewContext;
+class SchematicCreation;
+class SchematicRemoval;
+class SchematicWindowSet;
 
 class SchematicScriptColumn : public SchematicWindowScripts {
 public:
-    SchematicScriptColumn(SchematicViewContext& ctx, SchematicSelection& selection)
-        : ctx_(ctx), selection_(selection) {}
+    // `creation` draws the box of a building block that has none, `removal`
+    // takes out bands and boxes that go; `showScriptWindow` brings the
+    // script window up in place of the draft window when that one shows and
+    // answers the window the view works in then.
+    SchematicScriptColumn(SchematicWindowSet& windows, SchematicSelection& selection, SchematicCreation& creation,
+                          SchematicRemoval& removal, std::function<CUIKVectorWindow*()> showScriptWindow)
+        : windows_(windows),
+          selection_(selection),
+          creation_(creation),
+          removal_(removal),
+          showScriptWindow_(std::move(showScriptWindow)) {}
 
     CUIKList& Scripts() override { return scripts_; }
 
@@ -32,23 +45,26 @@ public:
     // Places the scripts one under the other; scripts above the anchor's
     // stay where they are, null restacks all.
     void RestackScripts(QzBehavior* anchor = nullptr);
-    // Sorts, restacks and redraws, unless the layout is frozen.
-    void UpdateScriptLayout();
+    // Sorts, restacks and redraws `window` (the one the view works in; the
+    // methods below that lay the column out again take it for this),
+    // unless the layout is frozen.
+    void UpdateScriptLayout(CUIKVectorWindow* window);
     // 0; sorts only when sorting is on and allowed and the column unsorted.
     int SortScripts(int restack);
-    void ShowScriptOf(QzObject* object);
+    void ShowScriptOf(CUIKVectorWindow* window, QzObject* object);
     // Deletes the bands whose engine behavior went.
-    // Removes the script nodes whose behaviors are gone; whether any went.
-    bool PurgeDeletedScripts();
+    // Removes the script nodes whose behaviors are gone (deleted in `window`,
+    // the one the view works in); whether any went.
+    bool PurgeDeletedScripts(CUIKVectorWindow* window);
 
-    int ShowScripts(QzObjectArray* ids);
-    int HideScripts(QzObjectArray* ids);
-    int ShowAllScripts();
-    int HideAllScripts();
-    int HideSelectedScripts();
-    int HideUnselectedScripts();
-    int ExpandSelectedScripts();
-    int CollapseSelectedScripts();
+    int ShowScripts(CUIKVectorWindow* window, QzObjectArray* ids);
+    int HideScripts(CUIKVectorWindow* window, QzObjectArray* ids);
+    int ShowAllScripts(CUIKVectorWindow* window);
+    int HideAllScripts(CUIKVectorWindow* window);
+    int HideSelectedScripts(CUIKVectorWindow* window);
+    int HideUnselectedScripts(CUIKVectorWindow* window);
+    int ExpandSelectedScripts(CUIKVectorWindow* window);
+    int CollapseSelectedScripts(CUIKVectorWindow* window);
     int IsBehaviorScriptShown(QzObject* object);
     // The nearest visible script before (after) `node` in the column, null
     // standing for the focused script; the node itself when there is none.
@@ -86,11 +102,14 @@ private:
     // over the scripts, deselects what lies inside each, and lays the column
     // out again once when one changed.
     template <class Hide>
-    int HideEach(Hide hide);
+    int HideEach(CUIKVectorWindow* window, Hide hide);
     VNode* AdjacentVisibleScript(VNode* node, bool next);
 
-    SchematicViewContext& ctx_;
+    SchematicWindowSet& windows_;
     SchematicSelection& selection_;
+    SchematicCreation& creation_;
+    SchematicRemoval& removal_;
+    std::function<CUIKVectorWindow*()> showScriptWindow_;
     CUIKList scripts_;
     std::int32_t sorted_ = 0;
     std::int32_t layoutFrozen_ = 0;

@@ -11,14 +11,29 @@
 #include "schematic/editor/SchematicWindowParts.h"
 #include "uikit/UIKList.h"
 
-struct SchematicViewContext;
+class CUIKEditor;
 class CUIKVectorWindow;
+class SchematicIsolation;
+class SchematicRemoval;
+class SchematicToolbar;
+struct SchematicPanels;
 class VNode;
 
 class SchematicSelection : public SchematicWindowSelection {
 public:
-    // `scripts`: the script nodes of the view's column, in its order.
-    SchematicSelection(SchematicViewContext& ctx, CUIKList& scripts) : ctx_(ctx), scripts_(scripts) {}
+    // `scripts`: the script nodes of the view's column, in its order; the
+    // panels' filter box is told of the changes, the toolbar's caption
+    // item shows the selection, `editor` is told of renamed scripts and
+    // deleted elements, and `removal` deletes them. What draws the change
+    // or deletes is done in `window`, the one the view works in.
+    SchematicSelection(CUIKEditor* editor, SchematicPanels& panels, const SchematicToolbar& toolbar,
+                       SchematicIsolation& isolation, SchematicRemoval& removal, CUIKList& scripts)
+        : editor_(editor),
+          panels_(panels),
+          toolbar_(toolbar),
+          isolation_(isolation),
+          removal_(removal),
+          scripts_(scripts) {}
 
     // The node of a UI object id; null for 0 or an id of no node.
     static VNode* NodeOfId(void* id);
@@ -33,20 +48,20 @@ public:
     int AddToSelection(VNode* node, int unique, int notify);
     // -23 when the node was not selected.
     int RemoveFromSelection(VNode* node, int notify);
-    int DeselectAll(int redraw, int notify);
-    int SelectOnly(VNode* node, int notify) override;
-    int SetSelection(CUIKList* ids, int notify, int redraw);
-    int DeselectInside(VNode* node, int redraw);
+    int DeselectAll(CUIKVectorWindow* window, int redraw, int notify);
+    int SelectOnly(CUIKVectorWindow* window, VNode* node, int notify) override;
+    int SetSelection(CUIKVectorWindow* window, CUIKList* ids, int notify, int redraw);
+    int DeselectInside(CUIKVectorWindow* window, VNode* node, int redraw);
     // A click: the picked node (or its pin or box) with Ctrl and Shift as the
     // keyboard holds them.
-    int SelectUnderMouse(int force) override;
-    void SelectRange(VNode* clicked, VNode* anchor, int replace);
-    int UpdateCaption();
+    int SelectUnderMouse(CUIKVectorWindow* window, int force) override;
+    void SelectRange(CUIKVectorWindow* window, VNode* clicked, VNode* anchor, int replace);
+    int UpdateCaption(CUIKVectorWindow* window);
     // The caption's text becomes the single selected element's name.
-    int RenameFromCaption();
-    int ResetSelection();
+    int RenameFromCaption(CUIKVectorWindow* window);
+    int ResetSelection(CUIKVectorWindow* window);
     // Deletes every selected element (after a question for scripts).
-    int DeleteSelection(int redraw);
+    int DeleteSelection(CUIKVectorWindow* window, int redraw);
     void SetFreeze(int freeze) { freeze_ = freeze; }
     int IsFrozen() const { return freeze_; }
 
@@ -68,7 +83,11 @@ public:
 private:
     void ForgetIsolatedBehaviorIfGone();
 
-    SchematicViewContext& ctx_;
+    CUIKEditor* const editor_;
+    SchematicPanels& panels_;
+    const SchematicToolbar& toolbar_;
+    SchematicIsolation& isolation_;
+    SchematicRemoval& removal_;
     CUIKList& scripts_;
     VirtualArray ids_{1};
     std::int32_t freeze_ = 0;

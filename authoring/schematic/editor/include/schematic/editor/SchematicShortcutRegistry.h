@@ -11,22 +11,26 @@ class QzObject;
 class VBehaviorContainer;
 class VManager;
 class VNode;
-struct SchematicViewContext;
+class CUIKVectorWindow;
+class SchematicRemoval;
 
 class SchematicShortcutRegistry {
 public:
-    explicit SchematicShortcutRegistry(SchematicViewContext& ctx) : ctx_(ctx) {}
+    // `removal` takes out the shortcut boxes that go.
+    explicit SchematicShortcutRegistry(SchematicRemoval& removal) : removal_(removal) {}
 
     VirtualArray& Ids() { return ids_; }
     void AddShortcutId(VNode* node);
     // The shortcut made again in another box takes the place of the one it
     // replaces (by that one's UI id); without one, the old one just leaves.
     void Replace(int oldId, VNode* node);
-    // Deletes the registered shortcuts whose parameter went; 1 when one did.
-    int PurgeShortcuts();
+    // Deletes the registered shortcuts whose parameter went from the graph
+    // drawn in `window`; 1 when one did.
+    int PurgeShortcuts(CUIKVectorWindow* window);
     // A parameter that goes: as a shortcut it leaves its source; as a source
-    // its shortcuts elsewhere go with it.
-    void RemoveShortcutsOf(VNode* node);
+    // its shortcuts elsewhere go with it (from the graph drawn in `window`;
+    // nothing without one).
+    void RemoveShortcutsOf(CUIKVectorWindow* window, VNode* node);
     // 0 when a link of a shortcut of the parameter no longer fits its type;
     // the links join `badLinks`.
     int CheckShortcutLinkTypes(QzObject* parameter, CUIKList* badLinks);
@@ -45,6 +49,6 @@ public:
     static int IndexOfBox(VBehaviorContainer* container, VNode* box);
 
 private:
-    SchematicViewContext& ctx_;
+    SchematicRemoval& removal_;
     VirtualArray ids_{1};
 };

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "Qz2/QzTypes.h"
 #include "schematic/editor/SchematicWindowParts.h"
@@ -15,7 +17,9 @@ class SchematicScriptColumn;
 class SchematicSelection;
 class SchematicShortcutRegistry;
 struct SchematicEditState;
-struct SchematicViewContext;
+class SchematicIsolation;
+class SchematicWindowSet;
+struct SchematicPanels;
 class QzBehavior;
 class QzInterfaceObjectManager;
 class QzObjectArray;
@@ -26,17 +30,31 @@ class VNode;
 
 class SchematicViewPersistence : public SchematicWindowGraphs {
 public:
-    SchematicViewPersistence(SchematicViewContext& ctx, SchematicScriptColumn& column, SchematicSelection& selection,
-                             SchematicShortcutRegistry& shortcuts, const SchematicEditState& edit)
-        : ctx_(ctx), column_(column), selection_(selection), shortcuts_(shortcuts), edit_(edit) {}
+    // `forgetHovered` makes the view forget what the mouse last hovered
+    // before a drawing goes.
+    SchematicViewPersistence(SchematicWindowSet& windows, SchematicPanels& panels, SchematicIsolation& isolation,
+                             SchematicScriptColumn& column, SchematicSelection& selection,
+                             SchematicShortcutRegistry& shortcuts, const SchematicEditState& edit,
+                             std::function<void()> forgetHovered)
+        : windows_(windows),
+          panels_(panels),
+          isolation_(isolation),
+          column_(column),
+          selection_(selection),
+          shortcuts_(shortcuts),
+          edit_(edit),
+          forgetHovered_(std::move(forgetHovered)) {}
 
-    // Each script's graph into its behavior's interface chunk; 0.
-    int SaveGraphs();
+    // Each script's graph into its behavior's interface chunk (nothing
+    // while `window`, the one the view works in, has no graph); 0.
+    int SaveGraphs(CUIKVectorWindow* window);
     // The chunks SaveGraphs left; 0.
     int ReleaseGraphChunks();
     // The graphs of the behaviors a load brought; a behavior without graph
-    // joins the column unless `noAppend`.
-    void LoadGraphs(QzObjectArray* objects, int noAppend);
+    // joins the column unless `noAppend`. They go into `window`, the one the
+    // view works in, while a copy, paste or drop loads into the draft
+    // window, else into the script window.
+    void LoadGraphs(CUIKVectorWindow* window, QzObjectArray* objects, int noAppend);
     // 0.
     int LoadGraph(QZ_ID behavior);
     void ReloadGraph(QzBehavior* behavior);
@@ -49,7 +67,8 @@ public:
 
     // The view state chunk, added to or found among the manager's chunks.
     int WriteViewState(QzInterfaceObjectManager* manager);
-    int ReadViewState(QzInterfaceObjectManager* manager);
+    // `window`, the one the view works in, is drawn again after.
+    int ReadViewState(CUIKVectorWindow* window, QzInterfaceObjectManager* manager);
     int WriteViewState(QzStateChunk* chunk);
     int ReadViewState(QzStateChunk* chunk);
 
@@ -59,9 +78,12 @@ private:
     // draft window (the view's edit state).
     bool LoadIntoDraft() const;
 
-    SchematicViewContext& ctx_;
+    SchematicWindowSet& windows_;
+    SchematicPanels& panels_;
+    SchematicIsolation& isolation_;
     SchematicScriptColumn& column_;
     SchematicSelection& selection_;
     SchematicShortcutRegistry& shortcuts_;
     const SchematicEditState& edit_;
+    std::function<void()> forgetHovered_;
 };

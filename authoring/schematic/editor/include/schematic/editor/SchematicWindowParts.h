@@ -6,6 +6,7 @@
 #pragma once
 
 class CUIKList;
+class CUIKVectorWindow;
 class VNode;
 
 class SchematicWindowScripts {
@@ -20,8 +21,9 @@ protected:
 
 class SchematicWindowSelection {
 public:
-    virtual int SelectOnly(VNode* node, int notify) = 0;
-    virtual int SelectUnderMouse(int force) = 0;
+    // Both work in the window given (the one asking).
+    virtual int SelectOnly(CUIKVectorWindow* window, VNode* node, int notify) = 0;
+    virtual int SelectUnderMouse(CUIKVectorWindow* window, int force) = 0;
 
 protected:
     ~SchematicWindowSelection() = default;

@@ -30,7 +30,7 @@
 #include "schematic/editor/SchematicScriptColumn.h"
 #include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "schematic/editor/SchematicViewPersistence.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
@@ -69,7 +69,7 @@ enum SchematicMenuCommand : UINT {
     kCmdPasteAsShortcut = 0x106D,
 };
 
-class CUIKSchematicView : public CUIKView, public SchematicViewOperations, public SchematicWindowOwner {
+class CUIKSchematicView : public CUIKView, public SchematicWindowOwner {
 public:
     CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window = nullptr);
     ~CUIKSchematicView() override;
@@ -96,14 +96,6 @@ public:
     virtual int SetScriptSnapshot(CBitmap* bitmap);
     // Nonzero when the view must be refreshed afterwards.
     virtual int DropEntity(CUIKEntity* entity, VNode* target, CUIKList* enclosed);
-    // Deletes one element by type: 0 done, -3 for a null node or without
-    // vector window, AppError::InputDeclared .. AppError::OutputParameterDeclared when a building block refuses the
-    // removal of an input, output, input or output parameter.
-    int DeleteElement(VNode* node, VManager* manager, int redraw) override {
-        return removal_.DeleteElement(node, manager, redraw);
-    }
-    void BeginRemovals() override { removal_.BeginBatch(); }
-    void EndRemovals() override { removal_.EndBatch(); }
 
     virtual int OnObjectCreated(QzObject* object);
     virtual int OnObjectDeleting(QZ_ID id);
@@ -130,7 +122,7 @@ public:
         return 0;
     }
     // The graph of the current window on the printer.
-    void PrintSchematic() { PrintSchematicView(ctx_.window, column_.Scripts(), selection_.Ids()); }
+    void PrintSchematic() { PrintSchematicView(window_, column_.Scripts(), selection_.Ids()); }
 
     // ---- scripts shown
     SchematicScriptColumn& GetScriptColumn() override { return column_; }
@@ -165,10 +157,17 @@ public:
     void ReleaseDebugToolsButton();
 
     // ---- windows and small operations
-    CUIKVectorWindow* GetVectorWindow() const { return ctx_.window; }
-    // The windows, drawer, filter box, debugging tools and window state the
-    // view's parts share.
-    SchematicViewContext& GetContext() { return ctx_; }
+    CUIKVectorWindow* GetVectorWindow() const { return window_; }
+    // The pieces of the view's state its parts are handed: its vector
+    // windows with the drawer and the mode that shows, the filter box and
+    // debugging tools, the toolbar, the behavior shown isolated.
+    SchematicWindowSet& GetWindowSet() { return windowSet_; }
+    SchematicPanels& GetPanels() { return panels_; }
+    const SchematicToolbar& GetToolbar() const { return toolbar_; }
+    SchematicIsolation& GetIsolation() { return isolation_; }
+    // The first window of the mode becomes the current one, shown and drawn
+    // in place of the previous one.
+    void ActivateWindowByMode(int mode);
     VManager* GetManager() const;
     CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
     int DetectDrag();
@@ -187,8 +186,8 @@ public:
     SchematicActionState& GetActionState() { return actionState_; }
     // What the mouse actions and the link tool work on.
     SchematicActionParts GetActionParts() {
-        return {actions_, selection_,  column_,          moveSet_,    linkTool_,   creation_,
-                *this,    ctx_.drawer, borderDrag_ != 0, ctx_.window, mouseEvent_, actionState_};
+        return {actions_, selection_,        column_,          moveSet_, linkTool_,   creation_,   removal_,
+                *this,    windowSet_.drawer, borderDrag_ != 0, window_,  mouseEvent_, actionState_};
     }
     void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) override;
     int DispatchMouse(bool isMove);
@@ -203,7 +202,7 @@ public:
     void KeepPreparedUndo() override;
     // The parts of the view the undo history works on.
     SchematicHistoryParts HistoryParts();
-    int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) override;
+    int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified);
     // ---- what the vector windows ask of the view
     CUIKView* OwnerView() override { return this; }
     VNode* MovedNode() override { return actionState_.movedNode; }
@@ -211,15 +210,11 @@ public:
     void MarkEdited() override;
     // What the mouse last hovered is forgotten whenever nodes are deleted,
     // so that the next mouse event never reaches a deleted node.
-    void ForgetHoveredNodes() override { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
+    void ForgetHoveredNodes() { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
 
     // ---- moving nodes (see SchematicMoveSet)
     SchematicMoveSet& GetMoveSet() { return moveSet_; }
 
-    // The behavior dropped into the given window (the view's own meanwhile).
-    VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) override {
-        return creation_.AddDroppedBehaviorIn(window, behavior);
-    }
     CUIKList* GetBehaviorsDroppedWhilePlaying() override { return &m_behaviorsDroppedWhilePlaying; }
     SchematicCreation& GetCreation() { return creation_; }
     SchematicReplacer& GetReplacer() { return replacer_; }
@@ -264,7 +259,15 @@ private:
     LRESULT AnswerElementAt(const POINT* screen);
     LRESULT AnswerObjectAt(const POINT* screen, int classId);
 
-    SchematicViewContext ctx_;
+    // The vector window the view works in now: it follows the window a
+    // mouse event came from. Each operation of a part is given it.
+    CUIKVectorWindow* window_ = nullptr;
+    // The pieces of the view's state its parts are handed by reference, each
+    // only those it uses.
+    SchematicWindowSet windowSet_;
+    SchematicPanels panels_;
+    SchematicToolbar toolbar_{[this] { return GetWindow(); }};
+    SchematicIsolation isolation_{toolbar_};
     SchematicMouseEvent mouseEvent_;
     SchematicActionState actionState_;
     SchematicLinkTool linkTool_;
@@ -281,11 +284,19 @@ private:
     CUIKSchematicEditor* editor_ = nullptr;
     CUIKList m_behaviorsDroppedWhilePlaying;
     std::int32_t toolbarHeight_ = 21;
-    SchematicScriptColumn column_{ctx_, selection_};
-    SchematicSelection selection_{ctx_, column_.Scripts()};
-    SchematicMoveSet moveSet_{ctx_.window, selection_, edit_};
-    SchematicShortcutRegistry shortcuts_{ctx_};
-    SchematicViewPersistence persistence_{ctx_, column_, selection_, shortcuts_, edit_};
+    SchematicScriptColumn column_{windowSet_, selection_, creation_, removal_, [this] {
+                                      // The script window comes up in place of the draft window.
+                                      if (CUIKWindow* frame = GetWindow()) frame->SetGraphicItemText(80, "SCRIPT");
+                                      windowSet_.activeWindowMode = 1;
+                                      ActivateWindowByMode(1);
+                                      return window_;
+                                  }};
+    SchematicSelection selection_{GetEditor(), panels_, toolbar_, isolation_, removal_, column_.Scripts()};
+    SchematicMoveSet moveSet_{window_, selection_, edit_};
+    SchematicShortcutRegistry shortcuts_{removal_};
+    SchematicViewPersistence persistence_{windowSet_, panels_,    isolation_, column_,
+                                          selection_, shortcuts_, edit_,      [this] {
+            ForgetHoveredNodes(); }};
     std::int32_t ctrlSelectionLatch_ = 0;
     std::int32_t redrawOnBreakpoint_ = 0;
     std::int32_t suspendRefresh_ = 0;
@@ -338,8 +349,19 @@ private:
     // standing for the focused script; the node itself when there is none.
 
     SchematicEditState edit_;
-    SchematicReplacer replacer_{ctx_, shortcuts_};
-    SchematicCreation creation_{ctx_, mouseEvent_, edit_, shortcuts_, m_behaviorsDroppedWhilePlaying};
-    SchematicRemoval removal_{ctx_, column_, shortcuts_, replacer_};
-    SchematicClipboard clipboard_{ctx_, selection_, column_, persistence_, shortcuts_, edit_};
+    SchematicReplacer replacer_{removal_, shortcuts_};
+    SchematicCreation creation_{GetEditor(),
+                                mouseEvent_,
+                                edit_,
+                                shortcuts_,
+                                removal_,
+                                m_behaviorsDroppedWhilePlaying,
+                                [this](VNode* picked, VNode* pickedBehavior, bool& modified) {
+                                    return EditParameter(picked, pickedBehavior, modified);
+                                },
+                                [this] { RefreshGraphs(nullptr); }};
+    SchematicRemoval removal_{
+        GetEditor(), panels_, isolation_, column_, shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
+    SchematicClipboard clipboard_{
+        selection_, column_, persistence_, shortcuts_, removal_, edit_, [this](VNode* picked) { PrepareUndo(picked); }};
 };
