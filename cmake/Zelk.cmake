@@ -205,6 +205,7 @@ set(ZELK_SANITIZED_AUTHORING_FOLDERS controls paramui authoring)
 # as in the plain build and come from the compiler cache: scripts/sanitize.sh
 # instruments in turn the parts whose programs it runs.
 set(ZELK_SANITIZE_PARTS "" CACHE STRING "Authoring parts a sanitizer build instruments (empty: all)")
+set(ZELK_PLAIN_LEAVES "" CACHE STRING "Test programs a plain build leaves to the sanitizer build")
 # CI runs the sanitized programs under the sanitizers only: its plain build
 # leaves them out (they are still defined, so that what names them
 # configures).
@@ -309,6 +310,12 @@ function(zelk_test name)
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       return()
     endif()
+  endif()
+  # CI's plain build leaves out the authoring programs its sanitizer build
+  # runs this time (scripts/sanitize.sh --programs): they run there instead.
+  if(NOT ZELK_SANITIZE AND name IN_LIST ZELK_PLAIN_LEAVES)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
   endif()
   # Cases are counted in the sources, as a guide to the number of shards.
   set(_cases 0)

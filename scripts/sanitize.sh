@@ -42,22 +42,27 @@ jobs=${ZELK_SANITIZE_JOBS:-$(nproc)}
 # The groups "turn" takes: the authoring parts instrumented, then the
 # programs run. Each program is in one group, and a group's parts are those
 # its programs test (an on-screen program drives the editor whose part is
-# named with it), so that each run compiles about a seventh of the
+# named with it), so that each run compiles a tenth or less of the
 # authoring code instrumented.
 groups=(
   "controls paramui authoring/uikit authoring/host: controls_tests paramui_tests uikit_tests host_tests"
-  "authoring/setups: camerasetup_tests colorbox_tests curvesetup_tests dataarraysetup_tests framesetup_tests
-   gridsetup_tests groupsetup_tests lightsetup_tests materialsetup_tests meshsetup_tests object3dsetup_tests
-   setupattributes_tests setupbase_tests soundsetup_tests sprite2dsetup_tests sprite3dsetup_tests
-   texturesetup_tests timemanager_tests"
+  "authoring/setups/base authoring/setups/colourbox authoring/setups/attributes authoring/setups/camera
+   authoring/setups/curve authoring/setups/dataarray: setupbase_tests colorbox_tests setupattributes_tests
+   camerasetup_tests curvesetup_tests dataarraysetup_tests"
+  "authoring/setups/frame authoring/setups/grid authoring/setups/group authoring/setups/light
+   authoring/setups/material authoring/setups/mesh: framesetup_tests gridsetup_tests groupsetup_tests
+   lightsetup_tests materialsetup_tests meshsetup_tests"
+  "authoring/setups/object3d authoring/setups/sound authoring/setups/sprite2d authoring/setups/sprite3d
+   authoring/setups/texture authoring/setups/timemanager: object3dsetup_tests soundsetup_tests
+   sprite2dsetup_tests sprite3dsetup_tests texturesetup_tests timemanager_tests"
   "authoring/managers authoring/wiring: level_editor_tests managers_tests wiring_program_tests"
   "authoring/layout3d: layout3d_tests layout3d_screen_tests ZelkPicturesScreenTests"
-  "authoring/schematic: schematic_editor_actions_tests schematic_editor_column_tests
+  "authoring/schematic: schematic_model_tests schematic_editor_actions_tests schematic_editor_column_tests
    schematic_editor_creation_tests schematic_editor_debugger_tests schematic_editor_dialogs_tests
-   schematic_editor_editing_tests schematic_editor_editor_tests schematic_editor_filterbox_tests
-   schematic_editor_link_tests schematic_editor_panels_tests schematic_editor_selection_tests
-   schematic_editor_vector_tests schematic_editor_view_tests schematic_editor_viewparts_tests
-   schematic_model_tests SchematicScreenTests"
+   schematic_editor_editing_tests schematic_editor_editor_tests"
+  "authoring/schematic: schematic_editor_filterbox_tests schematic_editor_link_tests schematic_editor_panels_tests
+   schematic_editor_selection_tests schematic_editor_vector_tests schematic_editor_view_tests
+   schematic_editor_viewparts_tests SchematicScreenTests"
   "authoring/app: app_dialogs_tests app_instance_screen_tests app_level_tests app_objects_tests app_prefs_tests
    ZelkScenarioTests ZelkScreenTests ZelkNewUserScreenTests"
   "authoring/app: ZelkDesktopScreenTests ZelkEditsScreenTests ZelkScenarioScreenTests
@@ -82,6 +87,12 @@ if [ "$mode" = turn ]; then
 elif [ -n "$mode" ] && [ "$mode" != all ]; then
   echo "sanitize: ZELK_SANITIZE_AUTHORING is all, turn or unset, not '$mode'" >&2
   exit 2
+fi
+# --programs: only print the authoring programs this run takes (none unless
+# "turn"), for the plain build to leave out.
+if [ "${1:-}" = --programs ]; then
+  echo "${programs[*]}"
+  exit 0
 fi
 
 # The packages are those scripts/setup.sh installs; the tree configured

@@ -67,8 +67,11 @@ fi
 # ZELK_SANITIZED_TESTS_ONLY=ON (.ci/run's) leaves the engine's and players'
 # test programs to the sanitizer build (scripts/sanitize.sh).
 sanitized_only=${ZELK_SANITIZED_TESTS_ONLY:-OFF}
+# ZELK_PLAIN_LEAVES (.ci/run's): test programs, by name, that the plain
+# build leaves to the sanitizer build, which runs them this time.
+plain_leaves=${ZELK_PLAIN_LEAVES:-}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO="$debug_info" \
     -DZELK_OPTIMIZE="$optimize" -DZELK_UNITY_LIBS="$unity" -DZELK_SANITIZED_TESTS_ONLY="$sanitized_only" \
-    -DZELK_BUILD_BENCHMARKS="$benchmarks" >/dev/null
+    -DZELK_BUILD_BENCHMARKS="$benchmarks" -DZELK_PLAIN_LEAVES="${plain_leaves// /;}" >/dev/null
 fi
