@@ -256,6 +256,21 @@ set(ZELK_TEST_ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR}" "LP_NUM_THREADS=0")
 # same keys of one file (the user's own) at the same time.
 set(ZELK_TEST_REGISTRY_DIR ${CMAKE_BINARY_DIR}/test-registry)
 
+# The own code of a test program in a sanitizer build. Every memory access
+# it makes is checked, through a call into the run time rather than inline
+# code: as checked, and compiled in about two thirds of the time, since a
+# test's code is not where the program spends its time. Undefined behaviour
+# is checked in the code under test, not in the tests' own: its checks cost a
+# further quarter of a test batch's compile.
+function(zelk_sanitized_test_code name)
+  if(ZELK_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+  endif()
+  if(ZELK_SANITIZE MATCHES "undefined")
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
 function(zelk_test name)
   if(NOT ZELK_BUILD_TESTS)
     return()
@@ -291,21 +306,13 @@ function(zelk_test name)
     list(APPEND A_LABELS authoring)
     if(ZELK_SANITIZE AND ZELK_INSTRUMENTED)
       add_dependencies(sanitized_authoring_tests ${name})
-      if(ZELK_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${name} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
-      endif()
+      zelk_sanitized_test_code(${name})
     endif()
   elseif(_sanitized)
     list(APPEND A_LABELS sanitized)
     if(ZELK_SANITIZE)
       add_dependencies(sanitized_tests ${name})
-      if(ZELK_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        # Every access a test's own code makes is still checked, through a
-        # call into the run time rather than inline code: the program is as
-        # checked and compiles in about two thirds of the time, and the
-        # tests' code is not where they spend theirs.
-        target_compile_options(${name} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
-      endif()
+      zelk_sanitized_test_code(${name})
     elseif(ZELK_SANITIZED_TESTS_ONLY)
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       return()

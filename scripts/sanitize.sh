@@ -43,7 +43,7 @@ jobs=${ZELK_SANITIZE_JOBS:-$(nproc)}
 # programs run. Each program is in one group, and a group's parts are those
 # its programs test (an on-screen program drives the editor whose part is
 # named with it), so that each run compiles a tenth or less of the
-# authoring code instrumented.
+# authoring code instrumented and runs a few of its programs so.
 groups=(
   "controls paramui authoring/uikit authoring/host: controls_tests paramui_tests uikit_tests host_tests"
   "authoring/setups/base authoring/setups/colourbox authoring/setups/attributes authoring/setups/camera
@@ -58,15 +58,16 @@ groups=(
   "authoring/managers authoring/wiring: level_editor_tests managers_tests wiring_program_tests"
   "authoring/layout3d: layout3d_tests layout3d_screen_tests ZelkPicturesScreenTests"
   "authoring/schematic: schematic_model_tests schematic_editor_actions_tests schematic_editor_column_tests
-   schematic_editor_creation_tests schematic_editor_debugger_tests schematic_editor_dialogs_tests
-   schematic_editor_editing_tests schematic_editor_editor_tests"
+   schematic_editor_creation_tests"
+  "authoring/schematic: schematic_editor_debugger_tests schematic_editor_dialogs_tests schematic_editor_editing_tests
+   schematic_editor_editor_tests"
   "authoring/schematic: schematic_editor_filterbox_tests schematic_editor_link_tests schematic_editor_panels_tests
-   schematic_editor_selection_tests schematic_editor_vector_tests schematic_editor_view_tests
-   schematic_editor_viewparts_tests SchematicScreenTests"
+   schematic_editor_selection_tests schematic_editor_vector_tests"
+  "authoring/schematic: schematic_editor_view_tests schematic_editor_viewparts_tests SchematicScreenTests"
   "authoring/app: app_dialogs_tests app_instance_screen_tests app_level_tests app_objects_tests app_prefs_tests
-   ZelkScenarioTests ZelkScreenTests ZelkNewUserScreenTests"
-  "authoring/app: ZelkDesktopScreenTests ZelkEditsScreenTests ZelkScenarioScreenTests
-   ZelkWindowManagerScreenTests"
+   ZelkScenarioTests"
+  "authoring/app: ZelkScreenTests ZelkNewUserScreenTests ZelkEditsScreenTests"
+  "authoring/app: ZelkDesktopScreenTests ZelkScenarioScreenTests ZelkWindowManagerScreenTests"
 )
 mode=${ZELK_SANITIZE_AUTHORING:-}
 [ "$mode" = 0 ] && mode=
