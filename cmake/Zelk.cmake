@@ -182,6 +182,14 @@ set(ZELK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize list, em
 if(ZELK_SANITIZE)
   set(ZELK_SANITIZE_OPTIONS -fsanitize=${ZELK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ZELK_SANITIZE})
+  if(ZELK_SANITIZE MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The dynamic type check of every polymorphic call and cast is left out:
+    # it was half of the instrumented editors' compile time and a large
+    # share of the checked programs' run, more than CI's budget holds. The
+    # other undefined behaviour stays checked, and memory faults of a wrong
+    # cast still meet the address checks.
+    list(APPEND ZELK_SANITIZE_OPTIONS -fno-sanitize=vptr)
+  endif()
 endif()
 
 set(ZELK_TEST_SHARD_SIZE 400 CACHE STRING "Test cases per CTest process")

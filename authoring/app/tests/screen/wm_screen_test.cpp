@@ -178,6 +178,12 @@ TEST(WindowManagerScreen, CreateCameraDialogIsOnTopAndTakesTheFirstClick) {
         ASSERT_TRUE(s.WaitForWindowTitled(&dialog, "Create Camera")) << s.Why();
     }
     s.session.WaitForQuiet(dialog.rect);
+    // Where it shows once drawn: the window manager frames and places a new
+    // window just after it first appears, and the first look can see it
+    // before that.
+    dialog = s.Find("Create Camera");
+    ASSERT_NE(dialog.id, 0u) << s.Listing();
+    s.session.WaitForQuiet(dialog.rect);
     s.session.SaveFrame("wm-create-camera");
     const zelktest::ScreenWindowHints hints = s.session.Hints(dialog.id);
     EXPECT_TRUE(hints.modal);
