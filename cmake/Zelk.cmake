@@ -214,6 +214,7 @@ set(ZELK_SANITIZED_AUTHORING_FOLDERS controls paramui authoring)
 # instruments in turn the parts whose programs it runs.
 set(ZELK_SANITIZE_PARTS "" CACHE STRING "Authoring parts a sanitizer build instruments (empty: all)")
 set(ZELK_PLAIN_LEAVES "" CACHE STRING "Test programs a plain build leaves to the sanitizer build")
+set(ZELK_SANITIZED_HALF "" CACHE STRING "The half of the sanitized folders' programs a sanitizer build runs (empty: all)")
 # CI runs the sanitized programs under the sanitizers only: its plain build
 # leaves them out (they are still defined, so that what names them
 # configures).
@@ -318,10 +319,22 @@ function(zelk_test name)
     endif()
   elseif(_sanitized)
     list(APPEND A_LABELS sanitized)
-    if(ZELK_SANITIZE)
+    # With ZELK_SANITIZED_HALF (0 or 1) the programs are split in two halves
+    # by name: the sanitizer build takes that half, and a plain build with
+    # ZELK_SANITIZED_TESTS_ONLY the other one.
+    set(_ours ON)
+    if(NOT ZELK_SANITIZED_HALF STREQUAL "")
+      string(MD5 _hash "${name}")
+      string(SUBSTRING "${_hash}" 0 1 _digit)
+      string(FIND "02468ace" "${_digit}" _even)
+      if((_even GREATER -1 AND ZELK_SANITIZED_HALF EQUAL 1) OR (_even EQUAL -1 AND ZELK_SANITIZED_HALF EQUAL 0))
+        set(_ours OFF)
+      endif()
+    endif()
+    if(ZELK_SANITIZE AND _ours)
       add_dependencies(sanitized_tests ${name})
       zelk_sanitized_test_code(${name})
-    elseif(ZELK_SANITIZED_TESTS_ONLY)
+    elseif(ZELK_SANITIZE OR (ZELK_SANITIZED_TESTS_ONLY AND (_ours OR ZELK_SANITIZED_HALF STREQUAL "")))
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       return()
     endif()

@@ -33,7 +33,10 @@
 # ZELK_ASAN_BUILD_DIR names the build folder (build-asan beside build/),
 # ZELK_SANITIZE_JOBS the parallel jobs (the processor count),
 # ZELK_SANITIZE_AUTHORING "all", "turn" or unset (none) and
-# ZELK_SANITIZE_SHARE the group to run (0 to the groups' count - 1).
+# ZELK_SANITIZE_SHARE the group to run (0 to the groups' count - 1), and
+# ZELK_SANITIZED_HALF (0 or 1) the half of the engine's and players'
+# programs to run (unset: all; a plain build configured with the same value
+# takes the other half).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZELK_ASAN_BUILD_DIR:-$here/build-asan}
@@ -105,10 +108,11 @@ fi
 # the compiler cache.
 parts_list=${parts// /;}
 if [ ! -f "$build/build.ninja" ] ||
-  [ "$(sed -n 's/^ZELK_SANITIZE_PARTS:STRING=//p' "$build/CMakeCache.txt")" != "$parts_list" ]; then
+  [ "$(sed -n 's/^ZELK_SANITIZE_PARTS:STRING=//p' "$build/CMakeCache.txt")" != "$parts_list" ] ||
+  [ "$(sed -n 's/^ZELK_SANITIZED_HALF:STRING=//p' "$build/CMakeCache.txt")" != "${ZELK_SANITIZED_HALF:-}" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
     -DZELK_OPTIMIZE=-O1 -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON \
-    -DZELK_SANITIZE_PARTS="$parts_list" >/dev/null
+    -DZELK_SANITIZE_PARTS="$parts_list" -DZELK_SANITIZED_HALF="${ZELK_SANITIZED_HALF:-}" >/dev/null
 fi
 
 # The programs are those of the folders cmake/Zelk.cmake names: the

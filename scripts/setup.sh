@@ -70,8 +70,12 @@ sanitized_only=${ZELK_SANITIZED_TESTS_ONLY:-OFF}
 # ZELK_PLAIN_LEAVES (.ci/run's): test programs, by name, that the plain
 # build leaves to the sanitizer build, which runs them this time.
 plain_leaves=${ZELK_PLAIN_LEAVES:-}
+# ZELK_SANITIZED_HALF (.ci/run's, 0 or 1): the half of the engine's and
+# players' programs the sanitizer build runs; this build takes the other.
+sanitized_half=${ZELK_SANITIZED_HALF:-}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO="$debug_info" \
     -DZELK_OPTIMIZE="$optimize" -DZELK_UNITY_LIBS="$unity" -DZELK_SANITIZED_TESTS_ONLY="$sanitized_only" \
-    -DZELK_BUILD_BENCHMARKS="$benchmarks" -DZELK_PLAIN_LEAVES="${plain_leaves// /;}" >/dev/null
+    -DZELK_BUILD_BENCHMARKS="$benchmarks" -DZELK_PLAIN_LEAVES="${plain_leaves// /;}" \
+    -DZELK_SANITIZED_HALF="$sanitized_half" >/dev/null
 fi

@@ -320,7 +320,11 @@ bool CZelkAXCtrl::FrameDuty() {
             return true;
         }
     }
-    QzPause();
+    {
+        // The host's thread may use the engine meanwhile, under its lock.
+        EngineLock lock;
+        QzPause();
+    }
     if (static_cast<HRESULT>(code) == E_ABORT) return false;
     // What Save copies is named before the composition loads: once it has
     // loaded, its level plays and a page may ask for the copy at once.
@@ -345,6 +349,7 @@ bool CZelkAXCtrl::FrameDuty() {
         std::lock_guard<std::mutex> g(m_downloadLock);
         m_download.reset();
     }
+    EngineLock lock;
     QzPlay();
     return true;
 }

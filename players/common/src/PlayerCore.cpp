@@ -302,7 +302,11 @@ DWORD CPlayerCore::RenderThreadProc(LPVOID core) {
 
 void CPlayerCore::RenderLoop() {
     Debug("RenderLoop Started\n");
-    QzPlay();
+    {
+        // The window's thread may use the engine meanwhile, under its lock.
+        EngineLock lock;
+        QzPlay();
+    }
     FrameTimer timer(m_clock);
     timer.Start();
     while (!m_stop) {
@@ -312,12 +316,18 @@ void CPlayerCore::RenderLoop() {
         if (m_settings.framePeriod > elapsed) m_clock.Sleep(m_settings.framePeriod - elapsed);
         if (!FrameDuty()) {
             // Ended by its duty: the thread stays recorded until the next stop.
-            QzPause();
+            {
+                EngineLock lock;
+                QzPause();
+            }
             SetEvent(m_exitEvent);
             return;
         }
     }
-    QzPause();
+    {
+        EngineLock lock;
+        QzPause();
+    }
     Debug("\n\n\nRenderLoop Dead\n\n\n");
     SetEvent(m_exitEvent);
 }
