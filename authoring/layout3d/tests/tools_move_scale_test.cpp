@@ -90,6 +90,16 @@ protected:
         w.SetRow(3, at);
         e->SetWorldMatrix(w, 0);
     }
+    // The panes read "Out of range" and the object stayed at the origin.
+    void ExpectOutOfRangeAndAtTheOrigin(Qz3dEntity* cube) {
+        EXPECT_EQ(host.x, "   Out");
+        EXPECT_EQ(host.y, "      of");
+        EXPECT_EQ(host.z, "  range");
+        const WyVector p = Pos(cube);
+        EXPECT_EQ(p.x, 0.0f);
+        EXPECT_EQ(p.y, 0.0f);
+        EXPECT_EQ(p.z, 0.0f);
+    }
     static WyVector Scale(Qz3dEntity* e) {
         WyVector s;
         e->GetScale(&s);
@@ -226,13 +236,7 @@ TEST_F(Tools, ARayMissingThePlaneShowsOutOfRangeAndMovesNothing) {
     Start(kToolMove);
     Press(cube, 160, 120, WyVector(0, 1, 0));
     Drag(0, -400);
-    EXPECT_EQ(host.x, "   Out");
-    EXPECT_EQ(host.y, "      of");
-    EXPECT_EQ(host.z, "  range");
-    const WyVector p = Pos(cube);
-    EXPECT_EQ(p.x, 0.0f);
-    EXPECT_EQ(p.y, 0.0f);
-    EXPECT_EQ(p.z, 0.0f);
+    ExpectOutOfRangeAndAtTheOrigin(cube);
 }
 
 // A level camera's ray through the middle row of the view runs parallel to
@@ -251,13 +255,7 @@ TEST_F(Tools, ARayParallelToTheCutPlaneShowsOutOfRangeAndMovesNothing) {
     // Grabbed below the camera's height, on the row the camera looks along.
     Press(cube, 160, 120, WyVector(0, -0.5f, 0));
     Drag(10, 0);
-    EXPECT_EQ(host.x, "   Out");
-    EXPECT_EQ(host.y, "      of");
-    EXPECT_EQ(host.z, "  range");
-    const WyVector p = Pos(cube);
-    EXPECT_EQ(p.x, 0.0f);
-    EXPECT_EQ(p.y, 0.0f);
-    EXPECT_EQ(p.z, 0.0f);
+    ExpectOutOfRangeAndAtTheOrigin(cube);
 }
 
 // When the camera sees the two candidate axes of the cut plane exactly as

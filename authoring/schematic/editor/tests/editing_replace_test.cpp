@@ -32,6 +32,15 @@ protected:
     static bool Alive(VNode* n, int id) { return GetSchematicNode(id) == n; }
 };
 
+// The behaviors the engine holds.
+int BehaviorCount() {
+    QzObjectArray* all = CreateQzObjectArray();
+    QzGetObjectListByType(QZCID_BEHAVIOR, all, 0);
+    const int n = all->GetCount();
+    DeleteQzObjectArray(all);
+    return n;
+}
+
 TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
     struct Case {
         bool sourcedAmount;
@@ -313,13 +322,6 @@ TEST_F(Replace, DroppingABlockOnADrawnBlockAsksAndDestroysWhatItDoesNotUse) {
     QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(editblocks::kVersioned2);
     ASSERT_NE(declaration, nullptr);
     CUIKEntity entity(QZCID_OBJECTDECLARATION, "Versioned 2", "", declaration);
-    auto count = [] {
-        QzObjectArray* all = CreateQzObjectArray();
-        QzGetObjectListByType(QZCID_BEHAVIOR, all, 0);
-        const int n = all->GetCount();
-        DeleteQzObjectArray(all);
-        return n;
-    };
     static std::string asked;
     struct Case {
         int answer;
@@ -333,13 +335,13 @@ TEST_F(Replace, DroppingABlockOnADrawnBlockAsksAndDestroysWhatItDoesNotUse) {
             return answer;
         });
         const QZ_ID before = BehaviorOf(node)->GetID();
-        const int total = count();
+        const int total = BehaviorCount();
         PointAt(VPointF(320, 130));
         SetLevelModified(0);
         EXPECT_EQ(view->DropEntity(&entity, node, nullptr), 1);
         EXPECT_EQ(asked, "Do you want to replace behavior <Versioned> with <Versioned 2>?");
         EXPECT_EQ(BehaviorOf(node)->GetID() != before, c.replaced);
-        EXPECT_EQ(count(), total);
+        EXPECT_EQ(BehaviorCount(), total);
         EXPECT_TRUE(IsLevelModified());
     }
     // One confirmed replacement does not clean up: no local comes to feed
@@ -358,13 +360,6 @@ TEST_F(Replace, AReplacementThatFailsLeavesNoBuildingBlockBehind) {
     QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(editblocks::kVersioned2);
     ASSERT_NE(declaration, nullptr);
     CUIKEntity entity(QZCID_OBJECTDECLARATION, "Versioned 2", "", declaration);
-    auto count = [] {
-        QzObjectArray* all = CreateQzObjectArray();
-        QzGetObjectListByType(QZCID_BEHAVIOR, all, 0);
-        const int n = all->GetCount();
-        DeleteQzObjectArray(all);
-        return n;
-    };
     auto failures = [this] {
         const std::string lines = Lines(), failed = "Behavior replacement has failed";
         int n = 0;
@@ -377,14 +372,14 @@ TEST_F(Replace, AReplacementThatFailsLeavesNoBuildingBlockBehind) {
         chosen = answer;
         SetSchematicReplaceQuestion([](const char*, const char*) { return chosen; });
         const QZ_ID before = BehaviorOf(node)->GetID();
-        const int total = count();
+        const int total = BehaviorCount();
         PointAt(VPointF(320, 130));
         // Outside the script window a box cannot be replaced in place.
         Window()->SetMode(2);
         EXPECT_EQ(view->DropEntity(&entity, node, nullptr), 1) << answer;
         Window()->SetMode(1);
         EXPECT_EQ(BehaviorOf(node)->GetID(), before) << answer;
-        EXPECT_EQ(count(), total) << answer;
+        EXPECT_EQ(BehaviorCount(), total) << answer;
         EXPECT_EQ(failures(), ++told) << answer << Lines();
     }
 }
