@@ -57,6 +57,21 @@ protected:
         editor->m_lights->InsertRear(l);
         return l;
     }
+    // A visible sprite placed and sized, mapped onto a 320 x 240 device; its
+    // screen extents in `extents`.
+    Qz2dEntity* Sprite(const char* name, int x, int y, int width, int height, QZRECT* extents) {
+        Qz2dEntity* sprite = Add(CreateQzSprite(name));
+        sprite->SetPosition(x, y);
+        sprite->SetSize(width, height);
+        sprite->SetFlags(QZ2D_VISIBLE);
+        WyDeviceDesc device{};
+        device.Width = device.ViewportWidth = 320;
+        device.Height = device.ViewportHeight = 240;
+        QZRECT source{}, destination{};
+        sprite->MapToScreen(device, 1, 1, &source, &destination);
+        sprite->GetExtents(extents);
+        return sprite;
+    }
     QzRenderContext* rc = nullptr;
 };
 
@@ -187,25 +202,11 @@ TEST_F(Helpers, TheDropTargetsBoxOnlyWhileAuthoringAndTheAxesInRedGreenBlue) {
 // sprite a drag is over in yellow, and draws the rubber band from its start
 // corner round to its end corner, each rectangle as its four sides in turn.
 TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndTheDropTargetAndDrawsTheRubberBand) {
-    Qz2dEntity* sprite = Add(CreateQzSprite("Sprite"));
-    sprite->SetPosition(10, 20);
-    sprite->SetSize(30, 40);
-    sprite->SetFlags(QZ2D_VISIBLE);
-    WyDeviceDesc device{};
-    device.Width = device.ViewportWidth = 320;
-    device.Height = device.ViewportHeight = 240;
-    QZRECT source{}, destination{};
-    sprite->MapToScreen(device, 1, 1, &source, &destination);
     QZRECT r{};
-    sprite->GetExtents(&r);
+    Qz2dEntity* sprite = Sprite("Sprite", 10, 20, 30, 40, &r);
     ASSERT_LT(r.left, r.right);
-    Qz2dEntity* target = Add(CreateQzSprite("Target"));
-    target->SetPosition(100, 120);
-    target->SetSize(20, 10);
-    target->SetFlags(QZ2D_VISIBLE);
-    target->MapToScreen(device, 1, 1, &source, &destination);
     QZRECT t{};
-    target->GetExtents(&t);
+    Qz2dEntity* target = Sprite("Target", 100, 120, 20, 10, &t);
     ASSERT_LT(t.left, t.right);
     editor->m_dropTargetId = target->GetID();
     editor->m_selection->InsertRear(sprite);
@@ -242,17 +243,8 @@ TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndTheDropTargetAndDrawsTheRubberB
 // bend below its bottom-right corner, down to the label, then the label's
 // box.
 TEST_F(Helpers, TheOverlayDrawsAnActiveDescriptionsCalloutInItsLineColour) {
-    Qz2dEntity* sprite = Add(CreateQzSprite("Sprite"));
-    sprite->SetPosition(10, 20);
-    sprite->SetSize(30, 40);
-    sprite->SetFlags(QZ2D_VISIBLE);
-    WyDeviceDesc device{};
-    device.Width = device.ViewportWidth = 320;
-    device.Height = device.ViewportHeight = 240;
-    QZRECT source{}, destination{};
-    sprite->MapToScreen(device, 1, 1, &source, &destination);
     QZRECT r{};
-    sprite->GetExtents(&r);
+    Qz2dEntity* sprite = Sprite("Sprite", 10, 20, 30, 40, &r);
     ASSERT_LT(r.left, r.right);
     TextAnnotation d;
     d.object = sprite->GetID();
