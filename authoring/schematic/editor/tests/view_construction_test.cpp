@@ -186,6 +186,21 @@ TEST_F(Schematic, TheVectorWindowIsTheViewsScriptWindowA00) {
     EXPECT_TRUE(::IsWindowVisible(Hwnd()));
 }
 
+TEST_F(Schematic, AFrameGivenToTheViewGetsItsVectorWindowUnderTheToolbarBeforeAnyResize) {
+    view->SetWindowsFrame(nullptr);
+    ASSERT_EQ(view->GetVectorWindow(), nullptr);
+    view->SetWindowsFrame(frame);
+    ASSERT_NE(view->GetVectorWindow(), nullptr);
+    RECT client{0, 0, 0, 0};
+    frame->GetClientRect(&client);
+    RECT w{0, 0, 0, 0};
+    ::GetWindowRect(Hwnd(), &w);
+    POINT topLeft{w.left, w.top};
+    ::ScreenToClient(frame->GetWnd()->GetSafeHwnd(), &topLeft);
+    EXPECT_EQ(topLeft.x, client.left + 7);
+    EXPECT_EQ(topLeft.y, client.top + 21);
+}
+
 TEST_F(Schematic, CloseViewDropsTheVectorWindowsAndActions) {
     Command(kTbZoom);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
