@@ -42,7 +42,18 @@ TEST(VParamLocal, WidthsFollowTheNameAndValueTexts) {
         if (c.nameWidth >= 0) {
             VNode* text = box->FindChildById(VLID_LOCAL_NAME);
             ASSERT_NE(text, nullptr) << c.name;
-            EXPECT_EQ(static_cast<VText*>(text->GetObject())->GetTextExtents(1.0f, nullptr).cx, c.nameWidth);
+            auto* nameText = static_cast<VText*>(text->GetObject());
+            EXPECT_EQ(nameText->GetTextExtents(1.0f, nullptr).cx, c.nameWidth);
+            // The name is written in UI colour 1 on the graph, without a
+            // background of its own; the value sits on a UI colour 2 field.
+            EXPECT_EQ(nameText->GetBackColor(), GetUIColor(1)) << c.name << " " << c.mode;
+            EXPECT_EQ(nameText->IsFilled(), 0) << c.name << " " << c.mode;
+        }
+        if (c.mode != VPL_MODE_NAME) {
+            VNode* value = box->FindChildById(VLID_LOCAL_VALUE);
+            ASSERT_NE(value, nullptr) << c.mode;
+            EXPECT_EQ(value->GetObject()->GetBackColor(), GetUIColor(2)) << c.mode;
+            EXPECT_EQ(static_cast<VText*>(value->GetObject())->IsFilled(), 1) << c.mode;
         }
         EXPECT_TRUE(box->GetRect() == c.rect) << c.name << " " << c.mode << ": " << box->GetRect().right;
         node->Release();
