@@ -240,6 +240,12 @@ TEST_F(LevelLaunch, ALaunchRunsTheLevelFirstAndTheSceneAfterItsMembers) {
     EXPECT_EQ(bm->GetObjectA(0), level);
     EXPECT_EQ(bm->GetObjectA(1), member);
     EXPECT_EQ(bm->GetObjectA(2), scene);
+    // Another scene leaves nothing of the old one running: only the level.
+    QzScene* other = CreateQzScene("Other");
+    level->AddScene(other);
+    level->LaunchScene(other, 1, 0);
+    ASSERT_EQ(bm->GetObjectsCount(), 1);
+    EXPECT_EQ(bm->GetObjectA(0), level);
 }
 
 TEST_F(LevelLaunch, AResetLaunchActivatesMemberScriptsFromTheirStartFlags) {
