@@ -163,6 +163,9 @@ TEST_F(FilterBox, ANewBoxListsNothingAndAKindOnThenOffRestoresTheList) {
     EXPECT_EQ(Listed(), behaviors);
     box.Close();
     EXPECT_EQ(view.button, 0);
+    // Opened again, the box lists its kinds anew.
+    box.Open();
+    EXPECT_EQ(Listed(), behaviors);
 }
 
 TEST_F(FilterBox, TheTextFilterIgnoresCaseButNotSpaces) {
