@@ -18,19 +18,32 @@ void ExpectNear(const WyVector& v, float x, float y, float z) {
 }
 
 TEST_F(MeshTest, TriangleNormals) {
-    QzMesh* m = NewMesh();
-    const WyVector p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    const int f[1][3] = {{0, 1, 2}};
-    Fill(m, p, 3, f, 1);
-    m->BuildNormals();
-    WyVector n;
-    m->GetFaceNormal(0, &n);
-    ExpectNear(n, 0, 0, 1);
-    for (int i = 0; i < 3; ++i) {
-        m->GetVertexNormal(i, &n);
-        ExpectNear(n, 0, 0, 1);
+    // (P1 - P0) x (P2 - P0), normalised: one triangle facing each way.
+    const float k = 1.0f / std::sqrt(2.0f);
+    struct Case {
+        WyVector p[3];
+        WyVector normal;
+    } cases[] = {
+        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 1}},
+        {{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 0}},
+        {{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 0, 0}},
+        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 1}}, {0, -k, k}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "normal " << c.normal.x << " " << c.normal.y << " " << c.normal.z);
+        QzMesh* m = NewMesh();
+        const int f[1][3] = {{0, 1, 2}};
+        Fill(m, c.p, 3, f, 1);
+        m->BuildNormals();
+        WyVector n;
+        m->GetFaceNormal(0, &n);
+        ExpectNear(n, c.normal.x, c.normal.y, c.normal.z);
+        for (int i = 0; i < 3; ++i) {
+            m->GetVertexNormal(i, &n);
+            ExpectNear(n, c.normal.x, c.normal.y, c.normal.z);
+        }
+        EXPECT_EQ(m->GetFlags() & 0x8000u, 0x8000u);
     }
-    EXPECT_EQ(m->GetFlags() & 0x8000u, 0x8000u);
 }
 
 TEST_F(MeshTest, SharedVertexNormalIsNotAreaWeighted) {
