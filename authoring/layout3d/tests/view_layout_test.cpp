@@ -111,6 +111,19 @@ TEST_F(View, PanelOf800x600FrameAndContextNames) {
     }
 }
 
+// The editor is unique and keeps one layout view at least: its last view
+// cannot be closed, one of two can.
+TEST_F(View, TheEditorKeepsItsLastLayoutView) {
+    EXPECT_EQ(editor->IsUnique(), 1);
+    EXPECT_EQ(editor->CanDeleteView(view), 0);
+    CUIKView* other = editor->CreateView("3D Layout");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(editor->CanDeleteView(view), 1);
+    EXPECT_EQ(editor->CanDeleteView(other), 1);
+    editor->RemoveView(other);
+    EXPECT_EQ(editor->CanDeleteView(view), 0);
+}
+
 // The camera list only shows a choice: its edit field takes no typing and
 // draws in the box's colours; the selection groups' box stays editable.
 TEST_F(View, TheCameraListsFieldIsReadOnlyInTheBoxsColours) {
