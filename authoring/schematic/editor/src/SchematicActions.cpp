@@ -203,9 +203,17 @@ void ReleaseMoveSet(const Target& t) {
         set->SetAt(i, nullptr);
         return nullptr;
     };
+    // A pin that crossed a border was exported (or taken back): the pin
+    // itself goes back to its place, but the graph changed.
+    bool crossed = false;
     for (int i = 0; i < set->GetCount(); ++i) {
         if (VNode* n = alive(i)) changed |= parts.moveSet.ReleaseMovedNode(n, drop, i, &scripts) != 0;
-        if (VNode* n = alive(i)) changed |= parts.moveSet.FinishBorderCrossing(n, drop, i, &scripts) != 0;
+        if (VNode* n = alive(i)) {
+            const bool pin = IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_BEHAVIORIO);
+            const bool finished = parts.moveSet.FinishBorderCrossing(n, drop, i, &scripts) != 0;
+            changed |= finished;
+            crossed |= pin && finished;
+        }
     }
     for (int i = 0; i < set->GetCount(); ++i)
         if (VNode* n = alive(i)) changed |= parts.moveSet.SettleMovedNode(n, drop, i, &scripts, &blocks) != 0;
@@ -218,7 +226,7 @@ void ReleaseMoveSet(const Target& t) {
     if (M && GetSchematicNode(movedId) != M) {
         M = nullptr;
         MarkSchematicEdited();
-    } else if (M && (M->GetPosition().x != s.moveStart.x || M->GetPosition().y != s.moveStart.y)) {
+    } else if (crossed || (M && (M->GetPosition().x != s.moveStart.x || M->GetPosition().y != s.moveStart.y))) {
         MarkSchematicEdited();
     }
     if (scripts.GetCount() > 0)
