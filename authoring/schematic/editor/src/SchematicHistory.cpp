@@ -163,6 +163,21 @@ std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& b
     return links;
 }
 
+// The drawn boxes `boxes` and those nested in them, each after the one
+// holding it.
+std::vector<VNode*> BoxesWithin(const std::vector<VNode*>& boxes) {
+    std::vector<VNode*> all;
+    for (VNode* box : boxes) {
+        if (!box || !IsVNodeKindOf(box, VT_BEHAVIOR)) continue;
+        all.push_back(box);
+        std::vector<QzBehavior*> held;
+        if (QzBehavior* b = static_cast<VBehavior*>(box->GetObject())->GetQzBehavior()) CollectBehaviors(b, held);
+        for (QzBehavior* h : held)
+            if (VNode* node = GetNodeFromQzObject(h)) all.push_back(node);
+    }
+    return all;
+}
+
 void* ListEntry(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
 
 // Every live object of a parameter class, the script's own included.
@@ -1082,7 +1097,8 @@ void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std
         } else {
             kept.boxCounts.emplace_back(0, 0);
         }
-    for (const auto& [node, link] : LinksOfBoxes(boxes))
+    // A link drawn inside a box comes back with its copy: its breakpoint too.
+    for (const auto& [node, link] : LinksOfBoxes(inner ? BoxesWithin(boxes) : boxes))
         if (link->HasBreakpoint())
             kept.boxLinkBreakpoints.push_back({link->GetSourceQzID(), link->GetDestinationQzID()});
     if (withPlaces) NotePlaces(kept);
@@ -1333,7 +1349,7 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
         std::vector<VNode*> boxes;
         for (QzBehavior* b : made)
             if (VNode* node = b ? GetNodeFromQzObject(b) : nullptr) boxes.push_back(node);
-        for (const auto& [node, link] : LinksOfBoxes(boxes)) {
+        for (const auto& [node, link] : LinksOfBoxes(BoxesWithin(boxes))) {
             const LinkEnds ends{link->GetSourceQzID(), link->GetDestinationQzID()};
             if (!link->HasBreakpoint() && std::find(marked.begin(), marked.end(), ends) != marked.end())
                 parts.debuggingTools->AddBreakpoint(node);

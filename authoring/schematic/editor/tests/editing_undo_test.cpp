@@ -543,6 +543,50 @@ TEST_F(UndoWithTools, ABreakpointOnALinkStaysThroughUndoAndRedo) {
     EXPECT_TRUE(marked()) << "redoing it";
 }
 
+// A breakpoint on a link drawn between two boxes nested in a box stays on
+// it when a gesture inside that box is undone and redone, as it stays
+// through any undo.
+TEST_F(UndoWithTools, ABreakpointOnALinkInsideABoxStaysThroughUndoOfAGestureInTheBox) {
+    ASSERT_NO_FATAL_FAILURE(NestedBoxes());
+    VNode* near = DrawnAt("Group/Near");
+    VNode* mid = DrawnAt("Group/Mid");
+    Command(kTbLink);
+    Click(PointOn(near, Box(near)->GetOutputIOPin(0)));
+    Click(PointOn(mid, Box(mid)->GetInputIOPin(0)));
+    Idle();
+    DebuggingToolsWindowBase* tools = view->GetPanels().debuggingTools;
+    ASSERT_NE(tools, nullptr);
+    auto inner = [this]() -> VNode* {
+        CUIKList links;
+        static_cast<VParamAble*>(DrawnAt("Group/Near")->GetObject())->GetLinks(&links, 0);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next())
+            if (auto* n = static_cast<VNode*>(links.GetCurrent()); n && IsVNodeKindOf(n, VT_LINK)) return n;
+        return nullptr;
+    };
+    ASSERT_NE(inner(), nullptr) << Lines();
+    ASSERT_EQ(tools->AddBreakpoint(inner()), 1);
+    auto marked = [&] {
+        VNode* link = inner();
+        return link && static_cast<VLink*>(link->GetObject())->HasBreakpoint();
+    };
+    TheSchematicHistory().Clear();
+    mid = DrawnAt("Group/Mid");
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), mid, 0);
+    const POINT from = CenterOf(mid);
+    Press(from.x, from.y);
+    MoveTo(from.x + 20, from.y + 10);
+    MoveTo(from.x + 40, from.y + 20);
+    Release(from.x + 40, from.y + 20);
+    Idle();
+    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+    Ask(UINotify::Undo);
+    EXPECT_TRUE(marked()) << "after undo";
+    Ask(UINotify::Redo);
+    EXPECT_TRUE(marked()) << "after redo";
+    Ask(UINotify::Undo);
+    EXPECT_TRUE(marked()) << "after the second undo";
+}
+
 // A breakpoint set on a link among pasted boxes stays on it when the paste
 // is undone and redone: redo builds the boxes and their link again.
 TEST_F(UndoWithTools, ABreakpointOnAPastedLinkStaysThroughUndoAndRedoOfThePaste) {
