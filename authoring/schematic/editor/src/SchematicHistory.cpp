@@ -23,6 +23,7 @@
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
+#include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicClipboard.h"
@@ -176,6 +177,22 @@ std::vector<VNode*> BoxesWithin(const std::vector<VNode*>& boxes) {
             if (VNode* node = GetNodeFromQzObject(h)) all.push_back(node);
     }
     return all;
+}
+
+// The box `box` holds a shortcut (whose source may lie outside it), or one
+// of its parameters is shown by shortcuts: a copy of the box does not keep
+// what joins them.
+bool ShowsShortcuts(VNode* box) {
+    auto* drawn = static_cast<VBehavior*>(box->GetObject());
+    QzBehavior* b = drawn->GetQzBehavior();
+    if (!b) return false;
+    if (drawn->GetShortcutCount() > 0) return true;
+    auto shown = [](VNode* n) { return n && static_cast<VParam*>(n->GetObject())->HasShortcuts(); };
+    for (int i = 0; i < b->GetLocalParameterCount(); ++i)
+        if (shown(drawn->GetLocalParameterNodeOf(b->GetLocalParameter(i)))) return true;
+    for (int i = 0; i < b->GetOutputParameterCount(); ++i)
+        if (shown(drawn->GetOutputParameterPin(i))) return true;
+    return false;
 }
 
 void* ListEntry(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
@@ -1172,6 +1189,12 @@ std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts
         if (!b || b->GetParent() != script || parts.droppedWhilePlaying.Contains(ListEntry(box))) return {};
         engines.insert(b);
     }
+    // A box inside them marked as dropped while the composition ran, or a
+    // shortcut joining what is in them to what is not: their copies would
+    // not keep those.
+    if (inner)
+        for (VNode* node : BoxesWithin(boxes))
+            if (parts.droppedWhilePlaying.Contains(ListEntry(node)) || ShowsShortcuts(node)) return {};
     // Each of their drawn links joins two of them, or one of them and a box
     // that stays in the same script, pin to pin: a kept record makes it
     // again. A selected link is one of those.

@@ -466,6 +466,43 @@ TEST_F(Undo, GesturesInsideBoxesAndResizesUndoneAndRedoneExactly) {
     }
 }
 
+// A shortcut in the script to a local parameter of a box, and a gesture
+// inside that box: undo and redo give back the script exactly, and the
+// shortcut still stands for the box's parameter (a copy of the box alone
+// would take the parameter away from under it).
+TEST_F(Undo, AShortcutToAParameterOfABoxSurvivesUndoOfAGestureInTheBox) {
+    ASSERT_NO_FATAL_FAILURE(NestedBoxes());
+    VNode* group = DrawnAt("Group");
+    VNode* local =
+        static_cast<VBehaviorContainer*>(group->GetObject())->AddLocalParameter(600, 140, nullptr, 0x2000, 0);
+    ASSERT_NE(local, nullptr);
+    local->SetAbsolutePosition(VPointF(600, 140));
+    ASSERT_NE(AddShortcutBox(scriptNode, local, VPointF(800, 60)), nullptr);
+    Window()->Draw(nullptr, true, nullptr, false);
+    auto stands = [this] {
+        auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+        VNode* shortcut = column->GetShortcutCount() == 1 ? column->GetShortcutNode(0) : nullptr;
+        QzBehavior* box = BehaviorOf(DrawnAt("Group"));
+        return shortcut && box->GetLocalParameterCount() == 1 &&
+               static_cast<VParam*>(shortcut->GetObject())->GetSourceQzObject() == box->GetLocalParameter(0);
+    };
+    ASSERT_TRUE(stands());
+    auto drag = [this] {
+        VNode* mid = DrawnAt("Group/Mid");
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), mid, 0);
+        const POINT from = CenterOf(mid);
+        Press(from.x, from.y);
+        MoveTo(from.x + 20, from.y + 10);
+        MoveTo(from.x + 40, from.y + 20);
+        Release(from.x + 40, from.y + 20);
+        Idle();
+    };
+    ExpectUndoneAndRedoneExactly(drag);
+    EXPECT_TRUE(stands()) << "after redo";
+    Ask(UINotify::Undo);
+    EXPECT_TRUE(stands()) << "after undo";
+}
+
 // The view with the program's own debugging tools, where breakpoints are
 // set.
 class UndoWithTools : public Undo {
@@ -870,6 +907,31 @@ TEST_F(Undo, ABoxDroppedWhilePlayingKeepsItsColoursThroughUndoAndRedo) {
     EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount(), 1) << "no mark is left of boxes gone";
     view->OnReset();
     EXPECT_EQ(mainBox("Second")->GetBackColor(), GetUIColor(1)) << "the reset gives the box its own colours";
+}
+
+// A box nested in another, dropped while the composition ran, keeps its
+// mark through the undo and redo of a gesture inside the box holding it.
+TEST_F(Undo, ANestedBoxDroppedWhilePlayingKeepsItsMarkThroughUndoOfAGestureBesideIt) {
+    ASSERT_NO_FATAL_FAILURE(NestedBoxes());
+    auto entry = [this](const char* path) {
+        return reinterpret_cast<void*>(static_cast<std::intptr_t>(DrawnAt(path)->GetID()));
+    };
+    view->GetBehaviorsDroppedWhilePlaying()->AddTail(entry("Group/Mid/Core"));
+    TheSchematicHistory().Clear();
+    VNode* near = DrawnAt("Group/Mid");
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), near, 0);
+    const POINT from = CenterOf(near);
+    Press(from.x, from.y);
+    MoveTo(from.x + 20, from.y + 10);
+    MoveTo(from.x + 40, from.y + 20);
+    Release(from.x + 40, from.y + 20);
+    Idle();
+    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+    for (std::uint32_t step : {UINotify::Undo, UINotify::Redo, UINotify::Undo}) {
+        Ask(step);
+        EXPECT_TRUE(view->GetBehaviorsDroppedWhilePlaying()->Contains(entry("Group/Mid/Core")))
+            << (step == UINotify::Undo ? "undo" : "redo");
+    }
 }
 
 // A script deleted whole comes back as a new engine object: the scenes
