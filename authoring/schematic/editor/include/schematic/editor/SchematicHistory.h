@@ -9,21 +9,23 @@
 // script of thousands of boxes takes a third of a second to copy. Their
 // copies are made when the gesture goes on (its first drag step, its
 // release, a double click), before the step is handled; a press that ends
-// an edit by itself (the last click of a link) copies at once. A move of
-// boxes of one script (a drag, or the click that selects one) keeps only
-// those boxes instead, as the deletion below does, and when it commits
-// having changed nothing but where they stand, only their places; a link
-// drawn between two boxes of one script keeps those two. A gesture inside
+// an edit by itself (the last click of a link) copies at once, and the
+// press that takes a link's source leaves them to the link's next event.
+// A move of boxes of one script (a drag, or the click that selects one)
+// keeps only those boxes instead, as the deletion below does, and when it
+// commits having changed nothing but where they stand, only their places;
+// a link drawn between two boxes of one script keeps those two. A gesture inside
 // a box of the script (a box nested in it moved or resized, a pin dragged,
 // through the borders it crosses too, a link drawn between boxes nested in
 // it) keeps the outermost box (the one drawn in the script) that holds
 // what it works on, as does a resize of the box itself: all it can change
-// lies inside. Undo of such a step copies the script as the gesture left it,
+// lies inside (a box holding a shortcut, or one joined to the rest by
+// shortcuts or holding a box dropped while the composition ran, is not kept
+// alone). Undo of such a step copies the script as the gesture left it,
 // for redo, before it takes the boxes away and builds the kept ones; the
 // parameters outside that read theirs through no drawn link read the boxes
-// built again. When the
-// edit reports a change the copies become one undo step; when nothing
-// changed they are dropped at the next gesture.
+// built again. When the edit reports a change the copies become one undo
+// step; when nothing changed they are dropped at the next gesture.
 // Undo puts each copy's graph back into its live script, which stays the
 // same engine object under the same id: the object's script list, scenes,
 // other scripts' references, the views and their saved state still name it.
