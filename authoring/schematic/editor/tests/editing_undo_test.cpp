@@ -427,6 +427,26 @@ TEST_F(Undo, GesturesThroughBordersOfNestedBoxesUndoneAndRedoneExactly) {
     }
 }
 
+// A pin of a box drawn in the script dragged out onto the script crosses
+// no box that could export it: the graph is as it was and no step is made.
+TEST_F(Undo, APinDraggedOutOfABoxDrawnInTheScriptMakesNoStep) {
+    QzBehavior* setter = Block(zblocks::kParameterSetter);
+    setter->SetName("Alone");
+    VNode* box = AddBehavior(scriptNode, setter, 400, 200);
+    Window()->Draw(nullptr, true, nullptr, false);
+    TheSchematicHistory().Clear();
+    const std::string before = DescribeDeep();
+    const POINT from = PointOn(box, Box(box)->GetInputParameterPin(0));
+    Press(from.x, from.y);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
+    MoveTo(from.x, from.y - 60);
+    MoveTo(from.x, from.y - 120);
+    Release(from.x, from.y - 120);
+    Idle();
+    EXPECT_EQ(DescribeDeep(), before);
+    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
+}
+
 // Gestures inside a box drawn in the script and on its size: boxes nested
 // one and two levels deep dragged within the box holding them, the box and
 // one nested in it resized by their grips, a box two levels deep closed by
