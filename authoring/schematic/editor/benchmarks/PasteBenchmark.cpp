@@ -395,17 +395,48 @@ void DeleteOfBlocksAmidTheirScript(benchmark::State& state) {
 // step, here the first drag step of a move of that block (the release of a
 // click that selects it keeps the same), timed apart as "first_step_us" and
 // set against the same limit ("first_step_ratio"): the block kept, with
-// its links and places, not its script.
+// its links and places, not its script. Below the blocks, a box holds one
+// more: the first drag step of that block's input pulled out through the
+// box's border (which exports it on the box) keeps the box, timed as
+// "border_step_us" against the same limit ("border_step_ratio").
 void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     ScaledScript s(state, count);
     if (!s.ok) return;
     CUIKSchematicView* view = s.bench.view;
+    CUIKVectorWindow* w = s.Window();
     view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     const int picked = count / 2;
     VNode* node = s.made.nodes[static_cast<std::size_t>(picked)];
     QzBehavior* block = s.made.behaviors[static_cast<std::size_t>(picked)];
-    double ours = 0.0, limit = 0.0, firstStep = 0.0;
+    // The box, drawn open below the rows of blocks, and the block inside.
+    QzBehavior* group = CreateQzBehavior("Group");
+    group->UseGraph();
+    group->CreateInput("In");
+    group->CreateOutput("Out");
+    s.made.script->AddSubBehavior(group);
+    VNode* groupNode = w->GetManager()->CreateObjectInGraph(VT_BEHAVIOR, w);
+    auto* groupBox = static_cast<VBehavior*>(groupNode->GetObject());
+    groupBox->SetQzObject(group);
+    SetNodeForQzObject(group, groupNode);
+    groupBox->SetRect(VRectF(0, 0, 200, 120));
+    groupBox->Update();
+    s.made.scriptNode->AddChild(groupNode);
+    const float below = 60.0f + 40.0f * float((count + kColumns - 1) / kColumns);
+    groupNode->SetPosition(VPointF(200.0f, below));
+    QzBehavior* inner = CreateQzBehavior(nullptr);
+    inner->InitFromGuid(zblocks::kDelayer);
+    group->AddSubBehavior(inner);
+    VNode* innerNode = view->GetCreation().AddDroppedBehaviorIn(w, inner);
+    VNode* innerPin = innerNode ? static_cast<VBehavior*>(innerNode->GetObject())->GetInputIOPin(0) : nullptr;
+    if (!innerPin) {
+        state.SkipWithError("the block in the box was not made");
+        return;
+    }
+    groupNode->AddChild(innerNode);
+    innerNode->SetPosition(VPointF(240.0f, below + 50.0f));
+    w->Draw(nullptr, true, nullptr, false);
+    double ours = 0.0, limit = 0.0, firstStep = 0.0, borderStep = 0.0;
     for (auto _ : state) {
         // The press selects the block it is on.
         view->GetSelection().SelectOnly(view->GetVectorWindow(), node, 0);
@@ -418,9 +449,20 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
         const SchematicHistoryParts parts = view->HistoryParts();
         TheSchematicHistory().KeepPrepared(&parts, SchematicGesture::Move);
         const auto t3 = std::chrono::steady_clock::now();
+        // The press on the block's pin in the box selects the pin; the
+        // drag's first step keeps the box.
+        state.PauseTiming();
+        TheSchematicHistory().Clear();
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), innerPin, 0);
+        view->PrepareUndo(innerNode);
+        state.ResumeTiming();
+        const auto t4 = std::chrono::steady_clock::now();
+        TheSchematicHistory().KeepPrepared(&parts, SchematicGesture::Move);
+        const auto t5 = std::chrono::steady_clock::now();
         ours += Seconds(t1 - t0);
         limit += Seconds(t2 - t1);
         firstStep += Seconds(t3 - t2);
+        borderStep += Seconds(t5 - t4);
         state.PauseTiming();
         if (copy) QzDestroyObject(copy);
         TheSchematicHistory().Clear();
@@ -432,6 +474,8 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     state.counters["limit_us"] = 1e6 * limit / n;
     state.counters["first_step_us"] = 1e6 * firstStep / n;
     state.counters["first_step_ratio"] = limit > 0.0 ? firstStep / limit : 0.0;
+    state.counters["border_step_us"] = 1e6 * borderStep / n;
+    state.counters["border_step_ratio"] = limit > 0.0 ? borderStep / limit : 0.0;
 }
 
 }  // namespace

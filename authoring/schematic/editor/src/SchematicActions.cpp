@@ -177,6 +177,24 @@ void DragMoveSet(const Target& t) {
     w->Draw(nullptr, true, nullptr, false);
 }
 
+// The engine behavior of the box drawn in the script that holds `node`.
+QzBehavior* OutermostBoxOf(VNode* node) {
+    VNode* top = nullptr;
+    for (VNode* n = node; n && !IsVNodeKindOf(n, VT_SCRIPT);
+         n = n->GetParent() ? n->GetParent() : n->GetParentObjectNode())
+        if (IsVNodeKindOf(n, VT_BEHAVIOR)) top = n;
+    return top ? static_cast<VBehavior*>(top->GetObject())->GetQzBehavior() : nullptr;
+}
+
+// The inputs, outputs and parameters of `b` and of every behavior inside it:
+// an export through a border, or its taking back, changes the count.
+int PinCount(QzBehavior* b) {
+    int count = b->GetInputCount() + b->GetOutputCount() + b->GetInputParameterCount() + b->GetOutputParameterCount();
+    for (int i = 0; i < b->GetSubBehaviorCount(); ++i)
+        if (QzBehavior* sub = b->GetSubBehavior(i)) count += PinCount(sub);
+    return count;
+}
+
 // The release: every member is released, crosses and settles where it was
 // dropped; the scripts and building blocks it touched are laid out again.
 void ReleaseMoveSet(const Target& t) {
@@ -203,9 +221,19 @@ void ReleaseMoveSet(const Target& t) {
         set->SetAt(i, nullptr);
         return nullptr;
     };
+    // A pin that crossed a border may have been exported (or taken back):
+    // the pin itself goes back to its place, but the graph changed.
+    bool crossed = false;
     for (int i = 0; i < set->GetCount(); ++i) {
         if (VNode* n = alive(i)) changed |= parts.moveSet.ReleaseMovedNode(n, drop, i, &scripts) != 0;
-        if (VNode* n = alive(i)) changed |= parts.moveSet.FinishBorderCrossing(n, drop, i, &scripts) != 0;
+        if (VNode* n = alive(i)) {
+            const bool pin = IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_BEHAVIORIO);
+            QzBehavior* box = pin ? OutermostBoxOf(n) : nullptr;
+            const int pins = box ? PinCount(box) : 0;
+            const bool finished = parts.moveSet.FinishBorderCrossing(n, drop, i, &scripts) != 0;
+            changed |= finished;
+            crossed |= finished && box && PinCount(box) != pins;
+        }
     }
     for (int i = 0; i < set->GetCount(); ++i)
         if (VNode* n = alive(i)) changed |= parts.moveSet.SettleMovedNode(n, drop, i, &scripts, &blocks) != 0;
@@ -218,7 +246,7 @@ void ReleaseMoveSet(const Target& t) {
     if (M && GetSchematicNode(movedId) != M) {
         M = nullptr;
         MarkSchematicEdited();
-    } else if (M && (M->GetPosition().x != s.moveStart.x || M->GetPosition().y != s.moveStart.y)) {
+    } else if (crossed || (M && (M->GetPosition().x != s.moveStart.x || M->GetPosition().y != s.moveStart.y))) {
         MarkSchematicEdited();
     }
     if (scripts.GetCount() > 0)

@@ -431,7 +431,19 @@ int SchematicClipboard::CopySelection(CUIKVectorWindow* window) {
     return 0;
 }
 
-SchematicKeptBoxes SchematicClipboard::KeepBoxes(CUIKVectorWindow* window, const std::vector<VNode*>& boxes) {
+namespace {
+
+// `node` is one of `boxes` or lies inside one.
+bool InsideOneOf(const std::unordered_set<VNode*>& boxes, VNode* node) {
+    for (VNode* n = node; n; n = n->GetParent())
+        if (boxes.count(n)) return true;
+    return false;
+}
+
+}  // namespace
+
+SchematicKeptBoxes SchematicClipboard::KeepBoxes(CUIKVectorWindow* window, const std::vector<VNode*>& boxes,
+                                                 bool inner) {
     VManager* m = window ? window->GetManager() : nullptr;
     SchematicKeptBoxes kept;
     std::unordered_set<VNode*> held;
@@ -470,6 +482,7 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(CUIKVectorWindow* window, const
             auto* link = static_cast<VLink*>(linkNode->GetObject());
             if (IsLocalEnd(link->GetSourceType()) || IsLocalEnd(link->GetDestinationType())) continue;
             if (!held.count(link->GetSource()) && !held.count(link->GetDestination())) continue;
+            if (inner && InsideOneOf(held, link->GetOwnerNode())) continue;
             if (once.insert(linkNode).second) CopyLink(linkNode);
         }
     }

@@ -23,6 +23,7 @@
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
+#include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicClipboard.h"
@@ -161,6 +162,37 @@ std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& b
                 links.emplace_back(n, static_cast<VLink*>(n->GetObject()));
     }
     return links;
+}
+
+// The drawn boxes `boxes` and those nested in them, each after the one
+// holding it.
+std::vector<VNode*> BoxesWithin(const std::vector<VNode*>& boxes) {
+    std::vector<VNode*> all;
+    for (VNode* box : boxes) {
+        if (!box || !IsVNodeKindOf(box, VT_BEHAVIOR)) continue;
+        all.push_back(box);
+        std::vector<QzBehavior*> held;
+        if (QzBehavior* b = static_cast<VBehavior*>(box->GetObject())->GetQzBehavior()) CollectBehaviors(b, held);
+        for (QzBehavior* h : held)
+            if (VNode* node = GetNodeFromQzObject(h)) all.push_back(node);
+    }
+    return all;
+}
+
+// The box `box` holds a shortcut (whose source may lie outside it), or one
+// of its parameters is shown by shortcuts: a copy of the box does not keep
+// what joins them.
+bool ShowsShortcuts(VNode* box) {
+    auto* drawn = static_cast<VBehavior*>(box->GetObject());
+    QzBehavior* b = drawn->GetQzBehavior();
+    if (!b) return false;
+    if (drawn->GetShortcutCount() > 0) return true;
+    auto shown = [](VNode* n) { return n && static_cast<VParam*>(n->GetObject())->HasShortcuts(); };
+    for (int i = 0; i < b->GetLocalParameterCount(); ++i)
+        if (shown(drawn->GetLocalParameterNodeOf(b->GetLocalParameter(i)))) return true;
+    for (int i = 0; i < b->GetOutputParameterCount(); ++i)
+        if (shown(drawn->GetOutputParameterPin(i))) return true;
+    return false;
 }
 
 void* ListEntry(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
@@ -538,7 +570,8 @@ void SchematicHistory::PrepareGesture(const SchematicHistoryParts& parts, VNode*
 void SchematicHistory::KeepPrepared(const SchematicHistoryParts* parts, SchematicGesture gesture, VNode* link) {
     Step taken;
     const bool move = parts && pending_.size() == 1 &&
-                      (gesture == SchematicGesture::Move || (gesture == SchematicGesture::Link && link));
+                      (gesture == SchematicGesture::Move || gesture == SchematicGesture::Resize ||
+                       (gesture == SchematicGesture::Link && link));
     for (Kept& named : pending_) {
         if (!named.deferred) {
             taken.push_back(std::move(named));
@@ -547,7 +580,7 @@ void SchematicHistory::KeepPrepared(const SchematicHistoryParts* parts, Schemati
         // A script deleted since the press has nothing left to copy.
         QzBehavior* script = BehaviorOfId(named.script);
         if (!script || !script->GetOwner()) continue;
-        if (Kept moved; move && KeepMove(*parts, script, moved, gesture == SchematicGesture::Link ? link : nullptr)) {
+        if (Kept moved; move && KeepMove(*parts, script, moved, gesture, link)) {
             taken.push_back(std::move(moved));
             continue;
         }
@@ -573,34 +606,95 @@ VNode* BoxPressed(VNode* picked) {
 
 int ParameterCount(QzBehavior* b) { return b->GetInputParameterCount() + b->GetOutputParameterCount(); }
 
+// The box drawn in the script (its parent) that is `node` or holds it; null
+// for the script itself and what is not inside a box.
+// A pin hangs under its element, not in the graph's tree of nodes.
+VNode* TopBoxOf(VNode* node) {
+    for (VNode* n = node; n;) {
+        VNode* parent = n->GetParent() ? n->GetParent() : n->GetParentObjectNode();
+        if (parent && IsVNodeKindOf(parent, VT_SCRIPT)) return IsVNodeKindOf(n, VT_BEHAVIOR) ? n : nullptr;
+        n = parent;
+    }
+    return nullptr;
+}
+
+// The box drawn in the script that holds what a press on `picked` works on,
+// when all the gesture can change lies inside it: a box (nested or not), a
+// part of one or one of its pins. A local parameter's box may leave for
+// the script, and a link or a comment is not of a box: null for those.
+VNode* TopBoxPressed(VNode* picked) {
+    for (VNode* n = picked; n; n = n->GetParent()) {
+        if (IsVNodeKindOf(n, VT_PARAMLOCAL) || IsVNodeKindOf(n, VT_LINK) || IsVNodeKindOf(n, VT_COMMENT))
+            return nullptr;
+        if (!IsVNodeKindOf(n, VT_BEHAVIOR)) continue;
+        VNode* active = static_cast<VComposite*>(n->GetObject())->GetActiveChild();
+        if (active && (IsVNodeKindOf(active, VT_PARAMLOCAL) || IsVNodeKindOf(active, VT_COMMENT))) return nullptr;
+        break;
+    }
+    return TopBoxOf(picked);
+}
+
 }  // namespace
 
-bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept, VNode* link) const {
+bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept,
+                                SchematicGesture gesture, VNode* link) const {
     if (!parts.clipboard) return false;
     VNode* picked = pendingPicked_ ? GetSchematicNode(pendingPicked_) : nullptr;
     std::vector<VNode*> chosen;
     VNode* pressed = nullptr;
-    if (link) {
+    // The gesture works inside the boxes it keeps.
+    bool inside = false;
+    auto choose = [&chosen](VNode* box) {
+        if (std::find(chosen.begin(), chosen.end(), box) == chosen.end()) chosen.push_back(box);
+    };
+    if (gesture == SchematicGesture::Link) {
         // The link's two boxes: the one it starts from and the one, under
-        // the press that ends it, that it goes to, pin to pin.
+        // the press that ends it, that it goes to, pin to pin; an end on a
+        // box nested in another, the outermost box holding it.
         VNode* to = picked;
         while (to && !IsVNodeKindOf(to, VT_BEHAVIOR) && !IsVNodeKindOf(to, VT_SCRIPT)) to = to->GetParent();
         VNode* from = IsVNodeKindOf(link, VT_LINK) ? static_cast<VLink*>(link->GetObject())->GetSource() : nullptr;
         if (!to || !from || !IsVNodeKindOf(to, VT_BEHAVIOR) || !IsVNodeKindOf(from, VT_BEHAVIOR)) return false;
-        chosen.push_back(from);
-        if (to != from) chosen.push_back(to);
-        pressed = to;
+        VNode* fromTop = TopBoxOf(from);
+        VNode* toTop = TopBoxOf(to);
+        if (!fromTop || !toTop) return false;
+        inside = fromTop != from || toTop != to;
+        choose(fromTop);
+        choose(toTop);
+        pressed = toTop;
     } else {
-        pressed = BoxPressed(picked);
-        if (!pressed) return false;
+        const bool move = gesture == SchematicGesture::Move;
+        pressed = move ? BoxPressed(picked) : nullptr;
+        bool drawnInScript = pressed && pressed->GetParent() && IsVNodeKindOf(pressed->GetParent(), VT_SCRIPT);
         // The move takes the selection; links in it would bring their bends.
-        for (int i = 0; i < parts.selection.GetSelectionCount(); ++i)
-            if (VNode* n = parts.selection.GetElement(i); !n || !IsVNodeKindOf(n, VT_BEHAVIOR)) return false;
+        // A resize takes the box under the press alone.
+        const int selected = move ? parts.selection.GetSelectionCount() : 0;
+        for (int i = 0; i < selected; ++i) {
+            VNode* n = parts.selection.GetElement(i);
+            if (!n ||
+                !(IsVNodeKindOf(n, VT_BEHAVIOR) || IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_BEHAVIORIO)))
+                return false;
+            drawnInScript = drawnInScript && IsVNodeKindOf(n, VT_BEHAVIOR) && n->GetParent() &&
+                            IsVNodeKindOf(n->GetParent(), VT_SCRIPT);
+        }
+        if (!drawnInScript) {
+            // A resize, or a move of a nested box or of pins: the outermost
+            // boxes holding them, those of the selection's too.
+            pressed = TopBoxPressed(picked);
+            if (!pressed) return false;
+            choose(pressed);
+            for (int i = 0; i < selected; ++i) {
+                VNode* top = TopBoxOf(parts.selection.GetElement(i));
+                if (!top) return false;
+                choose(top);
+            }
+            inside = true;
+        }
     }
     // What grows with the script or the composition (the boxes' places, the
     // check for readers drawn by no link) waits for the gesture to show it
     // changed more than where the boxes stand, which few moves do.
-    const std::vector<VNode*> boxes = BoxesKeptAlone(parts, pressed, false, link ? &chosen : nullptr);
+    const std::vector<VNode*> boxes = BoxesKeptAlone(parts, pressed, false, chosen.empty() ? nullptr : &chosen, true);
     if (boxes.empty() || std::find(boxes.begin(), boxes.end(), pressed) == boxes.end()) return false;
     VNode* scriptNode = boxes.front()->GetParent();
     auto* drawn = static_cast<VScript*>(scriptNode->GetObject());
@@ -609,7 +703,8 @@ bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* 
     kept.script = script->GetID();
     kept.height = drawn->GetHeight();
     kept.counts = {script->GetSubBehaviorCount(), script->GetSubBehaviorLinkCount()};
-    KeepBoxesIn(parts, boxes, kept, false);
+    kept.inside = inside;
+    KeepBoxesIn(parts, boxes, kept, false, true);
     for (VNode* box : boxes) {
         QzBehavior* b = static_cast<VBehavior*>(box->GetObject())->GetQzBehavior();
         const VRectF rect = box->GetBoundingRect();
@@ -630,8 +725,9 @@ bool SchematicHistory::SettleMove(Kept& kept) {
     kept.moveOpen = false;
     QzBehavior* script = BehaviorOfId(kept.script);
     VNode* scriptNode = script ? GetNodeFromQzObject(script) : nullptr;
-    bool placesOnly = scriptNode && kept.counts == std::pair<int, int>{script->GetSubBehaviorCount(),
-                                                                       script->GetSubBehaviorLinkCount()};
+    bool placesOnly =
+        scriptNode && !kept.inside &&
+        kept.counts == std::pair<int, int>{script->GetSubBehaviorCount(), script->GetSubBehaviorLinkCount()};
     for (const BoxAt& was : kept.moves) {
         if (!placesOnly) break;
         QzBehavior* b = BehaviorOfId(was.behavior);
@@ -646,11 +742,12 @@ bool SchematicHistory::SettleMove(Kept& kept) {
                      LinksOfBoxes({box}).size() == was.links && ParameterCount(b) == was.parameters;
     }
     if (!placesOnly) {
-        // The boxes go back whole. Such a move (a box closed or opened, a
-        // size) changes neither their places in the script nor what reads
-        // their parameters: both are read now. A parameter read by one
-        // outside them through no drawn link would not be tied again: no
-        // step then, rather than a wrong one.
+        // The boxes go back whole. Such a gesture (a box closed or opened, a
+        // size, an edit inside a box) changes neither their places in the
+        // script nor what outside reads their parameters: both are read now.
+        // A link drawn from one of them (or a box inside) to a box outside
+        // them must be one they had: a link the gesture made or took away
+        // there would not come back.
         std::vector<VNode*> boxes;
         std::unordered_set<QZ_ID> own;
         for (const BoxAt& was : kept.moves)
@@ -659,13 +756,18 @@ bool SchematicHistory::SettleMove(Kept& kept) {
                 for (QzObject* p : Parameters(b).list) own.insert(p->GetID());
             }
         const std::unordered_set<VNode*> held(boxes.begin(), boxes.end());
+        // What was inside them stays inside them: a box that left for the
+        // script or another box would not be taken away with them.
+        if (kept.inside)
+            for (QZ_ID id : kept.behaviors)
+                if (QzBehavior* b = BehaviorOfId(id); b && !held.count(TopBoxOf(GetNodeFromQzObject(b)))) return false;
         std::set<std::pair<QZ_ID, QZ_ID>> drawnOut;
         for (const auto& [node, link] : LinksOfBoxes(boxes))
-            if (!held.count(link->GetSource()) || !held.count(link->GetDestination())) {
+            if (!held.count(TopBoxOf(link->GetSource())) || !held.count(TopBoxOf(link->GetDestination()))) {
                 if (!std::binary_search(kept.linksThen.begin(), kept.linksThen.end(), node->GetID())) return false;
                 drawnOut.emplace(link->GetSourceQzID(), link->GetDestinationQzID());
             }
-        if (!OutsideReadsDrawn(own, drawnOut)) return false;
+        NoteOutsideTies(kept, own, drawnOut);
         NotePlaces(kept);
         return true;
     }
@@ -680,6 +782,60 @@ bool SchematicHistory::SettleMove(Kept& kept) {
     kept.linkPlaces.clear();
     kept.boxLinkBreakpoints.clear();
     return true;
+}
+
+void SchematicHistory::NoteOutsideTies(Kept& kept, const std::unordered_set<QZ_ID>& own,
+                                       const std::set<std::pair<QZ_ID, QZ_ID>>& drawn) {
+    kept.ties.clear();
+    for (QzObject* o : AllOfClass(QZCID_PARAMETERIN)) {
+        auto* in = static_cast<QzParameterIn*>(o);
+        const QZ_ID source = in->GetSourceID();
+        if (own.count(in->GetID()) || !own.count(source)) continue;
+        const bool shared = in->GetSharedSource() != nullptr;
+        // A drawn link is made again with the boxes.
+        if (!shared && drawn.count({source, in->GetID()})) continue;
+        kept.ties.push_back({source, in->GetID(), shared, false, {}});
+    }
+    for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
+        if (own.count(o->GetID())) continue;
+        auto* out = static_cast<QzParameterOut*>(o);
+        BoxTie tie{0, out->GetID(), false, true, {}};
+        for (int i = 0; i < out->GetDestinationCount(); ++i) {
+            QzParameterOut* to = out->GetDestination(i);
+            tie.destinations.push_back(to ? to->GetID() : 0);
+            if (to && own.count(to->GetID())) tie.own = to->GetID();
+        }
+        if (tie.own) kept.ties.push_back(std::move(tie));
+    }
+}
+
+void SchematicHistory::TieAgain(const Kept& kept, const std::unordered_map<QZ_ID, QZ_ID>& renamedEnds) {
+    auto now = [&renamedEnds](QZ_ID id) {
+        const auto it = renamedEnds.find(id);
+        return it == renamedEnds.end() ? id : it->second;
+    };
+    for (const BoxTie& tie : kept.ties) {
+        QzObject* other = QzGetObject(tie.outside);
+        if (!other) continue;
+        if (tie.pushes) {
+            // Its destinations in the order they had, the boxes' by the ids
+            // of those built again.
+            QzParameterOut* out = AsOutput(other);
+            if (!out) continue;
+            out->RemoveAllDestinations();
+            for (QZ_ID id : tie.destinations)
+                if (QzParameterOut* to = AsOutput(id ? QzGetObject(now(id)) : nullptr)) out->AddDestination(to);
+            continue;
+        }
+        QzParameterIn* in = AsInput(other);
+        QzObject* own = QzGetObject(now(tie.own));
+        if (!in || !own) continue;
+        if (tie.shared) {
+            if (QzParameterIn* source = AsInput(own)) in->ShareSourceWith(source);
+        } else if (QzParameterOut* source = AsOutput(own)) {
+            in->SetDirectSource(source);
+        }
+    }
 }
 
 SchematicHistory::Kept SchematicHistory::RestoreMove(const SchematicHistoryParts& parts, const Kept& kept) {
@@ -744,7 +900,9 @@ SchematicHistory::Kept SchematicHistory::RestoreMove(const SchematicHistoryParts
         if (VNode* link = GetSchematicNode(id)) parts.removal.DeleteElement(parts.window, link, nullptr, 0);
     for (VNode* box : gone) parts.removal.DeleteElement(parts.window, box, nullptr, 0);
     parts.removal.EndBatch(parts.window);
-    PutBackAdded(parts, kept, &replaced, &carried);
+    std::unordered_map<QZ_ID, QZ_ID> renamedEnds;
+    PutBackAdded(parts, kept, &replaced, &carried, &renamedEnds);
+    TieAgain(kept, renamedEnds);
     KeepHeight(live, kept.height);
     return replaced;
 }
@@ -946,8 +1104,8 @@ void ReturnChildrenToPlaces(VNode* parent, const std::vector<VNode*>& nodes, con
 }  // namespace
 
 void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept,
-                                   bool withPlaces) {
-    kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(parts.window, boxes));
+                                   bool withPlaces, bool inner) {
+    kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(parts.window, boxes, inner));
     for (const auto& item : kept.boxes->items)
         if (QzBehavior* box = BehaviorOfId(item.second)) {
             const std::size_t behaviors = kept.behaviors.size(), ends = kept.ends.size();
@@ -956,7 +1114,8 @@ void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std
         } else {
             kept.boxCounts.emplace_back(0, 0);
         }
-    for (const auto& [node, link] : LinksOfBoxes(boxes))
+    // A link drawn inside a box comes back with its copy: its breakpoint too.
+    for (const auto& [node, link] : LinksOfBoxes(inner ? BoxesWithin(boxes) : boxes))
         if (link->HasBreakpoint())
             kept.boxLinkBreakpoints.push_back({link->GetSourceQzID(), link->GetDestinationQzID()});
     if (withPlaces) NotePlaces(kept);
@@ -999,7 +1158,8 @@ void SchematicHistory::NotePlaces(Kept& kept) {
 }
 
 std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked,
-                                                     bool outsideReaders, const std::vector<VNode*>* chosen) {
+                                                     bool outsideReaders, const std::vector<VNode*>* chosen,
+                                                     bool inner) {
     std::vector<VNode*> boxes, links;
     VNode* scriptNode = nullptr;
     const int count = chosen ? static_cast<int>(chosen->size()) : parts.selection.GetSelectionCount();
@@ -1029,6 +1189,12 @@ std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts
         if (!b || b->GetParent() != script || parts.droppedWhilePlaying.Contains(ListEntry(box))) return {};
         engines.insert(b);
     }
+    // A box inside them marked as dropped while the composition ran, or a
+    // shortcut joining what is in them to what is not: their copies would
+    // not keep those.
+    if (inner)
+        for (VNode* node : BoxesWithin(boxes))
+            if (parts.droppedWhilePlaying.Contains(ListEntry(node)) || ShowsShortcuts(node)) return {};
     // Each of their drawn links joins two of them, or one of them and a box
     // that stays in the same script, pin to pin: a kept record makes it
     // again. A selected link is one of those.
@@ -1037,6 +1203,8 @@ std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts
     for (const auto& [node, link] : LinksOfBoxes(boxes)) {
         // The link being drawn, not ended yet, is the gesture's own.
         if (chosen && !link->GetDestination()) continue;
+        // One drawn inside a box goes with the box's copy.
+        if (inner && held.count(TopBoxOf(link->GetOwnerNode()))) continue;
         if (link->IsTwin() || IsLocalEndType(link->GetSourceType()) || IsLocalEndType(link->GetDestinationType()))
             return {};
         bool outside = false;
@@ -1119,7 +1287,8 @@ SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& p
 }
 
 SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept, Kept* also,
-                                                      const std::unordered_map<QZ_ID, LiveBox>* carried) {
+                                                      const std::unordered_map<QZ_ID, LiveBox>* carried,
+                                                      std::unordered_map<QZ_ID, QZ_ID>* renamedEndsOut) {
     QzBehavior* live = BehaviorOfId(kept.script);
     VNode* scriptNode = live ? GetNodeFromQzObject(live) : nullptr;
     Kept undo;
@@ -1170,6 +1339,7 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
                         parts.debuggingTools->AddBreakpoint(node);
                 }
     Follow(renamed, renamedEnds, also);
+    if (renamedEndsOut) *renamedEndsOut = renamedEnds;
     // Their activation links, made again at the end of the script's list,
     // go back to their places in it.
     if (!kept.linkPlaces.empty()) {
@@ -1202,7 +1372,7 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
         std::vector<VNode*> boxes;
         for (QzBehavior* b : made)
             if (VNode* node = b ? GetNodeFromQzObject(b) : nullptr) boxes.push_back(node);
-        for (const auto& [node, link] : LinksOfBoxes(boxes)) {
+        for (const auto& [node, link] : LinksOfBoxes(BoxesWithin(boxes))) {
             const LinkEnds ends{link->GetSourceQzID(), link->GetDestinationQzID()};
             if (!link->HasBreakpoint() && std::find(marked.begin(), marked.end(), ends) != marked.end())
                 parts.debuggingTools->AddBreakpoint(node);
@@ -1322,6 +1492,11 @@ void SchematicHistory::Follow(const std::unordered_map<QZ_ID, QZ_ID>& renamed,
             follow(renamedEnds, link.destination);
         }
         for (BoxAt& box : other.moves) follow(renamed, box.behavior);
+        for (BoxTie& tie : other.ties) {
+            follow(renamedEnds, tie.own);
+            follow(renamedEnds, tie.outside);
+            for (QZ_ID& id : tie.destinations) follow(renamedEnds, id);
+        }
         for (auto& [link, place] : other.linkPlaces) {
             follow(renamedEnds, link.source);
             follow(renamedEnds, link.destination);

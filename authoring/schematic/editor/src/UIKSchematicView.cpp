@@ -546,12 +546,16 @@ int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
 // The press of a gesture: the copies wait for the gesture's next step.
 void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().PrepareGesture(HistoryParts(), picked); }
 
-void CUIKSchematicView::KeepPreparedUndo() {
-    const SchematicHistoryParts parts = HistoryParts();
+void CUIKSchematicView::KeepPreparedUndo(bool press) {
     const int action = actions_.GetCurrentActionCode();
-    const SchematicGesture gesture = action == kScMove   ? SchematicGesture::Move
-                                     : action == kScLink ? SchematicGesture::Link
-                                                         : SchematicGesture::Other;
+    // The press that takes a link's source changes no graph: the copies
+    // wait for the link's next event, which knows the box it starts from.
+    if (press && action == kScLink && !linkTool_.GetLinkInProgress()) return;
+    const SchematicHistoryParts parts = HistoryParts();
+    const SchematicGesture gesture = action == kScMove             ? SchematicGesture::Move
+                                     : action == kScLink           ? SchematicGesture::Link
+                                     : action == kScResizeBehavior ? SchematicGesture::Resize
+                                                                   : SchematicGesture::Other;
     TheSchematicHistory().KeepPrepared(&parts, gesture, linkTool_.GetLinkInProgress());
 }
 

@@ -757,7 +757,7 @@ void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
     // change are named for undo; their copies wait for the gesture's next
     // step, except where this press itself ends a link.
     ownerView_->PrepareUndo(node);
-    if (!ownerView_->IsLinkActionIdle()) ownerView_->KeepPreparedUndo();
+    if (!ownerView_->IsLinkActionIdle()) ownerView_->KeepPreparedUndo(true);
     ResetClip();
     ownerView_->OnMouseEvent(x, y, flags, this, false);
     ownerView_->RunActions();

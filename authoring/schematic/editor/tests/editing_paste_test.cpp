@@ -497,6 +497,42 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
     }
 }
 
+// A box closed by its bar while a parameter outside it reads the box's own
+// through no drawn link: the closing is one step, whose undo gives back the
+// script exactly (the reader reading the box's parameter again), whose redo
+// gives back the closed box and whose second undo the script again.
+TEST_F(PasteUndo, ABoxClosedWhileAParameterOutsideReadsItWithNoLinkUndoneExactly) {
+    VNode* other = AddGraphBehavior(scriptNode, "Other", 900, 100, 160, 100);
+    QzParameterOut* value =
+        BehaviorOf(other)->CreateOutputParameter("Value", BehaviorOf(counter)->GetOutputParameter(0)->GetGUID());
+    ASSERT_NE(value, nullptr);
+    Box(other)->Update();
+    VNode* reader = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 700, 300);
+    ASSERT_EQ(BehaviorOf(reader)->GetInputParameter(0)->SetDirectSource(value), 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+    Window()->Draw(nullptr, true, nullptr, false);
+    TheSchematicHistory().Clear();
+    const std::string before = Describe();
+    ASSERT_NE(before.find("b4 Parameter Setter"), std::string::npos) << before;
+    ASSERT_NE(before.find("pin0 from b3.pout0"), std::string::npos) << "the reader reads the box's parameter";
+
+    VNode* bar = Box(other)->FindChildById(VLID_MINIMIZEBAR);
+    ASSERT_NE(bar, nullptr);
+    const POINT at = CenterOf(bar);
+    Press(at.x, at.y);
+    Release(at.x, at.y);
+    Idle();
+    const std::string after = Describe();
+    ASSERT_NE(after.find("b3 Other priority 0 holds 0/0 at 900,100 drawn links 0 closed"), std::string::npos) << after;
+    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u) << "the closing is a step";
+    Ask(UINotify::Undo);
+    EXPECT_EQ(Describe(), before) << "after undo";
+    Ask(UINotify::Redo);
+    EXPECT_EQ(Describe(), after) << "after redo";
+    Ask(UINotify::Undo);
+    EXPECT_EQ(Describe(), before) << "after the second undo";
+}
+
 // A later edit undone first puts back a script of new objects: the paste's
 // undo still finds what it added.
 TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {

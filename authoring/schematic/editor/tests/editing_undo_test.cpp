@@ -5,9 +5,12 @@
 // one opens again, a band dragged taller goes back to its height, the
 // script keeps its id and its connections with parameters outside it, and
 // the history is bounded and dropped with the composition.
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "EditingFixture.h"
 #include "Qz2/Qz3dEntity.h"
@@ -108,6 +111,117 @@ protected:
         for (int i = 0; i < from->GetDestinationCount(); ++i)
             if (from->GetDestination(i) == to) return true;
         return false;
+    }
+    // The drawn behavior at `path` ("Group/Mid/Deep"), boxes nested in
+    // boxes found by their names.
+    VNode* DrawnAt(const std::string& path) {
+        QzBehavior* b = script;
+        std::stringstream parts(path);
+        for (std::string name; b && std::getline(parts, name, '/');) {
+            QzBehavior* found = nullptr;
+            for (int i = 0; i < b->GetSubBehaviorCount() && !found; ++i)
+                if (QzBehavior* sub = b->GetSubBehavior(i); sub->GetName() && name == sub->GetName()) found = sub;
+            b = found;
+        }
+        return b ? GetNodeFromQzObject(b) : nullptr;
+    }
+    // The script as text, boxes nested in boxes too, without ids: each
+    // behavior by the path of its names with its place, size, whether it is
+    // closed and its drawn links; its inputs and outputs; its parameters,
+    // each named by the behavior that owns it (an exported one shows where
+    // it comes from) with what it reads or pushes to; the activation links
+    // of each graph with their delays.
+    std::string DescribeDeep() {
+        std::map<QZ_ID, std::string> names;
+        std::vector<std::pair<std::string, QzBehavior*>> all;
+        std::function<void(QzBehavior*, const std::string&)> walk = [&](QzBehavior* b, const std::string& at) {
+            all.emplace_back(at, b);
+            for (int i = 0; i < b->GetInputCount(); ++i)
+                names[b->GetInput(i)->GetID()] = at + ".in" + std::to_string(i);
+            for (int i = 0; i < b->GetOutputCount(); ++i)
+                names[b->GetOutput(i)->GetID()] = at + ".out" + std::to_string(i);
+            for (int i = 0; i < b->GetSubBehaviorCount(); ++i) {
+                QzBehavior* sub = b->GetSubBehavior(i);
+                walk(sub, at + "/" + (sub->GetName() ? sub->GetName() : "?"));
+            }
+        };
+        walk(script, "script");
+        for (const auto& [at, b] : all) {
+            for (int i = 0; i < b->GetInputParameterCount(); ++i)
+                if (QzParameterIn* p = b->GetInputParameter(i); p->GetOwner() == b)
+                    names[p->GetID()] = at + ".pin" + std::to_string(i);
+            for (int i = 0; i < b->GetOutputParameterCount(); ++i)
+                if (QzParameterOut* p = b->GetOutputParameter(i); p->GetOwner() == b)
+                    names[p->GetID()] = at + ".pout" + std::to_string(i);
+        }
+        auto name = [&names](QZ_ID id) { return id == 0 ? std::string("none") : names.count(id) ? names[id] : "?"; };
+        std::ostringstream out;
+        out << "height " << static_cast<VScript*>(scriptNode->GetObject())->GetHeight() << '\n';
+        for (const auto& [at, b] : all) {
+            out << at << " holds " << b->GetSubBehaviorCount() << '/' << b->GetSubBehaviorLinkCount() << " io "
+                << b->GetInputCount() << '/' << b->GetOutputCount();
+            if (VNode* node = b == script ? nullptr : GetNodeFromQzObject(b)) {
+                const VRectF r = node->GetBoundingRect();
+                out << " at " << node->GetPosition().x << ',' << node->GetPosition().y << " size " << r.Width() << 'x'
+                    << r.Height() << " drawn links " << DrawnLinks(node) << (Box(node)->IsMinimized() ? " closed" : "");
+            }
+            out << '\n';
+            for (int i = 0; i < b->GetInputParameterCount(); ++i) {
+                QzParameterIn* p = b->GetInputParameter(i);
+                out << "  pin " << name(p->GetID()) << " from " << name(p->GetSourceID()) << '\n';
+            }
+            for (int i = 0; i < b->GetOutputParameterCount(); ++i) {
+                QzParameterOut* p = b->GetOutputParameter(i);
+                out << "  pout " << name(p->GetID()) << " to";
+                for (int d = 0; d < p->GetDestinationCount(); ++d)
+                    out << ' ' << (p->GetDestination(d) ? name(p->GetDestination(d)->GetID()) : "gone");
+                out << '\n';
+            }
+            for (int i = 0; i < b->GetSubBehaviorLinkCount(); ++i) {
+                QzBehaviorLink* l = b->GetSubBehaviorLink(i);
+                out << "  link " << name(l->GetInID()) << " -> " << name(l->GetOutID()) << " delay "
+                    << l->GetInitialActivationDelay() << '\n';
+            }
+        }
+        return out.str();
+    }
+    // Undo, redo and undo again of the one step `edit` made: each gives back
+    // the script's description exactly; redo leaves the edit done.
+    void ExpectUndoneAndRedoneExactly(const std::function<void()>& edit) {
+        TheSchematicHistory().Clear();
+        const std::string before = DescribeDeep();
+        edit();
+        const std::string after = DescribeDeep();
+        ASSERT_NE(after, before) << "the gesture changed the script " << Lines();
+        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        Ask(UINotify::Undo);
+        EXPECT_EQ(DescribeDeep(), before) << "after undo";
+        Ask(UINotify::Redo);
+        EXPECT_EQ(DescribeDeep(), after) << "after redo";
+        Ask(UINotify::Undo);
+        EXPECT_EQ(DescribeDeep(), before) << "after the second undo";
+        Ask(UINotify::Redo);
+        EXPECT_EQ(DescribeDeep(), after) << "after the second redo";
+    }
+    // A box "Group" drawn in the script holding "Mid", a box holding the
+    // parameter setter "Deep" and the box "Core", and the setter "Near";
+    // beside the group the counter "Second", linked from the group's output.
+    void NestedBoxes() {
+        VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 460, 320);
+        VNode* mid = AddGraphBehavior(group, "Mid", 270, 170, 240, 180);
+        AddGraphBehavior(mid, "Core", 400, 270, 90, 60);
+        QzBehavior* deep = Block(zblocks::kParameterSetter);
+        deep->SetName("Deep");
+        QzBehavior* near = Block(zblocks::kParameterSetter);
+        near->SetName("Near");
+        QzBehavior* second = Block(zblocks::kPerFrameCounter);
+        second->SetName("Second");
+        VNode* nodes[] = {AddBehavior(mid, deep, 300, 240), AddBehavior(group, near, 560, 300),
+                          AddBehavior(scriptNode, second, 780, 200)};
+        for (VNode* n : nodes)
+            if (Box(n)->IsMinimized()) Box(n)->Minimize(1);
+        Link(Box(group)->GetOutputIOPin(0), group, Box(nodes[2])->GetInputIOPin(0), nodes[2]);
+        Window()->Draw(nullptr, true, nullptr, false);
     }
     VNode* OnlyLink() {
         CUIKList links;
@@ -255,6 +369,160 @@ TEST_F(Undo, LinksDrawnByMouseUndoneAndRedoneExactly) {
     }
 }
 
+// Gestures that work inside a box drawn in the script: pins dragged out of
+// boxes nested one and two levels deep through the borders they cross
+// (each crossed box exports the parameter, its new pin joined by a twin
+// link to the one below) and links drawn between boxes nested in the box.
+// Each is one step: undo gives back the script exactly (what each box
+// holds, its pins, exported parameters and links, what each parameter
+// reads), redo gives back the edit and a second undo the script again.
+TEST_F(Undo, GesturesThroughBordersOfNestedBoxesUndoneAndRedoneExactly) {
+    ASSERT_NO_FATAL_FAILURE(NestedBoxes());
+    auto dragPin = [this](const char* path, int dy) {
+        VNode* box = DrawnAt(path);
+        ASSERT_NE(box, nullptr) << path;
+        const POINT from = PointOn(box, Box(box)->GetInputParameterPin(0));
+        Press(from.x, from.y);
+        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove) << path;
+        MoveTo(from.x, from.y + dy / 2);
+        MoveTo(from.x, from.y + dy);
+        Release(from.x, from.y + dy);
+        Idle();
+    };
+    auto linkByMouse = [this](const char* from, bool fromInput, const char* to, bool toInput) {
+        VNode* a = DrawnAt(from);
+        VNode* b = DrawnAt(to);
+        ASSERT_TRUE(a && b);
+        Command(kTbLink);
+        Click(PointOn(a, fromInput ? Box(a)->GetInputIOPin(0) : Box(a)->GetOutputIOPin(0)));
+        Click(PointOn(b, toInput ? Box(b)->GetInputIOPin(0) : Box(b)->GetOutputIOPin(0)));
+        Idle();
+    };
+    auto exported = [this](const char* path) { return BehaviorOf(DrawnAt(path))->GetInputParameterCount(); };
+    struct Case {
+        const char* what;
+        std::function<void()> gesture;
+        // The boxes that export the pin afterwards (none for a link).
+        std::vector<const char*> exporters;
+    };
+    const Case cases[] = {
+        {"an input pin one level deep dragged out onto the script", [&] { dragPin("Group/Near", -260); }, {"Group"}},
+        {"an input pin two levels deep dragged out onto the script",
+         [&] { dragPin("Group/Mid/Deep", -200); },
+         {"Group/Mid", "Group"}},
+        {"a link from a box two levels deep to the output of the box holding it",
+         [&] { linkByMouse("Group/Mid/Deep", false, "Group/Mid", false); },
+         {}},
+        {"a link from a box one level deep to another nested box",
+         [&] { linkByMouse("Group/Near", false, "Group/Mid", true); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> counts;
+        for (const char* path : c.exporters) counts.push_back(exported(path));
+        ExpectUndoneAndRedoneExactly(c.gesture);
+        for (std::size_t i = 0; i < c.exporters.size(); ++i)
+            EXPECT_EQ(exported(c.exporters[i]), counts[i] + 1) << c.exporters[i] << " exports the pin";
+    }
+}
+
+// A pin of a box drawn in the script dragged out onto the script crosses
+// no box that could export it: the graph is as it was and no step is made.
+TEST_F(Undo, APinDraggedOutOfABoxDrawnInTheScriptMakesNoStep) {
+    QzBehavior* setter = Block(zblocks::kParameterSetter);
+    setter->SetName("Alone");
+    VNode* box = AddBehavior(scriptNode, setter, 400, 200);
+    Window()->Draw(nullptr, true, nullptr, false);
+    TheSchematicHistory().Clear();
+    const std::string before = DescribeDeep();
+    const POINT from = PointOn(box, Box(box)->GetInputParameterPin(0));
+    Press(from.x, from.y);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
+    MoveTo(from.x, from.y - 60);
+    MoveTo(from.x, from.y - 120);
+    Release(from.x, from.y - 120);
+    Idle();
+    EXPECT_EQ(DescribeDeep(), before);
+    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
+}
+
+// Gestures inside a box drawn in the script and on its size: boxes nested
+// one and two levels deep dragged within the box holding them, the box and
+// one nested in it resized by their grips, a box two levels deep closed by
+// its bar. Each is one step: undo gives back the script exactly, redo the
+// edit and a second undo the script again.
+TEST_F(Undo, GesturesInsideBoxesAndResizesUndoneAndRedoneExactly) {
+    ASSERT_NO_FATAL_FAILURE(NestedBoxes());
+    auto drag = [this](const char* path, int part, int dx, int dy) {
+        VNode* box = DrawnAt(path);
+        ASSERT_NE(box, nullptr) << path;
+        VNode* under = part ? Box(box)->FindChildById(part) : box;
+        ASSERT_NE(under, nullptr) << path;
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), box, 0);
+        const POINT from = CenterOf(under);
+        Press(from.x, from.y);
+        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), part ? kScResizeBehavior : kScMove) << path;
+        MoveTo(from.x + dx / 2, from.y + dy / 2);
+        MoveTo(from.x + dx, from.y + dy);
+        Release(from.x + dx, from.y + dy);
+        Idle();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> gesture;
+    };
+    const Case cases[] = {
+        {"a box one level deep dragged within its box", [&] { drag("Group/Mid", 0, 40, 20); }},
+        {"a box two levels deep dragged within its box", [&] { drag("Group/Mid/Core", 0, -40, -20); }},
+        {"a box drawn in the script resized", [&] { drag("Group", VLID_RESIZEGRIP, 60, 40); }},
+        {"a box one level deep resized", [&] { drag("Group/Mid", VLID_RESIZEGRIP, 40, 40); }},
+        {"a box two levels deep closed by its bar",
+         [&] { Click(CenterOf(Box(DrawnAt("Group/Mid/Core"))->FindChildById(VLID_MINIMIZEBAR))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectUndoneAndRedoneExactly(c.gesture);
+    }
+}
+
+// A shortcut in the script to a local parameter of a box, and a gesture
+// inside that box: undo and redo give back the script exactly, and the
+// shortcut still stands for the box's parameter (a copy of the box alone
+// would take the parameter away from under it).
+TEST_F(Undo, AShortcutToAParameterOfABoxSurvivesUndoOfAGestureInTheBox) {
+    ASSERT_NO_FATAL_FAILURE(NestedBoxes());
+    VNode* group = DrawnAt("Group");
+    VNode* local =
+        static_cast<VBehaviorContainer*>(group->GetObject())->AddLocalParameter(600, 140, nullptr, 0x2000, 0);
+    ASSERT_NE(local, nullptr);
+    local->SetAbsolutePosition(VPointF(600, 140));
+    ASSERT_NE(AddShortcutBox(scriptNode, local, VPointF(800, 60)), nullptr);
+    Window()->Draw(nullptr, true, nullptr, false);
+    auto stands = [this] {
+        auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+        VNode* shortcut = column->GetShortcutCount() == 1 ? column->GetShortcutNode(0) : nullptr;
+        QzBehavior* box = BehaviorOf(DrawnAt("Group"));
+        return shortcut && box->GetLocalParameterCount() == 1 &&
+               static_cast<VParam*>(shortcut->GetObject())->GetSourceQzObject() == box->GetLocalParameter(0);
+    };
+    ASSERT_TRUE(stands());
+    auto drag = [this] {
+        VNode* mid = DrawnAt("Group/Mid");
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), mid, 0);
+        const POINT from = CenterOf(mid);
+        Press(from.x, from.y);
+        MoveTo(from.x + 20, from.y + 10);
+        MoveTo(from.x + 40, from.y + 20);
+        Release(from.x + 40, from.y + 20);
+        Idle();
+    };
+    ExpectUndoneAndRedoneExactly(drag);
+    EXPECT_TRUE(stands()) << "after redo";
+    Ask(UINotify::Undo);
+    EXPECT_TRUE(stands()) << "after undo";
+}
+
 // The view with the program's own debugging tools, where breakpoints are
 // set.
 class UndoWithTools : public Undo {
@@ -330,6 +598,50 @@ TEST_F(UndoWithTools, ABreakpointOnALinkStaysThroughUndoAndRedo) {
     EXPECT_TRUE(marked()) << "undoing the deletion";
     Ask(UINotify::Redo);
     EXPECT_TRUE(marked()) << "redoing it";
+}
+
+// A breakpoint on a link drawn between two boxes nested in a box stays on
+// it when a gesture inside that box is undone and redone, as it stays
+// through any undo.
+TEST_F(UndoWithTools, ABreakpointOnALinkInsideABoxStaysThroughUndoOfAGestureInTheBox) {
+    ASSERT_NO_FATAL_FAILURE(NestedBoxes());
+    VNode* near = DrawnAt("Group/Near");
+    VNode* mid = DrawnAt("Group/Mid");
+    Command(kTbLink);
+    Click(PointOn(near, Box(near)->GetOutputIOPin(0)));
+    Click(PointOn(mid, Box(mid)->GetInputIOPin(0)));
+    Idle();
+    DebuggingToolsWindowBase* tools = view->GetPanels().debuggingTools;
+    ASSERT_NE(tools, nullptr);
+    auto inner = [this]() -> VNode* {
+        CUIKList links;
+        static_cast<VParamAble*>(DrawnAt("Group/Near")->GetObject())->GetLinks(&links, 0);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next())
+            if (auto* n = static_cast<VNode*>(links.GetCurrent()); n && IsVNodeKindOf(n, VT_LINK)) return n;
+        return nullptr;
+    };
+    ASSERT_NE(inner(), nullptr) << Lines();
+    ASSERT_EQ(tools->AddBreakpoint(inner()), 1);
+    auto marked = [&] {
+        VNode* link = inner();
+        return link && static_cast<VLink*>(link->GetObject())->HasBreakpoint();
+    };
+    TheSchematicHistory().Clear();
+    mid = DrawnAt("Group/Mid");
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), mid, 0);
+    const POINT from = CenterOf(mid);
+    Press(from.x, from.y);
+    MoveTo(from.x + 20, from.y + 10);
+    MoveTo(from.x + 40, from.y + 20);
+    Release(from.x + 40, from.y + 20);
+    Idle();
+    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+    Ask(UINotify::Undo);
+    EXPECT_TRUE(marked()) << "after undo";
+    Ask(UINotify::Redo);
+    EXPECT_TRUE(marked()) << "after redo";
+    Ask(UINotify::Undo);
+    EXPECT_TRUE(marked()) << "after the second undo";
 }
 
 // A breakpoint set on a link among pasted boxes stays on it when the paste
@@ -615,6 +927,31 @@ TEST_F(Undo, ABoxDroppedWhilePlayingKeepsItsColoursThroughUndoAndRedo) {
     EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount(), 1) << "no mark is left of boxes gone";
     view->OnReset();
     EXPECT_EQ(mainBox("Second")->GetBackColor(), GetUIColor(1)) << "the reset gives the box its own colours";
+}
+
+// A box nested in another, dropped while the composition ran, keeps its
+// mark through the undo and redo of a gesture inside the box holding it.
+TEST_F(Undo, ANestedBoxDroppedWhilePlayingKeepsItsMarkThroughUndoOfAGestureBesideIt) {
+    ASSERT_NO_FATAL_FAILURE(NestedBoxes());
+    auto entry = [this](const char* path) {
+        return reinterpret_cast<void*>(static_cast<std::intptr_t>(DrawnAt(path)->GetID()));
+    };
+    view->GetBehaviorsDroppedWhilePlaying()->AddTail(entry("Group/Mid/Core"));
+    TheSchematicHistory().Clear();
+    VNode* near = DrawnAt("Group/Mid");
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), near, 0);
+    const POINT from = CenterOf(near);
+    Press(from.x, from.y);
+    MoveTo(from.x + 20, from.y + 10);
+    MoveTo(from.x + 40, from.y + 20);
+    Release(from.x + 40, from.y + 20);
+    Idle();
+    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+    for (std::uint32_t step : {UINotify::Undo, UINotify::Redo, UINotify::Undo}) {
+        Ask(step);
+        EXPECT_TRUE(view->GetBehaviorsDroppedWhilePlaying()->Contains(entry("Group/Mid/Core")))
+            << (step == UINotify::Undo ? "undo" : "redo");
+    }
 }
 
 // A script deleted whole comes back as a new engine object: the scenes

@@ -88,8 +88,9 @@ public:
     int CopySelection(CUIKVectorWindow* window);
     // The boxes (drawn behaviors of one script) and their links (among them
     // and to what stays beside them), kept as a copy would keep them; the
-    // clipboard stays as it is.
-    SchematicKeptBoxes KeepBoxes(CUIKVectorWindow* window, const std::vector<VNode*>& boxes);
+    // clipboard stays as it is. `inner`: a link drawn inside one of the
+    // boxes goes with the box's copy, not among the links kept.
+    SchematicKeptBoxes KeepBoxes(CUIKVectorWindow* window, const std::vector<VNode*>& boxes, bool inner = false);
     // The kept boxes built again into the drawn script `scriptNode`, each at
     // its place, and their links (to the boxes built again or to those
     // that stayed, under the ids they have now): the behaviors made, in the kept order

@@ -9,16 +9,23 @@
 // script of thousands of boxes takes a third of a second to copy. Their
 // copies are made when the gesture goes on (its first drag step, its
 // release, a double click), before the step is handled; a press that ends
-// an edit by itself (the last click of a link) copies at once. A move of
-// boxes of one script (a drag, or the click that selects one) keeps only
-// those boxes instead, as the deletion below does, and when it commits
-// having changed nothing but where they stand, only their places; a link
-// drawn between two boxes of one script keeps those two (a link through
-// the border of a box, which exports parameters, still copies the
-// script). Undo of such a step copies the script as the gesture left it,
-// for redo, before it takes the boxes away and builds the kept ones. When the
-// edit reports a change the copies become one undo step; when nothing
-// changed they are dropped at the next gesture.
+// an edit by itself (the last click of a link) copies at once, and the
+// press that takes a link's source leaves them to the link's next event.
+// A move of boxes of one script (a drag, or the click that selects one)
+// keeps only those boxes instead, as the deletion below does, and when it
+// commits having changed nothing but where they stand, only their places;
+// a link drawn between two boxes of one script keeps those two. A gesture inside
+// a box of the script (a box nested in it moved or resized, a pin dragged,
+// through the borders it crosses too, a link drawn between boxes nested in
+// it) keeps the outermost box (the one drawn in the script) that holds
+// what it works on, as does a resize of the box itself: all it can change
+// lies inside (a box holding a shortcut, or one joined to the rest by
+// shortcuts or holding a box dropped while the composition ran, is not kept
+// alone). Undo of such a step copies the script as the gesture left it,
+// for redo, before it takes the boxes away and builds the kept ones; the
+// parameters outside that read theirs through no drawn link read the boxes
+// built again. When the edit reports a change the copies become one undo
+// step; when nothing changed they are dropped at the next gesture.
 // Undo puts each copy's graph back into its live script, which stays the
 // same engine object under the same id: the object's script list, scenes,
 // other scripts' references, the views and their saved state still name it.
@@ -44,7 +51,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -90,8 +99,9 @@ struct SchematicHistoryParts {
 };
 
 // What the action of a gesture is, as far as its undo goes: a move of the
-// selection, the press that ends a link drawn by mouse, or another.
-enum class SchematicGesture : std::uint8_t { Other, Move, Link };
+// selection, the press that ends a link drawn by mouse, a resize of a box,
+// or another.
+enum class SchematicGesture : std::uint8_t { Other, Move, Link, Resize };
 
 class SchematicHistory : public CUIKUndoParticipant {
 public:
@@ -113,7 +123,8 @@ public:
     // boxes, as the deletion of the selection would, with their places; when
     // the edit commits having changed nothing but where they stand in the
     // script, the step is only their places before. The press that ends the
-    // link `link` between two such boxes keeps those two the same way.
+    // link `link` between two such boxes keeps those two the same way. A
+    // move, a resize or a link that works inside such a box keeps the box.
     void KeepPrepared(const SchematicHistoryParts* parts = nullptr, SchematicGesture gesture = SchematicGesture::Other,
                       VNode* link = nullptr);
     // Before the deletion of the selection: when it holds only boxes of one
@@ -190,6 +201,16 @@ private:
         std::size_t links = 0;
         int parameters = 0;
     };
+    // A tie of a parameter of kept boxes (`own`) with one outside them:
+    // an input that reads it or shares its source (`shared`), or an output
+    // that pushes to it, whose destinations then were `destinations`.
+    struct BoxTie {
+        QZ_ID own = 0;
+        QZ_ID outside = 0;
+        bool shared = false;
+        bool pushes = false;
+        std::vector<QZ_ID> destinations;
+    };
     // One script as it was: its owner, the live script the copy stands for
     // (0 when there was none), the detached copy (0 when the script did not
     // exist then), the copy's connections to the outside, the places (in
@@ -233,6 +254,13 @@ private:
         // behaviors and links then.
         std::vector<BoxAt> moves;
         bool moveOpen = false;
+        // The gesture worked inside the boxes (a box nested in one, a pin, a
+        // size): where they stand does not tell what it changed.
+        bool inside = false;
+        // The parameters outside the boxes that read theirs through no drawn
+        // link (or push to them), noted when the move commits, tied again to
+        // the boxes built again.
+        std::vector<BoxTie> ties;
         // The UI ids of the boxes' drawn links when the gesture began, sorted.
         std::vector<int> linksThen;
         std::pair<int, int> counts{0, 0};
@@ -308,12 +336,15 @@ private:
     // `outsideReaders`: with the walk of the composition's parameters for
     // those reading the boxes' through no drawn link.
     // `chosen`: these boxes instead of the selection.
+    // `inner`: links drawn inside one of the boxes (which its copy keeps)
+    // are taken as theirs.
     static std::vector<VNode*> BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked,
-                                              bool outsideReaders = true, const std::vector<VNode*>* chosen = nullptr);
+                                              bool outsideReaders = true, const std::vector<VNode*>* chosen = nullptr,
+                                              bool inner = false);
     // The boxes kept apart, with their names, the breakpoints of their links
     // and (`withPlaces`) their places, for `kept`.
     static void KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept,
-                            bool withPlaces = true);
+                            bool withPlaces = true, bool inner = false);
     // The places of `kept`'s boxes, as they stand now, in its script's
     // behaviors, links and drawn children.
     static void NotePlaces(Kept& kept);
@@ -323,16 +354,29 @@ private:
     // their new ids too; `carried`, when given, holds by the ids of the
     // boxes kept (and those they hold) the run states and breakpoints the
     // boxes built again take.
+    // `renamedEnds`, when given, gets the ids the link ends and parameters
+    // of the kept boxes have in those built again.
     Kept PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept, Kept* also = nullptr,
-                      const std::unordered_map<QZ_ID, LiveBox>* carried = nullptr);
+                      const std::unordered_map<QZ_ID, LiveBox>* carried = nullptr,
+                      std::unordered_map<QZ_ID, QZ_ID>* renamedEnds = nullptr);
     // The record of a move of the selection's boxes in `script`, or of the
-    // two boxes the link in progress `link` joins (false, and nothing kept,
-    // when the gesture may change more than those boxes).
-    bool KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept, VNode* link) const;
+    // two boxes the link in progress `link` joins, or of the boxes holding
+    // what a gesture inside them works on (false, and nothing kept, when the
+    // gesture may change more than those boxes).
+    bool KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept, SchematicGesture gesture,
+                  VNode* link) const;
     // The record of a move, told that the edit committed: only the places
     // when the boxes changed nothing else; false when the boxes cannot be
     // put back as they were (no step then).
     static bool SettleMove(Kept& kept);
+    // The ties of the parameters `own` of `kept`'s boxes with those outside
+    // them, other than a drawn link of `drawn` (by its ends): a walk of the
+    // composition's parameters.
+    static void NoteOutsideTies(Kept& kept, const std::unordered_set<QZ_ID>& own,
+                                const std::set<std::pair<QZ_ID, QZ_ID>>& drawn);
+    // The ties noted with `kept`, made again with the boxes built again,
+    // whose parameters have the ids `renamedEnds` gives.
+    static void TieAgain(const Kept& kept, const std::unordered_map<QZ_ID, QZ_ID>& renamedEnds);
     // Undo of a move: the boxes back where they stood, or the kept ones
     // built again; what it replaced, for redo.
     Kept RestoreMove(const SchematicHistoryParts& parts, const Kept& kept);

@@ -199,7 +199,7 @@ public:
     void ShowScriptHover(VNode* node, VNode* child);
     void SelectOnClick(bool releaseSelect, bool ctrl);
     void PrepareUndo(VNode* picked) override;
-    void KeepPreparedUndo() override;
+    void KeepPreparedUndo(bool press = false) override;
     // The parts of the view the undo history works on.
     SchematicHistoryParts HistoryParts();
     int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified);

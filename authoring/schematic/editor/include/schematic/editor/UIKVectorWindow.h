@@ -53,8 +53,9 @@ public:
     // its scripts named, copied at the gesture's next event.
     virtual void PrepareUndo(VNode* picked) = 0;
     // The copies the last press named for undo are made now, before the
-    // event that may change them is handled.
-    virtual void KeepPreparedUndo() = 0;
+    // event that may change them is handled; `press`: the event is the
+    // press itself, in the link action.
+    virtual void KeepPreparedUndo(bool press = false) = 0;
     // The drawn graph changed by the window's own handling of a click: an
     // edit, and an undo step.
     virtual void MarkEdited() = 0;
