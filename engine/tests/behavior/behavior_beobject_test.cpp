@@ -300,6 +300,34 @@ TEST(BeObjectCopies, AttributesAreCopiedWithTheirValuesAndTheTargetsOwnRemoved) 
     }
 }
 
+TEST(BeObject, AttributesComeBackFromAStateWithTheirValues) {
+    const int speed = FloatAttribute("Copied Speed");
+    const int weight = FloatAttribute("Copied Weight");
+    QzBeObject* o = CreateQzBeObject("o");
+    QzObjectAttributes::SetAttribute(o, speed);
+    QzObjectAttributes::SetAttribute(o, weight);
+    float v = 2.5f;
+    QzObjectAttributes::GetAttributeParameter(o, speed)->SetValue(&v, sizeof v);
+    v = 7.0f;
+    QzObjectAttributes::GetAttributeParameter(o, weight)->SetValue(&v, sizeof v);
+    QzStateChunk* st = o->SaveState(0x10 | 0x40);  // the attributes, and values in them
+    ASSERT_NE(st, nullptr);
+    // One value changed, one attribute (and its parameter) gone.
+    v = 9.0f;
+    QzObjectAttributes::GetAttributeParameter(o, speed)->SetValue(&v, sizeof v);
+    QzObjectAttributes::RemoveAttribute(o, weight);
+    ASSERT_EQ(o->ReadState(st), 0);
+    EXPECT_EQ(QzObjectAttributes::GetAttributeCount(o), 2);
+    for (auto [type, value] : {std::pair{speed, 2.5f}, std::pair{weight, 7.0f}}) {
+        QzParameterOut* p = QzObjectAttributes::GetAttributeParameter(o, type);
+        ASSERT_NE(p, nullptr);
+        float read = 0;
+        p->GetValue(&read);
+        EXPECT_EQ(read, value);
+    }
+    DeleteQzStateChunk(st);
+}
+
 struct ListsSeen {
     int scripts = -1, behaviors = -1, parameters = -1;
 };
