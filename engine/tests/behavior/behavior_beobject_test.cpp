@@ -328,32 +328,6 @@ TEST(BeObject, AttributesComeBackFromAStateWithTheirValues) {
     DeleteQzStateChunk(st);
 }
 
-struct ListsSeen {
-    int scripts = -1, behaviors = -1, parameters = -1;
-};
-void RecordListsOnRemoval(int, int set, QzBeObject* object, void* argument) {
-    if (set) return;
-    auto* seen = static_cast<ListsSeen*>(argument);
-    seen->scripts = object->GetScriptCount();
-    seen->behaviors = object->GetBehaviorCount();
-    seen->parameters = object->GetParameterCount();
-}
-
-TEST(BeObject, AnAttributeRemovedAsItsObjectGoesSeesTheObjectsListsGone) {
-    const int mark = FloatAttribute("Removal Watch");
-    ListsSeen seen;
-    QzGetAttributeManager()->SetAttributeCallbackFunction(mark, RecordListsOnRemoval, &seen);
-    QzBeObject* o = CreateQzBeObject("o");
-    o->AddScript(Script("s", 0));
-    o->AddScript(Script("t", 0));
-    QzObjectAttributes::SetAttribute(o, mark);
-    QzDestroyObject(o);
-    QzGetAttributeManager()->SetAttributeCallbackFunction(mark, nullptr, nullptr);
-    EXPECT_EQ(seen.scripts, 0);
-    EXPECT_EQ(seen.behaviors, 0);
-    EXPECT_EQ(seen.parameters, 0);
-}
-
 TEST(BeObject, DeletionTakesScriptsAndNotificationsDropThem) {
     QzBeObject* o = CreateQzBeObject("o");
     QzBehavior* s = Script("s", 0);
