@@ -8,11 +8,13 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
 #include "kernel_fixtures.h"
 
@@ -202,6 +204,41 @@ void CompareRuns(const std::function<void(Scene&)>& act, std::size_t goneAfter =
         }
     }
     EXPECT_EQ(runs[1], runs[0]);
+}
+
+// An object array held by an object notes it as the holder of each id it
+// takes, at whichever end or place: the holder hears that id's deletion.
+TEST(DeleteNotifyHeld, AnArrayNotesItsHolderWhereverItTakesAnId) {
+    const std::vector<std::pair<const char*, void (*)(QzObjectArray&, QzObject*)>> insertions = {
+        {"front", [](QzObjectArray& a, QzObject* o) { a.InsertFront(o); }},
+        {"front by id", [](QzObjectArray& a, QzObject* o) { a.InsertFrontNoCheck(o->GetID()); }},
+        {"rear", [](QzObjectArray& a, QzObject* o) { a.InsertRear(o); }},
+        {"rear by id", [](QzObjectArray& a, QzObject* o) { a.InsertRearNoCheck(o->GetID()); }},
+        {"before the first",
+         [](QzObjectArray& a, QzObject* o) {
+             a.PositionSeek(0);
+             a.InsertAt(o);
+         }},
+    };
+    for (const auto& [name, insert] : insertions) {
+        SCOPED_TRACE(name);
+        Scene s;
+        ActsOnWhatItHolds* holder = s.Add<ActsOnWhatItHolds>(QZCID_OBJECT);
+        QzObjectArray list;
+        list.HeldBy(holder->GetID());
+        list.InsertRear(s.AddPlain(CreateQzObject(nullptr)));
+        QzObject* victim = s.AddPlain(new kerneltest::TestObject(QZCID_OBJECT));
+        insert(list, victim);
+        const QZ_ID victimId = victim->GetID();
+        s.seen.clear();
+        ASSERT_EQ(QzDestroyObject(victimId), QZ_OK);
+        EXPECT_EQ(std::count_if(s.seen.begin(), s.seen.end(),
+                                [&](const Seen& seen) {
+                                    return std::get<0>(seen) == s.PlaceOf(holder->GetID()) &&
+                                           std::get<1>(seen) == s.PlaceOf(victimId);
+                                }),
+                  1);
+    }
 }
 
 TEST(DeleteNotifyMidWalk, ObjectsMadeAndDestroyedWhileHearingBehaveAsInTheWholeWalk) {

@@ -104,6 +104,9 @@ TEST(KernelObjectArray, SearchesStopAtZeroIdsAndDeadObjects) {
     b.Check();
     EXPECT_EQ(b.GetCount(), 2);
     EXPECT_TRUE(b.EndOfList());
+    // Past the end the cursor has no position, and a seek finds its element.
+    EXPECT_EQ(b.GetCurrentPos(), -1);
+    EXPECT_EQ(b.PositionFind(1), o[2]);
 }
 
 TEST(KernelObjectArray, InsertionsKeepTheCursorOnItsNode) {

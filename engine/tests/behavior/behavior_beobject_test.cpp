@@ -3,9 +3,16 @@
 // chunks and deletion.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "BehaviorTestSupport.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
 #include "Qz2/QzStateChunk.h"
 
 using namespace behavtest;
@@ -215,6 +222,26 @@ TEST(BeObject, ChunkRoundTripAndOlderLists) {
     EXPECT_EQ(old->GetScript(0), misplaced);
     EXPECT_EQ(old->FixBehaviorLists(), 0);
     DeleteQzStateChunk(oc);
+
+    // Parameters come only from a file, and are found by position.
+    QzBeObject* held = CreateQzBeObject("held");
+    QzStateChunk* pc = CreateQzStateChunk(QZCID_BEOBJECT);
+    pc->StartWrite();
+    QzObjectArray parameters;
+    QzParameterOut* first = CreateQzParameterOut("first", "Float");
+    QzParameterOut* second = CreateQzParameterOut("second", "Float");
+    parameters.InsertRear(first);
+    parameters.InsertRear(second);
+    pc->WriteIdentifier(0x200);
+    pc->WriteObjectArray(&parameters);
+    pc->CloseChunk();
+    ASSERT_EQ(held->Load(pc), 0);
+    ASSERT_EQ(held->GetParameterCount(), 2);
+    EXPECT_EQ(held->GetParameter(0), first);
+    EXPECT_EQ(held->GetParameter(1), second);
+    EXPECT_EQ(held->GetParameter(2), nullptr);
+    EXPECT_EQ(held->GetParameter(-1), nullptr);
+    DeleteQzStateChunk(pc);
 }
 
 TEST(BeObject, StateChunkFlagsAndCopies) {
@@ -231,6 +258,74 @@ TEST(BeObject, StateChunkFlagsAndCopies) {
     EXPECT_EQ(static_cast<QzBeObject*>(copy)->GetBeObjectFlags(), 0x400u);
     EXPECT_EQ(o->CreateCopy(nullptr, &copy), -1);
     EXPECT_EQ(o->CreateCopy(nullptr, nullptr), -1);
+}
+
+int FloatAttribute(const char* name) {
+    QzAttributeManager* am = QzGetAttributeManager();
+    const int known = am->GetAttributeTypeByName(name);
+    if (known >= 0) return known;
+    QzParameterManager* pm = QzGetParameterManager();
+    return am->RegisterNewAttributeType(name, pm->ParameterTypeToGuid(pm->ParameterNameToType("Float")), QZCID_BEOBJECT,
+                                        0);
+}
+
+TEST(BeObjectCopies, AttributesAreCopiedWithTheirValuesAndTheTargetsOwnRemoved) {
+    const int speed = FloatAttribute("Copied Speed");
+    const int weight = FloatAttribute("Copied Weight");
+    const int own = FloatAttribute("Target's Own");
+    QzBeObject* o = CreateQzBeObject("o");
+    QzObjectAttributes::SetAttribute(o, speed);
+    QzObjectAttributes::SetAttribute(o, weight);
+    float v = 2.5f;
+    QzObjectAttributes::GetAttributeParameter(o, speed)->SetValue(&v, sizeof v);
+    v = 7.0f;
+    QzObjectAttributes::GetAttributeParameter(o, weight)->SetValue(&v, sizeof v);
+
+    QzObject* target = CreateQzBeObject("target");
+    QzObjectAttributes::SetAttribute(static_cast<QzBeObject*>(target), own);
+    QzCopyContext context;
+    context.target = &target;
+    context.copyFlags = QZBECOPY_ATTRIBUTES;
+    ASSERT_EQ(o->Copy(&context), 0);
+    auto* copy = static_cast<QzBeObject*>(target);
+    EXPECT_EQ(QzObjectAttributes::GetAttributeCount(copy), 2);
+    EXPECT_EQ(QzObjectAttributes::HasAttribute(copy, own), 0);
+    for (auto [type, value] : {std::pair{speed, 2.5f}, std::pair{weight, 7.0f}}) {
+        QzParameterOut* p = QzObjectAttributes::GetAttributeParameter(copy, type);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(p, QzObjectAttributes::GetAttributeParameter(o, type));
+        float back = 0;
+        p->GetValue(&back);
+        EXPECT_EQ(back, value);
+    }
+}
+
+TEST(BeObject, AttributesComeBackFromAStateWithTheirValues) {
+    const int speed = FloatAttribute("Copied Speed");
+    const int weight = FloatAttribute("Copied Weight");
+    QzBeObject* o = CreateQzBeObject("o");
+    QzObjectAttributes::SetAttribute(o, speed);
+    QzObjectAttributes::SetAttribute(o, weight);
+    float v = 2.5f;
+    QzObjectAttributes::GetAttributeParameter(o, speed)->SetValue(&v, sizeof v);
+    v = 7.0f;
+    QzObjectAttributes::GetAttributeParameter(o, weight)->SetValue(&v, sizeof v);
+    QzStateChunk* st = o->SaveState(0x10 | 0x40);  // the attributes, and values in them
+    ASSERT_NE(st, nullptr);
+    // One value changed, one attribute (and its parameter) gone.
+    v = 9.0f;
+    QzObjectAttributes::GetAttributeParameter(o, speed)->SetValue(&v, sizeof v);
+    QzObjectAttributes::RemoveAttribute(o, weight);
+    ASSERT_EQ(o->ReadState(st), 0);
+    EXPECT_EQ(QzObjectAttributes::GetAttributeCount(o), 2);
+    for (auto [type, value] : {std::pair{speed, 2.5f}, std::pair{weight, 7.0f}}) {
+        QzParameterOut* p = QzObjectAttributes::GetAttributeParameter(o, type);
+        ASSERT_NE(p, nullptr);
+        float read = 0;
+        p->GetValue(&read);
+        EXPECT_EQ(read, value);
+    }
+    DeleteQzStateChunk(st);
 }
 
 TEST(BeObject, DeletionTakesScriptsAndNotificationsDropThem) {

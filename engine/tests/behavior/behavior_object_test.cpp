@@ -10,6 +10,8 @@
 #include "BehaviorTestSupport.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "Qz2/QzParameterOperation.h"
+#include "Qz2/QzOperations.h"
 
 using namespace behavtest;
 
@@ -171,6 +173,37 @@ TEST(Behavior, LocalParameterValueAnswers) {
     int back = 0;
     EXPECT_EQ(b->GetLocalParameterValue(0, &back), 0);
     EXPECT_EQ(back, 7);
+    // An object is held as its id, and read back as the object.
+    QzBeObject* o = CreateQzBeObject("o");
+    EXPECT_EQ(b->SetLocalParameterObject(0, o), 0);
+    EXPECT_EQ(b->GetLocalParameterObject(0), o);
+    EXPECT_EQ(b->SetLocalParameterObject(1, o), -1);
+    EXPECT_EQ(b->GetLocalParameterObject(1), nullptr);
+    EXPECT_EQ(b->SetLocalParameterObject(0, nullptr), 0);
+    EXPECT_EQ(b->GetLocalParameterObject(0), nullptr);
+}
+
+TEST(Behavior, ParameterOperationsAreRemovedByPositionIdOrPointer) {
+    QzBehavior* b = CreateQzBehavior("b");
+    const QzGUID integer = QzGetParameterManager()->ParameterTypeToGuid(TypeOf("Integer"));
+    std::vector<QzParameterOperation*> ops;
+    for (const char* name : {"first", "second", "third"}) {
+        ops.push_back(CreateQzParameterOperation(name, QZOP_ADDITION, integer, integer, integer));
+        ASSERT_EQ(b->AddParameterOperation(ops.back()), 0);
+        EXPECT_EQ(ops.back()->GetOwner(), b);
+    }
+    EXPECT_EQ(b->RemoveParameterOperation(QZ_ID{0}), nullptr);
+    // The first of the list is found by its id as any other.
+    EXPECT_EQ(b->RemoveParameterOperation(ops[0]->GetID()), ops[0]);
+    EXPECT_EQ(ops[0]->GetOwner(), nullptr);
+    EXPECT_EQ(b->RemoveParameterOperation(ops[0]->GetID()), nullptr);
+    EXPECT_EQ(b->RemoveParameterOperation(ops[2]), ops[2]);
+    EXPECT_EQ(ops[2]->GetOwner(), nullptr);
+    ASSERT_EQ(b->GetParameterOperationCount(), 1);
+    EXPECT_EQ(b->GetParameterOperation(0), ops[1]);
+    EXPECT_EQ(b->RemoveParameterOperation(0), ops[1]);
+    EXPECT_EQ(b->GetParameterOperationCount(), 0);
+    for (QzParameterOperation* op : ops) QzDeleteObject(op->GetID());
 }
 
 TEST(Behavior, ParameterListsCreateAndDestroy) {
@@ -255,6 +288,22 @@ TEST(Behavior, AttachRefusedKeepsTheOwnerFieldButAddSubRestoresIt) {
     EXPECT_EQ(g->AddSubBehavior(b), -51);
     EXPECT_EQ(b->GetOwner(), second);
     EXPECT_EQ(g->GetSubBehaviorCount(), 0);
+}
+
+TEST(Behavior, TheGraphsOwnerSetAgainReachesAMemberGivenAnother) {
+    QzBeObject* first = CreateQzBeObject("first");
+    QzBeObject* second = CreateQzBeObject("second");
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* mid = Graph("mid", false);
+    QzBehavior* leaf = Block("leaf", 0, Done);
+    ASSERT_EQ(g->SetOwner(first), 0);
+    ASSERT_EQ(g->AddSubBehavior(mid), 0);
+    ASSERT_EQ(mid->AddSubBehavior(leaf), 0);
+    EXPECT_EQ(leaf->GetOwner(), first);
+    leaf->SetOwner(second);
+    EXPECT_EQ(g->SetOwner(first), 0);
+    EXPECT_EQ(mid->GetOwner(), first);
+    EXPECT_EQ(leaf->GetOwner(), first);
 }
 
 long Throw(int, QzBehavior*, void*) { throw "attach failed"; }

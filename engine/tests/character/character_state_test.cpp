@@ -120,6 +120,10 @@ TEST_F(CharacterState, CopyIntoAnExistingCharacterReplacesItsContents) {
     target->AddBodyPart(old);
     const QZ_ID oldId = old->GetID();
     const QZ_ID oldWarper = target->GetWarper()->GetID();
+    // A secondary animation the target plays goes with its contents.
+    QzKeyedAnimation* wave = chartest::MakeAnimation(target, old, "wave", 10.0f);
+    ASSERT_EQ(target->PlaySecondaryAnimation(wave, 0.0f, 0, 0.0f, 0), QZ_OK);
+    ASSERT_EQ(target->GetSecondaryAnimationsCount(), 1);
     QzObject* out = target;
     QzCopyContext ctx;
     ctx.target = &out;
@@ -129,6 +133,8 @@ TEST_F(CharacterState, CopyIntoAnExistingCharacterReplacesItsContents) {
     EXPECT_EQ(target->GetBodyPartCount(), 3);
     EXPECT_EQ(target->GetAnimationCount(), 2);
     EXPECT_EQ(target->GetWarper()->GetCharacter(), target);
+    EXPECT_EQ(target->GetSecondaryAnimationsCount(), 0);
+    EXPECT_EQ(target->GetSecondaryAnimation(0), nullptr);
     QzDestroyObject(target);
     QzDestroyObject(h.c);
 }

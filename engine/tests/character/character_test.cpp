@@ -365,6 +365,41 @@ TEST_F(Character, SecondaryWarpInAndOutUsesItsOwnTransition) {
     EXPECT_EQ(c->GetSecondaryAnimationsCount(), 0);
 }
 
+TEST_F(Character, TheWarpOutAimsAtTheActiveAnimationsLastFrameWhenItFallsThere) {
+    // The warp out starts with the active animation on frame 17 of 20 and
+    // lasts 3 frames: it ends on the last frame (the arm at x 10), not back
+    // on the first (x 0).
+    QzBodyPart* arm = CreateQzBodyPart("arm");
+    hips->AddChild(arm, 1);
+    ASSERT_EQ(c->AddBodyPart(arm), QZ_OK);
+    QzKeyedAnimation* walk = chartest::MakeAnimation(c, hips, "walk", 20.0f);
+    chartest::AddMove(walk, arm, 0.0f, 10.0f, 20.0f);
+    QzKeyedAnimation* wave = chartest::MakeAnimation(c, hips, "wave", 10.0f, 0.0f, 2.0f);
+    chartest::AddMove(wave, arm, 0.0f, 2.0f, 10.0f);
+    wave->LinkToFrameRate(0, 30.0f);
+    walk->LinkToFrameRate(0, 30.0f);
+    walk->SetLoopable(1);
+    c->SetActiveAnimation(walk);
+    walk->SetFrame(3.0f);  // frame 17 when the secondary animation ends
+    ASSERT_EQ(c->PlaySecondaryAnimation(wave, 0.0f, 0x80, 3.0f, 0), QZ_OK);
+    QzSecondaryAnimation* s = c->GetSecondaryAnimation(0);
+    for (int i = 0; i < 40 && s && s->state != 3u; ++i) {
+        c->ProcessAnimation(33.0f);
+        s = c->GetSecondaryAnimation(0);
+    }
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->state, 3u);
+    EXPECT_FLOAT_EQ(walk->GetFrame(), 17.0f);
+    ASSERT_EQ(s->transition->GetAnimationCount(), 2);
+    QzObjectAnimation* armWarp = nullptr;
+    for (int k = 0; k < 2; ++k)
+        if (s->transition->GetAnimation(k)->Get3dEntityId() == arm->GetID()) armWarp = s->transition->GetAnimation(k);
+    ASSERT_NE(armWarp, nullptr);
+    WyVector end(0.0f, 0.0f, 0.0f);
+    armWarp->GetKeys(1.0f, nullptr, &end, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(end.x, 10.0f, 1e-4f);
+}
+
 TEST_F(Character, RemovingASecondaryEntryKeepsTheOthersInOrder) {
     std::vector<QzKeyedAnimation*> anims;
     for (const char* n : {"s0", "s1", "s2"}) {

@@ -299,6 +299,18 @@ TEST_F(CurvePath, RemoveAllOccurrencesOfARepeatedPoint) {
     QzDestroyObject(c);
 }
 
+TEST_F(CurvePath, InsertingAPointLengthensTheCurve) {
+    QzCurve* c = Curve("c", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+    for (int i = 0; i < 3; ++i) c->GetControlPoint(i)->SetLinear(1);
+    EXPECT_NEAR(c->GetLength(), 20.0f, 1e-4f);
+    // A detour through (10, 10, 0) between the last two points.
+    QzCurvePoint* up = Point("up", 10, 10, 0);
+    up->SetLinear(1);
+    ASSERT_EQ(c->InsertControlPoint(c->GetControlPoint(2), up), QZ_OK);
+    EXPECT_NEAR(c->GetLength(), 20.0f + 10.0f * std::sqrt(2.0f), 1e-3f);
+    QzDestroyObject(c);
+}
+
 TEST_F(CurvePath, DeletingAPointShortensTheCurve) {
     QzCurve* c = Curve("c", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
     for (int i = 0; i < 3; ++i) c->GetControlPoint(i)->SetLinear(1);

@@ -55,6 +55,12 @@ TEST_F(MeshTest, FlagOperations) {
          },
          0x200, 0x100},
         {"wrap UV", [](QzMesh* m) { m->SetWrapMode(WYTEXTURE_WRAPMODE_UVLOOP); }, 0x300, 0},
+        {"wrap V",
+         [](QzMesh* m) {
+             m->SetWrapMode(WYTEXTURE_WRAPMODE_UVLOOP);
+             m->SetWrapMode(WYTEXTURE_WRAPMODE_VLOOP);
+         },
+         0x100, 0x200},
         {"prelit", [](QzMesh* m) { m->SetLitMode(WYMESH_PRELITMODE); }, 0x80, 0x4},
         {"lit",
          [](QzMesh* m) {

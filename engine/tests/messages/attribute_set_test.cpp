@@ -304,6 +304,8 @@ TEST(AttributeBlocks, StateBlockKeepsExtraAttributesAndRestoresValues) {
 }
 
 TEST(AttributeBlocks, OlderRecordsWithAndWithoutClassIds) {
+    kerneltest::HostWindow console;
+    QzSetConsoleWnd(console.Handle());
     // A first name of 64 characters has the longest stored length (65) that
     // still reads as a record with a class id.
     const std::string longest(64, 'L');
@@ -337,6 +339,9 @@ TEST(AttributeBlocks, OlderRecordsWithAndWithoutClassIds) {
         EXPECT_EQ(Manager()->GetAttributeCategory("Wall"), nullptr);
         DeleteQzStateChunk(chunk);
     }
+    // Records read to the end are not reported as invalid.
+    for (const auto& m : console.Messages()) EXPECT_NE(m.message, 1325u) << m.text;
+    QzSetConsoleWnd(nullptr);
 }
 
 }  // namespace

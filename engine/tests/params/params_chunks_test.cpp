@@ -205,6 +205,22 @@ TEST(ParamsChunks, StateRoundTripsByKind) {
     }
 }
 
+TEST(ParamsChunks, ALocalParameterReadsItsStateAndFileBack) {
+    QzParameterLocal* local = CreateQzParameterLocal("Loco", "Vector");
+    SetText(local, "1,2,3");
+    for (bool file : {true, false}) {
+        SCOPED_TRACE(file ? "Load" : "ReadState");
+        QzStateChunk* chunk = file ? local->Save(nullptr, 0) : local->SaveState(0xFFFFFFFF);
+        ASSERT_NE(chunk, nullptr);
+        QzParameterLocal* back = CreateQzParameterLocal("Back", "Float");
+        EXPECT_EQ(file ? back->Load(chunk) : back->ReadState(chunk), QZ_OK);
+        EXPECT_EQ(back->GetType(), Type("Vector"));
+        EXPECT_EQ(Text(back), "1,2,3");
+        EXPECT_EQ(file ? back->Load(nullptr) : back->ReadState(nullptr), QZERR_INVALIDPARAMETER);
+        DeleteQzStateChunk(chunk);
+    }
+}
+
 TEST(ParamsChunks, StateFlagsSelectTheSections) {
     Thing owner(QZCID_BEOBJECT);
     QzParameterOut* p = Out("Float");
