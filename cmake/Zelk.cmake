@@ -182,7 +182,7 @@ set(ZELK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize list, em
 if(ZELK_SANITIZE)
   set(ZELK_SANITIZE_OPTIONS -fsanitize=${ZELK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ZELK_SANITIZE})
-  if(ZELK_SANITIZE MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(ZELK_SANITIZE MATCHES "undefined")
     # The dynamic type check of every polymorphic call and cast is left out:
     # it was half of the instrumented editors' compile time and a large
     # share of the checked programs' run, more than CI's budget holds. The
@@ -274,6 +274,8 @@ set(ZELK_TEST_REGISTRY_DIR ${CMAKE_BINARY_DIR}/test-registry)
 function(zelk_sanitized_test_code name)
   if(ZELK_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+  elseif(ZELK_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE "SHELL:-mllvm -asan-instrumentation-with-call-threshold=0")
   endif()
   if(ZELK_SANITIZE MATCHES "undefined")
     target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
@@ -300,7 +302,7 @@ function(zelk_test name)
   if(NOT _sources STREQUAL A_SOURCES)
     # GCC takes a source included into a batch for a header and warns that a
     # test's fixture lives in an anonymous namespace, which in a source it may.
-    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    target_compile_options(${name} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<COMPILE_LANGUAGE:CXX>>:-Wno-subobject-linkage>)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELK_TEST_BIN_DIR}
                         BUILD_RPATH "${ZELK_BIN_DIR};$ORIGIN")

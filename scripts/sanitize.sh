@@ -176,7 +176,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan
 cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 gomp=$("$cxx" -print-file-name=libgomp.so.1)
 if [ -e "$gomp" ]; then
-  export LD_PRELOAD="$("$cxx" -print-file-name=libasan.so) $gomp"
+  # clang links its run time into each program, ahead of any preload; GCC's
+  # is a library of its own, preloaded first.
+  case "$("$cxx" --version)" in
+    *clang*) export LD_PRELOAD="$gomp" ;;
+    *) export LD_PRELOAD="$("$cxx" -print-file-name=libasan.so) $gomp" ;;
+  esac
 fi
 
 status=0

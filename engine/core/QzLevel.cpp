@@ -315,8 +315,6 @@ void QzCallOwnedBehaviorCallbacks(int message, std::uint32_t mask, bool withArgu
             ReportBehaviorError(b, FaultText(code), message, 1, 1);
         } catch (const char* text) {
             ReportBehaviorError(b, text, message, 1, 1);
-        } catch (char* text) {
-            ReportBehaviorError(b, text, message, 1, 1);
         }
     }
 }

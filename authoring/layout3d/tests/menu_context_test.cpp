@@ -590,7 +590,7 @@ TEST_F(Menu, ResetCurrentCameraSettingsPutsEachCameraBack) {
     QzCamera* userOrthographic = Add(CreateQzCamera("Own Orthographic"));
     userPerspective->SetProjectionType(QZPROJECTION_PERSPECTIVE);
     userOrthographic->SetProjectionType(QZPROJECTION_ORTHOGRAPHIC);
-    const WyVector north(0, 0, 1), up(0, 1, 0), east(1, 0, 0), down(0, -1, 0), west(-1, 0, 0);
+    const WyVector north(0, 0, 1), up(0, 1, 0), down(0, -1, 0), west(-1, 0, 0);
     struct Case {
         const char* camera;
         QZ_ID id;

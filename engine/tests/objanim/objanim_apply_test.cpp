@@ -75,7 +75,7 @@ TEST_F(ObjAnimApply, ScaleRotationKeysReproduceASkewedMatrix) {
     WyQuaternion tilt, turn;
     tilt.FromRotation(WyVector(0, 0, 1), 0.5f);
     turn.FromRotation(WyVector(0, 1, 0), 0.9f);
-    WyMatrix tm, stretch, st, tmp;
+    WyMatrix tm, stretch, st;
     tilt.ToMatrix(tm);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) st.m[r][c] = tm.m[c][r] * (r == 0 ? 3.0f : 1.0f);

@@ -375,7 +375,11 @@ void Unlogged() {
 }
 template <int... I>
 void FillUnlogged(void** table, std::integer_sequence<int, I...>) {
-    ((table[I] = fendrel::SlotName(I) ? reinterpret_cast<void*>(&Unlogged<I>) : nullptr), ...);
+    // An array rather than a fold: a fold of several hundred terms passes
+    // some compilers' nesting limit.
+    static constexpr void (*const kUnlogged[])() = {&Unlogged<I>...};
+    for (int slot = 0; slot < static_cast<int>(sizeof...(I)); ++slot)
+        table[slot] = fendrel::SlotName(slot) ? reinterpret_cast<void*>(kUnlogged[slot]) : nullptr;
 }
 
 // --- the driver's own slots -------------------------------------------------

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sys/guard.h"
+#include "zelktest/Sanitizer.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST(SysGuard, EveryThreadHasItsOwnGuard) {
 }
 
 TEST(SysGuardDeathTest, FaultOutsideAnyGuardStillCrashes) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZELKTEST_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer's own handler ends the process with a report instead";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -180,7 +181,7 @@ TEST(SysGuardDeathTest, FaultOutsideAnyGuardStillCrashes) {
 }
 
 TEST(SysGuardDeathTest, FaultRaisedOutsideAnyGuardEndsTheProcessWithItsSignal) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZELKTEST_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer's own handler ends the process with a report instead";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -209,7 +209,7 @@ constexpr std::uint32_t Rgb(COLORREF c) {
 // window's client coordinates (0x00RRGGBB).
 class Shot {
 public:
-    explicit Shot(HWND h) : h_(h) {
+    explicit Shot(HWND h) {
         HWND top = GetAncestor(h, GA_ROOT);
         RECT wr{};
         GetWindowRect(top, &wr);
@@ -244,7 +244,6 @@ public:
     }
 
 private:
-    HWND h_;
     std::vector<std::uint32_t> px_;
     int w_ = 0, h2_ = 0, dx_ = 0, dy_ = 0;
 };

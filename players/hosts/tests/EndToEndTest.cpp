@@ -18,6 +18,7 @@
 #include "hosts/HostProgram.h"
 #include "hosts/PluginBrowser.h"
 #include "sys/module.h"
+#include "zelktest/Sanitizer.h"
 #include "zelktest/HttpServer.h"
 #include "zelktest/PrivateRegistry.h"
 
@@ -252,7 +253,7 @@ TEST(HostProgram, ThePageSizeIsBounded) {
 
 // The largest page plays in less than 512 MB in either host.
 TEST(HostProgram, TheLargestPagePlaysInLessThan512MB) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZELKTEST_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer's own memory is counted with the host's";
 #endif
     zelktest::TempDir dir;

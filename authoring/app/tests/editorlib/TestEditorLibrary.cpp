@@ -3,6 +3,9 @@ struct TestEditorInfo {
     const char* name;
 };
 
-extern "C" __attribute__((visibility("default"))) void GetEditorDllInfo(TestEditorInfo* info) {
-    if (info) info->name = "Test Library Editor";
+// The application calls this with a record it knows only as an address, so
+// the function takes it as one: a call through a pointer of another type
+// is undefined.
+extern "C" __attribute__((visibility("default"))) void GetEditorDllInfo(void* record) {
+    if (auto* info = static_cast<TestEditorInfo*>(record)) info->name = "Test Library Editor";
 }

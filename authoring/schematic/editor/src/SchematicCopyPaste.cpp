@@ -281,12 +281,10 @@ bool PasteOutputParameter(QzObject* o, VBehaviorContainer* target, VBehavior* ta
 }  // namespace
 
 SchematicClipboard::SchematicClipboard(SchematicSelection& selection, SchematicScriptColumn& column,
-                                       SchematicViewPersistence& persistence, SchematicShortcutRegistry& shortcuts,
-                                       SchematicRemoval& removal, SchematicEditState& edit,
-                                       std::function<void(VNode*)> prepareUndo)
+                                       SchematicShortcutRegistry& shortcuts, SchematicRemoval& removal,
+                                       SchematicEditState& edit, std::function<void(VNode*)> prepareUndo)
     : selection_(selection),
       column_(column),
-      persistence_(persistence),
       shortcuts_(shortcuts),
       removal_(removal),
       edit_(edit),

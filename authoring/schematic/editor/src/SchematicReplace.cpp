@@ -187,7 +187,11 @@ struct PartMatch {
 
 PartMatch MatchParts(VBehavior* e, VNode* node, QzBehavior* old, QzBehavior* fresh, QzParameterManager* pm) {
     PartMatch result;
-    auto& [keptIns, keptOuts, keptInputs, keptOutputs, doomedLinks] = result;
+    auto& keptIns = result.keptIns;
+    auto& keptOuts = result.keptOuts;
+    auto& keptInputs = result.keptInputs;
+    auto& keptOutputs = result.keptOutputs;
+    auto& doomedLinks = result.doomedLinks;
     auto collect = [&](QzObject* o, CUIKList* links) { e->GetLinksOfQzID(o->GetID(), links, 0); };
     auto doom = [&](CUIKList& links) {
         for (links.Rewind(); !links.IsAtEnd(); links.Next())

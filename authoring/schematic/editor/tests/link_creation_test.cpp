@@ -302,7 +302,7 @@ TEST_F(Links, AFedInputAsksBeforeItsLinkIsReplaced) {
     QzBehavior* b = Block(zblocks::kParameterSetter);
     QzBehavior* c = Block(zblocks::kParameterSetter);
     auto [na, nb, nc] = SourcesAndTarget(a, b, c);
-    auto link = [&](VNode* from) { LinkParameters(from, nc); };
+    auto link = [&, target = nc](VNode* from) { LinkParameters(from, target); };
     link(na);
     ASSERT_EQ(c->GetInputParameter(0)->GetDirectSource(), a->GetOutputParameter(0)) << Lines();
     struct Case {
@@ -327,7 +327,7 @@ TEST_F(Links, AFedInputKeepsItsLinkWhenTheNewSourceIsOfAnotherType) {
     QzBehavior* timer = Block(zblocks::kTimer);
     QzBehavior* c = Block(zblocks::kParameterSetter);
     auto [na, nt, nc] = SourcesAndTarget(a, timer, c);
-    auto link = [&](VNode* from) { LinkParameters(from, nc); };
+    auto link = [&, target = nc](VNode* from) { LinkParameters(from, target); };
     link(na);
     ASSERT_EQ(c->GetInputParameter(0)->GetDirectSource(), a->GetOutputParameter(0)) << Lines();
     // The timer's float cannot feed the integer input: refused before the

@@ -88,7 +88,8 @@ private:
     int AddToLists(int which, const std::function<int(CImageList*)>& add);
 
     CUIKWinListCtrl* window_;
-    DWORD color_;
+    // The colour the list was made with; the window takes the system's.
+    [[maybe_unused]] DWORD color_;
     CImageList ownSmall_;
     CImageList ownNormal_;
     int external_ = 0;

@@ -71,7 +71,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    CUIKMenuBar* owner_;
+    [[maybe_unused]] CUIKMenuBar* owner_;
     CPtrList records_;
     CMenu menu_;
     int menuWidth_ = 0;

@@ -52,9 +52,7 @@ public:
 
 private:
     CUIKComboBox* owner_ = nullptr;
-    std::int32_t words_[4] = {};
     std::int32_t stopEscape_ = 0;
-    std::int32_t words2_[2] = {};
     int itemHeight_ = 0;
     CUIKWinListBox* list_ = nullptr;
     CUIKWinEdit* edit_ = nullptr;
@@ -169,7 +167,6 @@ private:
     LRESULT CustomDraw(NMCUSTOMDRAW* cd);
     HTREEITEM Search(DWORD_PTR data, HTREEITEM start, int depth);
     DWORD_PTR userWord_ = 0;
-    DWORD_PTR word_ = 0;
     DWORD flags_ = 0;
 };
 

@@ -25,7 +25,6 @@ class SchematicRemoval;
 class SchematicScriptColumn;
 class SchematicSelection;
 class SchematicShortcutRegistry;
-class SchematicViewPersistence;
 class VBehavior;
 class VNode;
 class VScript;
@@ -72,8 +71,8 @@ public:
     // every edit. Each copy and paste works in the window it is given, the
     // one the view works in.
     SchematicClipboard(SchematicSelection& selection, SchematicScriptColumn& column,
-                       SchematicViewPersistence& persistence, SchematicShortcutRegistry& shortcuts,
-                       SchematicRemoval& removal, SchematicEditState& edit, std::function<void(VNode*)> prepareUndo);
+                       SchematicShortcutRegistry& shortcuts, SchematicRemoval& removal, SchematicEditState& edit,
+                       std::function<void(VNode*)> prepareUndo);
 
     // The stores the copy leaves for the pastes of every view.
     static void OnClipboardCleared();
@@ -118,7 +117,6 @@ private:
 
     SchematicSelection& selection_;
     SchematicScriptColumn& column_;
-    SchematicViewPersistence& persistence_;
     SchematicShortcutRegistry& shortcuts_;
     SchematicRemoval& removal_;
     SchematicEditState& edit_;

@@ -362,6 +362,6 @@ private:
                                 [this] { RefreshGraphs(nullptr); }};
     SchematicRemoval removal_{
         GetEditor(), panels_, isolation_, column_, shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
-    SchematicClipboard clipboard_{
-        selection_, column_, persistence_, shortcuts_, removal_, edit_, [this](VNode* picked) { PrepareUndo(picked); }};
+    SchematicClipboard clipboard_{selection_, column_, shortcuts_,
+                                  removal_,   edit_,   [this](VNode* picked) { PrepareUndo(picked); }};
 };
