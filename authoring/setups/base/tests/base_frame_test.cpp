@@ -7,6 +7,7 @@
 #include "host/TextAnnotation.h"
 #include "setups/base/SetupItems.h"
 #include "setups/colourbox/UIKColorBox.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKList.h"
@@ -302,6 +303,108 @@ TEST_F(BaseFrame, DrawingOnThePageLeavesTheControlsOnItShowing) {
     ::ReleaseDC(page->GetSafeHwnd(), dc);
     EXPECT_EQ(Pixel(page, centre.x, centre.y), before);
     EXPECT_EQ(Pixel(page, 1, 1), 0xFF00FFu) << "the page itself takes the drawing";
+}
+
+// The view's toolbar and column: each item by name and id at its place, the
+// buttons' windows there with their five pictures (normal, hot, checked,
+// checked and hot, disabled); and the tabs of the pages the setup has (0
+// and 6 here) at their fixed places.
+TEST_F(BaseFrame, TheToolbarAndTheTabsSitAtTheirPlaces) {
+    CUIKWindow* w = view->GetWindow();
+    RECT c{0, 0, 0, 0};
+    w->GetClientRect(&c);
+    struct Item {
+        const char* name;
+        UINT id;
+        int kind;
+        RECT place;
+        std::vector<UINT> pictures;  // buttons only
+    };
+    const Item items[] = {
+        {"Free Space", 3, 0, {0, c.top + 21, 6, c.bottom}, {}},
+        {"TOOLBARBITMAP", 16, 0, {c.left, c.top, c.right, c.top + 21}, {}},
+        {"", 24, 10, {1, 1, 7, 20}, {}},
+        {"Syncro OnePix", 27, 2, {7, 1, 8, 20}, {705, 705, 705, 705, 705}},
+        {"", 21, 11, {11, 1, 136, 20}, {}},  // "Context", which the context's name replaces
+        {"Picker", 20, 2, {150, 1, 169, 20}, {719, 721, 720, 720, 719}},
+        {"Name:", 13, 11, {171, 1, 216, 20}, {}},
+        {"", 18, 5, {216, 6, 356, 20}, {}},
+        {"OnePix", 25, 10, {357, 1, 358, 20}, {}},
+        {"Close Setup", 19, 2, {c.right - 25, 4, c.right - 9, 17}, {613, 613, 614, 614, 613}},
+        {"Background", 5, 0, {6, c.top + 21, 76, c.bottom}, {}},
+        {"", 48, 0, {75, c.top + 21, 76, c.bottom}, {}},
+        {"Snapshot", 4, 10, {15, c.top + 26, 67, c.top + 66}, {}},
+        {"Parameter", 6, 2, {9, 76, 72, 99}, {792, 794, 793, 793, 792}},
+        {"Attribute", 12, 2, {9, 216, 72, 239}, {783, 785, 784, 784, 783}},
+    };
+    for (const Item& i : items) {
+        SCOPED_TRACE(std::string(i.name) + " " + std::to_string(i.id));
+        // Found by id where the name is not the item's own or is shared.
+        CUIKGraphicItem* item = *i.name ? w->GetGraphicItem(i.name, i.id) : w->GetGraphicItem(i.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetKind(), i.kind);
+        EXPECT_EQ(CRect(item->GetRect()), CRect(i.place));
+        if (i.pictures.empty()) continue;
+        auto* button = dynamic_cast<CUIKButton*>(item->GetControl());
+        ASSERT_NE(button, nullptr);
+        CUIKWinButton* b = button->GetWinButton();
+        ASSERT_NE(b, nullptr);
+        CRect r;
+        b->GetWindowRect(&r);
+        w->GetWnd()->ScreenToClient(&r);
+        EXPECT_EQ(r, CRect(i.place));
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(b->GetBitmapID(state));
+        EXPECT_EQ(pictures, i.pictures);
+    }
+    for (UINT absent : {7u, 8u, 9u, 10u, 11u})
+        EXPECT_EQ(w->GetControl(absent), nullptr) << "no tab for page " << absent - 6;
+    // Offered every page, the setup shows all seven tabs at their places.
+    const Item tabs[] = {
+        {"Parameter", 6, 2, {9, 76, 72, 99}, {792, 794, 793, 793, 792}},
+        {"Geometry", 7, 2, {9, 104, 72, 127}, {789, 791, 790, 790, 789}},
+        {"Sound", 11, 2, {9, 132, 72, 155}, {795, 797, 796, 796, 795}},
+        {"Animation", 8, 2, {9, 160, 72, 183}, {780, 782, 781, 781, 780}},
+        {"Text", 10, 2, {9, 188, 72, 211}, {798, 800, 799, 799, 798}},
+        {"Attribute", 12, 2, {9, 216, 72, 239}, {783, 785, 784, 784, 783}},
+        {"Behaviour", 9, 2, {9, 244, 72, 267}, {786, 788, 787, 787, 786}},
+    };
+    view->SetSubSetupMask(0x7F);
+    for (const Item& i : tabs) {
+        SCOPED_TRACE(i.name);
+        auto* button = dynamic_cast<CUIKButton*>(w->GetControl(i.id));
+        ASSERT_NE(button, nullptr);
+        CUIKWinButton* b = button->GetWinButton();
+        ASSERT_NE(b, nullptr);
+        CRect r;
+        b->GetWindowRect(&r);
+        w->GetWnd()->ScreenToClient(&r);
+        EXPECT_EQ(r, CRect(i.place));
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(b->GetBitmapID(state));
+        EXPECT_EQ(pictures, i.pictures);
+    }
+}
+
+// Drawing on the page's parent leaves the page showing: the parent clips
+// its child away.
+TEST_F(BaseFrame, DrawingOnThePagesParentLeavesThePageShowing) {
+    CWnd* parent = view->GetPageParent()->GetWnd();
+    CWnd* page = view->GetPageWindow()->GetWnd();
+    RECT r;
+    page->GetWindowRect(&r);
+    POINT inside{r.left + 3, r.top + 3};
+    ::ScreenToClient(parent->GetSafeHwnd(), &inside);
+    const std::uint32_t before = Pixel(parent, inside.x, inside.y);
+    ASSERT_NE(before, 0xFF00FFu);
+    HDC dc = ::GetDC(parent->GetSafeHwnd());
+    RECT all;
+    ::GetClientRect(parent->GetSafeHwnd(), &all);
+    HBRUSH magenta = ::CreateSolidBrush(RGB(255, 0, 255));
+    ::FillRect(dc, &all, magenta);
+    ::DeleteObject(magenta);
+    ::ReleaseDC(parent->GetSafeHwnd(), dc);
+    EXPECT_EQ(Pixel(parent, inside.x, inside.y), before);
 }
 
 TEST_F(BaseFrame, CloseWithoutAnObjectDoesNothing) {

@@ -2,11 +2,14 @@
 // does to the camera.
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzTargetCamera.h"
 #include "SetupFixture.h"
 #include "setups/camera/CameraSetup.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKSimpleControls.h"
 
@@ -271,6 +274,88 @@ TEST_F(CameraSetupTest, ToolNotificationsRewriteFieldOfViewAndZoom) {
     other->SetOrthographicZoom(1.0f);
     app.center->SendNotification(2, nullptr, other);
     EXPECT_EQ(Text(page, 133), "2.5");
+}
+
+// Every item of the page, in the order it is made: its name, id and kind,
+// its place, and for the check boxes the window at that place and the five
+// pictures (normal, hot, checked, checked and hot, disabled).
+TEST_F(CameraSetupTest, TheItemsSitWhereThePageLaysThemOut) {
+    OpenCamera(camera);
+    struct Item {
+        const char* name;
+        UINT id;
+        int kind;
+        RECT place;
+        std::vector<UINT> pictures;  // buttons only
+    };
+    const Item items[] = {
+        {"Distance TextBox", 165, 0, {420, 55, 600, 85}, {}},
+        {"Distance from camera", 167, 11, {420, 55, 550, 70}, {}},
+        {"to target :", 168, 11, {420, 70, 530, 85}, {}},
+        {"Test", 164, 11, {540, 73, 600, 85}, {}},
+        {"General Line", 150, 0, {25, 110, 26, 150}, {}},
+        {"Check InPlayerMode", 155, 2, {45, 114, 57, 126}, {609, 611, 610, 612, 609}},
+        {"Show in player mode", 145, 11, {60, 110, 200, 130}, {}},
+        {"Check Show Cone", 143, 2, {45, 134, 57, 146}, {609, 611, 610, 612, 609}},
+        {"Show cone", 145, 11, {60, 130, 200, 150}, {}},
+        {"Projection Type", 145, 11, {220, 110, 400, 130}, {}},
+        {"Projection Type Line", 150, 0, {225, 130, 226, 170}, {}},
+        {"Check Perspective", 134, 2, {245, 134, 257, 146}, {609, 611, 610, 612, 609}},
+        {"Perspective", 145, 11, {260, 130, 400, 150}, {}},
+        {"Check Orthographic", 135, 2, {245, 154, 257, 166}, {609, 611, 610, 612, 609}},
+        {"Orthographic", 145, 11, {260, 150, 400, 170}, {}},
+        {"Aspect Ratio", 145, 11, {220, 190, 400, 210}, {}},
+        {"Aspect Defines ComboBox", 158, 1, {320, 190, 400, 200}, {}},
+        {"Aspect Ratio Line", 150, 0, {225, 210, 226, 270}, {}},
+        {"X :", 156, 11, {240, 210, 265, 230}, {}},
+        {"X Aspect EditBox", 131, 5, {300, 213, 370, 226}, {}},
+        {"Y :", 156, 11, {240, 230, 265, 250}, {}},
+        {"Y Aspect EditBox", 132, 5, {300, 233, 370, 246}, {}},
+        {"Ratio :", 156, 11, {240, 250, 295, 270}, {}},
+        {"Ratio EditBox", 159, 5, {300, 253, 370, 266}, {}},
+        {"Perspective", 157, 11, {420, 110, 500, 130}, {}},
+        {"Focal Defines ComboBox", 142, 1, {540, 110, 600, 120}, {}},
+        {"Perspective Line", 150, 0, {425, 130, 426, 210}, {}},
+        {"Field of view", 145, 11, {440, 130, 560, 150}, {}},
+        {"Field of view EditBox", 128, 5, {545, 133, 595, 146}, {}},
+        {"Field of view Slider", 136, 8, {445, 150, 570, 170}, {}},
+        {"Focal length", 145, 11, {440, 170, 560, 190}, {}},
+        {"Focal length EditBox", 140, 5, {545, 173, 595, 186}, {}},
+        {"Focal length Slider", 144, 8, {445, 190, 570, 210}, {}},
+        {"Orthographic Parameter Box", 150, 0, {420, 230, 600, 290}, {}},
+        {"Orthographic Parameter", 145, 11, {420, 230, 600, 250}, {}},
+        {"Orthographic Parameter Line", 150, 0, {425, 250, 426, 290}, {}},
+        {"Ortho zoom", 145, 11, {440, 250, 560, 270}, {}},
+        {"Ortho zoom EditBox", 133, 5, {545, 253, 595, 266}, {}},
+        {"Ortho zoom Slider", 139, 8, {445, 270, 570, 290}, {}},
+        {"Clipping", 145, 11, {620, 110, 700, 130}, {}},
+        {"Clipping Line", 150, 0, {625, 130, 626, 210}, {}},
+        {"Near clip", 145, 11, {640, 130, 760, 150}, {}},
+        {"Near clip EditBox", 129, 5, {745, 133, 795, 146}, {}},
+        {"Near clip Slider", 137, 8, {645, 150, 770, 170}, {}},
+        {"Far clip", 145, 11, {640, 170, 760, 190}, {}},
+        {"Far clip EditBox", 130, 5, {745, 173, 795, 186}, {}},
+        {"Far clip Slider", 138, 8, {645, 190, 770, 210}, {}},
+    };
+    for (const Item& i : items) {
+        SCOPED_TRACE(std::string(i.name) + " " + std::to_string(i.id));
+        CUIKGraphicItem* item = page->GetGraphicItem(i.name, i.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetKind(), i.kind);
+        EXPECT_EQ(CRect(item->GetRect()), CRect(i.place));
+        if (i.pictures.empty()) continue;
+        auto* button = dynamic_cast<CUIKButton*>(item->GetControl());
+        ASSERT_NE(button, nullptr);
+        CUIKWinButton* w = button->GetWinButton();
+        ASSERT_NE(w, nullptr);
+        CRect r;
+        w->GetWindowRect(&r);
+        page->GetWnd()->ScreenToClient(&r);
+        EXPECT_EQ(r, CRect(i.place));
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(w->GetBitmapID(state));
+        EXPECT_EQ(pictures, i.pictures);
+    }
 }
 
 }  // namespace

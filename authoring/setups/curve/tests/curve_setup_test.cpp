@@ -334,4 +334,130 @@ TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {
     layout->SelectionHelpers()->Remove(p);
 }
 
+// Every item of the page, in the order it is made: its name, id and kind,
+// its place, and for the buttons the window at that place and the five
+// pictures (normal, hot, checked, checked and hot, disabled).
+TEST_F(CurveSetupTest, TheItemsSitWhereThePageLaysThemOut) {
+    AddPoint(0);
+    OpenCurve();
+    struct Item {
+        const char* name;
+        UINT id;
+        int kind;
+        RECT place;
+        std::vector<UINT> pictures;  // buttons only
+    };
+    const Item items[] = {
+        {"General Line", 158, 0, {25, 110, 26, 130}, {}},
+        {"Check InPlayerMode", 167, 2, {45, 114, 57, 126}, {609, 611, 610, 612, 609}},
+        {"Show in player mode", 157, 11, {60, 110, 200, 130}, {}},
+        {"Curve Type Line", 158, 0, {25, 150, 26, 210}, {}},
+        {"Curve type", 157, 11, {20, 130, 100, 150}, {}},
+        {"Check Spline", 168, 2, {45, 154, 57, 166}, {609, 611, 610, 612, 609}},
+        {"Spline", 157, 11, {60, 150, 120, 170}, {}},
+        {"Check Linear", 169, 2, {125, 154, 137, 166}, {609, 611, 610, 612, 609}},
+        {"Linear", 157, 11, {140, 150, 200, 170}, {}},
+        {"Check Opened", 132, 2, {45, 174, 57, 186}, {609, 611, 610, 612, 609}},
+        {"Opened", 157, 11, {60, 170, 120, 190}, {}},
+        {"Check Closed", 133, 2, {125, 174, 137, 186}, {609, 611, 610, 612, 609}},
+        {"Closed", 157, 11, {140, 170, 200, 190}, {}},
+        {"Curve Aspect Line", 158, 0, {25, 210, 26, 310}, {}},
+        {"Curve aspect", 157, 11, {20, 190, 100, 210}, {}},
+        {"Step count", 157, 11, {40, 210, 140, 230}, {}},
+        {"Step count EditBox", 134, 5, {145, 213, 195, 226}, {}},
+        {"Step count Slider", 170, 8, {45, 230, 170, 250}, {}},
+        {"Fitting coef.", 157, 11, {40, 250, 140, 270}, {}},
+        {"Fitting coef. EditBox", 149, 5, {145, 253, 195, 266}, {}},
+        {"Fitting coef. Slider", 156, 8, {45, 270, 170, 290}, {}},
+        {"Curve length is:", 157, 11, {40, 290, 140, 310}, {}},
+        {"Curve Length Box", 176, 0, {140, 293, 200, 310}, {}},
+        {"", 135, 11, {140, 293, 200, 310}, {}},
+        {"Modify Curve", 157, 11, {220, 110, 400, 130}, {}},
+        {"Modify Curve Line", 158, 0, {225, 130, 226, 270}, {}},
+        {"Add Points", 128, 2, {250, 151, 368, 168}, {636, 1179, 637, 637, 636}},
+        {"Insert Points", 129, 2, {250, 171, 368, 188}, {644, 1183, 645, 645, 644}},
+        {"Edit Points", 130, 2, {250, 191, 367, 208}, {640, 1181, 641, 641, 640}},
+        {"Delete Points", 131, 2, {250, 211, 368, 228}, {638, 1180, 639, 639, 638}},
+        {"Referential", 157, 11, {230, 230, 300, 250}, {}},
+        {"Referential ComboBox", 178, 1, {310, 230, 400, 240}, {}},
+        {"Check ShowPoints", 183, 2, {245, 254, 257, 266}, {609, 611, 610, 612, 609}},
+        {"Show curve points", 157, 11, {260, 250, 400, 270}, {}},
+        {"TCB Box", 158, 0, {425, 150, 595, 270}, {}},
+        {"TCB Line", 158, 0, {425, 150, 426, 270}, {}},
+        {"Bias:", 157, 11, {445, 150, 545, 170}, {}},
+        {"Bias EditBox", 137, 5, {545, 153, 595, 166}, {}},
+        {"Bias Slider", 152, 8, {450, 170, 595, 190}, {}},
+        {"Tension:", 157, 11, {445, 190, 545, 210}, {}},
+        {"Tension EditBox", 138, 5, {545, 193, 595, 206}, {}},
+        {"Tension Slider", 153, 8, {450, 210, 595, 230}, {}},
+        {"Continuity:", 157, 11, {445, 230, 545, 250}, {}},
+        {"Continuity EditBox", 139, 5, {545, 233, 595, 246}, {}},
+        {"Continuity Slider", 154, 8, {450, 250, 595, 270}, {}},
+        {"Current Point", 157, 11, {620, 110, 700, 130}, {}},
+        {"Current Point EditBox", 145, 5, {720, 113, 750, 126}, {}},
+        {"NbPoints Box", 185, 0, {750, 110, 840, 130}, {}},
+        {"", 184, 11, {750, 110, 840, 130}, {}},
+        {"Current Point Line", 158, 0, {625, 130, 626, 270}, {}},
+        {"First", 150, 2, {650, 151, 694, 168}, {642, 1182, 643, 643, 642}},
+        {"Prev.", 146, 2, {700, 151, 744, 168}, {650, 1186, 651, 651, 650}},
+        {"Next", 147, 2, {750, 151, 794, 168}, {648, 1185, 649, 649, 648}},
+        {"Last", 151, 2, {800, 151, 844, 168}, {646, 1184, 647, 647, 646}},
+        {"Check Linear", 140, 2, {645, 194, 657, 206}, {609, 611, 610, 612, 609}},
+        {"Next Segment Is Linear", 157, 11, {660, 190, 800, 210}, {}},
+        {"Point distance on curve is:", 157, 11, {650, 230, 800, 250}, {}},
+        {"Curve Length Box", 177, 0, {800, 233, 850, 250}, {}},
+        {"", 155, 11, {800, 233, 850, 250}, {}},
+        {"Point Infos Box", 158, 0, {620, 110, 844, 270}, {}},
+    };
+    for (const Item& i : items) {
+        SCOPED_TRACE(std::string(i.name) + " " + std::to_string(i.id));
+        // The three value texts have no name and ids of their own.
+        CUIKGraphicItem* item = *i.name ? page->GetGraphicItem(i.name, i.id) : page->GetGraphicItem(i.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetKind(), i.kind);
+        EXPECT_EQ(CRect(item->GetRect()), CRect(i.place));
+        if (i.pictures.empty()) continue;
+        auto* button = dynamic_cast<CUIKButton*>(item->GetControl());
+        ASSERT_NE(button, nullptr);
+        CUIKWinButton* w = button->GetWinButton();
+        ASSERT_NE(w, nullptr);
+        CRect r;
+        w->GetWindowRect(&r);
+        page->GetWnd()->ScreenToClient(&r);
+        EXPECT_EQ(r, CRect(i.place));
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(w->GetBitmapID(state));
+        EXPECT_EQ(pictures, i.pictures);
+    }
+}
+
+// A change of the curve told by another view (notification 4) rewrites the
+// curve's length and the current point's distance on the page.
+TEST_F(CurveSetupTest, AChangedCurveRewritesItsLengthAndThePointDistance) {
+    AddPoint(0);
+    QzCurvePoint* b = AddPoint(10);
+    AddPoint(20);
+    OpenCurve();
+    Click(page, 147);
+    ASSERT_EQ(Current(), b);
+    auto itemText = [&](UINT id) {
+        CUIKString text;
+        page->GetGraphicItem(id)->GetText(&text);
+        return std::string(static_cast<const char*>(text));
+    };
+    const std::string length = itemText(135), distance = itemText(155);
+    WyVector at(40.0f, 0.0f, 0.0f);
+    b->SetPosition(&at);
+    auto number = [](float v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+        return std::string(text);
+    };
+    ASSERT_NE(number(curve->GetLength()), length);
+    ASSERT_NE(number(b->GetLength()), distance);
+    app.center->SendNotification(4, nullptr, curve);
+    EXPECT_EQ(itemText(135), number(curve->GetLength()));
+    EXPECT_EQ(itemText(155), number(b->GetLength()));
+}
+
 }  // namespace

@@ -538,6 +538,24 @@ TEST_F(DataArraySetupTest, TheGridSitsUnderTheButtonsAfterALayout) {
     EXPECT_EQ(placed.top, page.top + 27);
     EXPECT_EQ(placed.right, page.right - 6);
     EXPECT_EQ(placed.bottom, page.bottom - 6);
+    // Framed by a one-pixel border round its cells.
+    RECT inside{0, 0, 0, 0};
+    grid->GetClientRect(&inside);
+    EXPECT_EQ(inside.right, placed.right - placed.left - 2);
+    EXPECT_EQ(inside.bottom, placed.bottom - placed.top - 2);
+}
+
+// Closing the view closes its page and the page's parent: their windows
+// are gone.
+TEST_F(DataArraySetupTest, ClosingTheViewClosesItsPage) {
+    ArraySetupView* v = Open(MakeArray(1));
+    const HWND page = v->GetPageWindow()->GetWnd()->GetSafeHwnd();
+    const HWND parent = v->GetPageParent()->GetWnd()->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindow(page));
+    v->CloseView();
+    WinPumpMessages();
+    EXPECT_FALSE(::IsWindow(page));
+    EXPECT_FALSE(::IsWindow(parent));
 }
 
 // A Parameter cell: its value through the dialog, its parameter copied

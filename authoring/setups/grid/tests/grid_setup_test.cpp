@@ -457,6 +457,50 @@ TEST_F(GridSetupTest, OnlyTheColourBoxsClosingReportsColourTheType) {
     box->Discard();
 }
 
+// A click on a type selects it and the list shows so at once (what a fresh
+// paint of it shows); a click on a classification then makes that the
+// current one, in place of the type.
+TEST_F(GridSetupTest, AClickOnAClassificationTakesThePlaceOfTheType) {
+    QzGrid* g = MakeGrid("Classes", 2, 2);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    auto clickOn = [panel](CUIKEntityListCtrl* list, int row, int column, int flags) {
+        RECT cell{0, 0, 0, 0};
+        list->GetCellRect(list->GetRow(row), column, &cell, FALSE);
+        POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        list->MapWindowPoints(panel, &p, 1);
+        panel->HandleMouse(flags, p.x, p.y);
+    };
+    Show(v, g, kGridPartClasses);
+    CUIKEntityListCtrl* types = panel->GetTypeList();
+    WinPumpMessages();
+    clickOn(types, 0, 1, 0);
+    ASSERT_EQ(panel->GetCurrentType(), 1);
+    {
+        RECT c;
+        types->GetClientRect(&c);
+        auto picture = [&] {
+            std::vector<std::uint32_t> px;
+            for (int y = 0; y < c.bottom; y += 2)
+                for (int x = 0; x < c.right; x += 2) px.push_back(Pixel(types, x, y));
+            return px;
+        };
+        const auto shown = picture();
+        types->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        WinPumpMessages();
+        EXPECT_EQ(shown, picture()) << "the type list shows the click at once";
+    }
+    CUIKEntityListCtrl* classes = panel->GetClassList();
+    ASSERT_GE(classes->GetRowCount(), 1);
+    const int last = classes->GetRowCount() - 1;
+    clickOn(classes, last, 0, 0);
+    EXPECT_EQ(panel->GetCurrentClassification(),
+              QzGetGridManager()->GetClassificationFromName(static_cast<const char*>(classes->GetRow(last)->text)));
+    EXPECT_NE(panel->GetCurrentClassification(), -1);
+    EXPECT_EQ(panel->GetCurrentType(), -1);
+}
+
 TEST_F(GridSetupTest, ATypesNewColourReachesEveryGridsTextureAtItsOwnOpacity) {
     QzGrid* shown = MakeGrid("Shown", 2, 2);
     QzGrid* other = MakeGrid("Other", 2, 2);

@@ -143,6 +143,18 @@ TEST_F(LightSetupTest, CheckBoxesToggleTheLightAndTheLists) {
     EXPECT_EQ(Check(page, 170), 0);
 }
 
+// The "Specular" box shows the light's own flag (a marked box is check
+// state 0).
+TEST_F(LightSetupTest, TheSpecularBoxShowsTheLightsFlag) {
+    for (int flag : {1, 0}) {
+        SCOPED_TRACE(flag);
+        QzLight* light = NewLight(1);
+        light->SetSpecularFlag(flag);
+        OpenLight(light);
+        EXPECT_EQ(Check(page, 129), flag ? 0 : 1);
+    }
+}
+
 // While playing, a selected light's player-mode box stays marked and its
 // membership stays; unselected, or while authoring, a click toggles both.
 TEST_F(LightSetupTest, ThePlayerModeBoxKeepsASelectedLightWhilePlaying) {

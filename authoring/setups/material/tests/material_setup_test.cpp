@@ -284,6 +284,37 @@ TEST_F(MaterialSetupTest, SwatchesPaintTheirSlotsColours) {
     }
 }
 
+// The four colour rows: each slot's name left of its swatch, and a press of
+// the mouse itself on a swatch (which takes no clicks of its own, so the
+// page gets them) opens the colour box on that slot.
+TEST_F(MaterialSetupTest, EachColourRowShowsItsNameAndItsSwatchOpensTheBox) {
+    const char* names[4] = {"Ambient", "Diffuse", "Specular", "Emissive"};
+    // The setup's frame in front of the layout editor's views, so that the
+    // mouse reaches it.
+    HWND frame = page->GetWnd()->GetSafeHwnd();
+    while (::GetParent(::GetParent(frame))) frame = ::GetParent(frame);
+    ::SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(names[slot]);
+        CUIKGraphicItem* label = page->GetGraphicItem(names[slot], static_cast<UINT>(201 + 100 * slot));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(CRect(label->GetRect()), CRect(45, 10 + 30 * slot, 115, 30 + 30 * slot));
+        CButton* swatch = view->GetSwatch(slot);
+        ASSERT_NE(swatch, nullptr);
+        CRect r;
+        swatch->GetWindowRect(&r);
+        const CPoint middle = r.CenterPoint();
+        page->GetWnd()->ScreenToClient(&r);
+        EXPECT_EQ(r, CRect(115, 10 + 30 * slot, 145, 30 + 30 * slot));
+        WinInjectMouse(middle.x, middle.y, 0, false);
+        WinInjectMouse(middle.x, middle.y, 1, true);
+        WinInjectMouse(middle.x, middle.y, 1, false);
+        WinPumpMessages();
+        ASSERT_NE(view->GetMaterialColorBox(), nullptr);
+        EXPECT_EQ(view->GetCurrentSlot(), slot);
+    }
+}
+
 TEST_F(MaterialSetupTest, TheColourBoxEditsOneSlotAtATime) {
     material->SetAmbient(0.0f, 0.0f, 1.0f);
     view->RefreshValues();

@@ -187,6 +187,102 @@ TEST_F(Object3DSetupTest, SetAsCurrentMakesTheSelectedMeshCurrent) {
     EXPECT_EQ(ItemText(v->GetPageWindow(), kObjMeshName), "Second");
 }
 
+// The list's menu for an entity: three commands between two separators,
+// none a sub-menu.
+TEST_F(Object3DSetupTest, TheMenuHoldsItsThreeCommandsInOrder) {
+    Qz3dEntity* box = Cube("Box", 1.0f, WyVector(0, 0, 0));
+    auto [e, v] = NewSetup(box);
+    List(v)->SetItemSelected(0, TRUE);
+    v->BuildContextMenu();
+    HMENU menu = v->GetMenu()->GetMenu()->GetSafeHmenu();
+    struct Row {
+        const char* text;
+        UINT id;  // 0 a separator
+    };
+    const Row rows[] = {{"Show Mesh Setup", kObjShowSetup},
+                        {"", 0},
+                        {"Set As Current", kObjSetCurrent},
+                        {"", 0},
+                        {"Remove Mesh", kObjRemoveMeshes}};
+    ASSERT_EQ(::GetMenuItemCount(menu), 5);
+    for (int at = 0; at < 5; ++at) {
+        SCOPED_TRACE(at);
+        char text[64] = {};
+        ::GetMenuString(menu, static_cast<UINT>(at), text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, rows[at].text);
+        EXPECT_EQ(::GetMenuItemID(menu, at), rows[at].id) << "a command, not a sub-menu";
+        EXPECT_EQ(::GetMenuState(menu, static_cast<UINT>(at), MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED), 0u);
+    }
+}
+
+// The Delete key removes the selected meshes, one or more, but only while
+// authoring and only when the list has the keyboard focus.
+TEST_F(Object3DSetupTest, TheDeleteKeyInTheListRemovesTheSelectedMeshes) {
+    struct Case {
+        int selected;
+        bool focus;
+        int authoring;
+        int left;  // of three meshes
+    };
+    const Case cases[] = {{1, true, 1, 2}, {2, true, 1, 1}, {1, false, 1, 3}, {1, true, 0, 3}, {0, true, 1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << " " << c.focus << " " << c.authoring);
+        Qz3dEntity* box = Cube("Box", 1.0f, WyVector(0, 0, 0));
+        box->AddMesh(Mesh("Second"));
+        box->AddMesh(Mesh("Third"));
+        auto [e, v] = NewSetup(box);
+        editor->SetAuthoringMode(c.authoring);
+        CUIKListCtrl* list = List(v);
+        ASSERT_EQ(list->GetItemCount(), 3);
+        list->DeselectAll();
+        for (int i = 0; i < c.selected; ++i) list->SetItemSelected(i, TRUE);
+        if (c.focus)
+            list->GetWindow()->SetFocus();
+        else
+            v->GetPageWindow()->GetWnd()->SetFocus();
+        WinInjectKey(VK_DELETE, true);
+        WinInjectKey(VK_DELETE, false);
+        WinPumpMessages();
+        EXPECT_EQ(box->GetMeshCount(), c.left);
+        EXPECT_EQ(static_cast<int>(Rows(v).size()), c.left);
+        editor->SetAuthoringMode(1);
+    }
+}
+
+// Changing the edited object leaves no trace of the character line or of the
+// frame of a character's wide list: the page shows its plain back colour there.
+TEST_F(Object3DSetupTest, AnotherObjectLeavesNoTraceOfTheCharacterLines) {
+    QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+    QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+    hero->AddBodyPart(arm);
+    Qz3dEntity* box = Cube("Box", 1.0f, WyVector(0, 0, 0));
+    auto [e, v] = NewSetup(hero);
+    CWnd* page = v->GetPageWindow()->GetWnd();
+    const std::uint32_t back = 0xC8C8C8;
+    struct Case {
+        QzObject* from;
+        RECT area;  // of the page, plain afterwards (the top window shows the page up to x 564)
+    };
+    const Case cases[] = {{hero, RECT{411, 129, 420, 260}}, {arm, RECT{420, 108, 560, 135}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from == hero ? "from the character" : "from the body part");
+        Open(e, c.from);
+        page->UpdateWindow();
+        WinPumpMessages();
+        int marked = 0;
+        for (int y = c.area.top; y < c.area.bottom; ++y)
+            for (int x = c.area.left; x < c.area.right; ++x) marked += Pixel(page, x, y) != back;
+        ASSERT_GT(marked, 0) << "the area shows something first";
+        Open(e, box);
+        page->UpdateWindow();
+        WinPumpMessages();
+        int left = 0;
+        for (int y = c.area.top; y < c.area.bottom; ++y)
+            for (int x = c.area.left; x < c.area.right; ++x) left += Pixel(page, x, y) != back;
+        EXPECT_EQ(left, 0);
+    }
+}
+
 TEST_F(Object3DSetupTest, AFirstDroppedMeshBecomesCurrent) {
     Qz3dEntity* empty = Add(CreateQz3dEntity("Empty"));
     auto [e, v] = NewSetup(empty);

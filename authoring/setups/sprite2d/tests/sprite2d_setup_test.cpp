@@ -97,6 +97,55 @@ TEST_F(Sprite2DSetupTest, TheFormatAndSlotLinesShowTheSprite) {
     EXPECT_EQ(Check(page, kSpriteColorKey), 1);
 }
 
+// Every text of the page in its own font: the captions and the slot's file
+// name in font 1, the two format lines' values in font 0.
+TEST_F(Sprite2DSetupTest, EveryTextIsInItsFont) {
+    OpenSprite(NewSprite(8, 8));
+    struct Text {
+        const char* name;
+        UINT id;
+        int font;
+    };
+    const Text texts[] = {
+        {"Sprite Format", 600, 1},
+        {"Width/height/bpp (mask)", 601, 0},
+        {"Video Memory Format", 800, 1},
+        {"Width/height/bpp (mask)", 801, 0},
+        {"Nb/Nb", 701, 1},
+        {"Color Key Transparency", 300, 1},
+        {"Pick Color", 401, 1},
+        {"General", 212, 1},
+        {"Is Pickable", 261, 1},
+        {"Homogenous Coordinates", 261, 1},
+        {"Clip To Camera", 261, 1},
+        {"Camera Ratio Offset", 261, 1},
+        {"", 810, 1},
+        {"Position", 358, 1},
+        {"X:", 350, 1},
+        {"Y:", 351, 1},
+        {"Z Order:", 360, 1},
+        {"Background Sprite", 363, 1},
+        {"Size", 359, 1},
+        {"Width :", 352, 1},
+        {"Height:", 353, 1},
+        {"Cropping", 259, 1},
+        {"Active", 259, 1},
+        {"Left:", 252, 1},
+        {"Top :", 253, 1},
+        {"Right :", 250, 1},
+        {"Bottom:", 251, 1},
+    };
+    for (const Text& t : texts) {
+        SCOPED_TRACE(std::string(t.name) + " " + std::to_string(t.id));
+        // Texts sharing an id are found by name as well; the others by id,
+        // as those whose text changes.
+        CUIKGraphicItem* item =
+            t.id == 259 || t.id == 261 ? page->GetGraphicItem(t.name, t.id) : page->GetGraphicItem(t.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetFontIndex(), t.font);
+    }
+}
+
 TEST_F(Sprite2DSetupTest, TheRefreshShowsEveryValueAndFlagInItsOwnLine) {
     QzSprite* s = NewSprite(64, 32);
     s->SetPosition(7, 9);

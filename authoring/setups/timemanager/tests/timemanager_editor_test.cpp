@@ -249,6 +249,14 @@ TEST_F(TimeManagerTest, ZoomAndPanDragsMoveTheAxis) {
     EXPECT_EQ(tm->GetTrack()->GetSubItemHOffset(), 40) << "30 pixels left";
     Notify(ZelkTrackCtrl::kLeftDrag, 100, 0, 0, 400);
     EXPECT_EQ(tm->GetTrack()->GetSubItemHOffset(), 0) << "never below 0";
+    Notify(ZelkTrackCtrl::kLeftEndDrag, 100, 0, 0, 400);
+    // Without a mode, a drag from a cell without events pans as well.
+    Notify(ZelkTrackCtrl::kRightClick, 100);
+    ASSERT_EQ(tm->GetMouseMode(), 0);
+    tm->GetTrack()->SetSubItemHOffset(10);
+    EXPECT_EQ(Notify(ZelkTrackCtrl::kLeftBeginDrag, 100, 0, 0, 300), 1);
+    Notify(ZelkTrackCtrl::kLeftDrag, 100, 0, 0, 270);
+    EXPECT_EQ(tm->GetTrack()->GetSubItemHOffset(), 40) << "30 pixels left, in no mode";
 }
 
 TEST_F(TimeManagerTest, TheScaleKeepsTheLeftEdgeTime) {
@@ -352,6 +360,9 @@ TEST_F(TimeManagerTest, InsertScriptClearsTheSceneStartFlagAndTellsTheSchematic)
     Command(kTimeInsertDeActivateScript);
     EXPECT_EQ(scene->GetObjectFlags(script) & 1u, 1u) << "a deactivation leaves the flag";
     EXPECT_EQ(heard->heard, 1);
+    ASSERT_EQ(line->GetEventCount(), 2);
+    EXPECT_EQ(line->GetEvent(1)->GetType(), QZTIMEEVENT_DEACTIVATESCRIPT);
+    EXPECT_FLOAT_EQ(line->GetEvent(1)->GetLineTime(), 400.0f) << "at its cell's start";
     dialogs.ok = 0;
     Notify(ZelkTrackCtrl::kLeftClick, 300);
     Command(kTimeInsertBlockingScript);
