@@ -201,8 +201,9 @@ int CUIKSchematicFilterBox::CreateFor(SchematicFilterView* view) {
     }
     tree_ = new CUIKWinTreeCtrl;
     RECT treeRect{11, T + 21, 339, T + 349};
-    if (!GetWnd() ||
-        !tree_->Create(WS_CHILD | TVS_HASLINES | TVS_HASBUTTONS | TVS_EDITLABELS, treeRect, GetWnd(), kTreeId)) {
+    if (!GetWnd() || !tree_->Create(WS_CHILD | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS |
+                                        TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS,
+                                    treeRect, GetWnd(), kTreeId)) {
         delete tree_;
         tree_ = nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VScript.h"
@@ -404,7 +405,9 @@ TEST_F(Actions, AResizedBehaviorEndsOnTheGridAndItsParentGrowsToHoldIt) {
     ASSERT_FLOAT_EQ(Manager()->SnapToGrid(ends[0]).x, Manager()->SnapToGrid(ends[1]).x);
     ASSERT_FLOAT_EQ(Manager()->SnapToGrid(ends[0]).y, Manager()->SnapToGrid(ends[1]).y);
     std::vector<VRectF> sizes;
+    std::vector<bool> marked;
     for (const VPointF& end : ends) {
+        SetLevelModified(0);
         const POINT from = CenterOf(grip), to = At(end);
         Press(from.x, from.y);
         ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScResizeBehavior);
@@ -412,9 +415,12 @@ TEST_F(Actions, AResizedBehaviorEndsOnTheGridAndItsParentGrowsToHoldIt) {
         Release(to.x, to.y);
         Idle();
         sizes.push_back(inner->GetBoundingRect());
+        marked.push_back(IsLevelModified() != 0);
     }
     EXPECT_FLOAT_EQ(sizes[0].right - sizes[0].left, sizes[1].right - sizes[1].left);
     EXPECT_FLOAT_EQ(sizes[0].bottom - sizes[0].top, sizes[1].bottom - sizes[1].top);
+    // Only the resize that changed the box marks the composition changed.
+    EXPECT_EQ(marked, (std::vector<bool>{true, false}));
     const VPointF at = inner->GetAbsolutePosition(), outerAt = outer->GetAbsolutePosition();
     const VRectF r = inner->GetBoundingRect(), o = outer->GetBoundingRect();
     EXPECT_GT(at.x + (r.right - r.left), 600.0f);

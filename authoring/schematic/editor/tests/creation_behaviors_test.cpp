@@ -292,4 +292,38 @@ TEST_F(Creation, ABehaviorTheContainerRefusesGivesBackWhatItTookIn) {
     view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
 }
 
+// Without a container a new or placed behavior is top-level, and a new one
+// is announced as created; put in a container it is not top-level.
+TEST_F(Creation, ABehaviorWithoutAContainerIsTopLevelAndOneInAContainerIsNot) {
+    struct Case {
+        VNode* container;
+        bool topLevel;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{scriptNode, false}}) {
+        SCOPED_TRACE(c.topLevel);
+        etest::NotificationLog created(6);
+        VNode* rectangle = Manager()->CreateObjectInGraph(VT_RECTANGLE, Window());
+        ASSERT_NE(rectangle, nullptr);
+        rectangle->GetObject()->SetRect(VRectF(0, 0, 120, 60));
+        VNode* made =
+            view->GetCreation().CreateBehaviorFromRect(view->GetVectorWindow(), rectangle, c.container, nullptr);
+        ASSERT_NE(made, nullptr);
+        QzBehavior* b = Box(made)->GetQzBehavior();
+        EXPECT_EQ((b->GetFlags() & QZBEHAVIOR_TOPLEVEL) != 0, c.topLevel);
+        EXPECT_EQ(created.ids, c.topLevel ? std::vector<QZ_ID>{b->GetID()} : std::vector<QZ_ID>{});
+
+        QzBehavior* placed = CreateQzBehavior("Placed");
+        placed->UseGraph();
+        placed->SetFlags(c.topLevel ? 0u : static_cast<unsigned>(QZBEHAVIOR_TOPLEVEL));
+        VNode* node = Manager()->CreateObjectInGraph(VT_BEHAVIOR, Window());
+        Box(node)->SetQzObject(placed);
+        SetNodeForQzObject(placed, node);
+        Box(node)->SetRect(VRectF(0, 0, 120, 60));
+        Box(node)->Update();
+        EXPECT_EQ(view->GetCreation().PlaceBehavior(node, c.container, nullptr), 0);
+        EXPECT_EQ((placed->GetFlags() & QZBEHAVIOR_TOPLEVEL) != 0, c.topLevel);
+        for (VNode* n : {node, made}) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
+    }
+}
+
 }  // namespace

@@ -247,12 +247,26 @@ TEST_F(Editing, AnEditedOperationTakesEachInputsOwnType) {
     QzParameterManager* pm = QzGetParameterManager();
     const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
     const int real = pm->ParameterGuidToType(kFloatType);
-    auto choose = [](int first, int second, int output) {
-        DialogScript([=](HWND dialog) {
+    // The operation code chosen (the first listed, or the last) and the one
+    // a dialog opened with.
+    int chosenCode = -1, presetCode = -1;
+    auto codeShown = [](HWND dialog) {
+        HWND combo = ::GetDlgItem(dialog, IDC_SC_OP_CODE);
+        const LRESULT at = ::SendMessage(combo, CB_GETCURSEL, 0, 0);
+        return at < 0 ? -1 : static_cast<int>(::SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    };
+    auto choose = [&](int first, int second, int output, bool lastCode = false) {
+        DialogScript([=, &chosenCode, &presetCode](HWND dialog) {
+            presetCode = codeShown(dialog);
             SelectComboData(dialog, IDC_SC_OP_INPUT1, first);
             SelectComboData(dialog, IDC_SC_OP_INPUT2, second);
             SelectComboData(dialog, IDC_SC_OP_OUTPUT, output);
-            SelectFirst(dialog, IDC_SC_OP_CODE);
+            HWND combo = ::GetDlgItem(dialog, IDC_SC_OP_CODE);
+            const LRESULT n = ::SendMessage(combo, CB_GETCOUNT, 0, 0);
+            ::SendMessage(combo, CB_SETCURSEL, lastCode ? static_cast<WPARAM>(n - 1) : 0, 0);
+            ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_SC_OP_CODE, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(combo));
+            chosenCode = codeShown(dialog);
             return IDOK;
         });
     };
@@ -263,9 +277,11 @@ TEST_F(Editing, AnEditedOperationTakesEachInputsOwnType) {
     ASSERT_EQ(script->GetParameterOperationCount(), 1);
     VNode* opNode = GetNodeFromQzObject(script->GetParameterOperation(0));
     ASSERT_NE(opNode, nullptr);
-    choose(real, integer, real);
+    const int createdCode = chosenCode;
+    choose(real, integer, real, true);
     Window()->SetPickedNode(opNode);
     EXPECT_EQ(view->OnCommand(kScCmdEditParameterOperation), 0);
+    ASSERT_NE(chosenCode, createdCode) << "the edit chooses another operation";
     QzParameterOperation* op = script->GetParameterOperation(0);
     EXPECT_EQ(op->GetInParameter1()->GetType(), real);
     EXPECT_EQ(op->GetInParameter2()->GetType(), integer);
@@ -274,6 +290,13 @@ TEST_F(Editing, AnEditedOperationTakesEachInputsOwnType) {
     EXPECT_EQ(view->GetEditState().lastOpInput2Type, integer);
     EXPECT_EQ(op->GetInParameter1()->GetDirectSource(), nullptr);
     EXPECT_NE(op->GetInParameter2()->GetDirectSource(), nullptr);
+    // The next operation's dialog opens with the operation the edit chose.
+    const int editedCode = chosenCode;
+    PointAt(VPointF(400, 300));
+    Window()->SetPickedNode(scriptNode);
+    choose(real, integer, real);
+    ASSERT_EQ(view->OnCommand(kScCmdCreateScriptParameterOperation), 0);
+    EXPECT_EQ(presetCode, editedCode);
 }
 
 // OK in the parameter dialog of a behavior's input gives the input the
@@ -322,6 +345,8 @@ TEST_F(Editing, ThisParameterRefusalsAndCreation) {
     EXPECT_TRUE(IsLevelModified());
 }
 
+// Cancel in the parameter dialog of a local reads its value back, answers 1
+// and marks nothing; OK keeps the value and marks the composition.
 TEST_F(Editing, CancelInTheParameterDialogRestoresTheValueAndAnswersOne) {
     auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
     VNode* local = box->AddLocalParameter(400, 100, nullptr, 0x1000, 0);
@@ -336,10 +361,23 @@ TEST_F(Editing, CancelInTheParameterDialogRestoresTheValueAndAnswersOne) {
         p->SetValue(&live);
         return IDCANCEL;
     });
+    SetLevelModified(0);
     EXPECT_EQ(view->OnCommand(kScCmdEditParameter), 1);
     std::int32_t now = 0;
     p->GetValue(&now);
     EXPECT_EQ(now, 5);
+    EXPECT_FALSE(IsLevelModified());
+    // OK keeps the value set in the dialog and marks the composition.
+    DialogScript([&](HWND) {
+        std::int32_t live = 99;
+        p->SetValue(&live);
+        return IDOK;
+    });
+    Window()->SetPickedNode(scriptNode);
+    EXPECT_EQ(view->OnCommand(kScCmdEditParameter), 0);
+    p->GetValue(&now);
+    EXPECT_EQ(now, 99);
+    EXPECT_TRUE(IsLevelModified());
 }
 
 TEST_F(Editing, ACancelledNewScriptLocalIsRemovedAgain) {

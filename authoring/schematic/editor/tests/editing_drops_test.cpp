@@ -248,6 +248,31 @@ TEST_F(Drops, ABlockDroppedJustInsideABehaviorsCornerGoesIntoIt) {
     EXPECT_EQ(script->GetSubBehaviorCount(), 1) << "only the group stays in the script";
 }
 
+// The view's vector windows, control ids 0xA00 to 0xAFF, take a drop; one
+// on another control is discarded.
+TEST_F(Drops, TheLastVectorWindowIdTakesADropTheNextDoesNot) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 300, 100, 240, 160);
+    Window()->Draw(nullptr, true, nullptr, false);
+    CUIKMainWindow main;
+    host.mainWindow = &main;
+    QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(zblocks::kDelayer);
+    ASSERT_NE(declaration, nullptr);
+    int expected = 0;
+    for (UINT control : {0xB00u, 0xAFFu}) {
+        SCOPED_TRACE(control);
+        auto* set = new CUIKEntitySet(QZCID_OBJECTDECLARATION, "Delayer", "", declaration);
+        ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
+        set->Release();
+        const VPointF corner = group->GetAbsolutePosition();
+        PointAt(VPointF(corner.x + 4, corner.y + 4));
+        Window()->SetPickedNode(group);
+        EXPECT_EQ(view->OnDrop(control), 0);
+        if (control == 0xAFFu) ++expected;
+        EXPECT_EQ(BehaviorOf(group)->GetSubBehaviorCount(), expected);
+    }
+    host.mainWindow = nullptr;
+}
+
 TEST_F(Drops, ABlockForAnotherClassWorksOnATargetOrIsRefusedAndAFittingOneAsksWhenSet) {
     ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
     // A second script, on a 3D entity.

@@ -23,7 +23,8 @@ TEST_F(Editing, NumpadKeysStepTheZoomThroughThreeLevels) {
         float to;
     };
     for (const Case& c : {Case{0.55f, VK_ADD, 0.7f}, Case{0.55f, VK_SUBTRACT, 0.4f}, Case{1.0f, VK_SUBTRACT, 0.7f},
-                          Case{0.3f, VK_ADD, 0.4f}, Case{0.7f, VK_ADD, 1.0f}, Case{0.4f, VK_SUBTRACT, 0.4f}}) {
+                          Case{0.3f, VK_ADD, 0.4f}, Case{0.7f, VK_ADD, 1.0f}, Case{0.4f, VK_SUBTRACT, 0.4f},
+                          Case{0.7f, VK_SUBTRACT, 0.4f}}) {
         Manager()->SetZoom(c.from, nullptr, Window());
         view->HandleKey(c.key, 0, 0, 0);
         EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), c.to) << c.from;
@@ -67,7 +68,8 @@ TEST_F(Editing, ShiftDeleteUngroupsThePickedBehavior) {
 // Up and Down move the focus over the column once a script is selected:
 // plainly selecting the script alone, with Ctrl moving only the focus,
 // with Shift selecting from the anchor; Left and Right collapse and expand
-// the focused script. Without a script selected they scroll.
+// the focused script. Without a script selected they scroll, and Page Down
+// and Page Up scroll a page.
 TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
     std::vector<VNode*> scripts{scriptNode};
     for (const char* name : {"Second", "Third"}) {
@@ -101,6 +103,11 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
     view->HandleKey(VK_DOWN, 0, 1, 0);
     EXPECT_FLOAT_EQ(originY(), y + step + page);
     view->HandleKey(VK_UP, 0, 0, 0);
+    EXPECT_FLOAT_EQ(originY(), y + page);
+    // Page Down and Page Up scroll a page.
+    view->HandleKey(VK_NEXT, 0, 0, 0);
+    EXPECT_FLOAT_EQ(originY(), y + 2 * page);
+    view->HandleKey(VK_PRIOR, 0, 0, 0);
     EXPECT_FLOAT_EQ(originY(), y + page);
 
     view->GetSelection().SelectOnly(view->GetVectorWindow(), scripts[0], 0);

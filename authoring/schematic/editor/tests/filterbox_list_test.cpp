@@ -582,3 +582,56 @@ TEST_F(FilterBox, ADeletionRefusedKeepsTheBoxOpenAndOneMadeRefillsIt) {
     EXPECT_EQ(box.GetTree()->GetCount(), 3u);
     WinSetMessageBoxAnswer(0);
 }
+
+// Every button draws its five bitmaps (normal, hot, checked, checked hot,
+// disabled) from the application's resources: the five kind check buttons
+// alike, each push button its own.
+TEST_F(FilterBox, EachButtonDrawsItsFiveBitmaps) {
+    struct Case {
+        UINT id;
+        UINT bitmaps[5];
+    };
+    const Case cases[] = {
+        {0x110, {609, 611, 610, 612, 609}},      {0x111, {609, 611, 610, 612, 609}},
+        {0x112, {609, 611, 610, 612, 609}},      {0x113, {609, 611, 610, 612, 609}},
+        {0x121, {609, 611, 610, 612, 609}},      {0x137, {995, 996, 999, 1000, 652}},
+        {0x130, {1164, 1165, 1166, 1166, 1164}}, {0x131, {1176, 1177, 1178, 1178, 1176}},
+        {0x132, {1173, 1174, 1175, 1175, 1173}}, {0x133, {1170, 1171, 1172, 1172, 1170}},
+        {0x136, {1167, 1168, 1169, 1169, 1167}}, {0x101, {652, 654, 653, 653, 652}},
+        {0x102, {658, 660, 659, 659, 658}},      {0x164, {993, 994, 997, 998, 652}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto* button = dynamic_cast<CUIKButton*>(box.GetControl(c.id));
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->GetWinButton(), nullptr);
+        for (int state = 0; state < 5; ++state) EXPECT_EQ(button->GetWinButton()->GetBitmapID(state), c.bitmaps[state]);
+    }
+}
+
+// The push buttons have the check style: a click leaves them checked, and
+// each command sets its button back, "Select" last since it closes the box.
+TEST_F(FilterBox, EachPushButtonIsSetBackUncheckedByItsCommand) {
+    box.Open();
+    for (UINT id : {0x130u, 0x131u, 0x132u, 0x133u, 0x136u, 0x164u, 0x102u}) {
+        auto* button = dynamic_cast<CUIKButton*>(box.GetControl(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->SetCheck(1);
+        Command(box, id);
+        EXPECT_EQ(button->GetCheck(), 0) << id;
+    }
+    EXPECT_EQ(box.IsOpen(), 0);
+}
+
+// The tree is a hidden child whose labels can be edited by a second click,
+// with lines from its root, no dragging of items and its selection shown
+// while another control has the focus.
+TEST_F(FilterBox, TheTreeIsAHiddenChildWithItsStyles) {
+    ASSERT_NE(box.GetTree(), nullptr);
+    const DWORD style = static_cast<DWORD>(::GetWindowLong(box.GetTree()->GetSafeHwnd(), GWL_STYLE));
+    for (DWORD bit : {DWORD(WS_CHILD), DWORD(TVS_HASBUTTONS), DWORD(TVS_HASLINES), DWORD(TVS_LINESATROOT),
+                      DWORD(TVS_EDITLABELS), DWORD(TVS_DISABLEDRAGDROP), DWORD(TVS_SHOWSELALWAYS)})
+        EXPECT_EQ(style & bit, bit) << std::hex << bit;
+    EXPECT_EQ(style & WS_VISIBLE, 0u);
+    EXPECT_EQ(::GetDlgCtrlID(box.GetTree()->GetSafeHwnd()), 0x106);
+}
