@@ -150,6 +150,11 @@ TEST(VManagerCoordinates, ZoomScrollAndConversions) {
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.right, 10);
     EXPECT_EQ(r.bottom, 5);
+
+    // Without a fixed point the view's centre keeps its place.
+    g.m->SetOrigin(VPointF(0, 0), &g.view);
+    EXPECT_FLOAT_EQ(g.m->SetZoom(2.0f, nullptr, &g.view), 1.0f);
+    EXPECT_EQ(g.m->GetOrigin(&g.view), VPointF(100, 75));
 }
 
 // The scripts' column is never covered: a box over the whole view stops
@@ -468,6 +473,35 @@ TEST(VManagerDrawing, TheDrawingOrderListsTreesLevelByLevelAndTheScriptsLast) {
     QzDestroyObject(b);
 }
 
+// Updating every plane's order puts each tree's root before its children.
+TEST(VManagerDrawing, EveryPlanesOrderIsUpdated) {
+    App app;
+    Manager g;
+    VNode* child = g.m->CreateObject(VT_RECTANGLE);
+    VNode* root = g.m->CreateObject(VT_RECTANGLE);
+    root->AddChild(child);
+    ASSERT_EQ(g.m->UpdateAllDrawingOrders(), 0);
+    ASSERT_NE(g.m->GetElementList(0), nullptr);
+    EXPECT_EQ(Listed(*g.m->GetElementList(0)), (std::vector<VNode*>{root, child}));
+}
+
+// The nodes of one kind are gathered from the elements and the links alike.
+TEST(VManagerFactory, NodesAreCollectedByKind) {
+    App app;
+    Manager g;
+    VNode* box = g.m->CreateObject(VT_RECTANGLE);
+    VNode* other = g.m->CreateObject(VT_RECTANGLE);
+    VNode* link = g.m->CreateObject(VT_LINK);
+    ASSERT_TRUE(box && other && link);
+    g.m->CreateObject(VT_STARTER);
+    CUIKList found;
+    ASSERT_EQ(g.m->CollectNodesOfType(&found, VT_RECTANGLE), 0);
+    EXPECT_EQ(Listed(found), (std::vector<VNode*>{box, other}));
+    found.RemoveAll();
+    ASSERT_EQ(g.m->CollectNodesOfType(&found, VT_LINK), 0);
+    EXPECT_EQ(Listed(found), (std::vector<VNode*>{link}));
+}
+
 TEST(VManagerContainment, EachSearchReadsTheSceneItsWay) {
     App app;
     Manager g;
@@ -685,6 +719,25 @@ TEST(VManagerFactory, ClearingOneGraphLeavesAnothersNodesStanding) {
     EXPECT_TRUE(second.m->GetElementList(0)->Contains(kept));
     second.m->ClearAll(1, 0);
     EXPECT_EQ(GetSchematicNode(keptId), nullptr);
+}
+
+// A graph whose lists stand empty keeps nothing in the table: clearing the
+// other graph destroys the graph nodes something still held there.
+TEST(VManagerFactory, AGraphWithEmptyListsLetsTheTableBeCleared) {
+    App app;
+    Manager first, emptied;
+    VNode* gone = emptied.m->CreateObject(VT_RECTANGLE);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_EQ(emptied.m->DeleteObject(gone), 0);
+    ASSERT_NE(emptied.m->GetElementList(0), nullptr);
+    VNode* held = first.m->CreateObject(VT_RECTANGLE);
+    ASSERT_NE(held, nullptr);
+    const int heldId = held->GetID();
+    // A reference of its own outlives the manager's release; the table's
+    // clearing destroys the node with it.
+    held->AddRef();
+    first.m->ClearAll(1, 0);
+    EXPECT_EQ(GetSchematicNode(heldId), nullptr);
 }
 
 // Deleting a graph lets go of its boxes' links before any node goes: the
