@@ -178,17 +178,20 @@ TEST(VManagerDrawing, ACoveringBoxStopsTheWalk) {
         VRectF cover;
         int withoutColumn;
         int drawnBelow;
+        int plane;
     };
+    // Plane -1 draws every plane.
     const Case cases[] = {
-        {VRectF(0, 0, 400, 300), 1, 0},
-        {VRectF(300, 0, 320, 20), 1, 1},
-        {VRectF(0, 0, 400, 300), 0, 1},
+        {VRectF(0, 0, 400, 300), 1, 0, 0},
+        {VRectF(300, 0, 320, 20), 1, 1, 0},
+        {VRectF(0, 0, 400, 300), 0, 1, 0},
+        {VRectF(300, 0, 320, 20), 1, 1, -1},
     };
     for (const Case& c : cases) {
         high->GetObject()->SetRect(c.cover);
         ASSERT_EQ(g.m->GetVisibleRect(&g.view, c.withoutColumn), 0);
         below = above = 0;
-        EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
+        EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, c.plane, &g.view, 1, 1), 0);
         EXPECT_EQ(above, 1);
         EXPECT_EQ(below, c.drawnBelow) << c.cover.right << " " << c.withoutColumn;
     }
@@ -262,6 +265,55 @@ TEST(VManagerDrawing, ABehaviorCoversItsMainBoxNotItsMargin) {
                                        << c.withoutColumn;
     }
     for (VNode* n : {low, plain, targeted, wide}) n->Release();
+}
+
+// The grid lies over the whole view right of the scripts' column, across
+// the boxes that hid what lay below them.
+TEST(VManagerDrawing, TheGridIsDrawnAcrossTheBoxes) {
+    App app;
+    Manager g;
+    VNode* box = CoverBox(260, 300, false);
+    ASSERT_EQ(g.m->AddObject(box), 0);
+    box->SetAbsolutePosition(VPointF(140, 0));
+    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 0), 0);
+    CUIKList roots;
+    roots.AddTail(box);
+    Canvas bare(400, 300), gridded(400, 300);
+    ASSERT_EQ(g.m->drawObjectListInPlane(&roots, &bare.dc, 0, &g.view, 0, 1), 0);
+    theSchematicSettings.showGrid = 1;
+    ASSERT_EQ(g.m->drawObjectListInPlane(&roots, &gridded.dc, 0, &g.view, 0, 1), 0);
+    theSchematicSettings.showGrid = 0;
+    int overBox = 0, inColumn = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            if (bare.At(x, y) == gridded.At(x, y)) continue;
+            if (x <= 140) ++inColumn;
+            if (x >= 170 && x < 370 && y >= 30 && y < 270) ++overBox;
+        }
+    EXPECT_GT(overBox, 0);
+    EXPECT_EQ(inColumn, 0);
+    box->Release();
+}
+
+// The painter's variant over trees draws each node of the plane asked, and
+// of every plane for -1.
+TEST(VManagerDrawing, TheTreeVariantDrawsTheNodesOfThePlane) {
+    App app;
+    Manager g;
+    Canvas canvas(400, 300);
+    int drawn = 0;
+    auto* n = new VNode;
+    n->SetObject(new Counted(&drawn));
+    n->GetObject()->SetRect(VRectF(200, 50, 260, 100));
+    ASSERT_EQ(g.m->AddObject(n), 0);
+    CUIKList roots;
+    roots.AddTail(n);
+    for (int plane : {0, -1}) {
+        drawn = 0;
+        EXPECT_EQ(g.m->DrawTreeList(&roots, &canvas.dc, plane, &g.view), 0);
+        EXPECT_EQ(drawn, 1) << plane;
+    }
+    n->Release();
 }
 
 // The pass's lines: a marker line on the visible area's edge is drawn, and
