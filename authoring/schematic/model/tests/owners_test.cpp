@@ -59,8 +59,12 @@ TEST(VParamAble, ParameterLinksJoinEqualOrDerivedTypesOnly) {
         l2->Release();
         otherPin->Release();
     }
-    // A node that is no parameter passes.
+    // A node that is no parameter passes, and so does a pin without an
+    // engine parameter: it counts as untyped.
     EXPECT_TRUE(box->TestLinkTypes(boxNode, nullptr));
+    VNode* untyped = PinNode(new VParamIn(0x3001), nullptr);
+    EXPECT_TRUE(box->TestLinkTypes(untyped, nullptr));
+    untyped->Release();
     boxNode->Release();
 }
 
