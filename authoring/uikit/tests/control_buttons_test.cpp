@@ -147,6 +147,14 @@ TEST_F(ButtonTest, StylesRewriteTheWindowStyle) {
         EXPECT_EQ(b->GetButtonStyle(), c.style);
         EXPECT_EQ(type(), c.bits) << c.style;
     }
+    // A button made with a style has that style's window style from the start.
+    const Case made[] = {{CUIK_BUTTON_CHECK, 0x1003}, {CUIK_BUTTON_BITMAPCHECK, 0x1083}, {CUIK_BUTTON_TAB, 0x000B}};
+    for (const Case& c : made) {
+        auto* m = new CUIKButton("Made", RECT{100, 0, 160, 20}, 0, panel, 60, static_cast<CUIK_BUTTONSTYLE>(c.style));
+        EXPECT_EQ(static_cast<DWORD>(::GetWindowLong(m->GetWinButton()->GetSafeHwnd(), GWL_STYLE)) & 0x10FFu, c.bits)
+            << c.style;
+        m->Release();
+    }
     WinClearMessageBoxLog();
     EXPECT_EQ(b->LoadBitmap(CUIKString("name")), 0);
     ASSERT_EQ(WinMessageBoxLog().size(), 1u);

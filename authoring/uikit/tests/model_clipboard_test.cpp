@@ -177,6 +177,7 @@ TEST(UIKEntitySets, ConstructorsAndAdditionsFillTheirEntitiesAndRemovalsReleaseT
     given.SetPoint(3, 4)->SetTag(9);
     CUIKEntity copy;
     copy.Assign(&given);
+    EXPECT_EQ(copy.GetQzClassID(), static_cast<std::int32_t>(0xC0000001u));
     EXPECT_EQ(copy.GetPoint(), CPoint(3, 4));
     EXPECT_EQ(copy.GetTag(), 9);
     EXPECT_EQ(copy.IsSameAs(&given), 1);

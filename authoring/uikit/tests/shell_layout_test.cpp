@@ -285,6 +285,26 @@ TEST_F(MainWindowTest, AFifthTabWhereFourFitScrollsTheRow) {
     EXPECT_TRUE(bar->GetRightSpin()->GetCWnd()->IsWindowVisible());
     EXPECT_FALSE(bar->GetLeftSpin()->GetCWnd()->IsWindowVisible());
 
+    // Narrowed to two buttons, scrolled, and widened again: the row starts
+    // over at the first tab with every button named.
+    f->GetWinFrame()->MoveWindow(0, 0, 300, 200, TRUE);
+    WinPumpMessages();
+    EXPECT_EQ(bar->GetButtonCount(), 2);
+    EXPECT_EQ(bar->ScrollRight(), 0);
+    EXPECT_EQ(bar->GetFirst(), 1);
+    f->GetWinFrame()->MoveWindow(0, 0, 600, 200, TRUE);
+    WinPumpMessages();
+    ASSERT_EQ(bar->GetButtonCount(), 4);
+    EXPECT_EQ(bar->GetFirst(), 0);
+    const char* const labels[] = {"one", "two", "three", "four"};
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(bar->GetButton(j)->GetText(), CString(labels[j])) << j;
+    EXPECT_TRUE(bar->GetRightSpin()->GetCWnd()->IsWindowVisible());
+
+    // A renamed view renames its button.
+    views[0]->CUIKObject::SetName("uno");
+    EXPECT_EQ(bar->RenameView(views[0]), 0);
+    EXPECT_EQ(bar->GetButton(0)->GetText(), CString("uno"));
+
     // Removing every tab leaves the frame empty and dark.
     while (bar->GetTabCount() > 0) EXPECT_EQ(bar->RemoveTabAt(bar->GetTabCount() - 1), 0);
     EXPECT_EQ(bar->RemoveTabAt(0), -23);

@@ -100,6 +100,14 @@ TEST(VComposite, FindsPartsByIdAsTheListStandsAfterADraw) {
     third->GetObject()->SetLocalId(9);
     EXPECT_EQ(box->FindChildById(9), third);
     EXPECT_EQ(box->FindChildById(10), first);
+    // A part taken out by its place, the first one too, its node still alive.
+    ASSERT_EQ(box->GetChild(0), first);
+    EXPECT_EQ(box->RemoveChildAt(0), 1);
+    EXPECT_EQ(box->GetChildCount(), 1);
+    EXPECT_EQ(box->GetChild(0), third);
+    EXPECT_EQ(box->FindChildById(10), nullptr);
+    EXPECT_EQ(box->RemoveChildAt(1), 0);
+    first->Release();
     second->Release();
     holder->Release();
 }

@@ -334,6 +334,9 @@ TEST(VParamLocal, DisplayModesBuildTheirPartsAndSizes) {
     box->SetDisplayMode(VPL_MODE_NARROW);
     box->UpdateShape(0, 1, 0);
     EXPECT_TRUE(box->GetRect() == VRectF(8, 0, 12, 10));
+    // The second variant keeps the narrow mark in the lower half.
+    box->UpdateShape(1, 1, 0);
+    EXPECT_TRUE(box->GetRect() == VRectF(8, 10, 12, 20));
     box->SetDisplayMode(0x3000);
     EXPECT_EQ(box->GetDisplayMode(), VPL_MODE_VALUE);
     box->UpdateShape(0, 1, 0);

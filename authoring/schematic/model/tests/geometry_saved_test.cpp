@@ -490,6 +490,29 @@ TEST_F(GeometrySaved, AGraphSavedInACompositionIsDrawnAlikeByARestartedEngine) {
     EXPECT_EQ(differing, 0);
 }
 
+// The pass draws the links of the script's graph with its boxes: hiding
+// them changes the picture.
+TEST_F(GeometrySaved, TheGraphPassDrawsTheScriptsLinks) {
+    App app;
+    app.WithStatusBar();
+    Build("User Bhv1", true);
+    ASSERT_FALSE(HasFailure());
+    CUIKList roots;
+    roots.AddTail(sn);
+    Canvas shown(1024, 768), hidden(1024, 768);
+    ASSERT_EQ(m_->drawObjectListInPlane(&roots, &shown.dc, 0, &view_, 1, 1), 0);
+    CUIKList* links = m_->GetLinkList(0);
+    ASSERT_NE(links, nullptr);
+    ASSERT_GT(links->GetCount(), 0);
+    for (links->Rewind(); !links->IsAtEnd(); links->Next())
+        static_cast<VNode*>(links->GetCurrent())->SetVisible(false, false, nullptr);
+    ASSERT_EQ(m_->drawObjectListInPlane(&roots, &hidden.dc, 0, &view_, 1, 1), 0);
+    const std::vector<COLORREF> a = Pixels(shown, 1024, 768), b = Pixels(hidden, 1024, 768);
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    EXPECT_GT(differing, 0);
+}
+
 namespace {
 
 // The first n words of a section of a chunk, slot by slot.

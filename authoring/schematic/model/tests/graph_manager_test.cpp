@@ -150,6 +150,11 @@ TEST(VManagerCoordinates, ZoomScrollAndConversions) {
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.right, 10);
     EXPECT_EQ(r.bottom, 5);
+
+    // Without a fixed point the view's centre keeps its place.
+    g.m->SetOrigin(VPointF(0, 0), &g.view);
+    EXPECT_FLOAT_EQ(g.m->SetZoom(2.0f, nullptr, &g.view), 1.0f);
+    EXPECT_EQ(g.m->GetOrigin(&g.view), VPointF(100, 75));
 }
 
 // The scripts' column is never covered: a box over the whole view stops
@@ -173,17 +178,20 @@ TEST(VManagerDrawing, ACoveringBoxStopsTheWalk) {
         VRectF cover;
         int withoutColumn;
         int drawnBelow;
+        int plane;
     };
+    // Plane -1 draws every plane.
     const Case cases[] = {
-        {VRectF(0, 0, 400, 300), 1, 0},
-        {VRectF(300, 0, 320, 20), 1, 1},
-        {VRectF(0, 0, 400, 300), 0, 1},
+        {VRectF(0, 0, 400, 300), 1, 0, 0},
+        {VRectF(300, 0, 320, 20), 1, 1, 0},
+        {VRectF(0, 0, 400, 300), 0, 1, 0},
+        {VRectF(300, 0, 320, 20), 1, 1, -1},
     };
     for (const Case& c : cases) {
         high->GetObject()->SetRect(c.cover);
         ASSERT_EQ(g.m->GetVisibleRect(&g.view, c.withoutColumn), 0);
         below = above = 0;
-        EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
+        EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, c.plane, &g.view, 1, 1), 0);
         EXPECT_EQ(above, 1);
         EXPECT_EQ(below, c.drawnBelow) << c.cover.right << " " << c.withoutColumn;
     }
@@ -257,6 +265,55 @@ TEST(VManagerDrawing, ABehaviorCoversItsMainBoxNotItsMargin) {
                                        << c.withoutColumn;
     }
     for (VNode* n : {low, plain, targeted, wide}) n->Release();
+}
+
+// The grid lies over the whole view right of the scripts' column, across
+// the boxes that hid what lay below them.
+TEST(VManagerDrawing, TheGridIsDrawnAcrossTheBoxes) {
+    App app;
+    Manager g;
+    VNode* box = CoverBox(260, 300, false);
+    ASSERT_EQ(g.m->AddObject(box), 0);
+    box->SetAbsolutePosition(VPointF(140, 0));
+    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 0), 0);
+    CUIKList roots;
+    roots.AddTail(box);
+    Canvas bare(400, 300), gridded(400, 300);
+    ASSERT_EQ(g.m->drawObjectListInPlane(&roots, &bare.dc, 0, &g.view, 0, 1), 0);
+    theSchematicSettings.showGrid = 1;
+    ASSERT_EQ(g.m->drawObjectListInPlane(&roots, &gridded.dc, 0, &g.view, 0, 1), 0);
+    theSchematicSettings.showGrid = 0;
+    int overBox = 0, inColumn = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            if (bare.At(x, y) == gridded.At(x, y)) continue;
+            if (x <= 140) ++inColumn;
+            if (x >= 170 && x < 370 && y >= 30 && y < 270) ++overBox;
+        }
+    EXPECT_GT(overBox, 0);
+    EXPECT_EQ(inColumn, 0);
+    box->Release();
+}
+
+// The painter's variant over trees draws each node of the plane asked, and
+// of every plane for -1.
+TEST(VManagerDrawing, TheTreeVariantDrawsTheNodesOfThePlane) {
+    App app;
+    Manager g;
+    Canvas canvas(400, 300);
+    int drawn = 0;
+    auto* n = new VNode;
+    n->SetObject(new Counted(&drawn));
+    n->GetObject()->SetRect(VRectF(200, 50, 260, 100));
+    ASSERT_EQ(g.m->AddObject(n), 0);
+    CUIKList roots;
+    roots.AddTail(n);
+    for (int plane : {0, -1}) {
+        drawn = 0;
+        EXPECT_EQ(g.m->DrawTreeList(&roots, &canvas.dc, plane, &g.view), 0);
+        EXPECT_EQ(drawn, 1) << plane;
+    }
+    n->Release();
 }
 
 // The pass's lines: a marker line on the visible area's edge is drawn, and
@@ -466,6 +523,35 @@ TEST(VManagerDrawing, TheDrawingOrderListsTreesLevelByLevelAndTheScriptsLast) {
     EXPECT_EQ(Listed(*order), (std::vector<VNode*>{inScript, root, child, secondChild, grandChild, script}));
     g.m->ClearAll(1, 0);
     QzDestroyObject(b);
+}
+
+// Updating every plane's order puts each tree's root before its children.
+TEST(VManagerDrawing, EveryPlanesOrderIsUpdated) {
+    App app;
+    Manager g;
+    VNode* child = g.m->CreateObject(VT_RECTANGLE);
+    VNode* root = g.m->CreateObject(VT_RECTANGLE);
+    root->AddChild(child);
+    ASSERT_EQ(g.m->UpdateAllDrawingOrders(), 0);
+    ASSERT_NE(g.m->GetElementList(0), nullptr);
+    EXPECT_EQ(Listed(*g.m->GetElementList(0)), (std::vector<VNode*>{root, child}));
+}
+
+// The nodes of one kind are gathered from the elements and the links alike.
+TEST(VManagerFactory, NodesAreCollectedByKind) {
+    App app;
+    Manager g;
+    VNode* box = g.m->CreateObject(VT_RECTANGLE);
+    VNode* other = g.m->CreateObject(VT_RECTANGLE);
+    VNode* link = g.m->CreateObject(VT_LINK);
+    ASSERT_TRUE(box && other && link);
+    g.m->CreateObject(VT_STARTER);
+    CUIKList found;
+    ASSERT_EQ(g.m->CollectNodesOfType(&found, VT_RECTANGLE), 0);
+    EXPECT_EQ(Listed(found), (std::vector<VNode*>{box, other}));
+    found.RemoveAll();
+    ASSERT_EQ(g.m->CollectNodesOfType(&found, VT_LINK), 0);
+    EXPECT_EQ(Listed(found), (std::vector<VNode*>{link}));
 }
 
 TEST(VManagerContainment, EachSearchReadsTheSceneItsWay) {
@@ -685,6 +771,25 @@ TEST(VManagerFactory, ClearingOneGraphLeavesAnothersNodesStanding) {
     EXPECT_TRUE(second.m->GetElementList(0)->Contains(kept));
     second.m->ClearAll(1, 0);
     EXPECT_EQ(GetSchematicNode(keptId), nullptr);
+}
+
+// A graph whose lists stand empty keeps nothing in the table: clearing the
+// other graph destroys the graph nodes something still held there.
+TEST(VManagerFactory, AGraphWithEmptyListsLetsTheTableBeCleared) {
+    App app;
+    Manager first, emptied;
+    VNode* gone = emptied.m->CreateObject(VT_RECTANGLE);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_EQ(emptied.m->DeleteObject(gone), 0);
+    ASSERT_NE(emptied.m->GetElementList(0), nullptr);
+    VNode* held = first.m->CreateObject(VT_RECTANGLE);
+    ASSERT_NE(held, nullptr);
+    const int heldId = held->GetID();
+    // A reference of its own outlives the manager's release; the table's
+    // clearing destroys the node with it.
+    held->AddRef();
+    first.m->ClearAll(1, 0);
+    EXPECT_EQ(GetSchematicNode(heldId), nullptr);
 }
 
 // Deleting a graph lets go of its boxes' links before any node goes: the

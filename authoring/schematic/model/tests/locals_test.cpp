@@ -56,6 +56,9 @@ TEST(VParamLocal, WidthsFollowTheNameAndValueTexts) {
             EXPECT_EQ(static_cast<VText*>(value->GetObject())->IsFilled(), 1) << c.mode;
         }
         EXPECT_TRUE(box->GetRect() == c.rect) << c.name << " " << c.mode << ": " << box->GetRect().right;
+        // Each text answers whether the box has it.
+        EXPECT_EQ(box->UpdateNameText(), c.nameWidth >= 0 ? 1 : 0) << c.mode;
+        EXPECT_EQ(box->UpdateValueText(), c.mode != VPL_MODE_NAME ? 1 : 0) << c.mode;
         node->Release();
     }
 }

@@ -59,8 +59,12 @@ TEST(VParamAble, ParameterLinksJoinEqualOrDerivedTypesOnly) {
         l2->Release();
         otherPin->Release();
     }
-    // A node that is no parameter passes.
+    // A node that is no parameter passes, and so does a pin without an
+    // engine parameter: it counts as untyped.
     EXPECT_TRUE(box->TestLinkTypes(boxNode, nullptr));
+    VNode* untyped = PinNode(new VParamIn(0x3001), nullptr);
+    EXPECT_TRUE(box->TestLinkTypes(untyped, nullptr));
+    untyped->Release();
     boxNode->Release();
 }
 
@@ -193,6 +197,8 @@ TEST(VParamLocal, LinkFlagsLinkedElementsAndInnermostPins) {
     CUIKList behaviors;
     EXPECT_EQ(box->GetLinkedElements(&behaviors, nullptr), 1);
     EXPECT_EQ(behaviors.GetHead(), behaviorNode);
+    CUIKList linked;  // the box is linked, and lists its link
+    EXPECT_TRUE(box->IsLinked(&linked) && linked.GetHead() == linkNode);
     // Overlapping only the behavior's one-unit border is no overlap.
     EXPECT_EQ(box->FindOverlappingLinkedPin(), nullptr);
     behaviorNode->SetPosition(VPointF(70, -10));

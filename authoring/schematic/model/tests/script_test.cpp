@@ -122,6 +122,37 @@ TEST(VScript, ContentsMoveRightOfTheLeftPartAndRaiseTheMinimum) {
     node->Release();
 }
 
+// A behavior that local parameters feed keeps a unit of room above it for
+// them at the band's top; one fed by nothing may stand at the top itself.
+TEST(VScript, ABehaviorFedByLocalsStaysAUnitBelowTheBandsTop) {
+    App app;
+    struct Case {
+        bool fed;
+        float y, placed;
+    };
+    const Case cases[] = {{true, 0, 20}, {true, 10, 20}, {true, 60, 60}, {false, 0, 0}};
+    for (const Case& c : cases) {
+        VScript* s = nullptr;
+        VNode* node = MakeScript(&s);
+        auto* inner = new VNode;
+        auto* box = new VBehavior(1);
+        inner->SetObject(box);
+        box->SetQzObject(CreateQzBehavior("fed"));
+        box->Update();
+        node->AddChild(inner);
+        inner->SetPosition(VPointF(200, c.y));
+        FakeLinkNode feed;
+        feed.link->owner = node;
+        feed.link->sourceType = VT_PARAMLOCAL;
+        feed.link->destinationType = VT_PARAMTARGET;
+        if (c.fed) box->AddLink(feed.node);
+        s->ComputeMinimumHeight();
+        EXPECT_FLOAT_EQ(inner->GetPosition().y, c.placed) << c.fed << " " << c.y;
+        if (c.fed) box->RemoveLink(feed.node);
+        node->Release();
+    }
+}
+
 TEST(VScript, MinimizingShrinksToOneUnitAndRestores) {
     App app;
     VScript* s = nullptr;
@@ -166,7 +197,8 @@ TEST(VScript, PartsOfTheLeftPart) {
     EXPECT_EQ(s->FindChildById(VLID_SCRIPT_HIDDENNOTICE), nullptr);
     s->SetDefaultName(nullptr);
     EXPECT_STREQ(s->GetName(), "<no owner> script");
-    const std::pair<int, int> ids[] = {{0x5003, 3}, {0x6001, 1}, {0x1000, -1}};
+    const std::pair<int, int> ids[] = {{0x5003, 3}, {0x5000, 0},     {0x5FFF, 0xFFF}, {0x6001, 1},
+                                       {0x6000, 0}, {0x6FFF, 0xFFF}, {0x1000, -1},    {0x7000, -1}};
     for (auto [id, index] : ids) EXPECT_EQ(s->GetPinIndex(id), index);
     auto* below = new VNode;
     below->SetPosition(VPointF(0, 5));
@@ -477,6 +509,18 @@ TEST(VScript, TheLeftPartIsDrawnAtTheViewsLeftEdgeWithItsSeparator) {
     // caption is brought up to date.
     EXPECT_GT(canvas.CountNot(fill, 20, 21, 139, 39), 0);
     EXPECT_STREQ(s->FindChildById(VLID_SCRIPT_OWNERNAME)->GetObject()->GetName(), "none");
+    // On paper without bitmaps the icon's cell stays empty while the name is
+    // still written; with bitmaps the icon is printed too.
+    for (int bitmaps : {0, 1}) {
+        SchematicPrintSwitches.printing = 1;
+        SchematicPrintSwitches.printBitmaps = bitmaps;
+        SchematicPrintSwitches.fillScriptLeftPart = 1;
+        canvas.Clear(0xFFFFFF);
+        s->DrawLeftPart(&canvas.dc, VPointF(0, 10), VPointF(300, 30), 1.0f);
+        SchematicPrintSwitches = SchematicPrintSwitchesRecord();
+        EXPECT_GT(canvas.CountNot(fill, 20, 21, 139, 39), 0) << bitmaps;
+        EXPECT_EQ(canvas.CountNot(fill, 20, 60, 72, 100) > 0, bitmaps == 1);
+    }
     // At half size the separator stands at 70.
     canvas.Clear(0xFFFFFF);
     s->DrawLeftPart(&canvas.dc, VPointF(0, 0), VPointF(0, 0), 0.5f);

@@ -26,6 +26,9 @@ TEST(VText, MeasuresWithoutAnyDeviceContextFromTheFontHeight) {
     SIZE real = t.GetTextExtents(1.0f, &c.dc);
     EXPECT_GT(real.cx, 0);
     EXPECT_GT(real.cy, 0);
+    // The font's own size, not the estimate from its height.
+    EXPECT_LT(real.cx, s.cx);
+    EXPECT_LT(real.cy, s.cy);
     // Fitting: the rectangle follows the text.
     t.SetRect(VRectF(0, 0, 0, 0));
     EXPECT_EQ(t.SetFitted(1), 0);
@@ -133,6 +136,13 @@ TEST(VText, CentredWithoutWrapAndFromTheTopLeftWithWrap) {
     t.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
     EXPECT_GT(c.CountNot(0xFFFFFF, 0, 0, 30, 20), 0);  // from the top left
     EXPECT_EQ(c.CountNot(0xFFFFFF, 30, 0, 100, 40), 0);
+    // Words that do not fit the width go on to the next line.
+    t.SetText("ab cd");
+    t.SetRect(VRectF(0, 0, 20, 40));
+    c.Clear(0xFFFFFF);
+    t.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+    EXPECT_GT(c.CountNot(0xFFFFFF, 0, 0, 20, 14), 0);
+    EXPECT_GT(c.CountNot(0xFFFFFF, 0, 17, 20, 40), 0);
 }
 
 TEST(VText, AFittedBoxSetsTheFontAndCentringReportsEitherFlag) {
