@@ -7,6 +7,7 @@
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzTargetCamera.h"
+#include "Qz2/QzTexture.h"
 #include "uikit/UIKButton.h"
 
 using l3dtest::Layout;
@@ -245,6 +246,23 @@ TEST_F(Notifications, OnlyTheCopyRequestDuplicatesOncePerActiveView) {
         ASSERT_EQ(editor->m_selection->GetCount(), 1) << c.id;
         EXPECT_EQ(editor->m_selection->Seek(0), e) << c.id;
     }
+}
+
+// What lay under the mouse in the composition cleared is forgotten: the
+// picked objects, their mesh, material and texture.
+TEST_F(Notifications, ClearAllForgetsWhatWasUnderTheMouse) {
+    Qz3dEntity* entity = Add(CreateQz3dEntity("E"));
+    QzMesh* mesh = Add(CreateQzMesh("M"));
+    QzMaterial* material = CreateQzMaterial(const_cast<char*>("Mat"));
+    editor->m_picked3dEntityId = entity->GetID();
+    editor->m_pickedMeshId = mesh->GetID();
+    editor->m_pickedMaterialId = material->GetID();
+    editor->m_pickedTextureId = Add(CreateQzTexture(const_cast<char*>("T")))->GetID();
+    Send(12, nullptr);
+    EXPECT_EQ(editor->m_picked3dEntityId, 0u);
+    EXPECT_EQ(editor->m_pickedMeshId, 0u);
+    EXPECT_EQ(editor->m_pickedMaterialId, 0u);
+    EXPECT_EQ(editor->m_pickedTextureId, 0u);
 }
 
 TEST_F(Notifications, ClearAllStopsACurvePointToolWithItsFourNotifications) {
