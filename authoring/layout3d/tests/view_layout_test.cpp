@@ -575,6 +575,9 @@ TEST_F(View, SetupChoiceByClassAndTheApplicationsShortcuts) {
     host.setupName.clear();
     editor->OpenSetupForObject(Add(CreateQzGroup("Set")), -1);
     EXPECT_EQ(host.setupName, "");
+    // No object: nothing opens.
+    editor->OpenSetupForObject(nullptr, -1);
+    EXPECT_EQ(host.setupName, "");
     // The application reaches the editor through its shortcuts.
     auto* shortcuts = dynamic_cast<CUIK3DEditorShortcuts*>(static_cast<CUIKEditor*>(editor));
     ASSERT_NE(shortcuts, nullptr);
