@@ -706,6 +706,30 @@ TEST_F(CameraTools, TheFieldOfViewWidensUpwardsAndIgnoresAnOrthographicCamera) {
 
 // A selection of no size gives an orthographic camera no zoom to take (one
 // over nothing): the framing ends and the camera keeps its place and zoom.
+// Framing through an orthographic camera slides its aim (put at the origin
+// at the start) by the camera's own displacement, across the view: it
+// keeps its depth, not the framed centre's.
+TEST_F(CameraTools, FramingThroughAnOrthographicCameraSlidesItsAimAcrossTheView) {
+    QzCamera* camera = Through(CreateQzCamera("Ortho"));
+    WyVector back(0, 0, -500);
+    camera->SetPosition(&back);
+    camera->SetProjectionType(2);
+    auto* aim = static_cast<Qz3dEntity*>(QzGetObject(editor->m_temporaryObjectId));
+    ASSERT_NE(aim, nullptr);
+    Qz3dEntity* chosen = Cube("Chosen", 2, WyVector(10, 0, 50));
+    scene->AddObjectToScene(chosen, 1);
+    editor->m_selection->InsertRear(chosen);
+    Start(kToolCameraZoom, 2);
+    for (int i = 0; i < 20 && app.actions->IsActionRunning("CameraZoom"); ++i) Pass();
+    EXPECT_FALSE(app.actions->IsActionRunning("CameraZoom"));
+    const WyVector at = Pos(camera), aimed = Pos(aim);
+    EXPECT_NEAR(at.x, 10, 1e-3);
+    EXPECT_NEAR(at.z, -500, 1e-3);
+    EXPECT_NEAR(aimed.x, 10, 1e-3);
+    EXPECT_NEAR(aimed.y, 0, 1e-3);
+    EXPECT_NEAR(aimed.z, 0, 1e-3);
+}
+
 TEST_F(CameraTools, FramingAPointLeavesAnOrthographicCameraAlone) {
     QzCamera* camera = Through(CreateQzCamera("Ortho"));
     camera->SetProjectionType(2);

@@ -274,6 +274,26 @@ TEST_F(CurvePoints, ACurveWithoutPointsStaysWhereItIs) {
     EXPECT_EQ(p.z, 9);
 }
 
+// The curve setup's referential becomes the option of a running point
+// tool at once (0 the grid's plane, 1 the camera plane); another tool keeps
+// its own option.
+TEST_F(CurvePoints, TheSetupsReferentialBecomesTheRunningPointToolsOption) {
+    const int tools[] = {kToolAddPoints, kToolInsertPoints, kToolEditPoints, kToolDeletePoints};
+    for (int tool : tools) {
+        SCOPED_TRACE(tool);
+        editor->SetCurrentTool(tool, 0, 0);
+        for (int referential : {1, 0}) {
+            editor->GetSetupLayout()->SetPointReferential(referential);
+            EXPECT_EQ(editor->m_currentToolOption, referential);
+        }
+        editor->EndTool(tool);
+    }
+    editor->SetCurrentTool(kToolMove, 0, 0);
+    editor->GetSetupLayout()->SetPointReferential(1);
+    EXPECT_EQ(editor->m_currentToolOption, 0);
+    editor->EndTool(kToolMove);
+}
+
 TEST_F(CurvePoints, WithoutAnEditedCurveTheToolsEndAtOnce) {
     editor->GetSetupLayout()->SetPointToolCurve(0);
     uiktest::Recorder* began = Listen(68);

@@ -666,6 +666,27 @@ TEST_F(KeptHelpers, FacesLeftOutForCoveringNoPixelChangeNoPixel) {
     EXPECT_EQ(copy->GetFaceCount(), turnedToCamera);
 }
 
+// In wireframe shading a face too small to cover a pixel's centre still
+// draws its edges: none is left out, the pixels are those drawn whole.
+TEST_F(KeptHelpers, InWireframeNoFaceIsLeftOut) {
+    for (int i = 0; i < 300; ++i)
+        Frame(WyVector((static_cast<float>(i % 20) - 9.5f) * 1.2f, (static_cast<float>(i / 20) - 7.0f), 0));
+    QzCamera* camera = rc->GetAttachedCamera();
+    ASSERT_NE(camera, nullptr);
+    WyVector at(0, 0, -60);
+    camera->SetPosition(&at);
+    rc->SetGlobalRenderMode(WYSHADETYPE_WIREFRAME, 0, 0);
+    view->m_leaveOutEmptyHelperFaces = 0;
+    Render();
+    const std::vector<std::uint32_t> whole = pixels;
+    view->m_leaveOutEmptyHelperFaces = 1;
+    Render();
+    ASSERT_EQ(pixels.size(), whole.size());
+    EXPECT_EQ(DifferingPixels(pixels, whole), 0);
+    background = pixels[0] & 0xFFFFFF;
+    EXPECT_GT(Drawn(QZRECT{0, 0, 319, 239}), 300) << "the frames are drawn";
+}
+
 // The frames' drawing kept as pixels and put over the scene gives the
 // pixels of drawing the frames afresh: with a scene mesh in front of some
 // frames, after each change that draws them again into the kept pixels and
@@ -758,20 +779,32 @@ TEST_F(KeptHelpers, ACopyDeletedElsewhereIsMadeAnewAndItsIdsNextOwnerKept) {
 }
 
 TEST_F(HelpersOnMesa, TheGizmoSitsInTheLowerLeftOfTheCameraViewport) {
-    contextWindow = nullptr;
-    QzRenderContext* wide = GiveContext(1000, 500);
-    ASSERT_NE(wide, nullptr);
-    rc = wide;
-    QzCamera* camera = wide->GetAttachedCamera();
-    ASSERT_NE(camera, nullptr);
-    camera->SetAspectRatio(4, 3);
-    Draw();
-    // W 666 -> ox 279; H 500 -> oy 175; the centre projects to the middle.
-    WyVector centre(0, 0, 50), s;
-    wide->Transform(&s, &centre, camera);
-    EXPECT_NEAR(editor->m_axisGizmoPoints[0][0], s.x - 279, 0.011);
-    EXPECT_NEAR(editor->m_axisGizmoPoints[0][1], s.y + 175, 0.011);
-    EXPECT_EQ(editor->m_axisGizmoPoints[0][3], 1.0f);
+    struct Case {
+        int width, height;
+        int ox, oy;
+    } cases[] = {
+        // W 666 -> ox 279; H 500 -> oy 175.
+        {1000, 500, 279, 175},
+        // 1.31 reads as the camera's 1.3: the size stays, ox 420, oy 266.
+        {1000, 760, 420, 266},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        contextWindow = nullptr;
+        QzRenderContext* sized = GiveContext(c.width, c.height);
+        ASSERT_NE(sized, nullptr);
+        rc = sized;
+        QzCamera* camera = sized->GetAttachedCamera();
+        ASSERT_NE(camera, nullptr);
+        camera->SetAspectRatio(4, 3);
+        Draw();
+        // The centre projects to the middle.
+        WyVector centre(0, 0, 50), s;
+        sized->Transform(&s, &centre, camera);
+        EXPECT_NEAR(editor->m_axisGizmoPoints[0][0], s.x - static_cast<float>(c.ox), 0.011);
+        EXPECT_NEAR(editor->m_axisGizmoPoints[0][1], s.y + static_cast<float>(c.oy), 0.011);
+        EXPECT_EQ(editor->m_axisGizmoPoints[0][3], 1.0f);
+    }
 }
 
 // Seen by a camera looking down its own z axis, each label sits 8 pixels

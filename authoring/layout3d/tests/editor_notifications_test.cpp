@@ -5,8 +5,11 @@
 
 #include "Layout3DFixture.h"
 #include "Qz2/Qz2dEntity.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzTargetCamera.h"
+#include "Qz2/QzTexture.h"
 #include "uikit/UIKButton.h"
 
 using l3dtest::Layout;
@@ -74,6 +77,28 @@ TEST_F(Notifications, BulkAdditionListsCamerasLightsAndFramesAndRecentresCurves)
     EXPECT_EQ(CountIn(editor->m_curves, curve), 1);
 }
 
+// Of the objects added in bulk, those with a script are handed to the
+// behavior manager, which runs their scripts; the others are not.
+TEST_F(Notifications, BulkAdditionHandsScriptedObjectsToTheBehaviorManager) {
+    QzBehaviorManager* behaviors = QzGetBehaviorManager();
+    ASSERT_NE(behaviors, nullptr);
+    Qz3dEntity* scripted = Add(CreateQz3dEntity("Scripted"));
+    QzBehavior* script = CreateQzBehavior("Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(scripted->AddScript(script), QZ_OK);
+    Qz3dEntity* plain = Add(CreateQz3dEntity("Plain"));
+    behaviors->RemoveObject(scripted);
+    behaviors->RemoveObject(plain);
+    Send(0, ArrayOf({scripted, plain}));
+    const auto held = [&](QzBeObject* o) {
+        for (int i = 0; i < behaviors->GetObjectsCount(); ++i)
+            if (behaviors->GetObjectA(i) == o) return true;
+        return false;
+    };
+    EXPECT_TRUE(held(scripted));
+    EXPECT_FALSE(held(plain));
+}
+
 TEST_F(Notifications, ACreatedCameraLightOrFrameIsListedOnceAndMarkedKnown) {
     QzCamera* camera = Add(CreateQzCamera("Cam"));
     QzLight* light = Add(CreateQzLight("Lamp"));
@@ -89,6 +114,17 @@ TEST_F(Notifications, ACreatedCameraLightOrFrameIsListedOnceAndMarkedKnown) {
         EXPECT_EQ(CountIn(c.list, c.object), 1) << c.object->GetName();
         EXPECT_NE(static_cast<QzBeObject*>(c.object)->GetBeObjectFlags() & kLayoutKnownFlag, 0u) << c.object->GetName();
     }
+    EXPECT_EQ(ComboCount(Cameras(), camera), 1);
+}
+
+// An object added to a scene comes second in the array, after the scene:
+// it is listed as a created one; an array without a second does nothing.
+TEST_F(Notifications, AnObjectAddedToASceneIsListedOnce) {
+    QzCamera* camera = Add(CreateQzCamera("Cam"));
+    Send(49, ArrayOf({camera}));
+    EXPECT_EQ(CountIn(editor->m_cameras, camera), 0);
+    for (int i = 0; i < 2; ++i) Send(49, ArrayOf({scene, camera}));
+    EXPECT_EQ(CountIn(editor->m_cameras, camera), 1);
     EXPECT_EQ(ComboCount(Cameras(), camera), 1);
 }
 
@@ -247,6 +283,23 @@ TEST_F(Notifications, OnlyTheCopyRequestDuplicatesOncePerActiveView) {
     }
 }
 
+// What lay under the mouse in the composition cleared is forgotten: the
+// picked objects, their mesh, material and texture.
+TEST_F(Notifications, ClearAllForgetsWhatWasUnderTheMouse) {
+    Qz3dEntity* entity = Add(CreateQz3dEntity("E"));
+    QzMesh* mesh = Add(CreateQzMesh("M"));
+    QzMaterial* material = CreateQzMaterial(const_cast<char*>("Mat"));
+    editor->m_picked3dEntityId = entity->GetID();
+    editor->m_pickedMeshId = mesh->GetID();
+    editor->m_pickedMaterialId = material->GetID();
+    editor->m_pickedTextureId = Add(CreateQzTexture(const_cast<char*>("T")))->GetID();
+    Send(12, nullptr);
+    EXPECT_EQ(editor->m_picked3dEntityId, 0u);
+    EXPECT_EQ(editor->m_pickedMeshId, 0u);
+    EXPECT_EQ(editor->m_pickedMaterialId, 0u);
+    EXPECT_EQ(editor->m_pickedTextureId, 0u);
+}
+
 TEST_F(Notifications, ClearAllStopsACurvePointToolWithItsFourNotifications) {
     std::vector<uiktest::Recorder*> heard;
     for (std::uint32_t id : {70u, 71u, 72u, 73u}) heard.push_back(Listen(id));
@@ -270,6 +323,28 @@ TEST_F(Notifications, AfterClearAllTheHelpersAreMadeAgainAndThePanesCleared) {
 // ------------------------------------------------------------ modes
 
 class Modes : public Notifications {};
+
+// The curves of the scene are shown by the mode's setting; while playing
+// with curves off, those listed as shown in play still show.
+TEST_F(Modes, TheScenesCurvesAreShownByTheModesSetting) {
+    QzCurve* listed = Add(CreateQzCurve("Listed"));
+    QzCurve* other = Add(CreateQzCurve("Other"));
+    scene->AddObjectToScene(listed, 1);
+    scene->AddObjectToScene(other, 1);
+    editor->m_curvesShownInPlay->InsertRear(listed);
+    struct Case {
+        int authoring, authorSetting, playerSetting;
+        bool listedShown, otherShown;
+    } cases[] = {{1, 0, 1, false, false}, {1, 1, 0, true, true}, {0, 1, 0, true, false}, {0, 0, 1, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.authoring << c.authorSetting << c.playerSetting);
+        editor->m_settings.showCurvesAuthorMode = c.authorSetting;
+        editor->m_settings.showCurvesPlayerMode = c.playerSetting;
+        editor->ShowSceneCurves(c.authoring);
+        EXPECT_EQ(listed->IsVisible() != 0, c.listedShown);
+        EXPECT_EQ(other->IsVisible() != 0, c.otherShown);
+    }
+}
 
 TEST_F(Modes, PlayWithoutSelectionShownKeepsOnlyWhatIsDrawn) {
     QzLight* light = Add(CreateQzLight("Lamp"));

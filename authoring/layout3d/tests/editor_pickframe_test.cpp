@@ -138,6 +138,25 @@ TEST_F(PickFrame, RectanglesSelectHelpersByTheirScreenExtents) {
     EXPECT_EQ(out->IDFind(helper->GetID()), nullptr);
 }
 
+// A band that only touches a helper's box, its bottom edge on the box's
+// first row, takes the helper where a point pick on that edge hits it.
+TEST_F(PickFrame, ABandEndingOnAHelpersFirstRowTakesItWhereItsEdgeHits) {
+    editor->m_tplFrame = CubeMesh("Frame Template", 0.5f, 0xFFFFFFFF)->GetID();
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
+    frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
+    editor->m_frames->InsertRear(frame);
+    rc->Render(1);
+    ASSERT_EQ(view->m_helpers.count, 1);
+    const QZRECT drawn = view->m_helpers.records[0].extents;
+    const int mx = (drawn.left + drawn.right) / 2, my = (drawn.top + drawn.bottom) / 2;
+    ASSERT_EQ(editor->PickAtPoint(view, mx, my, nullptr, frame), frame);
+    // The box said to begin at the middle's row: the band ends on it.
+    view->m_helpers.records[0].extents = QZRECT{mx - 5, my, mx + 5, my + 10};
+    QzObjectArray* out = ArrayOf({});
+    ASSERT_EQ(editor->RectPick(view, QZRECT{mx - 5, my - 10, mx + 5, my}, out, 0), 1);
+    EXPECT_NE(out->IDFind(frame->GetID()), nullptr);
+}
+
 TEST_F(PickFrame, AForegroundSpriteHidesTheObjectBehindItAndABackgroundOneDoesNot) {
     Qz3dEntity* cube = Cube("Cube", 10, WyVector(0, 0, 0));
     rc->AddObject(cube);

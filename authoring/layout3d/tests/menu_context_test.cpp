@@ -90,6 +90,8 @@ TEST_F(Menu, ViewCamerasThenFifteenOfTwentyFiveUserCameras) {
     EXPECT_TRUE(cameras[0].flags & MF_CHECKED);
     EXPECT_TRUE(Separator(cameras[5]));
     EXPECT_EQ(cameras[6].text, "User0 (Camera)");
+    // Only the current camera is checked.
+    for (size_t i = 1; i < 21; ++i) EXPECT_FALSE(cameras[i].flags & MF_CHECKED) << cameras[i].text;
     EXPECT_EQ(cameras[20].text, "User14 (Camera)");
     EXPECT_EQ(cameras[21].text, ">> Use camera combo for more...");
     EXPECT_TRUE(Grayed(cameras[21]));
@@ -529,8 +531,14 @@ TEST_F(Blocks, ThreeSelectedShareOneDialogAndItsValues) {
                 o->GetScript(0)->GetSubBehavior(o->GetScript(0)->GetSubBehaviorCount() - 1) == behavior)
                 angle->SetDirectSource(o->GetScript(0)->CreateLocalParameter("Angle", angle->GetGUID()));
     };
+    // The schematic hears once, from the editor, that the graphs changed.
+    uiktest::Recorder* graphs = Listen(30);
+    CUIKObject* sender = nullptr;
+    graphs->during = [&](CUIKNotification* n) { sender = n->GetSender(); };
     EXPECT_EQ(view->AddBehaviorToSelection(Rotate()), 1);
     EXPECT_EQ(host.parameterDialogs.size(), 1u);
+    EXPECT_EQ(graphs->heard, 1);
+    EXPECT_EQ(sender, static_cast<CUIKObject*>(editor));
     for (Qz3dEntity* o : {a, b, c}) {
         ASSERT_EQ(o->GetScriptCount(), 1) << o->GetName();
         EXPECT_EQ(o->GetScript(0)->GetSubBehaviorCount(), 1) << o->GetName();
@@ -565,6 +573,17 @@ TEST_F(Blocks, ACancelledDialogLeavesNoBehaviorAndRemovesItsSources) {
     EXPECT_EQ(b->GetScriptCount(), 0);
     // Only the script made for the first target is new.
     EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors + 1);
+}
+
+// A behavior gone while its dialog was open is added nowhere.
+TEST_F(Blocks, ABehaviorGoneDuringItsDialogIsAddedNowhere) {
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(a);
+    editor->m_selection->InsertRear(Cube("B", 1, WyVector(3, 0, 0)));
+    host.onParameters = [](QZ_ID behaviorId, QZ_ID, QZ_ID) { QzDestroyObject(QzGetObject(behaviorId)); };
+    EXPECT_EQ(view->AddBehaviorToSelection(Rotate()), 0);
+    ASSERT_EQ(a->GetScriptCount(), 1);
+    EXPECT_EQ(a->GetScript(0)->GetSubBehaviorCount(), 0);
 }
 
 TEST_F(Blocks, NoCompatibleObjectIsToldAndNothingIsMade) {

@@ -350,8 +350,10 @@ TEST_F(View, DoubleClickWhilePlayingSendsBothMessages) {
 TEST_F(View, KeysCycleScaleAndToggleSelect) {
     editor->SetCurrentTool(kToolScale, 10, 1);
     for (int expected : {3, 2, 1}) {
+        host.action.clear();
         Key('V');
         EXPECT_EQ(editor->m_currentToolOption, expected);
+        EXPECT_EQ(host.action, "Select or Scale Objects");
     }
     editor->SetCurrentTool(kToolMove, 9, 0);
     Key('A');
@@ -390,17 +392,37 @@ TEST_F(View, SpaceLocksOnlyANonEmptySelection) {
     EXPECT_EQ(lock->heard, 1);
 }
 
+// The "Lock Selection" button toggles the lock as the Space key does: only
+// a non-empty selection locks, a second click unlocks, each click tells.
+TEST_F(View, TheLockButtonLocksANonEmptySelectionAndUnlocksIt) {
+    uiktest::Recorder* told = Listen(61);
+    Send(WM_COMMAND, MAKEWPARAM(kLayoutLockSelection, 0));
+    EXPECT_EQ(editor->m_selectionLocked, 0);
+    editor->AddToSelection(SceneCube("Cube"), 0);
+    for (int locked : {1, 0}) {
+        SCOPED_TRACE(locked);
+        Send(WM_COMMAND, MAKEWPARAM(kLayoutLockSelection, 0));
+        EXPECT_EQ(editor->m_selectionLocked, locked);
+        EXPECT_EQ(view->GetButton(kLayoutLockSelection)->GetCheck(), locked);
+    }
+    EXPECT_EQ(told->heard, 3);
+}
+
 TEST_F(View, DeleteRuleAsksForObjectsInTwoScenes) {
     QzScene* second = CreateQzScene("Second");
     level->AddScene(second);
     struct Case {
-        int answer;
+        bool twoScenes;
+        int answer;  // ready in case the question is asked
         bool exists;
         int removed;  // notifications 45
     };
-    for (const Case& c : {Case{IDCANCEL, true, 0}, Case{IDYES, true, 1}, Case{IDNO, false, 0}}) {
+    // In one scene only, the object is deleted without a question.
+    for (const Case& c : {Case{true, IDCANCEL, true, 0}, Case{true, IDYES, true, 1}, Case{true, IDNO, false, 0},
+                          Case{false, IDCANCEL, false, 0}}) {
+        SCOPED_TRACE(c.twoScenes ? "two scenes" : "one scene");
         Qz3dEntity* cube = SceneCube("Cube");
-        second->AddObjectToScene(cube, 1);
+        if (c.twoScenes) second->AddObjectToScene(cube, 1);
         const QZ_ID id = cube->GetID();
         editor->m_selection->Clear();
         editor->AddToSelection(cube, 0);
@@ -408,14 +430,16 @@ TEST_F(View, DeleteRuleAsksForObjectsInTwoScenes) {
         host.warnings.clear();
         host.warningAnswer = c.answer;
         Key(VK_DELETE);
-        ASSERT_EQ(host.warnings.size(), 1u) << c.answer;
-        EXPECT_EQ(host.warnings[0],
-                  "Some objects in this selection are present in one or more scenes.\nPress YES to detach them from "
-                  "this scene, NO to delete them.");
-        EXPECT_EQ(host.warningType, 0x23u);
+        ASSERT_EQ(host.warnings.size(), c.twoScenes ? 1u : 0u) << c.answer;
+        if (c.twoScenes) {
+            EXPECT_EQ(host.warnings[0],
+                      "Some objects in this selection are present in one or more scenes.\nPress YES to detach them "
+                      "from this scene, NO to delete them.");
+            EXPECT_EQ(host.warningType, 0x23u);
+        }
         EXPECT_EQ(QzGetObject(id) != nullptr, c.exists) << c.answer;
         EXPECT_EQ(removed->heard, c.removed) << c.answer;
-        EXPECT_EQ(editor->m_selection->GetCount(), c.answer == IDCANCEL ? 1 : 0);
+        EXPECT_EQ(editor->m_selection->GetCount(), c.twoScenes && c.answer == IDCANCEL ? 1 : 0);
     }
 }
 
@@ -550,6 +574,9 @@ TEST_F(View, SetupChoiceByClassAndTheApplicationsShortcuts) {
     // A group is none of the kinds: nothing opens.
     host.setupName.clear();
     editor->OpenSetupForObject(Add(CreateQzGroup("Set")), -1);
+    EXPECT_EQ(host.setupName, "");
+    // No object: nothing opens.
+    editor->OpenSetupForObject(nullptr, -1);
     EXPECT_EQ(host.setupName, "");
     // The application reaches the editor through its shortcuts.
     auto* shortcuts = dynamic_cast<CUIK3DEditorShortcuts*>(static_cast<CUIKEditor*>(editor));

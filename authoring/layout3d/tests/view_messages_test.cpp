@@ -421,6 +421,20 @@ TEST_F(Messages, ThePanelTakesTheFocusButNotTheLeftButton) {
     editor->m_mouseButtons = 0;
 }
 
+// A press on any button or menu button of the panel leaves the keyboard
+// focus in the render window, so the tool keys work next.
+TEST_F(Messages, EveryPanelButtonHandsTheFocusBackToTheRenderWindow) {
+    HWND render = view->GetRenderWindow()->GetWnd()->GetSafeHwnd();
+    HWND frame = view->GetWindow()->GetWnd()->GetSafeHwnd();
+    for (UINT id : {9u,  10u, 11u, 12u, 13u, 14u, 20u, 23u, 24u, 25u, 26u, 27u, 28u,
+                    29u, 30u, 31u, 32u, 33u, 34u, 39u, 40u, 41u, 56u, 58u, 60u, 61u}) {
+        ::SetFocus(frame);
+        Command(id, BN_CLICKED);
+        EXPECT_EQ(::GetFocus(), render) << id;
+        if (editor->m_currentTool) Stop();
+    }
+}
+
 // The selection commands by key (with Ctrl) and from the context menu.
 TEST_F(Messages, SelectionCommandsByKeyAndMenu) {
     enum Outcome { kAll, kNone, kInverted, kCopied };
