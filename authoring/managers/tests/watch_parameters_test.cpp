@@ -145,6 +145,35 @@ TEST_F(Watch, TheListSitsUnderItsStripAndTheCloseButtonClosesTheView) {
     EXPECT_EQ(editor->GetViewCount(), views - 1);
 }
 
+// A value that changes is shown anew at the view's next repaint, though
+// the list itself did not change.
+TEST_F(Watch, AChangedValueIsDrawnAtTheNextRepaint) {
+    auto* editor = Make<WatchEditor>(kWatchEditorName);
+    ASSERT_NE(editor, nullptr);
+    WatchView* view = editor->GetLastCreatedView();
+    ASSERT_TRUE(view && view->GetList());
+    CUIKEntityListCtrl* list = view->GetList();
+    QzParameterOut* count = CreateQzParameterOut("Count", "Integer");
+    int value = 1;
+    count->SetValue(&value);
+    ASSERT_EQ(view->AddParameter(count->GetID(), 1), 1);
+    list->UpdateWindow();
+    WinPumpMessages();
+    HWND h = list->GetSafeHwnd();
+    HWND root = ::GetAncestor(h, GA_ROOT);
+    auto pixels = [&] {
+        std::vector<std::uint32_t> px;
+        int width = 0, height = 0;
+        EXPECT_TRUE(WinReadWindowPixels(root, &px, &width, &height));
+        return px;
+    };
+    const std::vector<std::uint32_t> before = pixels();
+    value = 88888888;
+    count->SetValue(&value);
+    view->Redraw();
+    EXPECT_NE(pixels(), before) << "the new value is drawn";
+}
+
 // The clipboard holds copies that other editors made; the watch takes the
 // parameter each copy was made from, which is the one the composition runs.
 TEST_F(Watch, PastingWatchesTheParameterACopyWasMadeFrom) {
