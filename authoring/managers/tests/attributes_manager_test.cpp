@@ -110,6 +110,20 @@ TEST_F(Attributes, HiddenEntriesNeverShowAndNoCategoryComesFirstFixed) {
     view->GetTree()->SelectItem(Find(kNoCategoryLabel), 9, FALSE);
     view->RenameSelected();
     EXPECT_EQ(view->GetTree()->GetEditedItem(), nullptr) << "not edited in place";
+    // A renameable category is edited in place.
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find("Zoo"), 9, FALSE);
+    view->RenameSelected();
+    EXPECT_EQ(view->GetTree()->GetEditedItem(), Find("Zoo")) << "edited in place";
+
+    // Every shown category of the engine, the first one included, has its
+    // item under its own name; one item alone stands for no category.
+    ASSERT_GT(am->GetCategoriesCount(), 0);
+    for (int c = 0; c < am->GetCategoriesCount(); ++c)
+        if (am->IsCategoryIndexValid(c) && !(am->GetCategoryFlags(c) & 4)) {
+            EXPECT_NE(Find(am->GetCategoryName(c)), nullptr) << c << " " << am->GetCategoryName(c);
+        }
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), std::string(kNoCategoryLabel)), 1);
 }
 
 TEST_F(Attributes, RenamesRefuseUsedNamesAndCutLongOnes) {

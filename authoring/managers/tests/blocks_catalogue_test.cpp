@@ -132,10 +132,20 @@ TEST_F(Blocks, TheListSortsByTheClickedColumnAsText) {
     };
     const Case cases[] = {
         {4, {"Alpha", "Beta", "Gamma"}}, {5, {"Gamma", "Alpha", "Beta"}}, {0, {"Alpha", "Beta", "Gamma"}}};
+    // A click on a column's header sorts by that column.
+    CListCtrl* list = view->GetList();
     for (const Case& c : cases) {
-        view->SortByColumn(c.column);
-        EXPECT_EQ(Column(view->GetList()), c.order) << c.column;
+        NMLISTVIEW click{};
+        click.hdr =
+            NMHDR{list->GetSafeHwnd(), static_cast<UINT_PTR>(list->GetDlgCtrlID()), static_cast<UINT>(LVN_COLUMNCLICK)};
+        click.iItem = -1;
+        click.iSubItem = c.column;
+        ::SendMessage(::GetParent(list->GetSafeHwnd()), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+        EXPECT_EQ(Column(view->GetList()), c.order) << "clicked " << c.column;
     }
+    // A block is equal to itself by every text key.
+    const LPARAM alpha = static_cast<LPARAM>(QzGetObjectByName("Alpha")->GetID());
+    for (int key = 0; key < 6; ++key) EXPECT_EQ(BuildingBlocksView::CompareBlocks(alpha, alpha, key), 0) << key;
     // A declaration gone meanwhile sorts first.
     EXPECT_LT(BuildingBlocksView::CompareBlocks(0, static_cast<LPARAM>(QzGetPrototypeDeclaration(0)->GetID()), 0), 0);
 }
@@ -184,6 +194,56 @@ TEST_F(Blocks, ADraggedBlockIsAnEntityOfItsDeclaration) {
     EXPECT_EQ(set->GetAt(0)->GetQzClassID(), 46);
     EXPECT_EQ(set->GetAt(0)->GetQzObject(), d);
     set->Release();
+}
+
+// The tree and the list follow the view's window when it is resized: the
+// list fills what the tree leaves.
+TEST_F(Blocks, TheListFillsTheWindowAsItIsResized) {
+    CWnd* wnd = view->GetWindow()->GetWnd();
+    RECT before{};
+    wnd->GetWindowRect(&before);
+    for (int grow : {60, -30}) {
+        ::SetWindowPos(wnd->GetSafeHwnd(), nullptr, 0, 0, before.right - before.left + grow,
+                       before.bottom - before.top + grow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        WinPumpMessages();
+        RECT client{}, list{};
+        wnd->GetClientRect(&client);
+        view->GetList()->GetWindowRect(&list);
+        wnd->ScreenToClient(&list);
+        EXPECT_EQ(list.right, client.right) << grow;
+        EXPECT_EQ(list.bottom, client.bottom) << grow;
+    }
+}
+
+// Every block selected goes into the drag, in list order.
+TEST_F(Blocks, DraggedBlocksAreEverySelectedOne) {
+    Declare("One", "Test Drags");
+    Declare("Two", "Test Drags");
+    Declare("Three", "Test Drags");
+    view->BuildCatalogue();
+    ASSERT_EQ(Listed("Test Drags"), (std::vector<std::string>{"One", "Three", "Two"}));
+    for (int i : {0, 2}) view->GetList()->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    view->BeginDragBlocks(0);
+    CUIKEntitySet* set = nullptr;
+    CUIKObject* source = nullptr;
+    ASSERT_EQ(theCUIKApp.GetMainWindow()->EndDrag(&set, &source, nullptr), 1);
+    ASSERT_NE(set, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < set->GetCount(); ++i) names.push_back(set->GetAt(i)->GetQzObject()->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"One", "Two"}));
+    set->Release();
+}
+
+// The catalogue holds every declaration, the first one the engine lists too.
+TEST_F(Blocks, TheFirstDeclarationIsCatalogued) {
+    QzObjectDeclaration* first = QzGetPrototypeDeclaration(0);
+    ASSERT_NE(first, nullptr);
+    const bool hadCategory = first->GetCategory() != nullptr;
+    const std::string category = hadCategory ? first->GetCategory() : "";
+    first->SetCategory("Test First");
+    view->BuildCatalogue();
+    EXPECT_EQ(Listed("Test First"), (std::vector<std::string>{first->GetName()}));
+    first->SetCategory(hadCategory ? category.c_str() : nullptr);
 }
 
 TEST_F(Blocks, AMissingHelpPageShowsTheDefaultPage) {

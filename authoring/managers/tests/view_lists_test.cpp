@@ -57,6 +57,7 @@ TEST_F(DatabaseView, ClassFoldersListTheirKnownFilesByClass) {
     view->GetTree()->SelectItem(Find(view->GetTree(), "props/textures"));
     WinPumpMessages();
     EXPECT_EQ(view->GetList()->GetStyle() & LVS_TYPEMASK, static_cast<DWORD>(LVS_LIST));
+    EXPECT_NE(view->GetList()->GetStyle() & LVS_SHOWSELALWAYS, 0u) << "the selection stays shown";
     EXPECT_EQ(Column(view->GetList()), (std::vector<std::string>{"clip.avi", "Stone.TGA", "wood.bmp"}))
         << "known types only, sorted by name";
 
@@ -162,6 +163,18 @@ TEST_F(DatabaseView, ABehaviorDatabaseListsScriptsAndOpensTheirHelpPages) {
         EXPECT_EQ(view->OpenHelpPage(item), c.page);
     }
     EXPECT_EQ(pages.Count(11), 2);
+    // A double click on a row, the first one too, opens its page.
+    CListCtrl* list = view->GetList();
+    for (int item = 0; item < list->GetItemCount(); ++item) {
+        RECT r{};
+        ASSERT_TRUE(list->GetItemRect(item, &r, LVIR_LABEL));
+        POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        list->ClientToScreen(&at);
+        ::SetCursorPos(at.x, at.y);
+        NMHDR hdr{list->GetSafeHwnd(), static_cast<UINT_PTR>(list->GetDlgCtrlID()), static_cast<UINT>(NM_DBLCLK)};
+        ::SendMessage(::GetParent(list->GetSafeHwnd()), WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+        EXPECT_EQ(pages.Count(11), 3 + item) << "row " << item;
+    }
 
     // Scripts in subfolders list too; the drag carries class 8 and the
     // folder's real name.
@@ -219,8 +232,10 @@ TEST_F(DatabaseView, TheFileTypeTableFindsExtensionsWithoutRegardToCase) {
         const char* extension;
         bool known;
     };
-    const Case cases[] = {{"BMP", true}, {"qsc", true}, {"Mid", true}, {"x", true}, {"xyz", false}, {"", false}};
-    for (const Case& c : cases) EXPECT_EQ(view->FindFileType(c.extension) >= 0, c.known) << c.extension;
+    const Case cases[] = {{"BMP", true},  {"qsc", true}, {"Mid", true},   {"x", true},
+                          {"xyz", false}, {"", false},   {nullptr, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(view->FindFileType(c.extension) >= 0, c.known) << (c.extension ? c.extension : "(none)");
     // The first row of a type wins; ".qcp" comes last with the plug-in icon.
     const int qcp = view->FindFileType("qcp");
     ASSERT_GE(qcp, 0);

@@ -12,6 +12,9 @@
 #include "host/Notifications.h"
 #include "uikit/UIKEntity.h"
 #include "managers/watch/WatchEditor.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKPopupMenu.h"
+#include "win/winmodal.h"
 
 namespace {
 
@@ -79,6 +82,96 @@ TEST_F(Watch, PastedParametersShowTheirValueOwnerAndScript) {
     view->DeleteSelected();
     EXPECT_EQ(list->GetRowCount(), 0);
     EXPECT_EQ(QzGetObject(count->GetID()), count);
+}
+
+// A right click opens the context menu where the pointer is, and offers
+// Paste only while the clipboard holds something.
+TEST_F(Watch, TheContextMenuOpensAtThePointerAndPastesOnlyWhatIsHeld) {
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU,
+                                     [](const CUIKString&, const RECT&, COLORREF, CUIKWindow* parent,
+                                        UINT) -> CUIKWrapper* { return new CUIKPopupMenu(parent); });
+    auto* editor = Make<WatchEditor>(kWatchEditorName);
+    ASSERT_NE(editor, nullptr);
+    WatchView* view = editor->GetLastCreatedView();
+    ASSERT_TRUE(view && view->GetList());
+    CUIKEntityListCtrl* list = view->GetList();
+    QzParameterOut* speed = CreateQzParameterOut("Speed", "Float");
+    theClipBoard.Clear(0);
+    theClipBoard.AddObject(speed->GetID(), speed->GetID(), 0);
+    RECT client{};
+    ::GetClientRect(list->GetSafeHwnd(), &client);
+    POINT at{client.right / 2, client.bottom / 2};
+    ::ClientToScreen(list->GetSafeHwnd(), &at);
+    ASSERT_NE(at.x, at.y) << "a point whose two coordinates differ";
+    ::SetCursorPos(at.x, at.y);
+    RECT shown{-1, -1, -1, -1};
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind == WinModalKind::Menu && s.idleCount == 0) ::GetWindowRect(s.window, &shown);
+        return s.kind == WinModalKind::Menu ? FALSE : TRUE;
+    });
+    NMHDR click{list->GetSafeHwnd(), static_cast<UINT_PTR>(list->GetDlgCtrlID()), static_cast<UINT>(-5)};
+    view->HandleMessage(view->GetWindow(), WM_NOTIFY, click.idFrom, reinterpret_cast<LPARAM>(&click));
+    WinSetModalScript({});
+    EXPECT_EQ(shown.left, at.x);
+    EXPECT_EQ(shown.top, at.y);
+    // With nothing held there is nothing to offer over an empty list: no
+    // menu opens.
+    theClipBoard.Clear(0);
+    shown = RECT{-1, -1, -1, -1};
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind == WinModalKind::Menu && s.idleCount == 0) ::GetWindowRect(s.window, &shown);
+        return s.kind == WinModalKind::Menu ? FALSE : TRUE;
+    });
+    view->HandleMessage(view->GetWindow(), WM_NOTIFY, click.idFrom, reinterpret_cast<LPARAM>(&click));
+    WinSetModalScript({});
+    EXPECT_EQ(shown.left, -1) << "no menu";
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU, nullptr);
+}
+
+// The list sits under the title strip; the close button closes the view.
+TEST_F(Watch, TheListSitsUnderItsStripAndTheCloseButtonClosesTheView) {
+    auto* editor = Make<WatchEditor>(kWatchEditorName);
+    ASSERT_NE(editor, nullptr);
+    WatchView* view = editor->GetLastCreatedView();
+    ASSERT_TRUE(view && view->GetList());
+    RECT list{};
+    view->GetList()->GetWindowRect(&list);
+    view->GetWindow()->GetWnd()->ScreenToClient(&list);
+    EXPECT_EQ(list.top, 21);
+    EXPECT_EQ(list.left, 9);
+    const int views = editor->GetViewCount();
+    view->HandleMessage(view->GetWindow(), WM_COMMAND, WatchView::kCloseButton, 0);
+    WinPumpMessages();
+    EXPECT_EQ(editor->GetViewCount(), views - 1);
+}
+
+// A value that changes is shown anew at the view's next repaint, though
+// the list itself did not change.
+TEST_F(Watch, AChangedValueIsDrawnAtTheNextRepaint) {
+    auto* editor = Make<WatchEditor>(kWatchEditorName);
+    ASSERT_NE(editor, nullptr);
+    WatchView* view = editor->GetLastCreatedView();
+    ASSERT_TRUE(view && view->GetList());
+    CUIKEntityListCtrl* list = view->GetList();
+    QzParameterOut* count = CreateQzParameterOut("Count", "Integer");
+    int value = 1;
+    count->SetValue(&value);
+    ASSERT_EQ(view->AddParameter(count->GetID(), 1), 1);
+    list->UpdateWindow();
+    WinPumpMessages();
+    HWND h = list->GetSafeHwnd();
+    HWND root = ::GetAncestor(h, GA_ROOT);
+    auto pixels = [&] {
+        std::vector<std::uint32_t> px;
+        int width = 0, height = 0;
+        EXPECT_TRUE(WinReadWindowPixels(root, &px, &width, &height));
+        return px;
+    };
+    const std::vector<std::uint32_t> before = pixels();
+    value = 88888888;
+    count->SetValue(&value);
+    view->Redraw();
+    EXPECT_NE(pixels(), before) << "the new value is drawn";
 }
 
 // The clipboard holds copies that other editors made; the watch takes the

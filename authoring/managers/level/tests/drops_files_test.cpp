@@ -10,6 +10,7 @@
 #include "LevelFixture.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzCharacter.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
@@ -26,6 +27,8 @@
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
 #include "host/GlobalHelpers.h"
+#include "host/Notifications.h"
+#include "uikit/UIKNotification.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKMainWindow.h"
 #include "WyColor.h"
@@ -186,6 +189,11 @@ TEST_F(Drops, EachFileKindMakesItsObjectOrSaysWhyNot) {
             EXPECT_TRUE(level->GetLevelScene()->IsObjectHere(o)) << c.file;
             if (c.made == QZCID_MIDISOUND) {
                 EXPECT_STREQ(static_cast<QzMidiSound*>(o)->GetSoundFileName(), (dir / c.file).string().c_str());
+            }
+            // A picture is the texture's one and only image.
+            if (c.made == QZCID_TEXTURE && c.file == "pic.bmp") {
+                EXPECT_EQ(static_cast<QzTexture*>(o)->GetSlotCount(), 1) << c.file;
+                EXPECT_NE(static_cast<QzTexture*>(o)->GetSlotBitmap(0), nullptr) << c.file;
             }
             QzDestroyObject(o);
         } else {
@@ -356,6 +364,28 @@ TEST_F(Drops, AnAnimationDroppedOnAnEntityJoinsItUnderItsName) {
     EXPECT_EQ(created.Count(6), 1);
 }
 
+// The animations of a file dropped on a character are each announced, and
+// so shown in the level's tree.
+TEST_F(Drops, AnAnimationDroppedOnACharacterIsShownInTheTree) {
+    QzCharacter* hero = AddObject(CreateQzCharacter("Hero"));
+    Reload();
+    const std::string file = (dir / "dance.qob").string();
+    {
+        QzObjectArray* array = CreateQzObjectArray();
+        array->InsertRear(CreateQzKeyedAnimation("Dance"));
+        ASSERT_EQ(QzSave(file.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
+        QzDestroyObject(array->PositionFind(0));
+        DeleteQzObjectArray(array);
+    }
+    CUIKTreeItem* item = tree->FindObjectItem(hero->GetID(), view->GetLevelItem());
+    ASSERT_NE(item, nullptr);
+    view->DropSetOnItem(Files(16, {file}), resources, item, 0);
+    Pump();
+    QzObject* dance = QzGetObjectByName("Dance");
+    ASSERT_NE(dance, nullptr);
+    EXPECT_NE(tree->FindObjectItem(dance->GetID(), view->GetLevelItem()), nullptr);
+}
+
 // A behavior file's contents: top-level behaviors, each compatible with a
 // class, some of them scripts.
 struct Behavior {
@@ -414,6 +444,25 @@ protected:
     CUIKTreeItem* runItem = nullptr;
 };
 
+// The objects each loaded-objects notice carries, by name ("<gone>" for an
+// id whose object no longer exists).
+class LoadedNames : public CUIKNotificationReceiver {
+public:
+    LoadedNames() { theCUIKApp.GetNotificationCenter()->AddObserver(this, UINotify::LoadedObjects); }
+    ~LoadedNames() override { theCUIKApp.GetNotificationCenter()->RemoveObserver(this); }
+    int ReceiveNotification(CUIKNotification* n) override {
+        std::vector<std::string> names;
+        auto* array = static_cast<QzObjectArray*>(n->GetData());
+        for (int i = 0; array && i < array->GetCount(); ++i) {
+            QzObject* o = array->PositionFind(i);
+            names.push_back(!o ? "<gone>" : o->GetName() ? o->GetName() : "");
+        }
+        heard.push_back(names);
+        return 0;
+    }
+    std::vector<std::vector<std::string>> heard;
+};
+
 TEST_F(BehaviorDrops, RefusedByEveryBehaviorByAHiddenGraphByAFolderOrUnreadable) {
     // A file whose every behavior refuses the script: nothing stays.
     const std::string misfits = File("misfits.qob", {{"Misfit A", QZCID_MESH, false}, {"Misfit B", QZCID_MESH, false}});
@@ -446,11 +495,14 @@ TEST_F(BehaviorDrops, APartlyFittingFileOnASelectionWithAFolderAndAFileOfScripts
     // script and a folder: the folder is named, the fitting one stays.
     const std::string mixed = File("mixed.qob", {{"Fit", QZCID_BEOBJECT, false}, {"Misfit", QZCID_MESH, false}});
     Select({runItem, Item(lv + "/Trans-Place")});
+    LoadedNames loaded;
     EXPECT_TRUE(DropPrints(mixed, runItem,
                            {"Warning : Some Incompatible Behaviors Found !", "Cannot drop behavior on folders"}));
     ASSERT_EQ(run->GetSubBehaviorCount(), 1);
     EXPECT_STREQ(run->GetSubBehavior(0)->GetName(), "Fit");
     EXPECT_EQ(QzGetObjectByName("Misfit"), nullptr);
+    // The editors hear of the behavior kept, not of the one deleted.
+    EXPECT_EQ(loaded.heard, (std::vector<std::vector<std::string>>{{"Fit"}}));
 
     // A file of scripts dropped on a script goes to the script's owner.
     Select({});

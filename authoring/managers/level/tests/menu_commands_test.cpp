@@ -10,6 +10,7 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzGrid.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzMesh.h"
@@ -18,6 +19,9 @@
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKList.h"
+#include "uikit/UIKPopupMenu.h"
 #include "win/winmodal.h"
 #include "win/winuser.h"
 
@@ -122,6 +126,61 @@ TEST_F(LevelMenu, EntriesFollowTheClickedItemAndTheSelection) {
         for (CUIKTreeItem* i : c.selection) tree->SelectItem(i, 9, FALSE);
         EXPECT_EQ(MenuOf(c.clicked), c.expected) << c.what;
     }
+}
+
+// No entry of the context menu is greyed or checked: each one offered can
+// be chosen.
+TEST_F(LevelMenu, EveryEntryOfferedCanBeChosen) {
+    AddEntity("A");
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    for (CUIKTreeItem* clicked : {view->GetLevelItem(), Item(lv + "/Trans-Place"), Item(lv + "/Trans-Place/Frame/A")}) {
+        ASSERT_NE(clicked, nullptr);
+        Select({clicked});
+        CUIKPopupMenu menu(view->GetWindow()->GetWnd());
+        view->BuildContextMenu(clicked, &menu);
+        CMenu* m = menu.GetMenu();
+        ASSERT_NE(m, nullptr);
+        ASSERT_GT(m->GetMenuItemCount(), 0) << Label(clicked);
+        std::vector<std::string> greyed;
+        for (UINT i = 0; i < m->GetMenuItemCount(); ++i) {
+            CString text;
+            m->GetMenuString(i, text, MF_BYPOSITION);
+            if (m->GetMenuState(i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED))
+                greyed.push_back(std::string(text));
+        }
+        EXPECT_EQ(greyed, std::vector<std::string>{}) << Label(clicked);
+    }
+}
+
+// The grid editor's folder is not part of these tests: a stand-in answers
+// for it while one lives.
+struct GridEditorStandIn {
+    static CUIKEditor* Make() { return new apptest::RecordingEditor("GridEditor", nullptr); }
+    GridEditorStandIn() { RegisterEditorConstructor("GridEditor", &Make); }
+    ~GridEditorStandIn() { RegisterEditorConstructor("GridEditor", nullptr); }
+};
+
+// A grid's setup is the grid editor's panel: the editor is opened the first
+// time and the same one shows each grid after.
+TEST_F(LevelMenu, AGridsSetupIsShownInTheOneGridEditor) {
+    GridEditorStandIn gridEditor;
+    QzObject* first = AddObject(CreateQzGrid("G1"));
+    QzObject* second = AddObject(CreateQzGrid("G2"));
+    services.calls.clear();
+    view->ShowSetup(first, -1);
+    CUIKEditor* opened = theCUIKApp.GetEditor("GridEditor");
+    ASSERT_NE(opened, nullptr);
+    view->ShowSetup(second, -1);
+    EXPECT_EQ(theCUIKApp.GetEditor("GridEditor"), opened);
+    CUIKList editors;
+    theCUIKApp.GetEditors(&editors, 0);
+    int grids = 0;
+    for (int i = 0; i < editors.GetCount(); ++i)
+        if (std::string(static_cast<CUIKEditor*>(editors.GetAt(i))->GetName()) == "GridEditor") ++grids;
+    editors.RemoveAll();
+    EXPECT_EQ(grids, 1);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"grid G1", "grid G2"}));
 }
 
 // Moving a member up or down reorders the group and the tree alike and

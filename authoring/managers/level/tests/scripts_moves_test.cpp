@@ -16,6 +16,8 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
+#include "host/Host.h"
+#include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
 #include "uikit/UIKEntity.h"
 #include "win/winmodal.h"
@@ -312,6 +314,54 @@ TEST_F(LevelScripts, TwoNonEmptyGroupsSentToASceneAskOnce) {
     EXPECT_FALSE(b->IsInScene(s, nullptr));
 }
 
+// An empty group asks nothing: there are no members to add with it.
+TEST_F(LevelScripts, AnEmptyGroupSentToASceneAsksNothing) {
+    QzScene* s = AddScene("S");
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    Reload();
+    Select({tree->FindObjectItem(g->GetID(), view->GetLevelItem())});
+    {
+        apptest::ScriptedBoxes boxes({IDNO});
+        view->SendToScene(s);
+        EXPECT_EQ(apptest::ScriptedBoxes::Texts(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(g->IsInScene(s, nullptr));
+}
+
+// Another object sent to a scene takes what it depends on: an entity its
+// meshes.
+TEST_F(LevelScripts, AnEntitySentToASceneTakesItsMeshes) {
+    QzScene* s = AddScene("S");
+    Qz3dEntity* e = AddEntity("E");
+    QzMesh* m = AddObject(CreateQzMesh("M"));
+    ASSERT_EQ(e->AddMesh(m), QZ_OK);
+    Reload();
+    Select({tree->FindObjectItem(e->GetID(), view->GetLevelItem())});
+    EXPECT_EQ(view->SendToScene(s), 1);
+    EXPECT_TRUE(e->IsInScene(s, nullptr));
+    EXPECT_TRUE(m->IsInScene(s, nullptr));
+}
+
+// A script pasted on an object is copied onto it under its own name.
+TEST_F(LevelScripts, AScriptPastedOnAnObjectIsCopiedOntoIt) {
+    Qz3dEntity* e = AddEntity("E");
+    Qz3dEntity* f = AddEntity("F");
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    e->AddScript(script);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    Select({Item(lv + "/Trans-Place/Frame/E/Walk")});
+    view->CopySelectionToClipboard();
+    Select({Item(lv + "/Trans-Place/Frame/F")});
+    view->PasteClipboard();
+    ASSERT_EQ(f->GetScriptCount(), 1);
+    EXPECT_NE(f->GetScript(0), script);
+    EXPECT_STREQ(f->GetScript(0)->GetName(), "Walk");
+    EXPECT_NE(Item(lv + "/Trans-Place/Frame/F/Walk"), nullptr);
+}
+
 TEST_F(LevelScripts, EntitiesPastedOnAPlaceLeaveEveryScene) {
     QzScene* s1 = AddScene("S1");
     QzScene* s2 = AddScene("S2");
@@ -371,6 +421,7 @@ TEST_F(LevelScripts, TheClipboardTakesObjectsBeforeScriptsAndAGroupTakesThePaste
 TEST_F(LevelScripts, AMoveClearsTheTreesAndThe3DSelection) {
     QzPlace* p = AddPlace("P");
     Qz3dEntity* f = AddEntity("F");
+    Qz3dEntity* g = AddEntity("G");
     Reload();
     CUIKTreeItem* fi = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
     CUIKTreeItem* placeFrames = Item(Label(view->GetLevelItem()) + "/Place/P/Frame");
@@ -387,6 +438,18 @@ TEST_F(LevelScripts, AMoveClearsTheTreesAndThe3DSelection) {
     EXPECT_EQ(f->GetReferencePlace(), p);
     EXPECT_EQ(tree->GetSelectedCount(), 0);
     EXPECT_TRUE(SelectedIn3D().empty());
+
+    // The 3D selection is cleared even while it is locked to the tree's.
+    CUIKTreeItem* gi = tree->FindObjectItem(g->GetID(), view->GetLevelItem());
+    ASSERT_NE(gi, nullptr);
+    Select({gi});
+    view->OnSelectionChanged();
+    ASSERT_EQ(SelectedIn3D(), std::vector<std::string>{"G"});
+    GetHost()->Get3DShortcuts()->SetSelectionLocked(1);
+    EXPECT_EQ(view->SendToPlace(p), 1);
+    GetHost()->Get3DShortcuts()->SetSelectionLocked(0);
+    EXPECT_EQ(g->GetReferencePlace(), p);
+    EXPECT_TRUE(SelectedIn3D().empty()) << "locked";
 }
 
 }  // namespace

@@ -262,19 +262,41 @@ TEST_F(LevelTree, AResetResyncsTheMembersOfEveryGroup) {
     Qz3dEntity* a = AddEntity("A");
     Qz3dEntity* b = AddEntity("B");
     Qz3dEntity* c = AddEntity("C");
+    Qz3dEntity* d = AddEntity("D");
     g->AddObject(a);
     g->AddObject(b);
+    g->AddObject(d);
     Reload();
     const std::string objects = Label(view->GetLevelItem()) + "/Trans-Place/Group/G/Objects/";
     ASSERT_NE(Item(objects + "A"), nullptr);
     ASSERT_NE(Item(objects + "B"), nullptr);
     ASSERT_EQ(Item(objects + "C"), nullptr);
+    ASSERT_NE(Item(objects + "D"), nullptr);
+    // The first row (A) and a middle one (B) leave.
+    g->RemoveObject(a);
     g->RemoveObject(b);
     g->AddObject(c);
     SendUINotification(UINotify::Reset, nullptr, nullptr);
-    EXPECT_NE(Item(objects + "A"), nullptr);
+    EXPECT_EQ(Item(objects + "A"), nullptr);
     EXPECT_EQ(Item(objects + "B"), nullptr);
     EXPECT_NE(Item(objects + "C"), nullptr);
+    EXPECT_NE(Item(objects + "D"), nullptr);
+}
+
+// The priority column is filled in by the tree as it draws each row.
+TEST_F(LevelTree, ThePriorityCellIsFilledWhenItsRowIsDrawn) {
+    Qz3dEntity* e = AddEntity("F");
+    e->SetPriority(12);
+    Reload();
+    CUIKTreeItem* item = tree->FindObjectItem(e->GetID(), nullptr);
+    ASSERT_NE(item, nullptr);
+    Reveal(item);
+    tree->CollectShownItems(nullptr);
+    tree->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    CUIKListCell* cell = tree->GetCell(item, ColumnPriority);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_STREQ(cell->GetText(), "12");
 }
 
 TEST_F(LevelTree, EditorReportsEveryNotificationItDoesNotFollow) {
