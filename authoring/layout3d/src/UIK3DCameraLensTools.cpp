@@ -165,6 +165,14 @@ int PrepareFraming(CUIK3DEditor* e, CUIK3DLayoutView* view) {
     const int found = SelectionBounds(objects, &centre, &box);
     DeleteQzObjectArray(objects);
     if (!found) return -1;
+    // Where the centre lies across an orthographic camera's view, taken
+    // before the target moves: the frame drawn next turns a target camera
+    // towards its target, after which the centre would lie on its axis and
+    // the camera and target would not slide at all.
+    WyVector local, flat;
+    camera->InverseTransform(&local, &centre, nullptr);
+    local.z = 0;
+    camera->Transform(&flat, &local, nullptr);
     target->SetPosition(&centre, nullptr, 0);
     if (QzRenderContext* rc = view->GetRenderContext()) rc->Render(1);
     const WyVector half = box.Max - centre;
@@ -187,10 +195,6 @@ int PrepareFraming(CUIK3DEditor* e, CUIK3DLayoutView* view) {
         if (radius == 0) return -1;
         r.endZoom = 1.0f / radius;
         r.zoomDifference = r.endZoom - camera->GetOrthographicZoom();
-        WyVector local, flat;
-        camera->InverseTransform(&local, &centre, nullptr);
-        local.z = 0;
-        camera->Transform(&flat, &local, nullptr);
         r.displacement = flat - cameraPos;
         r.cameraEnd = cameraPos + r.displacement;
         r.targetEnd = targetPos + r.displacement;

@@ -730,6 +730,55 @@ TEST_F(CameraTools, FramingThroughAnOrthographicCameraSlidesItsAimAcrossTheView)
     EXPECT_NEAR(aimed.z, 0, 1e-3);
 }
 
+// An orthographic camera with a target slides across its view together
+// with its target, so that it keeps looking the way it looked and the
+// framed centre ends on its axis, zoomed to the bounds' size. Moving the
+// target to the centre first must not turn the camera and leave nothing
+// to slide by.
+TEST_F(CameraTools, FramingThroughAnOrthographicTargetCameraSlidesCameraAndTarget) {
+    struct Case {
+        const char* what;
+        int option;
+        WyVector eye, aim;
+        WyVector cameraEnd, targetEnd;
+    };
+    // The chosen cube (half size 2) lies at (10, 0, 50), off the camera's
+    // axis; the scene holds nothing else.
+    const Case cases[] = {
+        {"selection, facing +Z", 2, WyVector(0, 0, -500), WyVector(0, 0, 0), WyVector(10, 0, -500), WyVector(10, 0, 0)},
+        {"scene, facing -X", 3, WyVector(500, 0, 0), WyVector(0, 0, 0), WyVector(500, 0, 50), WyVector(0, 0, 50)},
+    };
+    Qz3dEntity* chosen = Cube("Chosen", 2, WyVector(10, 0, 50));
+    scene->AddObjectToScene(chosen, 1);
+    editor->m_selection->InsertRear(chosen);
+    const float radius = std::sqrt(12.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Qz3dEntity* target = nullptr;
+        QzTargetCamera* camera = Aimed(c.eye, c.aim, &target);
+        camera->SetProjectionType(2);
+        camera->SetOrthographicZoom(0.5f);
+        // A frame drawn turns the camera towards its target.
+        view->GetRenderContext()->Render(1);
+        Start(kToolCameraZoom, c.option);
+        for (int i = 0; i < 20 && app.actions->IsActionRunning("CameraZoom"); ++i) Pass();
+        EXPECT_FALSE(app.actions->IsActionRunning("CameraZoom"));
+        EXPECT_LT(Gap(Pos(camera), c.cameraEnd), 1e-2);
+        EXPECT_LT(Gap(Pos(target), c.targetEnd), 1e-2);
+        EXPECT_NEAR(camera->GetOrthographicZoom(), 1 / radius, 1e-6);
+        // Drawn again, the camera looks the way it did and the cube's
+        // centre lies on its axis.
+        view->GetRenderContext()->Render(1);
+        WyVector centre, local;
+        chosen->GetPosition(&centre);
+        camera->InverseTransform(&local, &centre, nullptr);
+        EXPECT_NEAR(local.x, 0, 1e-3);
+        EXPECT_NEAR(local.y, 0, 1e-3);
+        EXPECT_GT(local.z, 0);
+        scene->RemoveObjectFromScene(camera, 1);
+    }
+}
+
 TEST_F(CameraTools, FramingAPointLeavesAnOrthographicCameraAlone) {
     QzCamera* camera = Through(CreateQzCamera("Ortho"));
     camera->SetProjectionType(2);
