@@ -243,6 +243,28 @@ void ImageSetup::AnswerFileDialog(FileDialogAnswer* answer) {
     });
 }
 
+void ExpectLaidOut(CUIKWindow* window, const std::vector<LaidOutItem>& items) {
+    for (const LaidOutItem& i : items) {
+        SCOPED_TRACE(std::string(i.name) + " " + std::to_string(i.id));
+        CUIKGraphicItem* item = *i.name ? window->GetGraphicItem(i.name, i.id) : window->GetGraphicItem(i.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetKind(), i.kind);
+        EXPECT_EQ(CRect(item->GetRect()), CRect(i.place));
+        if (i.pictures.empty()) continue;
+        auto* button = dynamic_cast<CUIKButton*>(item->GetControl());
+        ASSERT_NE(button, nullptr);
+        CUIKWinButton* w = button->GetWinButton();
+        ASSERT_NE(w, nullptr);
+        CRect r;
+        w->GetWindowRect(&r);
+        window->GetWnd()->ScreenToClient(&r);
+        EXPECT_EQ(r, CRect(i.place));
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(w->GetBitmapID(state));
+        EXPECT_EQ(pictures, i.pictures);
+    }
+}
+
 }  // namespace setuptest
 
 void Setup::ExpectThePlayerModeBoxRules(QzObject* object, QzObjectArray* shown, UINT box,

@@ -208,6 +208,19 @@ private:
     CUIKSetupLayout* real_;
 };
 
+// An item a setup window lays out: its name and id (found by id alone where
+// the name is empty: not its own, or shared), its kind and place; for a
+// button, also its window at that place and its five pictures (normal, hot,
+// checked, checked and hot, disabled).
+struct LaidOutItem {
+    const char* name;
+    UINT id;
+    int kind;
+    RECT place;
+    std::vector<UINT> pictures;  // buttons only
+};
+void ExpectLaidOut(CUIKWindow* window, const std::vector<LaidOutItem>& items);
+
 // Notification data for an object id.
 inline void* IdData(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 

@@ -313,14 +313,7 @@ TEST_F(BaseFrame, TheToolbarAndTheTabsSitAtTheirPlaces) {
     CUIKWindow* w = view->GetWindow();
     RECT c{0, 0, 0, 0};
     w->GetClientRect(&c);
-    struct Item {
-        const char* name;
-        UINT id;
-        int kind;
-        RECT place;
-        std::vector<UINT> pictures;  // buttons only
-    };
-    const Item items[] = {
+    const std::vector<LaidOutItem> items = {
         {"Free Space", 3, 0, {0, c.top + 21, 6, c.bottom}, {}},
         {"TOOLBARBITMAP", 16, 0, {c.left, c.top, c.right, c.top + 21}, {}},
         {"", 24, 10, {1, 1, 7, 20}, {}},
@@ -337,30 +330,11 @@ TEST_F(BaseFrame, TheToolbarAndTheTabsSitAtTheirPlaces) {
         {"Parameter", 6, 2, {9, 76, 72, 99}, {792, 794, 793, 793, 792}},
         {"Attribute", 12, 2, {9, 216, 72, 239}, {783, 785, 784, 784, 783}},
     };
-    for (const Item& i : items) {
-        SCOPED_TRACE(std::string(i.name) + " " + std::to_string(i.id));
-        // Found by id where the name is not the item's own or is shared.
-        CUIKGraphicItem* item = *i.name ? w->GetGraphicItem(i.name, i.id) : w->GetGraphicItem(i.id);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->GetKind(), i.kind);
-        EXPECT_EQ(CRect(item->GetRect()), CRect(i.place));
-        if (i.pictures.empty()) continue;
-        auto* button = dynamic_cast<CUIKButton*>(item->GetControl());
-        ASSERT_NE(button, nullptr);
-        CUIKWinButton* b = button->GetWinButton();
-        ASSERT_NE(b, nullptr);
-        CRect r;
-        b->GetWindowRect(&r);
-        w->GetWnd()->ScreenToClient(&r);
-        EXPECT_EQ(r, CRect(i.place));
-        std::vector<UINT> pictures;
-        for (int state = 0; state < 5; ++state) pictures.push_back(b->GetBitmapID(state));
-        EXPECT_EQ(pictures, i.pictures);
-    }
+    ExpectLaidOut(w, items);
     for (UINT absent : {7u, 8u, 9u, 10u, 11u})
         EXPECT_EQ(w->GetControl(absent), nullptr) << "no tab for page " << absent - 6;
     // Offered every page, the setup shows all seven tabs at their places.
-    const Item tabs[] = {
+    const std::vector<LaidOutItem> tabs = {
         {"Parameter", 6, 2, {9, 76, 72, 99}, {792, 794, 793, 793, 792}},
         {"Geometry", 7, 2, {9, 104, 72, 127}, {789, 791, 790, 790, 789}},
         {"Sound", 11, 2, {9, 132, 72, 155}, {795, 797, 796, 796, 795}},
@@ -370,7 +344,7 @@ TEST_F(BaseFrame, TheToolbarAndTheTabsSitAtTheirPlaces) {
         {"Behaviour", 9, 2, {9, 244, 72, 267}, {786, 788, 787, 787, 786}},
     };
     view->SetSubSetupMask(0x7F);
-    for (const Item& i : tabs) {
+    for (const LaidOutItem& i : tabs) {
         SCOPED_TRACE(i.name);
         auto* button = dynamic_cast<CUIKButton*>(w->GetControl(i.id));
         ASSERT_NE(button, nullptr);

@@ -281,14 +281,7 @@ TEST_F(CameraSetupTest, ToolNotificationsRewriteFieldOfViewAndZoom) {
 // pictures (normal, hot, checked, checked and hot, disabled).
 TEST_F(CameraSetupTest, TheItemsSitWhereThePageLaysThemOut) {
     OpenCamera(camera);
-    struct Item {
-        const char* name;
-        UINT id;
-        int kind;
-        RECT place;
-        std::vector<UINT> pictures;  // buttons only
-    };
-    const Item items[] = {
+    const std::vector<LaidOutItem> items = {
         {"Distance TextBox", 165, 0, {420, 55, 600, 85}, {}},
         {"Distance from camera", 167, 11, {420, 55, 550, 70}, {}},
         {"to target :", 168, 11, {420, 70, 530, 85}, {}},
@@ -337,25 +330,7 @@ TEST_F(CameraSetupTest, TheItemsSitWhereThePageLaysThemOut) {
         {"Far clip EditBox", 130, 5, {745, 173, 795, 186}, {}},
         {"Far clip Slider", 138, 8, {645, 190, 770, 210}, {}},
     };
-    for (const Item& i : items) {
-        SCOPED_TRACE(std::string(i.name) + " " + std::to_string(i.id));
-        CUIKGraphicItem* item = page->GetGraphicItem(i.name, i.id);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->GetKind(), i.kind);
-        EXPECT_EQ(CRect(item->GetRect()), CRect(i.place));
-        if (i.pictures.empty()) continue;
-        auto* button = dynamic_cast<CUIKButton*>(item->GetControl());
-        ASSERT_NE(button, nullptr);
-        CUIKWinButton* w = button->GetWinButton();
-        ASSERT_NE(w, nullptr);
-        CRect r;
-        w->GetWindowRect(&r);
-        page->GetWnd()->ScreenToClient(&r);
-        EXPECT_EQ(r, CRect(i.place));
-        std::vector<UINT> pictures;
-        for (int state = 0; state < 5; ++state) pictures.push_back(w->GetBitmapID(state));
-        EXPECT_EQ(pictures, i.pictures);
-    }
+    ExpectLaidOut(page, items);
 }
 
 }  // namespace

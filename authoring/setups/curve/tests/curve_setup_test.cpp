@@ -340,14 +340,7 @@ TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {
 TEST_F(CurveSetupTest, TheItemsSitWhereThePageLaysThemOut) {
     AddPoint(0);
     OpenCurve();
-    struct Item {
-        const char* name;
-        UINT id;
-        int kind;
-        RECT place;
-        std::vector<UINT> pictures;  // buttons only
-    };
-    const Item items[] = {
+    const std::vector<LaidOutItem> items = {
         {"General Line", 158, 0, {25, 110, 26, 130}, {}},
         {"Check InPlayerMode", 167, 2, {45, 114, 57, 126}, {609, 611, 610, 612, 609}},
         {"Show in player mode", 157, 11, {60, 110, 200, 130}, {}},
@@ -409,26 +402,7 @@ TEST_F(CurveSetupTest, TheItemsSitWhereThePageLaysThemOut) {
         {"", 155, 11, {800, 233, 850, 250}, {}},
         {"Point Infos Box", 158, 0, {620, 110, 844, 270}, {}},
     };
-    for (const Item& i : items) {
-        SCOPED_TRACE(std::string(i.name) + " " + std::to_string(i.id));
-        // The three value texts have no name and ids of their own.
-        CUIKGraphicItem* item = *i.name ? page->GetGraphicItem(i.name, i.id) : page->GetGraphicItem(i.id);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->GetKind(), i.kind);
-        EXPECT_EQ(CRect(item->GetRect()), CRect(i.place));
-        if (i.pictures.empty()) continue;
-        auto* button = dynamic_cast<CUIKButton*>(item->GetControl());
-        ASSERT_NE(button, nullptr);
-        CUIKWinButton* w = button->GetWinButton();
-        ASSERT_NE(w, nullptr);
-        CRect r;
-        w->GetWindowRect(&r);
-        page->GetWnd()->ScreenToClient(&r);
-        EXPECT_EQ(r, CRect(i.place));
-        std::vector<UINT> pictures;
-        for (int state = 0; state < 5; ++state) pictures.push_back(w->GetBitmapID(state));
-        EXPECT_EQ(pictures, i.pictures);
-    }
+    ExpectLaidOut(page, items);
 }
 
 // A change of the curve told by another view (notification 4) rewrites the
