@@ -1,7 +1,8 @@
 // Moving nodes in named steps: what moves with a dragged node and the record
 // each gets, the records kept between drags, the constraints after a
 // pointer step, a local box dragged onto the block it feeds that ends off
-// it on the side it came from, and the focus mark that follows the focused
+// it on the side it came from, a dragged local box that keeps its place
+// while the column grows, and the focus mark that follows the focused
 // script.
 #include <functional>
 
@@ -409,6 +410,61 @@ TEST_F(Moves, ALinkedBoxDraggedOutOverItsBehaviorsTopFeedsAnExportedInput) {
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetMoveSet().Nodes().GetCount(), 0);
     EXPECT_EQ(view->GetMoveSet().GetRecordCount(), 0);
+}
+
+// A local box dragged in a script keeps the place it was dropped at while
+// the column takes another script and a block into that script. Only the
+// band's own rebuild from its engine behavior places the boxes again, and
+// it places them where their places were last recorded (a save records
+// them; a drag does not).
+TEST_F(Moves, ADraggedLocalBoxKeepsItsPlaceWhileTheColumnTakesScriptsAndBlocks) {
+    auto* s = static_cast<VScript*>(scriptNode->GetObject());
+    VNode* box = s->AddLocalParameter(300, 200, nullptr, 0x400, 0);
+    ASSERT_NE(box, nullptr);
+    box->SetAbsolutePosition(VPointF(300, 200));
+    s->SaveLocalParamPositionList(0);
+    Window()->Draw(nullptr, true, nullptr, false);
+    // The box's rectangle in the band's frame: the column may restack its
+    // bands, which moves the band, not the box within it.
+    auto inBand = [&] {
+        VRectF r = box->GetObject()->GetRect();
+        r.Offset(box->GetAbsolutePosition() - scriptNode->GetAbsolutePosition());
+        return r;
+    };
+    const VRectF recorded = inBand();
+
+    const POINT grab = PointOnBox(box);
+    const POINT from = At(VPointF(300, 200)), to = At(VPointF(400, 260));
+    Press(grab.x, grab.y);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
+    for (int k = 1; k <= 5; ++k) MoveTo(grab.x + (to.x - from.x) * k / 5, grab.y + (to.y - from.y) * k / 5);
+    Release(grab.x + to.x - from.x, grab.y + to.y - from.y);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
+    const VRectF dropped = inBand();
+    ASSERT_GT(dropped.left, recorded.left + 40);
+    ASSERT_GT(dropped.top, recorded.top + 20);
+
+    // Another script, of another object, joins the column; a block joins
+    // this script.
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(CreateQzBeObject("Other")->AddScript(second), 0);
+    ASSERT_NE(view->GetScriptColumn().AddScript(second, 0), nullptr);
+    QzBehavior* delayer = Block(zblocks::kDelayer);
+    ASSERT_EQ(script->AddSubBehavior(delayer), 0);
+    VNode* block = view->GetScriptColumn().AddScript(delayer, 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetParent(), scriptNode);
+    Window()->Draw(nullptr, true, nullptr, false);
+    EXPECT_EQ(s->GetLocalParameterBoxAt(0), box);
+    EXPECT_TRUE(inBand() == dropped) << inBand().left << " " << inBand().top << " (dropped at " << dropped.left << " "
+                                     << dropped.top << ")";
+
+    // The band rebuilt from its engine behavior: the box goes back to its
+    // recorded place.
+    s->Update();
+    EXPECT_EQ(s->GetLocalParameterBoxAt(0), box);
+    EXPECT_TRUE(inBand() == recorded) << inBand().left << " " << inBand().top;
 }
 
 // An input pin dragged out of its block is exported on the enclosing
