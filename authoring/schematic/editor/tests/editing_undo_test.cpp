@@ -194,14 +194,17 @@ protected:
         const std::string after = DescribeDeep();
         ASSERT_NE(after, before) << "the gesture changed the script " << Lines();
         ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
-        Ask(UINotify::Undo);
-        EXPECT_EQ(DescribeDeep(), before) << "after undo";
-        Ask(UINotify::Redo);
-        EXPECT_EQ(DescribeDeep(), after) << "after redo";
-        Ask(UINotify::Undo);
-        EXPECT_EQ(DescribeDeep(), before) << "after the second undo";
-        Ask(UINotify::Redo);
-        EXPECT_EQ(DescribeDeep(), after) << "after the second redo";
+        ExpectUndoRedoTwice(before, after, [this] { return DescribeDeep(); });
+    }
+    // Undo, redo, undo and redo again: each gives back its description.
+    void ExpectUndoRedoTwice(const std::string& before, const std::string& after,
+                             const std::function<std::string()>& describe) {
+        for (const char* round : {"first", "second"}) {
+            Ask(UINotify::Undo);
+            EXPECT_EQ(describe(), before) << "after the " << round << " undo";
+            Ask(UINotify::Redo);
+            EXPECT_EQ(describe(), after) << "after the " << round << " redo";
+        }
     }
     // A box "Group" drawn in the script holding "Mid", a box holding the
     // parameter setter "Deep" and the box "Core", and the setter "Near";
@@ -359,13 +362,7 @@ TEST_F(Undo, LinksDrawnByMouseUndoneAndRedoneExactly) {
         ASSERT_EQ(script->GetSubBehaviorLinkCount(), links + 1) << Lines();
         const std::string after = describe();
         ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
-        Ask(UINotify::Undo);
-        EXPECT_EQ(describe(), before) << "after undo";
-        Ask(UINotify::Redo);
-        EXPECT_EQ(describe(), after) << "after redo";
-        Ask(UINotify::Undo);
-        EXPECT_EQ(describe(), before) << "after the second undo";
-        Ask(UINotify::Redo);
+        ExpectUndoRedoTwice(before, after, describe);
     }
 }
 
