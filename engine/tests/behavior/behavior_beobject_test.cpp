@@ -269,17 +269,23 @@ int FloatAttribute(const char* name) {
                                         0);
 }
 
+// An object "o" holding float attributes a (2.5) and b (7.0).
+QzBeObject* WithTwoValues(int a, int b) {
+    QzBeObject* o = CreateQzBeObject("o");
+    float v = 2.5f;
+    for (int attribute : {a, b}) {
+        QzObjectAttributes::SetAttribute(o, attribute);
+        QzObjectAttributes::GetAttributeParameter(o, attribute)->SetValue(&v, sizeof v);
+        v = 7.0f;
+    }
+    return o;
+}
+
 TEST(BeObjectCopies, AttributesAreCopiedWithTheirValuesAndTheTargetsOwnRemoved) {
     const int speed = FloatAttribute("Copied Speed");
     const int weight = FloatAttribute("Copied Weight");
     const int own = FloatAttribute("Target's Own");
-    QzBeObject* o = CreateQzBeObject("o");
-    QzObjectAttributes::SetAttribute(o, speed);
-    QzObjectAttributes::SetAttribute(o, weight);
-    float v = 2.5f;
-    QzObjectAttributes::GetAttributeParameter(o, speed)->SetValue(&v, sizeof v);
-    v = 7.0f;
-    QzObjectAttributes::GetAttributeParameter(o, weight)->SetValue(&v, sizeof v);
+    QzBeObject* o = WithTwoValues(speed, weight);
 
     QzObject* target = CreateQzBeObject("target");
     QzObjectAttributes::SetAttribute(static_cast<QzBeObject*>(target), own);
@@ -303,17 +309,11 @@ TEST(BeObjectCopies, AttributesAreCopiedWithTheirValuesAndTheTargetsOwnRemoved) 
 TEST(BeObject, AttributesComeBackFromAStateWithTheirValues) {
     const int speed = FloatAttribute("Copied Speed");
     const int weight = FloatAttribute("Copied Weight");
-    QzBeObject* o = CreateQzBeObject("o");
-    QzObjectAttributes::SetAttribute(o, speed);
-    QzObjectAttributes::SetAttribute(o, weight);
-    float v = 2.5f;
-    QzObjectAttributes::GetAttributeParameter(o, speed)->SetValue(&v, sizeof v);
-    v = 7.0f;
-    QzObjectAttributes::GetAttributeParameter(o, weight)->SetValue(&v, sizeof v);
+    QzBeObject* o = WithTwoValues(speed, weight);
     QzStateChunk* st = o->SaveState(0x10 | 0x40);  // the attributes, and values in them
     ASSERT_NE(st, nullptr);
     // One value changed, one attribute (and its parameter) gone.
-    v = 9.0f;
+    float v = 9.0f;
     QzObjectAttributes::GetAttributeParameter(o, speed)->SetValue(&v, sizeof v);
     QzObjectAttributes::RemoveAttribute(o, weight);
     ASSERT_EQ(o->ReadState(st), 0);

@@ -146,6 +146,20 @@ TEST_F(Schematic, ButtonChecksFollowTheSettingsApplied) {
     EXPECT_FLOAT_EQ(ScriptLeftPartWidth, 0.0f);
 }
 
+// The vector window's top left in the frame's client area: seven pixels in,
+// under the toolbar's 21.
+POINT ExpectVectorWindowUnderTheToolbar(CUIKWindow* frame, HWND vector) {
+    RECT client{0, 0, 0, 0};
+    frame->GetClientRect(&client);
+    RECT w{0, 0, 0, 0};
+    ::GetWindowRect(vector, &w);
+    POINT topLeft{w.left, w.top};
+    ::ScreenToClient(frame->GetWnd()->GetSafeHwnd(), &topLeft);
+    EXPECT_EQ(topLeft.x, client.left + 7);
+    EXPECT_EQ(topLeft.y, client.top + 21);
+    return topLeft;
+}
+
 TEST_F(Schematic, AfterAResizeTheVectorWindowSitsUnderTheToolbar) {
     for (const SIZE& s : {SIZE{900, 500}, SIZE{640, 300}}) {
         frame->GetWnd()->MoveWindow(0, 0, s.cx, s.cy, TRUE);
@@ -154,10 +168,7 @@ TEST_F(Schematic, AfterAResizeTheVectorWindowSitsUnderTheToolbar) {
         frame->GetClientRect(&client);
         RECT w{0, 0, 0, 0};
         ::GetWindowRect(Hwnd(), &w);
-        POINT topLeft{w.left, w.top};
-        ::ScreenToClient(frame->GetWnd()->GetSafeHwnd(), &topLeft);
-        EXPECT_EQ(topLeft.x, client.left + 7);
-        EXPECT_EQ(topLeft.y, client.top + 21);
+        const POINT topLeft = ExpectVectorWindowUnderTheToolbar(frame, Hwnd());
         EXPECT_EQ(topLeft.x + (w.right - w.left), client.right + 1);
         EXPECT_EQ(topLeft.y + (w.bottom - w.top), client.bottom);
         RECT band{0, 0, 0, 0};
@@ -191,14 +202,7 @@ TEST_F(Schematic, AFrameGivenToTheViewGetsItsVectorWindowUnderTheToolbarBeforeAn
     ASSERT_EQ(view->GetVectorWindow(), nullptr);
     view->SetWindowsFrame(frame);
     ASSERT_NE(view->GetVectorWindow(), nullptr);
-    RECT client{0, 0, 0, 0};
-    frame->GetClientRect(&client);
-    RECT w{0, 0, 0, 0};
-    ::GetWindowRect(Hwnd(), &w);
-    POINT topLeft{w.left, w.top};
-    ::ScreenToClient(frame->GetWnd()->GetSafeHwnd(), &topLeft);
-    EXPECT_EQ(topLeft.x, client.left + 7);
-    EXPECT_EQ(topLeft.y, client.top + 21);
+    ExpectVectorWindowUnderTheToolbar(frame, Hwnd());
 }
 
 TEST_F(Schematic, CloseViewDropsTheVectorWindowsAndActions) {
