@@ -138,9 +138,16 @@ TEST_F(Manager, InitReplacesWhatTypesDeclared) {
     ASSERT_NE(floatPanel, nullptr);
     place->UIFunction = floatPanel;
     floatType->UIFunction = nullptr;
+    // The walk reaches the last type registered as well as the first.
+    QzParameterManager* pm = QzGetParameterManager();
+    QZ_PARAMETER_TYPE* last = pm->GetParameterTypeDescription(pm->GetParameterTypesCount() - 1);
+    ASSERT_NE(last, nullptr);
+    const QZ_PARAMETERUIFUNCTION lastPanel = host.Manager()->GetParameterUIFunction(last);
+    last->UIFunction = lastPanel == floatPanel ? nullptr : floatPanel;
     EXPECT_EQ(host.Manager()->OnQzInit(), 0);
     EXPECT_EQ(place->UIFunction, nullptr);
     EXPECT_EQ(floatType->UIFunction, floatPanel);
+    EXPECT_EQ(last->UIFunction, lastPanel) << last->TypeName;
 }
 
 TEST_F(Manager, KindOfTypeComesBeforeItsGuid) {

@@ -379,6 +379,11 @@ TEST_F(Wy3DDevice, ProjectionKeepsTheEngineYAxisUp) {
         ASSERT_EQ(6u, a.size()) << k.call;
         const double expected[6] = {-k.half, k.half, k.half * 0.5, -k.half * 0.5, 1.0, 5000.0};
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(expected[i], a[static_cast<size_t>(i)], 1e-4) << k.call << i;
+        // A projection made stays until it is changed or a new one is forced.
+        EXPECT_EQ(1, device->UpdateProjection(false));
+        EXPECT_TRUE(args(Take(), k.call).empty()) << k.call << " made again unasked";
+        EXPECT_EQ(1, device->UpdateProjection(true));
+        EXPECT_EQ(6u, args(Take(), k.call).size()) << k.call << " not made again when forced";
     }
 }
 

@@ -454,9 +454,12 @@ TEST_F(AppFiles, ClearAllEmptiesTheEngineBetweenItsTwoNoticesAndReadsTheOptionsA
     picture->CreateBitmap(4, 4, 1, 32, nullptr);
     SetPreviewBitmap(shownId, picture);
     SetPlayButtonCheck(TRUE);
+    ASSERT_EQ(theCUIKApp.Play(), 1);
     theCUIKApp.ClearAll();
     EXPECT_EQ(GetPreviewBitmap(shownId), nullptr);
     EXPECT_EQ(theCUIKApp.GetStatusBar()->GetButton(kStatusPlayPause)->GetCheck(), 0);
+    EXPECT_EQ(theCUIKApp.IsPlaying(), 0) << "a composition playing stops";
+    EXPECT_NE(QzIsReseted(), 0) << "and the engine is reset";
 }
 
 TEST_F(AppFiles, LoadingSaysWhatItOpensGivesBlocksToNewEditorsAndFailsToAFreshLevel) {

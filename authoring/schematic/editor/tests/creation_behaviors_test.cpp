@@ -3,6 +3,7 @@
 // that feeds it, the refusals on nothing, across a box and on a closed or
 // hidden container, a new parent that refuses what it was to hold, and the
 // box of a dropped block.
+#include <cmath>
 #include <string>
 
 #include "Qz2/QzBehavior.h"
@@ -51,6 +52,31 @@ TEST_F(Creation, SmallRectanglesCreateNothing) {
         EXPECT_EQ(script->GetSubBehaviorCount() - before, c.created) << c.w << "x" << c.h;
         EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     }
+}
+
+// A press between grid points starts the rectangle at the grid point it
+// snaps to: the box made is the one a press on that point makes.
+TEST_F(Creation, TheRectangleStartsOnTheGridWhereItWasPressed) {
+    VGrid* grid = Manager()->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    grid->SetSnapping(1);
+    const VPointF off(307, 103), to(441, 167);
+    const VPointF on = Manager()->SnapToGrid(off);
+    ASSERT_FALSE(on.x == off.x && on.y == off.y) << "the press lies off the grid";
+    VRectF boxes[2];
+    const VPointF presses[2] = {on, off};
+    for (int i = 0; i < 2; ++i) {
+        const VPointF shift(0, 100.0f * static_cast<float>(i));
+        Drag(presses[i] + shift, to + shift);
+        ASSERT_EQ(script->GetSubBehaviorCount(), i + 1) << Lines();
+        VNode* made = GetNodeFromQzObject(script->GetSubBehavior(i));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetAbsolutePosition().x, on.x + shift.x) << i;
+        EXPECT_EQ(made->GetAbsolutePosition().y, on.y + shift.y) << i;
+        boxes[i] = made->GetObject()->GetRect();
+    }
+    EXPECT_EQ(boxes[1].right - boxes[1].left, boxes[0].right - boxes[0].left);
+    EXPECT_EQ(boxes[1].bottom - boxes[1].top, boxes[0].bottom - boxes[0].top);
 }
 
 TEST_F(Creation, ABehaviorAroundTwoLinkedOnesHoldsThemAndTheirLink) {

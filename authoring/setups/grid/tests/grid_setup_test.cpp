@@ -405,6 +405,18 @@ TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
     EXPECT_EQ(Pixel(panel->GetValueSlider(), 257, 3), 0x000000u) << "the marker is black at 255";
     EXPECT_EQ(Pixel(panel->GetValueSlider(), 256, 3), 0xFDFDFDu) << "the gradient ends at grey 253";
     EXPECT_EQ(Pixel(panel->GetValueSlider(), 1, 3), 0x000000u) << "and begins black";
+    CRect face;
+    panel->GetValueSlider()->GetClientRect(&face);
+    {
+        // The face paints its whole frame itself: whatever lay there before
+        // does not show through.
+        CClientDC dc(panel->GetValueSlider());
+        dc.FillSolidRect(&face, 0xFFFFFF);
+    }
+    panel->GetValueSlider()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(Pixel(panel->GetValueSlider(), 128, 0), 0x000000u) << "the frame's top line";
+    EXPECT_EQ(Pixel(panel->GetValueSlider(), 128, face.Height() - 1), 0x000000u) << "the frame's bottom line";
+    EXPECT_NE(Pixel(panel->GetValueSlider(), 128, face.Height() - 2), 0x000000u) << "the gradient above it";
     panel->GetValueSlider()->SetValue(0);
     EXPECT_EQ(Pixel(panel->GetValueSlider(), 0, 3), 0xFFFFFFu) << "the marker is white at 0, over the frame";
     // The opacity marker at 50: two triangles centred on row 127, their
