@@ -166,6 +166,47 @@ TEST_F(Mappers, KeyboardTakesTheKeyPressedOutsideTheMessageBox) {
     }
 }
 
+// A key pressed to be chosen is taken by the mapper alone: Escape and Enter
+// do not close the dialog, and Down does not move the list's selection.
+TEST_F(Mappers, KeyboardKeysChosenGoNoFurtherThanTheMapper) {
+    InputBinding lines[2];
+    for (int i = 0; i < 2; ++i) {
+        lines[i].inputCode = kScanA;
+        CopyField(lines[i].messageName, sizeof lines[i].messageName, i ? "Jump" : "Duck");
+    }
+    std::vector<std::uint8_t> bytes = EncodeInputBindings({lines[0], lines[1]});
+    const struct {
+        int vk;
+        BYTE scan;
+    } keys[] = {{VK_ESCAPE, DIK_ESCAPE}, {VK_RETURN, DIK_RETURN}, {VK_DOWN, DIK_DOWN}};
+    for (const auto& k : keys) {
+        QzBehavior* b = Mapper(KEYBOARD_MAPPER_BEHAVIOR_GUID);
+        b->SetLocalParameterValue(0, bytes.data(), static_cast<int>(bytes.size()));
+        std::int32_t two = 2;
+        b->SetLocalParameterValue(1, &two, 0);
+        bool openAfterKey = false;
+        std::string shown;
+        LRESULT selected = LB_ERR;
+        RunSteps(host, b,
+                 {[&](HWND d) {
+                      SendDlgItemMessage(d, 1003, LB_SETCURSEL, 0, 0);
+                      SetFocus(GetDlgItem(d, 1003));
+                      zinput::InjectKey(k.scan, true);
+                      InjectKey(k.vk);
+                  },
+                  [&](HWND d) {
+                      openAfterKey = IsWindow(d) && IsWindowVisible(d);
+                      shown = puitest::Text(d, 1007);
+                      selected = SendDlgItemMessage(d, 1003, LB_GETCURSEL, 0, 0);
+                      PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+                  }});
+        zinput::InjectKey(k.scan, false);
+        EXPECT_TRUE(openAfterKey) << k.vk;
+        EXPECT_EQ(shown, zinput::KeyName(k.scan)) << k.vk;
+        EXPECT_EQ(selected, 0) << k.vk;
+    }
+}
+
 // Without a key Add binds nothing; of two keys down the lower code is taken.
 TEST_F(Mappers, KeyboardAddNeedsAKeyAndTakesTheLowestCode) {
     constexpr BYTE kScanB = 0x30;

@@ -462,6 +462,24 @@ TEST_F(AppFiles, ClearAllEmptiesTheEngineBetweenItsTwoNoticesAndReadsTheOptionsA
     EXPECT_NE(QzIsReseted(), 0) << "and the engine is reset";
 }
 
+// File New lays the main window out again: a frame moved out of its place
+// goes back beside the 3D view.
+TEST_F(AppFiles, ClearAllPutsTheOrganizerBackInItsPlace) {
+    CUIKMainWindow* window = theCUIKApp.GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    CUIKWinFrame* organizer = window->GetOrganizerWindow()->GetWinFrame();
+    ASSERT_TRUE(organizer && organizer->GetSafeHwnd());
+    CRect placed;
+    organizer->GetWindowRect(&placed);
+    ASSERT_GT(placed.Width(), 10);
+    organizer->MoveWindow(0, 0, 10, 10, TRUE);
+    theCUIKApp.SetLevelModified(0);
+    theApp.OnClearAll();
+    CRect after;
+    organizer->GetWindowRect(&after);
+    EXPECT_EQ(after, placed);
+}
+
 TEST_F(AppFiles, LoadingSaysWhatItOpensGivesBlocksToNewEditorsAndFailsToAFreshLevel) {
     ScriptedBoxes boxes;
     CUIKEditor* watch = theCUIKApp.CreateEditor("Watch Editor", -1, -1);
@@ -916,6 +934,20 @@ TEST_F(AppFiles, ImportingAsAPlaceGathersTheFilesEntitiesButNotItsMaterial) {
     EXPECT_EQ(place->GetEntityCount(), 2);
     EXPECT_NE(QzGetObjectByNameAndClass("Imported Material", 30), nullptr);
     EXPECT_EQ(theCUIKApp.IsLevelModified(), 1);
+}
+
+// A file in a folder that does not exist is refused by the dialog, which
+// stays open, and never reaches the loader.
+TEST_F(AppFiles, TheImportDialogRefusesAFileInAMissingFolder) {
+    const size_t logged = LogRows().size();
+    {
+        FileAnswer answer(File("no such folder/parts.qob"));
+        EXPECT_EQ(theApp.ImportFile(1), 0);
+    }
+    const std::vector<WinMessageBoxRecord> boxes = WinMessageBoxLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("The folder does not exist."), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(LogRows().size(), logged);
 }
 
 TEST_F(AppFiles, ImportingAsASceneAddsEveryBehavioralObjectAndAnnouncesTheScene) {

@@ -253,6 +253,49 @@ TEST_F(ButtonTest, KeysAndRightClicksReachTheParent) {
     w->ReleaseDC(dc);
 }
 
+// A press on a tab tells the parent which it was: a drag's start when the
+// mouse left the press's square before the press was handled, else the
+// tab's command.
+TEST_F(ButtonTest, ATabPressTellsItsParentAClickOrADragsStart) {
+    auto* tab = new CUIKButton("Level View", RECT{10, 100, 110, 117}, 0, panel, 41, CUIK_BUTTON_TAB);
+    CUIKWinButton* w = tab->GetWinButton();
+    struct Case {
+        const char* what;
+        bool leaves;
+        size_t dragStarts;
+        size_t commands;
+    };
+    const Case cases[] = {{"a click", false, 0, 1}, {"a drag", true, 1, 0}};
+    for (const Case& c : cases) {
+        POINT press{20, 5}, away{20, 60};
+        ::ClientToScreen(w->GetSafeHwnd(), &press);
+        ::ClientToScreen(w->GetSafeHwnd(), &away);
+        Mouse(w->GetSafeHwnd(), 20, 5, 0, false);
+        log.messages.clear();
+        // The move away waits in the queue while the press is handled with
+        // the mouse back at its point (an unturned wheel there puts it back
+        // without a second move, which would replace the first): the drag
+        // test reads where the mouse went meanwhile.
+        if (c.leaves) {
+            WinInjectMouse(away.x, away.y, 0, false);
+            WinInjectWheel(press.x, press.y, 0);
+        }
+        w->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+        const std::vector<HookLog::Message> starts = log.Of(CUIKWM_BEGINDRAG);
+        ASSERT_EQ(starts.size(), c.dragStarts) << c.what;
+        for (const HookLog::Message& m : starts) {
+            EXPECT_EQ(m.wParam, 41u);
+            EXPECT_EQ(m.lParam, 0);
+        }
+        size_t commands = 0;
+        for (const HookLog::Message& m : log.Of(WM_COMMAND)) commands += m.wParam == 41u && m.lParam == 0;
+        EXPECT_EQ(commands, c.commands) << c.what;
+        WinPumpMessages();
+        ::ReleaseCapture();
+    }
+    tab->Release();
+}
+
 // A tab press ends with the mouse free whether it was a click or started a
 // drag, however fast the release followed the press: the press's own drag
 // test may have taken the release already.

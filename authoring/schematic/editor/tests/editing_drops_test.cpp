@@ -12,6 +12,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "host/SaveObjectFile.h"
+#include "win/dlgs.h"
 #include "zelktest/TestSupport.h"
 
 namespace {
@@ -186,6 +187,44 @@ TEST_F(Drops, LoadBehaviorReadsTheChosenFileIntoTheScriptAndMovesTheBehaviorFold
     EXPECT_NE(GetNodeFromQzObject(script->GetSubBehavior(0)), nullptr);
     EXPECT_EQ(moved, path.substr(0, path.find_last_of('/') + 1));
     EXPECT_TRUE(IsLevelModified());
+}
+
+// Without a chooser of its own the view asks the file dialog: its Cancel
+// loads nothing, its OK loads the file it names.
+TEST_F(Drops, LoadBehaviorLoadsOnTheFileDialogsOkAndNothingOnItsCancel) {
+    QzBehavior* b = Block(zblocks::kDelayer);
+    b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(b);
+    SaveFile(objects, "sedit_dialog.qsc");
+    DeleteQzObjectArray(objects);
+    QzDestroyObject(b);
+    const std::string folder = GetBehaviorDirectory();
+    Window()->Draw(nullptr, true, nullptr, false);
+    for (const bool ok : {false, true}) {
+        const Picture before = Snap();
+        bool asked = false;
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::CommonDialog || asked) return TRUE;
+            asked = true;
+            HWND dialog = GetAncestor(s.window, GA_ROOT);
+            SetDlgItemTextA(dialog, edt1, path.c_str());
+            ::SendMessage(GetDlgItem(dialog, ok ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+            return TRUE;
+        });
+        PointAt(VPointF(400, 60));
+        EXPECT_EQ(view->OnCommand(kScCmdLoadBehavior), 0);
+        WinSetModalScript({});
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(script->GetSubBehaviorCount(), ok ? 1 : 0) << (ok ? "OK" : "Cancel");
+        // The window shows at once what it holds: the loaded behavior drawn
+        // in, as a full drawing of the window draws it.
+        const Picture shown = Snap();
+        EXPECT_EQ(Changes(before, shown).empty(), !ok);
+        Window()->Draw(nullptr, true, nullptr, false);
+        EXPECT_TRUE(Changes(Snap(), shown).empty()) << (ok ? "OK" : "Cancel");
+    }
+    SetBehaviorDirectory(folder.c_str());
 }
 
 TEST_F(Drops, ABlockDroppedNearTheCaptionColumnLandsAtTwoHundred) {

@@ -65,6 +65,23 @@ TEST_F(Editing, ShiftDeleteUngroupsThePickedBehavior) {
     EXPECT_EQ(std::count(gone.ids.begin(), gone.ids.end(), groupId), 0);
 }
 
+// Shift+Delete on a picked behavior that the deletion takes: it goes, its
+// neighbour stays, and the window is left with nothing picked rather than
+// the behavior just deleted.
+TEST_F(Editing, ShiftDeleteOfThePickedSelectedBehaviorLeavesNothingPicked) {
+    VNode* gone = AddGraphBehavior(scriptNode, "Gone", 260, 60, 400, 250);
+    AddBehavior(gone, Block(zblocks::kDelayer), 300, 120);
+    VNode* kept = AddBehavior(scriptNode, Block(zblocks::kPerFrameCounter), 700, 120);
+    const QZ_ID goneId = BehaviorOf(gone)->GetID();
+    view->GetSelection().AddToSelection(gone, 1, 0);
+    Window()->SetPickedNode(gone);
+    view->HandleKey(VK_DELETE, 0, 0, 1);
+    EXPECT_EQ(QzGetObject(goneId), nullptr);
+    EXPECT_EQ(Window()->GetPickedNode(), nullptr);
+    EXPECT_EQ(kept->GetParent(), scriptNode);
+    EXPECT_EQ(script->GetSubBehaviorCount(), 1);
+}
+
 // Up and Down move the focus over the column once a script is selected:
 // plainly selecting the script alone, with Ctrl moving only the focus,
 // with Shift selecting from the anchor; Left and Right collapse and expand
