@@ -169,9 +169,15 @@ TEST(ScreenPlay, PlaysTheSampleUntilPausedAndRestsOtherwise) {
     // One step moves the scene once; the program takes Rewind after it.
     const ScreenImage paused = s.session.Grab(s.View());
     s.ClickStep();
-    s.session.WaitForQuiet(s.View());
-    EXPECT_GT(s.session.Grab(s.View()).CountDifferent(paused, ScreenRect{0, 0, paused.width, paused.height}), 0)
+    // On a busy machine the view can stay quiet for a moment before the
+    // step's frame is drawn: wait for the change itself.
+    EXPECT_TRUE(ScreenSession::WaitUntil(
+        [&] {
+            return s.session.Grab(s.View()).CountDifferent(paused, ScreenRect{0, 0, paused.width, paused.height}) > 0;
+        },
+        10s))
         << "a step";
+    s.session.WaitForQuiet(s.View());
     s.ClickRewind();
     s.session.WaitForQuiet(s.View());
     s.session.SaveFrame("screen-play-rewound");
