@@ -35,6 +35,16 @@ protected:
         EXPECT_EQ(SaveObjectFile(writable.data(), nullptr, objects, 0xFFFFFFFF), 0);
         return path;
     }
+    // A file holding one top-level Delayer, taken out of the composition.
+    void SaveOneDelayer(const char* name) {
+        QzBehavior* b = Block(zblocks::kDelayer);
+        b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+        QzObjectArray* objects = CreateQzObjectArray();
+        objects->InsertRear(b);
+        SaveFile(objects, name);
+        DeleteQzObjectArray(objects);
+        QzDestroyObject(b);
+    }
     zelktest::TempDir dir;
     std::string path;
 };
@@ -166,13 +176,7 @@ TEST_F(Drops, AFilesScriptAndBehaviorAreTakenWithoutWarningAndTheScriptIsSortedI
 // "Load Behavior" over a script reads the chosen file into it, makes the
 // file's folder the behavior folder and marks the composition.
 TEST_F(Drops, LoadBehaviorReadsTheChosenFileIntoTheScriptAndMovesTheBehaviorFolder) {
-    QzBehavior* b = Block(zblocks::kDelayer);
-    b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-    QzObjectArray* objects = CreateQzObjectArray();
-    objects->InsertRear(b);
-    SaveFile(objects, "sedit_load.qsc");
-    DeleteQzObjectArray(objects);
-    QzDestroyObject(b);
+    SaveOneDelayer("sedit_load.qsc");
     static std::string chosen;
     chosen = path;
     SetSchematicFileChooser([](bool save, const char*) { return save ? std::string() : chosen; });
@@ -192,13 +196,7 @@ TEST_F(Drops, LoadBehaviorReadsTheChosenFileIntoTheScriptAndMovesTheBehaviorFold
 // Without a chooser of its own the view asks the file dialog: its Cancel
 // loads nothing, its OK loads the file it names.
 TEST_F(Drops, LoadBehaviorLoadsOnTheFileDialogsOkAndNothingOnItsCancel) {
-    QzBehavior* b = Block(zblocks::kDelayer);
-    b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-    QzObjectArray* objects = CreateQzObjectArray();
-    objects->InsertRear(b);
-    SaveFile(objects, "sedit_dialog.qsc");
-    DeleteQzObjectArray(objects);
-    QzDestroyObject(b);
+    SaveOneDelayer("sedit_dialog.qsc");
     const std::string folder = GetBehaviorDirectory();
     Window()->Draw(nullptr, true, nullptr, false);
     for (const bool ok : {false, true}) {
