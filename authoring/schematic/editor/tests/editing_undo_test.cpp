@@ -187,6 +187,16 @@ protected:
     }
     // Undo, redo and undo again of the one step `edit` made: each gives back
     // the script's description exactly; redo leaves the edit done.
+    // The node selected alone and dragged by the mouse 40 right, 20 down.
+    void DragSelected(VNode* node) {
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), node, 0);
+        const POINT from = CenterOf(node);
+        Press(from.x, from.y);
+        MoveTo(from.x + 20, from.y + 10);
+        MoveTo(from.x + 40, from.y + 20);
+        Release(from.x + 40, from.y + 20);
+        Idle();
+    }
     void ExpectUndoneAndRedoneExactly(const std::function<void()>& edit) {
         TheSchematicHistory().Clear();
         const std::string before = DescribeDeep();
@@ -506,13 +516,7 @@ TEST_F(Undo, AShortcutToAParameterOfABoxSurvivesUndoOfAGestureInTheBox) {
     ASSERT_TRUE(stands());
     auto drag = [this] {
         VNode* mid = DrawnAt("Group/Mid");
-        view->GetSelection().SelectOnly(view->GetVectorWindow(), mid, 0);
-        const POINT from = CenterOf(mid);
-        Press(from.x, from.y);
-        MoveTo(from.x + 20, from.y + 10);
-        MoveTo(from.x + 40, from.y + 20);
-        Release(from.x + 40, from.y + 20);
-        Idle();
+        DragSelected(mid);
     };
     ExpectUndoneAndRedoneExactly(drag);
     EXPECT_TRUE(stands()) << "after redo";
@@ -625,13 +629,7 @@ TEST_F(UndoWithTools, ABreakpointOnALinkInsideABoxStaysThroughUndoOfAGestureInTh
     };
     TheSchematicHistory().Clear();
     mid = DrawnAt("Group/Mid");
-    view->GetSelection().SelectOnly(view->GetVectorWindow(), mid, 0);
-    const POINT from = CenterOf(mid);
-    Press(from.x, from.y);
-    MoveTo(from.x + 20, from.y + 10);
-    MoveTo(from.x + 40, from.y + 20);
-    Release(from.x + 40, from.y + 20);
-    Idle();
+    DragSelected(mid);
     ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
     Ask(UINotify::Undo);
     EXPECT_TRUE(marked()) << "after undo";
@@ -936,13 +934,7 @@ TEST_F(Undo, ANestedBoxDroppedWhilePlayingKeepsItsMarkThroughUndoOfAGestureBesid
     view->GetBehaviorsDroppedWhilePlaying()->AddTail(entry("Group/Mid/Core"));
     TheSchematicHistory().Clear();
     VNode* near = DrawnAt("Group/Mid");
-    view->GetSelection().SelectOnly(view->GetVectorWindow(), near, 0);
-    const POINT from = CenterOf(near);
-    Press(from.x, from.y);
-    MoveTo(from.x + 20, from.y + 10);
-    MoveTo(from.x + 40, from.y + 20);
-    Release(from.x + 40, from.y + 20);
-    Idle();
+    DragSelected(near);
     ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
     for (std::uint32_t step : {UINotify::Undo, UINotify::Redo, UINotify::Undo}) {
         Ask(step);
