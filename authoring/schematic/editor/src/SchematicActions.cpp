@@ -179,10 +179,7 @@ void DragMoveSet(const Target& t) {
 
 // The engine behavior of the box drawn in the script that holds `node`.
 QzBehavior* OutermostBoxOf(VNode* node) {
-    VNode* top = nullptr;
-    for (VNode* n = node; n && !IsVNodeKindOf(n, VT_SCRIPT);
-         n = n->GetParent() ? n->GetParent() : n->GetParentObjectNode())
-        if (IsVNodeKindOf(n, VT_BEHAVIOR)) top = n;
+    VNode* top = SchematicTopBoxOf(node);
     return top ? static_cast<VBehavior*>(top->GetObject())->GetQzBehavior() : nullptr;
 }
 

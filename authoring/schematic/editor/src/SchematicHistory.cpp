@@ -606,10 +606,10 @@ VNode* BoxPressed(VNode* picked) {
 
 int ParameterCount(QzBehavior* b) { return b->GetInputParameterCount() + b->GetOutputParameterCount(); }
 
-// The box drawn in the script (its parent) that is `node` or holds it; null
-// for the script itself and what is not inside a box.
+}  // namespace
+
 // A pin hangs under its element, not in the graph's tree of nodes.
-VNode* TopBoxOf(VNode* node) {
+VNode* SchematicTopBoxOf(VNode* node) {
     for (VNode* n = node; n;) {
         VNode* parent = n->GetParent() ? n->GetParent() : n->GetParentObjectNode();
         if (parent && IsVNodeKindOf(parent, VT_SCRIPT)) return IsVNodeKindOf(n, VT_BEHAVIOR) ? n : nullptr;
@@ -617,6 +617,8 @@ VNode* TopBoxOf(VNode* node) {
     }
     return nullptr;
 }
+
+namespace {
 
 // The box drawn in the script that holds what a press on `picked` works on,
 // when all the gesture can change lies inside it: a box (nested or not), a
@@ -631,7 +633,7 @@ VNode* TopBoxPressed(VNode* picked) {
         if (active && (IsVNodeKindOf(active, VT_PARAMLOCAL) || IsVNodeKindOf(active, VT_COMMENT))) return nullptr;
         break;
     }
-    return TopBoxOf(picked);
+    return SchematicTopBoxOf(picked);
 }
 
 }  // namespace
@@ -655,8 +657,8 @@ bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* 
         while (to && !IsVNodeKindOf(to, VT_BEHAVIOR) && !IsVNodeKindOf(to, VT_SCRIPT)) to = to->GetParent();
         VNode* from = IsVNodeKindOf(link, VT_LINK) ? static_cast<VLink*>(link->GetObject())->GetSource() : nullptr;
         if (!to || !from || !IsVNodeKindOf(to, VT_BEHAVIOR) || !IsVNodeKindOf(from, VT_BEHAVIOR)) return false;
-        VNode* fromTop = TopBoxOf(from);
-        VNode* toTop = TopBoxOf(to);
+        VNode* fromTop = SchematicTopBoxOf(from);
+        VNode* toTop = SchematicTopBoxOf(to);
         if (!fromTop || !toTop) return false;
         inside = fromTop != from || toTop != to;
         choose(fromTop);
@@ -684,7 +686,7 @@ bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* 
             if (!pressed) return false;
             choose(pressed);
             for (int i = 0; i < selected; ++i) {
-                VNode* top = TopBoxOf(parts.selection.GetElement(i));
+                VNode* top = SchematicTopBoxOf(parts.selection.GetElement(i));
                 if (!top) return false;
                 choose(top);
             }
@@ -760,10 +762,12 @@ bool SchematicHistory::SettleMove(Kept& kept) {
         // script or another box would not be taken away with them.
         if (kept.inside)
             for (QZ_ID id : kept.behaviors)
-                if (QzBehavior* b = BehaviorOfId(id); b && !held.count(TopBoxOf(GetNodeFromQzObject(b)))) return false;
+                if (QzBehavior* b = BehaviorOfId(id); b && !held.count(SchematicTopBoxOf(GetNodeFromQzObject(b))))
+                    return false;
         std::set<std::pair<QZ_ID, QZ_ID>> drawnOut;
         for (const auto& [node, link] : LinksOfBoxes(boxes))
-            if (!held.count(TopBoxOf(link->GetSource())) || !held.count(TopBoxOf(link->GetDestination()))) {
+            if (!held.count(SchematicTopBoxOf(link->GetSource())) ||
+                !held.count(SchematicTopBoxOf(link->GetDestination()))) {
                 if (!std::binary_search(kept.linksThen.begin(), kept.linksThen.end(), node->GetID())) return false;
                 drawnOut.emplace(link->GetSourceQzID(), link->GetDestinationQzID());
             }
@@ -1204,7 +1208,7 @@ std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts
         // The link being drawn, not ended yet, is the gesture's own.
         if (chosen && !link->GetDestination()) continue;
         // One drawn inside a box goes with the box's copy.
-        if (inner && held.count(TopBoxOf(link->GetOwnerNode()))) continue;
+        if (inner && held.count(SchematicTopBoxOf(link->GetOwnerNode()))) continue;
         if (link->IsTwin() || IsLocalEndType(link->GetSourceType()) || IsLocalEndType(link->GetDestinationType()))
             return {};
         bool outside = false;

@@ -103,6 +103,10 @@ struct SchematicHistoryParts {
 // or another.
 enum class SchematicGesture : std::uint8_t { Other, Move, Link, Resize };
 
+// The box drawn in the script (its parent) that is `node` or holds it; null
+// for the script itself and what is not inside a box.
+VNode* SchematicTopBoxOf(VNode* node);
+
 class SchematicHistory : public CUIKUndoParticipant {
 public:
     // Steps kept for undo, the oldest dropped first.
