@@ -455,6 +455,14 @@ TEST_F(Wy3DScene, BoxesNeedAMeshOrAUserBox) {
     EXPECT_EQ(WyVector(0, 0, 3), box.Min);
     ASSERT_EQ(1, WyMoveable_GetBoundingBox(m, &box, 1));
     EXPECT_EQ(WyVector(2, 2, 0), box.Max);
+    // Moved, its world box moves with it; the local one stays.
+    t = Translation(5, 0, 3);
+    EXPECT_EQ(1, WyMoveable_SetWorldMatrix(m, &t, 0));
+    ASSERT_EQ(1, WyMoveable_GetBoundingBox(m, &box, 0));
+    EXPECT_EQ(WyVector(7, 2, 3), box.Max);
+    EXPECT_EQ(WyVector(5, 0, 3), box.Min);
+    ASSERT_EQ(1, WyMoveable_GetBoundingBox(m, &box, 1));
+    EXPECT_EQ(WyVector(2, 2, 0), box.Max);
     WyObject* child = Create(0x201, "child");
     WyBbox cb{WyVector(10, 1, 1), WyVector(9, 0, 0)};
     WyMoveable_SetBoundingBox(child, &cb, 0);
@@ -551,6 +559,17 @@ TEST_F(Wy3DScene, FrustumTestOfAMeshAgainstTheDeviceMatrices) {
         WyMoveable_GetMoveableDesc(m, &md);
         EXPECT_TRUE(md.Flags & 0x400);
         EXPECT_FALSE(md.Flags & 0x200);
+    }
+    // A box that reaches a plane exactly is wholly inside: a value equal
+    // to w (or -w) is not beyond it.
+    const WyVector touching[] = {{0.5f, 0, 0}, {-0.5f, 0, 0}, {0, 0.5f, 0}, {0, -0.5f, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const WyVector& at : touching) {
+        SCOPED_TRACE(testing::Message() << "touching " << at.x << " " << at.y << " " << at.z);
+        t = Translation(at.x, at.y, at.z);
+        WyMoveable_SetWorldMatrix(m, &t, 0);
+        EXPECT_EQ(1, WyMoveable_IsInViewFrustrum(m, device));
+        WyMoveable_GetMoveableDesc(m, &md);
+        EXPECT_EQ(0x200u, md.Flags & 0x600);
     }
     t = Translation(1, 0, 0);  // straddles x = w
     WyMoveable_SetWorldMatrix(m, &t, 0);
@@ -718,6 +737,28 @@ TEST_F(Wy3DScene, RenderKeepsExtentsOnlyWhenAsked) {
     ASSERT_EQ(1, WyMoveable_Render(m, device, 1));
     ASSERT_EQ(1, device->pickCount);
     EXPECT_EQ(static_cast<WyMoveable*>(m), device->pickRecords[0].moveable);
+}
+
+// Scaling rescales the three axes of the local matrix to the given
+// lengths; the turn and the place stay.
+TEST_F(Wy3DScene, ScaleKeepsTheTurnAndThePlace) {
+    WyMoveable* m = Moveable("m");
+    const WyMatrix turned = Turn(0.7f, 3.0f);
+    m->SetLocalMatrix(turned, 0);
+    const WyVector s(2.0f, 0.5f, 4.0f);
+    m->SetScale(&s);
+    WyVector got;
+    m->GetScale(&got);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(s[r], got[r], 1e-5f) << r;
+        const WyVector axis = m->local.GetRow(r) * (1.0f / s[r]);
+        const WyVector was = turned.GetRow(r);
+        EXPECT_NEAR(was.x, axis.x, 1e-5f) << r;
+        EXPECT_NEAR(was.y, axis.y, 1e-5f) << r;
+        EXPECT_NEAR(was.z, axis.z, 1e-5f) << r;
+    }
+    EXPECT_EQ(turned.GetRow(3), m->local.GetRow(3));
+    EXPECT_EQ(turned.GetRow(3), m->world.GetRow(3));
 }
 
 // A moveable's radius is its mesh's, scaled by the largest axis scale of
