@@ -289,6 +289,21 @@ TEST_F(Wy3DObjects, ShortListCursorFollowsItsNode) {
     list.Next();
     EXPECT_TRUE(list.EndOfList());
     EXPECT_EQ(-1, list.GetPosition());
+    // Seeking: [o5, o1, o3]; a position outside the list leaves the cursor
+    // where it is, any inside it is reached from off the list, forward and
+    // back.
+    EXPECT_EQ(0, list.Seek(-1));
+    EXPECT_EQ(0, list.Seek(3));
+    EXPECT_TRUE(list.EndOfList());
+    const struct {
+        int position;
+        WyObject* object;
+    } seeks[] = {{0, o[5]}, {2, o[3]}, {1, o[1]}, {0, o[5]}};
+    for (const auto& k : seeks) {
+        EXPECT_EQ(1, list.Seek(k.position)) << k.position;
+        EXPECT_EQ(k.position, list.GetPosition());
+        EXPECT_EQ(k.object, list.GetData()) << k.position;
+    }
 }
 
 // Clearing lowers the highest index to the highest slot still taken.
