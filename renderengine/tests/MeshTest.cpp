@@ -134,7 +134,15 @@ TEST_F(Wy3DMesh, DeleteIsolatedVerticesRenumbersFacesAndLines) {
     f[0].V[2] = 1;
     ASSERT_EQ(1, WyMesh_SetLineCount(mesh, 1));
     WyMesh_GetLinesPtr(mesh)[0] = WyLine{{3, 4}};
+    // The material groups built before (the vertex indices drawn) are
+    // built again with the new numbers.
+    ASSERT_EQ(1, WyMesh_GetMaterialCount(mesh));
     ASSERT_EQ(1, WyMesh_DeleteIsolatedVertices(mesh));
+    WyMeshDesc d{};
+    WyMesh_GetMeshDesc(mesh, &d);
+    EXPECT_EQ(0u, d.Flags & 0x5);
+    ASSERT_EQ(1, WyMesh_GetMaterialCount(mesh));
+    EXPECT_EQ((std::vector<uint16_t>{0, 2, 1}), static_cast<WyMesh*>(mesh)->groups[0].indices);
     ASSERT_EQ(4, WyMesh_GetVertexCount(mesh));
     f = WyMesh_GetFacesPtr(mesh);
     EXPECT_EQ(0, f[0].V[0]);
@@ -173,6 +181,12 @@ TEST_F(Wy3DMesh, BoundsOfOneVertexAndOfMany) {
     // The radius reaches from the barycentre to the farthest vertex.
     EXPECT_EQ(WyVector(0, 2, 3), static_cast<WyMesh*>(mesh)->GetBaryCenter());
     EXPECT_FLOAT_EQ(1.0f, static_cast<WyMesh*>(mesh)->GetRadius());
+    // The first vertex counts like the others, farthest or not.
+    ASSERT_EQ(1, WyMesh_SetVertexCount(mesh, 3));
+    const WyVector far[] = {{4, 0, 0}, {0, 0, 0}, {-1, 0, 0}};
+    for (int i = 0; i < 3; ++i) Vertices()[i].Position = far[i];
+    EXPECT_EQ(WyVector(1, 0, 0), static_cast<WyMesh*>(mesh)->GetBaryCenter());
+    EXPECT_FLOAT_EQ(3.0f, static_cast<WyMesh*>(mesh)->GetRadius());
 }
 
 // A prelit mesh is transparent when one vertex colour is not fully opaque.
