@@ -110,6 +110,17 @@ TEST_F(Wy3DClassify, TransparentMeshAnswerFollowsMaterialChanges) {
     wy3d::SetTransparencyChanged(false);
     WyMaterial_SetMaterialDesc(mat, &d);
     EXPECT_FALSE(wy3d::TransparencyChanged());
+    // A copy over it that brings back the opaque blend counts as a change
+    // too; copying the same again does not.
+    WyObject* opaque = static_cast<WyObject*>(Wy3DCreateObject(0x801, "o"));
+    WyObject* into = mat;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        wy3d::SetTransparencyChanged(false);
+        ASSERT_EQ(1, Wy3DCreateCopy(nullptr, opaque, &into));
+        EXPECT_EQ(pass == 0, wy3d::TransparencyChanged());
+        EXPECT_FALSE(m->mesh->IsTransparent());
+    }
 }
 
 }  // namespace

@@ -206,8 +206,39 @@ TEST_F(Wy3DObjects, MaterialCopiesCarryEveryField) {
     WyMaterialDesc a{}, b{};
     WyMaterial_GetMaterialDesc(source, &a);
     WyMaterial_GetMaterialDesc(copy, &b);
+    EXPECT_EQ(0, std::memcmp(&d, &a, sizeof a));  // the source reads back as written
     EXPECT_EQ(0, std::memcmp(&a, &b, sizeof a));
     EXPECT_EQ(12.5f, b.Power);
+}
+
+// A 3D sprite's copy takes its mode, material, size and offset; its texture
+// coordinates and vertex colours stay the copy's own.
+TEST_F(Wy3DObjects, SpriteCopiesCarryModeMaterialSizeAndOffset) {
+    WyObject* source = Create(0x20201, "S");
+    WyObject* material = Create(0x801, "M");
+    WySprite3DDesc d{};
+    ASSERT_EQ(1, WySprite3D_GetSpriteDesc(source, &d));
+    const WySprite3DDesc fresh = d;
+    d.Mode = 3;
+    d.Material = reinterpret_cast<WyMaterial*>(material);
+    d.HalfWidth = 2.5f, d.HalfHeight = 1.5f, d.OffsetX = 0.5f, d.OffsetY = 0.25f;
+    d.LeftU = 0.1f, d.TopV = 0.2f, d.RightU = 0.3f, d.BottomV = 0.4f;
+    d.Color = 0x80FF0000u, d.SpecularColor = 0x00102030u;
+    ASSERT_EQ(1, WySprite3D_SetSpriteDesc(source, &d));
+    WyObject* copy = nullptr;
+    ASSERT_EQ(1, Wy3DCreateCopy("S2", source, &copy));
+    ASSERT_EQ(0x20201u, WyObject_GetClassID(copy));
+    WySprite3DDesc c{};
+    ASSERT_EQ(1, WySprite3D_GetSpriteDesc(copy, &c));
+    EXPECT_EQ(3, c.Mode);
+    EXPECT_EQ(d.Material, c.Material);
+    EXPECT_EQ(2.5f, c.HalfWidth);
+    EXPECT_EQ(1.5f, c.HalfHeight);
+    EXPECT_EQ(0.5f, c.OffsetX);
+    EXPECT_EQ(0.25f, c.OffsetY);
+    EXPECT_EQ(fresh.LeftU, c.LeftU);
+    EXPECT_EQ(fresh.BottomV, c.BottomV);
+    EXPECT_EQ(fresh.Color, c.Color);
 }
 
 // A long list finds a removed object through its index rather than a walk:

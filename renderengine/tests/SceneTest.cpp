@@ -761,6 +761,55 @@ TEST_F(Wy3DScene, ScaleKeepsTheTurnAndThePlace) {
     EXPECT_EQ(turned.GetRow(3), m->world.GetRow(3));
 }
 
+// A 3D sprite's box is that of its rectangle; a new size shows in it only
+// once its matrices change.
+TEST_F(Wy3DScene, SpriteBoxFollowsItsMatricesNotItsSize) {
+    WyObject* s = Create(0x20201, "s");
+    WySprite3DDesc d{};
+    WySprite3D_GetSpriteDesc(s, &d);
+    d.Mode = 3;
+    d.HalfWidth = 2, d.HalfHeight = 1;
+    WySprite3D_SetSpriteDesc(s, &d);
+    WyMatrix t = Translation(10, 0, 0);
+    WyMoveable_SetWorldMatrix(s, &t, 0);
+    WyBbox box;
+    ASSERT_EQ(1, WyMoveable_GetBoundingBox(s, &box, 0));
+    EXPECT_EQ(WyVector(12, 1, 0), box.Max);
+    EXPECT_EQ(WyVector(8, -1, 0), box.Min);
+    d.HalfWidth = 4, d.HalfHeight = 3;
+    WySprite3D_SetSpriteDesc(s, &d);
+    ASSERT_EQ(1, WyMoveable_GetBoundingBox(s, &box, 0));
+    EXPECT_EQ(WyVector(12, 1, 0), box.Max);
+    t = Translation(20, 0, 0);
+    WyMoveable_SetWorldMatrix(s, &t, 0);
+    ASSERT_EQ(1, WyMoveable_GetBoundingBox(s, &box, 0));
+    EXPECT_EQ(WyVector(24, 3, 0), box.Max);
+    EXPECT_EQ(WyVector(16, -3, 0), box.Min);
+}
+
+// A 3D sprite's frustum test takes its rectangle where its world matrix
+// puts it.
+TEST_F(Wy3DScene, SpriteFrustumTestPlacesItsRectangle) {
+    WyDevice* device = static_cast<WyDevice*>(Wy3DCreateObject(0x1001, "dev"));
+    WyObject* s = Create(0x20201, "s");
+    WyVector origin(0, 0, 5), end(0, 0, 4);
+    WyMoveable_RayIntersection(s, &origin, &end, nullptr, nullptr);  // the rectangle is computed
+    const struct {
+        float x;
+        int inView;
+        uint32_t flags;  // of 0x600
+    } rows[] = {{5, 0, 0x400}, {0, 1, 0x200}, {0.5f, 1, 0}, {-3, 0, 0x400}};
+    WyMoveableDesc md{};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.x);
+        WyMatrix t = Translation(r.x, 0, 0);
+        WyMoveable_SetWorldMatrix(s, &t, 0);
+        EXPECT_EQ(r.inView, WyMoveable_IsInViewFrustrum(s, device));
+        WyMoveable_GetMoveableDesc(s, &md);
+        EXPECT_EQ(r.flags, md.Flags & 0x600);
+    }
+}
+
 // A moveable's radius is its mesh's, scaled by the largest axis scale of
 // its world matrix.
 TEST_F(Wy3DScene, RadiusFollowsTheLargestScale) {
