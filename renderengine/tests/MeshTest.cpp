@@ -51,7 +51,8 @@ TEST_F(Wy3DMesh, PointersAndStridesFollowTheLitMode) {
     EXPECT_EQ(base + 24, WyMesh_GetTextureCoordinatesPtr(mesh, &stride, -1));
     EXPECT_EQ(nullptr, WyMesh_GetTextureCoordinatesPtr(mesh, &stride, 0));
     WyMeshDesc d{0, 0x0A | 0x80};
-    WyMesh_SetMeshDesc(mesh, &d);
+    EXPECT_EQ(0, WyMesh_SetMeshDesc(mesh, nullptr));
+    ASSERT_EQ(1, WyMesh_SetMeshDesc(mesh, &d));
     EXPECT_EQ(base + 12, WyMesh_GetNormalsPtr(mesh, &stride));
     EXPECT_EQ(32, stride);
 }

@@ -439,6 +439,19 @@ TEST_F(Wy3DObjects, DriverDescriptionListsModesOnceWithoutDuplicates) {
     EXPECT_STREQ("", Wy3DErrorToString(-1));
 }
 
+// Registering the main window again binds the driver anew: the modes it
+// describes then are asked for again, not those of the driver bound before.
+TEST_F(Wy3DObjects, RegisteringAgainAsksTheDriverForItsModesAgain) {
+    wytest::RecorderLog::SetModes({{640, 480, 60, 0x0C | 1}});
+    ASSERT_EQ(1, Wy3DGetDriverDescription(0)->ModeCount);
+    ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
+    wytest::RecorderLog::SetModes({{800, 600, 60, 0x0C | 3}, {1024, 768, 75, 0x0C | 3}});
+    WyDriverDesc* d = Wy3DGetDriverDescription(0);
+    ASSERT_EQ(2, d->ModeCount);
+    EXPECT_EQ(800, d->Modes[0].Width);
+    EXPECT_EQ(1024, d->Modes[1].Width);
+}
+
 TEST_F(Wy3DObjects, DriverDescriptionAlwaysHoldsTheFourTextureFormats) {
     const struct {
         int bpp;
