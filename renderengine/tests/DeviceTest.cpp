@@ -86,6 +86,18 @@ TEST_F(Wy3DDevice, FailuresAreReported) {
     EXPECT_EQ(1, CountStarting(Take(), "CreateContext("));
 }
 
+// A full-screen device is made on its window at the size asked for; when
+// the window cannot be moved to full screen it stays a windowed device of
+// that size.
+TEST_F(Wy3DDevice, FullScreenCreationKeepsTheSizeWhenTheSwitchFails) {
+    wytest::RecorderLog::Clear();
+    EXPECT_EQ(0, WyDevice_CreateFullScreenDevice(device, 0, kWindow, 640, 480, 32));
+    EXPECT_EQ(0, Wy3DInFullScreen());
+    EXPECT_TRUE(Has(Take(), "glViewport(0,0,640,480)"));
+    EXPECT_EQ(640, Desc().Width);
+    EXPECT_EQ(480, Desc().Height);
+}
+
 TEST_F(Wy3DDevice, ResizeChangesTheModeAndTheViewport) {
     Create(640, 480);
     ASSERT_EQ(1, WyDevice_ResizeDevice(device, 320, 240));
@@ -329,6 +341,8 @@ TEST_F(Wy3DDevice, TransformVerticesClipFlags) {
     ASSERT_EQ(1, WyDevice_TransformVertices(device, 1, &t, nullptr));
     EXPECT_FLOAT_EQ(320, screen[0]);
     EXPECT_FLOAT_EQ(240, screen[1]);
+    // No point to transform: nothing done.
+    for (int count : {0, -1}) EXPECT_EQ(0, WyDevice_TransformVertices(device, count, &t, nullptr)) << count;
     t.Screen = nullptr;
     EXPECT_EQ(0, WyDevice_TransformVertices(device, 1, &t, nullptr));
     float out[3];

@@ -269,6 +269,36 @@ TEST_F(Wy3DDrawing, LitMeshSendsItsLitColours) {
     EXPECT_EQ(2, s.SceneFaces);
 }
 
+// Raw primitives drawn with lighting are lit in the material made current
+// on the device, whichever was lit before them.
+TEST_F(Wy3DDrawing, LitPrimitivesTakeTheCurrentMaterial) {
+    SetAmbient(0x00FFFFFF);
+    WyMaterial* drawn = Material(1);
+    drawn->ambient = WyColor(0.5f, 0.25f, 0.125f, 1);
+    Square(0, 0, 10, 1, drawn);
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    const WyVector p[3] = {{0, 0, 10}, {1, 0, 10}, {0, 1, 10}};
+    const WyVector n[3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    WyDrawPrimitiveData d{};
+    d.VertexCount = 3, d.Transform = 1, d.Lighting = 1;
+    d.Positions = p, d.PositionStride = 12, d.Normals = n, d.NormalStride = 12;
+    const struct {
+        WyColor ambient;
+        const char* colour;
+    } rows[] = {{WyColor(0.25f, 0, 0, 1), "glColor4fv(0.25,0,0,1)"},
+                {WyColor(0, 0.75f, 0, 1), "glColor4fv(0,0.75,0,1)"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.colour);
+        WyMaterial* m = Material(1);
+        m->ambient = r.ambient;
+        ASSERT_EQ(1, WyMaterial_SetAsCurrent(m, device));
+        Take();
+        ASSERT_EQ(1, WyDevice_DrawPrimitive(device, 4, nullptr, 0, &d));
+        const Calls c = Take();
+        EXPECT_EQ(3, std::count(c.begin(), c.end(), std::string(r.colour)));
+    }
+}
+
 // --- the scene pass -------------------------------------------------------------------------------
 
 // The scene pass looks through its camera: the view is the inverse of the
@@ -594,6 +624,12 @@ TEST_F(Wy3DDrawing, RectPickIgnoresTheCornerOrder) {
     EXPECT_EQ(std::set<void*>{right}, pick(230, 195, 250, 205, 0));
     EXPECT_EQ(std::set<void*>{right}, pick(250, 205, 230, 195, 0));
     EXPECT_EQ(std::set<void*>{}, pick(250, 205, 230, 195, 1));
+    // Edges count as overlapping: a selection whose right edge is the
+    // square's left one probes it there, and the probe meets its edge.
+    int squareLeft = -1;
+    for (int i = 0; i < device->pickCount; ++i)
+        if (device->pickRecords[i].moveable == right) squareLeft = device->pickRecords[i].rect[0];
+    EXPECT_EQ(std::set<void*>{right}, pick(squareLeft - 20, 195, squareLeft, 205, 0)) << squareLeft;
     EXPECT_EQ(0, WyDevice_RectPick(device, 0, 0, 1, 1, nullptr, 0));
 }
 
