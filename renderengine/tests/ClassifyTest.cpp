@@ -81,6 +81,20 @@ TEST_F(Wy3DClassify, ListsByTransparencyFlagsAndFrustum) {
         EXPECT_FALSE(Has(scene->transparent, m));
     }
     EXPECT_TRUE(away->flags & WYMOVEABLE_OUTSIDE);
+    // A 3D sprite goes by its material's transparency.
+    auto* clearSprite = static_cast<WySprite3D*>(Wy3DCreateObject(0x20201, "glass sprite"));
+    clearSprite->material = glass;
+    auto* plainSprite = static_cast<WySprite3D*>(Wy3DCreateObject(0x20201, "plain sprite"));
+    for (WySprite3D* sp : {clearSprite, plainSprite}) {
+        WyMatrix t;
+        t.SetRow(3, WyVector(0, 0, 0.5f));
+        sp->SetWorldMatrix(t, 0);
+        scene->AttachObject(sp);
+    }
+    Classify();
+    EXPECT_TRUE(Has(scene->transparent, clearSprite));
+    EXPECT_FALSE(Has(scene->opaque, clearSprite));
+    EXPECT_TRUE(Has(scene->opaque, plainSprite));
 }
 
 TEST_F(Wy3DClassify, ChildrenOfAWhollyVisibleHierarchyAreNotTestedAgain) {

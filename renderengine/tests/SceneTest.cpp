@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Wy3DApi.h"
@@ -672,9 +673,20 @@ TEST_F(Wy3DScene, SortCountNeverExceedsTheRecord) {
     WySceneDesc sd{};
     WyScene_GetSceneDesc(scene, &sd);
     sd.SortCount = 40;
+    // Every pair of the record is kept and read back.
+    for (int i = 0; i < 16; ++i) {
+        sd.SortFunctions[i] =
+            reinterpret_cast<std::remove_reference_t<decltype(sd.SortFunctions[i])>>(static_cast<intptr_t>(0x1000 + i));
+        sd.SortArguments[i] = reinterpret_cast<void*>(static_cast<intptr_t>(0x2000 + i));
+    }
     WyScene_SetSceneDesc(scene, &sd);
-    WyScene_GetSceneDesc(scene, &sd);
-    EXPECT_EQ(16, sd.SortCount);
+    WySceneDesc back{};
+    WyScene_GetSceneDesc(scene, &back);
+    EXPECT_EQ(16, back.SortCount);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(sd.SortFunctions[i], back.SortFunctions[i]) << i;
+        EXPECT_EQ(sd.SortArguments[i], back.SortArguments[i]) << i;
+    }
     EXPECT_EQ(0, WyScene_SetSceneDesc(scene, nullptr));
 }
 
