@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "Reader3DS.h"
+#include "zelktest/TestSupport.h"
 #include "zelktest/Writer3DS.h"
 
 namespace {
@@ -33,6 +35,24 @@ TEST(Reader3DSParts, TheChunkTable) {
     EXPECT_EQ(Reader3DS::FindChunkHandler(0x4D4D), 4);
     EXPECT_STREQ(ChunkTable3DS[Reader3DS::FindChunkHandler(0x8000)].name, "App Data");
     EXPECT_EQ(Reader3DS::FindChunkHandler(0x1234), -1);
+}
+
+// A file read whole is closed: reading many leaves no handle open.
+TEST(Reader3DSParts, AFileReadLeavesNoHandleOpen) {
+    zelktest::TempDir dir;
+    const auto path = dir / "scene.3ds";
+    ASSERT_TRUE(zelktest::WriteFile(path, "abcdefgh"));
+    auto openHandles = [] {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    const int before = openHandles();
+    for (int i = 0; i < 8; ++i) {
+        Reader3DS r(path.string().c_str());
+        ASSERT_TRUE(r.HasData());
+    }
+    EXPECT_EQ(before, openHandles());
 }
 
 TEST(Reader3DSParts, ReadsStopAtTheEndOfTheData) {
