@@ -57,9 +57,12 @@ int WyMesh::SetVertexCount(int count) {
         const size_t old = vertices.size();
         if (!Resize(vertices, static_cast<size_t>(count))) return 0;
         for (size_t i = old; i < vertices.size(); ++i) vertices[i].Position = WyVector(0, 0, 0);
+        // A channel without a material keeps coordinates too (a copy's, or
+        // one whose material was taken away): they are handed out for every
+        // vertex once it has one again, so they follow the count as well.
         for (int c = 0; c < channelCount; ++c) {
             Channel& ch = channels[c];
-            if (ch.material && Resize(ch.uv, static_cast<size_t>(count))) ch.hasCoords = true;
+            if ((ch.material || ch.hasCoords) && Resize(ch.uv, static_cast<size_t>(count))) ch.hasCoords = true;
         }
     }
     vertexCount = count > 0 ? count : 0;

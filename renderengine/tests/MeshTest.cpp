@@ -110,6 +110,31 @@ TEST_F(Wy3DMesh, ChannelsFillEightSlotsAndCloseGapsOnRemoval) {
     EXPECT_EQ(0, WyMesh_RemoveChannel(mesh, nullptr));
 }
 
+// A channel whose material was taken away while the mesh grew hands out
+// coordinates for every vertex once its material is back: those it had,
+// then new ones.
+TEST_F(Wy3DMesh, AChannelWithoutAMaterialGrowsWithTheMesh) {
+    ASSERT_EQ(1, WyMesh_SetVertexCount(mesh, 2));
+    Vertices()[1].U = 0.5f;
+    WyObject* m = Material("m");
+    ASSERT_EQ(0, WyMesh_AddChannel(mesh, m, 1));
+    WyChannelDesc cd{};
+    ASSERT_EQ(1, WyMesh_GetChannelDesc(mesh, 0, &cd));
+    cd.Material = nullptr;
+    ASSERT_EQ(1, WyMesh_SetChannelDesc(mesh, 0, &cd));
+    ASSERT_EQ(1, WyMesh_SetVertexCount(mesh, 50));
+    cd.Material = reinterpret_cast<WyMaterial*>(m);
+    ASSERT_EQ(1, WyMesh_SetChannelDesc(mesh, 0, &cd));
+    int stride = 0;
+    auto* uv = static_cast<float*>(WyMesh_GetTextureCoordinatesPtr(mesh, &stride, 0));
+    ASSERT_NE(nullptr, uv);
+    ASSERT_EQ(8, stride);
+    EXPECT_EQ(0.5f, uv[2]);  // kept
+    ASSERT_LE(50u, static_cast<WyMesh*>(mesh)->channels[0].uv.size());
+    for (int i = 0; i < 50; ++i) uv[2 * i] = uv[2 * i + 1] = float(i);
+    EXPECT_EQ(49.0f, uv[99]);
+}
+
 TEST_F(Wy3DMesh, OneRemovalTakesEveryChannelOfTheMaterial) {
     WyObject* m = Material("shared");
     WyObject* other = Material("other");
