@@ -308,6 +308,10 @@ TEST(KernelLifecycle, LibraryKnowsItsOwnModule) {
 TEST(KernelLifecycle, TheFirstFrameAfterAnotherInitIsMeasuredFromThatInit) {
     Engine e;
     QzTimeManager* tm = QzGetTimeManager();
+    struct HandClock {
+        QzTimeManager* tm;
+        ~HandClock() { tm->SetClockSources(nullptr, nullptr); }
+    } clock{tm};
     tm->SetClockSources(&Milliseconds, &Ticks);
     ASSERT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
     gTicks = 1000000;
@@ -324,5 +328,4 @@ TEST(KernelLifecycle, TheFirstFrameAfterAnotherInitIsMeasuredFromThatInit) {
     tm->PreProcess();
     QzGetProfileStats(&last);
     EXPECT_EQ(last.TotalFrameTime, 0.0f);
-    tm->SetClockSources(nullptr, nullptr);
 }
