@@ -11,6 +11,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzTimeManager.h"
 #include "WyImage.h"
 #include "kernel_fixtures.h"
 #include "sys/module.h"
@@ -48,6 +49,11 @@ struct Engine {
     HostWindow window;
     Engine() { QzParseRenderDll(folder.Path().c_str()); }
 };
+
+// A hand-driven clock for the time manager.
+std::int64_t gTicks = 0;
+std::int64_t Ticks() { return gTicks; }
+float Milliseconds() { return static_cast<float>(gTicks) / 10000.0f; }
 
 }  // namespace
 
@@ -297,4 +303,29 @@ TEST(KernelLifecycle, LibraryKnowsItsOwnModule) {
     char path[4096] = {};
     ASSERT_GT(GetModuleFileNameA(static_cast<HMODULE>(QzGetEngineModule()), path, sizeof path), 0u);
     EXPECT_NE(std::string(path).find("libQz2"), std::string::npos) << path;
+}
+
+TEST(KernelLifecycle, TheFirstFrameAfterAnotherInitIsMeasuredFromThatInit) {
+    Engine e;
+    QzTimeManager* tm = QzGetTimeManager();
+    struct HandClock {
+        QzTimeManager* tm;
+        ~HandClock() { tm->SetClockSources(nullptr, nullptr); }
+    } clock{tm};
+    tm->SetClockSources(&Milliseconds, &Ticks);
+    ASSERT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
+    gTicks = 1000000;
+    tm->PreProcess();
+    gTicks += 500000;
+    tm->PreProcess();
+    QzStats last{};
+    QzGetProfileStats(&last);
+    EXPECT_GT(last.TotalFrameTime, 0.0f);
+    ASSERT_EQ(QzEnd(), QZ_OK);
+    // The time spent between the two runs is no frame's.
+    gTicks += 500000;
+    ASSERT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
+    tm->PreProcess();
+    QzGetProfileStats(&last);
+    EXPECT_EQ(last.TotalFrameTime, 0.0f);
 }

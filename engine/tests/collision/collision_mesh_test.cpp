@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "Qz2/QzCollisionGeometry.h"
 #include "ZelkCollision.h"
@@ -22,11 +23,22 @@ Mesh BigTriangle(float z) {
     return m;
 }
 
+// The same triangle across the middle of the box on another axis (0 for x,
+// 1 for y), through 0 on it.
+Mesh BigTriangleAcross(int axis) {
+    Mesh m;
+    m.vertices = {{-10, -10, 0}, {10, -10, 0}, {0, 20, 0}};
+    for (WyVector& v : m.vertices) std::swap(v[axis], v[2]);
+    m.AddFace(0, 1, 2);
+    return m;
+}
+
 TEST(BoxFace, VertexEdgeAndDiagonalContacts) {
     const WyMatrix id;
     // A large triangle through the middle of the box: no vertex inside, no
     // edge through the box, found by the box diagonals.
     EXPECT_EQ(G::BoxFaceIntersection(kUnit, id, BigTriangle(0).View(), id), 1);
+    for (int axis : {0, 1}) EXPECT_EQ(G::BoxFaceIntersection(kUnit, id, BigTriangleAcross(axis).View(), id), 1) << axis;
     EXPECT_EQ(G::BoxFaceIntersection(kUnit, id, BigTriangle(0).View(), Translation(0, 0, 5)), 0);
     // The box frame moved to meet the lifted triangle.
     EXPECT_EQ(G::BoxFaceIntersection(kUnit, Inverse(Translation(0, 0, 5)), BigTriangle(0).View(), Translation(0, 0, 5)),

@@ -73,6 +73,8 @@ TEST_F(GridManagerTest, DefaultTypesAfterInit) {
     WyColor c;
     ASSERT_EQ(GM()->GetAssociatedColor(0, &c), 0);
     EXPECT_EQ(c.r, 0.0f);
+    EXPECT_EQ(c.g, 0.0f);
+    EXPECT_EQ(c.b, 0.0f);
     EXPECT_EQ(c.a, 1.0f);
     ASSERT_EQ(GM()->GetAssociatedColor(1, &c), 0);
     EXPECT_EQ(Bits(c.r), 0x3F68E8E9u);
@@ -170,6 +172,11 @@ TEST_F(GridManagerTest, ColoursAndParametersOutsideTheTable) {
     EXPECT_EQ(GM()->SetAssociatedParam(7, QzGUID{1, 2}), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(GM()->SetAssociatedParam(1, QzGUID{1, 2}), 0);
     EXPECT_EQ(GM()->GetAssociatedParam(1), (QzGUID{1, 2}));
+    // The invalid type is in the table too.
+    EXPECT_EQ(GM()->SetAssociatedParam(0, QzGUID{3, 4}), 0);
+    EXPECT_EQ(GM()->GetAssociatedParam(0), (QzGUID{3, 4}));
+    EXPECT_EQ(GM()->SetAssociatedParam(-1, QzGUID{1, 2}), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(GM()->GetAssociatedParam(-1), (QzGUID{0x1CB10760, 0x419F50C5}));
 }
 
 TEST_F(GridManagerTest, ClearAllForgetsUserTypes) {

@@ -320,6 +320,24 @@ TEST(ParamsConverters, ContainerTypesOwnTheirValues) {
     QzStateChunk* c = nullptr;
     chunkParam->GetValue(&c, 0);
     ASSERT_NE(c, nullptr);
+    // Its save and load, reached through the type's record, copy the chunk
+    // out; without a slot for the chunk, or without a parameter, they do
+    // nothing.
+    QZ_PARAMETER_TYPE* ct = QzGetParameterManager()->GetParameterTypeDescription(chunkParam->GetType());
+    ASSERT_NE(ct->SaveLoadFunction, nullptr);
+    QzStateChunk* saved = nullptr;
+    ct->SaveLoadFunction(chunkParam, &saved, QZ_PARAMSAVE);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_NE(saved, c);
+    DeleteQzStateChunk(saved);
+    saved = nullptr;
+    ct->SaveLoadFunction(nullptr, &saved, QZ_PARAMSAVE);
+    EXPECT_EQ(saved, nullptr);
+    ct->SaveLoadFunction(chunkParam, nullptr, QZ_PARAMSAVE);
+    ct->SaveLoadFunction(chunkParam, nullptr, QZ_PARAMLOAD);
+    QzStateChunk* still = nullptr;
+    chunkParam->GetValue(&still, 0);
+    EXPECT_EQ(still, c);
 
     int before = CurvesMade();
     QzParameterOut* curve = Out("2D Curve");

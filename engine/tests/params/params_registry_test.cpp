@@ -503,6 +503,10 @@ TEST(ParamsRegistry, OperationTypesByNameAndGuid) {
     EXPECT_STREQ(PM()->OperationGuidToName(add), "Test Addition");
     EXPECT_EQ(PM()->OperationNameToCode("Test Additio"), QZERR_UNKNOWNOPERATION);  // names match whole
     EXPECT_EQ(PM()->OperationNameToCode(nullptr), -1);
+    // Entries are reached by code only within the table.
+    EXPECT_EQ(PM()->GetOperationEntry(code)->Guid, add);
+    EXPECT_EQ(PM()->GetOperationEntry(-1), nullptr);
+    EXPECT_EQ(PM()->GetOperationEntry(PM()->GetOperationTypesCount()), nullptr);
 
     // Long names are kept and matched on their first 30 characters.
     const char* longName = "An operation with a very long name indeed";

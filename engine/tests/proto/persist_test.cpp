@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ProtoSupport.h"
@@ -11,6 +12,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzStateChunk.h"
+#include "QzTestConsole.h"
 
 using prototest::Nothing;
 
@@ -209,8 +211,11 @@ TEST(BehaviorState, ReadingAStateTellsACallbackThatAsks) {
         QzStateChunk* state = s.g->SaveState(0x100);
         s.g->SetCallbackFunction(Hear, mask, nullptr);
         gHeard.clear();
+        qztest::Console console;
         ASSERT_EQ(s.g->ReadState(state), 0);
         EXPECT_EQ(gHeard, mask ? std::vector<int>{QZCB_READSTATE} : std::vector<int>{});
+        // The sub-behaviors end the state; reading them reads nothing past it.
+        EXPECT_EQ(console.Lines(), std::vector<std::string>{});
         DeleteQzStateChunk(state);
     }
 }

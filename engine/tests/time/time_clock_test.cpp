@@ -148,7 +148,10 @@ TEST(TimeClock, StatisticsRollOverAtEachFrame) {
     current->BuildingBlockCalls = 5;
     current->LinksTested = 6;
     current->DelayedLinksQueued = 8;
+    current->UserProfile0 = 1.0f;
+    current->UserProfile1 = 1.0f;
     current->UserProfile2 = 1.0f;
+    current->UserProfile3 = 1.0f;
     Frame(clock, 50.0);
 
     QzStats last{};

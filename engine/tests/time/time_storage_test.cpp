@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
@@ -276,6 +278,51 @@ TEST(TimeStorage, SaveAndLoadRoundTrip) {
     EXPECT_EQ(static_cast<ScriptTimeEventBase*>(la->GetEvent(0))->GetScript(), walk->GetID());
     EXPECT_EQ(static_cast<TimeEventSynchro*>(la->GetEvent(5))->GetSynchro(), loaded);
     EXPECT_EQ(la->GetCurrentEvent(), la->Begin());
+}
+
+TEST(TimeStorage, SaveAndLoadKeepEachSceneAndObjectApart) {
+    Stage s;
+    Obj* bike = new Obj(QZCID_BEOBJECT, "Bike");
+    bike->JoinScene(s.scene);
+    QzScene* other = CreateQzScene("Other");
+    s.car->JoinScene(other);
+    TM()->AddTimeLine(AsBeObject(s.car))->SetName("Car 1");
+    TM()->AddTimeLine(AsBeObject(s.car))->SetName("Car 2");
+    TM()->AddTimeLine(AsBeObject(bike))->SetName("Bike 1");
+    timetest::SetCurrentScene(other);
+    TM()->AddTimeLine(AsBeObject(s.car))->SetName("Car elsewhere");
+    Chunk chunk(TM()->SaveData(nullptr, 0));
+    ASSERT_TRUE(chunk);
+    TM()->PostClearAll();
+    ASSERT_EQ(TM()->LoadData(chunk.get(), nullptr, 0), QZ_OK);
+
+    struct Case {
+        QzScene* scene;
+        QzObject* object;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {{s.scene, s.car, {"Car 1", "Car 2"}},
+                          {s.scene, bike, {"Bike 1"}},
+                          {other, s.car, {"Car elsewhere"}},
+                          {other, bike, {}}};
+    for (const Case& c : cases) {
+        timetest::SetCurrentScene(c.scene);
+        QzBeObject* o = AsBeObject(c.object);
+        ASSERT_EQ(TM()->GetTimeLineCount(o), static_cast<int>(c.names.size())) << c.object->GetName();
+        for (int i = 0; i < static_cast<int>(c.names.size()); ++i)
+            EXPECT_STREQ(TM()->GetTimeLine(o, i)->GetName(), c.names[i].c_str()) << c.object->GetName();
+    }
+    EXPECT_EQ(TM()->GetTimeLineSceneCount(), 2);
+
+    // Lines of an object gone since the save belong to no object.
+    chunk.reset(TM()->SaveData(nullptr, 0));
+    TM()->PostClearAll();
+    QzDestroyObject(bike);
+    timetest::SetCurrentScene(s.scene);
+    ASSERT_EQ(TM()->LoadData(chunk.get(), nullptr, 0), QZ_OK);
+    ASSERT_EQ(TM()->GetTimeLinedObjectsCount(), 2);
+    EXPECT_EQ(TM()->GetTimeLinedObjects(0), AsBeObject(s.car));
+    EXPECT_EQ(TM()->GetTimeLinedObjects(1), nullptr);
 }
 
 TEST(TimeStorage, ALoopFromTheFirstEventComesBackLinked) {
