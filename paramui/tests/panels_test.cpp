@@ -477,7 +477,7 @@ TEST_F(Panels, ObjectAnimationListsFollowTheOwningEntity) {
         a->SetFlags(static_cast<QZ_OBJECTANIMATION_FLAGS>(a->GetFlags() | flags));
         return a;
     };
-    animationOf(box, "slide", QZ_OBJECTANIMATION_FLAGS{});
+    QzObjectAnimation* slide = animationOf(box, "slide", QZ_OBJECTANIMATION_FLAGS{});
     animationOf(box, nullptr, QZ_OBJECTANIMATION_FLAGS{});
     animationOf(box, "mark", QZOBJANIM_TRANSITIONMARK2);
     animationOf(ball, "bounce", QZ_OBJECTANIMATION_FLAGS{});
@@ -486,6 +486,16 @@ TEST_F(Panels, ObjectAnimationListsFollowTheOwningEntity) {
     HWND panel = panels->Add(p);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(ComboTexts(panel, 1071), (std::vector<std::string>{"slide", "(unnamed)"}));
+    // A choice in the list is told to the host, which applies it.
+    const int before = panels->changed;
+    HWND list = GetDlgItem(panel, 1071);
+    SendMessage(list, CB_SETCURSEL, 0, 0);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1071, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(panels->changed, before + 1);
+    EXPECT_EQ(Value<QZ_ID>(p), slide->GetID());
+    // So is Enter (its key data: one press of the key with scan code 0x1C).
+    SendMessage(panel, WM_CHAR, VK_RETURN, 0x1C0001);
+    EXPECT_EQ(panels->changed, before + 2);
 }
 
 TEST_F(Panels, PickPressedInsideTheHostPicksNothingAndEndsTheCapture) {
