@@ -8,6 +8,7 @@
 #include <memory>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ParamUiTest.h"
@@ -615,11 +616,22 @@ TEST_F(Panels, FlagsShowOneBoxPerDefinedBit) {
     EXPECT_EQ(Value<std::int32_t>(p), 16 | 2 | 1);
     SendMessage(panel, WM_COMMAND, MAKEWPARAM(1156, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1156)));
     EXPECT_EQ(puitest::ClientRect(panel).bottom, 22);
-    // A box ends an edit: the host hears it from the panel.
-    const int before = panels->changed;
-    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1087, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1087)));
-    EXPECT_EQ(panels->changed, before + 1);
-    EXPECT_EQ(panels->lastChanged, panel);
+    // A box ends an edit: the host hears it from the panel, the first box's as well.
+    for (int id : {1083, 1087}) {
+        const int before = panels->changed;
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
+        EXPECT_EQ(panels->changed, before + 1) << id;
+        EXPECT_EQ(panels->lastChanged, panel);
+    }
+    // Each message of the host is answered 1, with a parameter or without.
+    const LPARAM given = reinterpret_cast<LPARAM>(p);
+    for (auto [m, l] : {std::pair<UINT, LPARAM>{PPM_APPLY, 0},
+                        {PPM_CANCEL, 0},
+                        {PPM_LOAD, given},
+                        {PPM_LOAD, 0},
+                        {PPM_STORE, given},
+                        {PPM_STORE, 0}})
+        EXPECT_EQ(SendMessage(panel, m, 0, l), 1) << m << " " << l;
 }
 
 // Names differing only in case are different entries.
