@@ -17,8 +17,11 @@
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzFloorManager.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/Qz3dObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzParameter.h"
@@ -548,6 +551,92 @@ TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {
     EXPECT_GE(boxes, 1u);
     EXPECT_LE(boxes, 3u);
     EXPECT_GT(distinct, 1);
+}
+
+// On opening the node list is shown and the view list names "Top".
+TEST_F(PathEditor, OpeningShowsTheListAndTheTopView) {
+    bool listShown = false;
+    std::string view;
+    Run({[&](PathEditorDialog& d) {
+        listShown = ::IsWindowVisible(d.List().m_hWnd) != FALSE;
+        HWND views = ::GetDlgItem(d.m_hWnd, 1132);
+        const LRESULT at = ::SendMessage(views, CB_GETCURSEL, 0, 0);
+        char text[32] = {};
+        if (at >= 0) ::SendMessage(views, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+        view = text;
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_TRUE(listShown);
+    EXPECT_EQ(view, "Top");
+}
+
+// Each tool button, clicked, makes its tool the view's.
+TEST_F(PathEditor, ToolButtonsChooseTheirTools) {
+    std::vector<int> chosen;
+    const std::vector<int> tools{paramui::kToolPan,        paramui::kToolZoom,       paramui::kToolMoveNode,
+                                 paramui::kToolCreateNode, paramui::kToolLink2,      paramui::kToolLink1,
+                                 paramui::kToolDeleteNode, paramui::kToolDeleteLink, paramui::kToolFindPath,
+                                 paramui::kToolObstacle};
+    Run({[&](PathEditorDialog& d) {
+        for (int id : tools) {
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(d.m_hWnd, id)));
+            chosen.push_back(d.View().tool);
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_EQ(chosen, tools);
+}
+
+// A press on the dialog's background moves the whole dialog with the cursor.
+TEST_F(PathEditor, PressOnTheBackgroundMovesTheDialog) {
+    RECT before{}, after{};
+    Run({[&](PathEditorDialog& d) {
+        d.GetWindowRect(&before);
+        d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        d.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3 + 30, 3 + 20));
+        d.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3 + 30, 3 + 20));
+        d.GetWindowRect(&after);
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_EQ(after.left - before.left, 30);
+    EXPECT_EQ(after.top - before.top, 20);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+}
+
+// With floors checked, a node is made only over a floor, and linked only
+// to the nodes half-way to which a floor lies as well.
+TEST_F(PathEditor, FloorCheckedNodesLinkOnlyOverFloors) {
+    QzFloorManager* fm = QzGetFloorManager();
+    ASSERT_NE(fm, nullptr);
+    // A floor pad of 2 x 2 units around a point.
+    auto pad = [&](const char* name, float x, float z) {
+        QzMesh* m = CreateQzMesh(name);
+        m->SetVertexCount(4);
+        const WyVector corners[4] = {{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}};
+        for (int i = 0; i < 4; ++i) m->SetVertexPosition(i, &corners[i]);
+        m->SetFaceCount(2);
+        m->SetFaceVertexIndex(0, 0, 2, 1);
+        m->SetFaceVertexIndex(1, 1, 2, 3);
+        m->BuildFaceNormals();
+        Qz3dObject* e = CreateQz3dObject(name);
+        e->SetCurrentMesh(m, 1);
+        e->SetPosition(x, -0.5f, z);
+        QzGetCurrentLevel()->AddObject(e);
+        fm->AddFloorObject(e);
+    };
+    pad("under the node", 10, 10);
+    pad("half-way to the gate", 10, 5);  // the gate is at (10, 0, 0)
+    Run({[&](PathEditorDialog& d) {
+        PathGraph* g = d.Graph();
+        EXPECT_EQ(d.CreateNodeAt("nowhere", WyVector(30, 0, 30), 1, 0, 1, 0.1f, 1.0f), nullptr);
+        Qz3dEntity* made = d.CreateNodeAt("over", WyVector(10, 0, 10), 1, 0, 1, 0.1f, 1.0f);
+        ASSERT_NE(made, nullptr);
+        const int madeIndex = g->GetNodeIndex(made->GetID());
+        std::vector<int> targets;
+        for (PathEdge* e = g->GetNode(madeIndex)->edges; e; e = e->next) targets.push_back(e->target);
+        EXPECT_EQ(targets, std::vector<int>{g->GetNodeIndex(gate->GetID())});
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
 }
 
 }  // namespace
