@@ -25,6 +25,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzRenderContext.h"
 #include "WyArray.h"
 #include "paramui/BehaviorDialogs.h"
 #include "paramui/PathEditor.h"
@@ -637,6 +638,88 @@ TEST_F(PathEditor, FloorCheckedNodesLinkOnlyOverFloors) {
         EXPECT_EQ(targets, std::vector<int>{g->GetNodeIndex(gate->GetID())});
         d.PostMessage(WM_COMMAND, IDCANCEL, 0);
     }});
+}
+
+// The scene box's extents across, up and along each direction; the view's
+// own context draws no 2D sprites, in front or behind.
+TEST_F(PathEditor, EachDirectionReportsItsExtentsAndTheViewDrawsNoSprites) {
+    struct Case {
+        const char* name;
+        float across, up, along;
+    } cases[] = {{"Top", 2, 6, 4},    {"Front", 2, 4, 6}, {"Right", 6, 4, 2},
+                 {"Bottom", 2, 6, 4}, {"Back", 2, 4, 6},  {"Left", 6, 4, 2}};
+    std::vector<std::string> seen, expected;
+    std::uint32_t sprites = 1;
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        if (QzRenderContext* rc = v.Context())
+            sprites = rc->GetCurrentRenderOptions() & (QZRENDER_BACKGROUNDSPRITES | QZRENDER_FOREGROUNDSPRITES);
+        v.sceneBox.Min = WyVector(-1, -2, -3);
+        v.sceneBox.Max = WyVector(1, 2, 3);
+        for (const Case& c : cases) {
+            v.SetViewDirection(c.name);
+            seen.push_back(std::string(c.name) + " " + std::to_string(v.viewSize[0]) + " " +
+                           std::to_string(v.viewSize[1]) + " " + std::to_string(v.viewSize[2]));
+            expected.push_back(std::string(c.name) + " " + std::to_string(c.across) + " " + std::to_string(c.up) + " " +
+                               std::to_string(c.along));
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(sprites, 0u);
+}
+
+// The overlay is blended over the level at 0.6: a node's marker mixes its
+// blue with what lies under it; a link to the first node is drawn too.
+TEST_F(PathEditor, TheOverlayIsBlendedAndLinksToTheFirstNodeShow) {
+    std::uint32_t marker = 0, beside = 0, before = 0, after = 0;
+    bool found = false;
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        PathGraph* g = d.Graph();
+        ASSERT_GE(g->GetNodeCount(), 2);
+        auto* first = g->GetNodeEntity(g->GetNode(0));
+        auto* second = g->GetNodeEntity(g->GetNode(1));
+        ASSERT_TRUE(first && second);
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        const auto centre = [&](Qz3dEntity* e, POINT* at) {
+            WyArray* boxes = g->editInfo ? g->editInfo->boxes : nullptr;
+            for (int i = 0; boxes && i < boxes->GetCount(); ++i) {
+                auto* box = static_cast<paramui::PathHitBox*>(boxes->PositionFind(i));
+                if (box->node != e->GetID()) continue;
+                *at = POINT{(box->rect.left + box->rect.right) / 2, (box->rect.top + box->rect.bottom) / 2};
+                return true;
+            }
+            return false;
+        };
+        const auto pixel = [&](POINT p) -> std::uint32_t {
+            if (!WinReadWindowPixels(v.m_hWnd, &pixels, &w, &h) || p.x < 0 || p.y < 0 || p.x >= w || p.y >= h)
+                return 0xDEADBEEF;
+            return pixels[static_cast<std::size_t>(p.y * w + p.x)] & 0xFFFFFF;
+        };
+        v.Redraw();
+        POINT a{}, b{};
+        found = centre(first, &a) && centre(second, &b);
+        if (!found) return;
+        marker = pixel(POINT{a.x, a.y + 1});
+        beside = pixel(POINT{a.x + 15, a.y + 1});
+        const POINT middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        before = pixel(middle);
+        d.Link(second, first);
+        v.Redraw();
+        after = pixel(middle);
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    ASSERT_TRUE(found);
+    const auto channel = [](std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+    const int blue[3] = {76, 76, 255};  // red, green, blue of the marker's colour
+    for (int k = 0; k < 3; ++k) {
+        const int shift = 16 - 8 * k;
+        const int mixed = (blue[k] * 6 + channel(beside, shift) * 4) / 10;
+        EXPECT_NEAR(channel(marker, shift), mixed, 4) << std::hex << marker << " over " << beside;
+    }
+    EXPECT_NE(after, before);
 }
 
 }  // namespace
