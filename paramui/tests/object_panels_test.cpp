@@ -227,6 +227,10 @@ TEST_F(ObjectPanels, ScriptPanelFollowsTheScriptsOwner) {
     EXPECT_EQ(selected(1103), actor->GetID());
     EXPECT_EQ(texts(1082), (std::vector<std::string>{"bow", "wave"}));
     EXPECT_EQ(selected(1082), wave->GetID());
+
+    // Loading a script the list lacks selects the list's first entry.
+    SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(puitest::NewParameter("Script", "none")));
+    EXPECT_EQ(selected(1082), bow->GetID());
 }
 
 // Whichever entry of the class list is chosen, the first one included.
