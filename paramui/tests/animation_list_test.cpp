@@ -387,4 +387,96 @@ TEST_F(AnimationList, ClicksStepTheCellsAndEditorsCommitOnLeaving) {
     EXPECT_EQ(secondary[150], 7) << "the loop count";
 }
 
+// Both lists centre every column but the primary "Description"; the
+// in-place editor of a cell of the first column is as wide as that column.
+TEST_F(AnimationList, ColumnsAlignAndTheFirstColumnsEditorCoversItsCell) {
+    std::vector<int> formats[2];
+    int columnWidth = 0, editorWidth = 0;
+    Run({[&](HWND d) {
+        int at = 0;
+        for (int id : {1043, 2004}) {
+            for (int c = 0; c < 11; ++c) {
+                LVCOLUMN col{};
+                col.mask = LVCF_FMT;
+                SendDlgItemMessage(d, id, LVM_GETCOLUMN, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+                formats[at].push_back(col.fmt & LVCFMT_JUSTIFYMASK);
+            }
+            ++at;
+        }
+        HWND primary = GetDlgItem(d, 1043);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(1047, BN_CLICKED), 0);
+        DoubleClickCell(primary, 0, 0);
+        columnWidth = static_cast<int>(SendMessage(primary, LVM_GETCOLUMNWIDTH, 0, 0));
+        editorWidth = puitest::WindowSize(GetDlgItem(d, 2002)).cx;
+        PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+    }});
+    std::vector<int> primary(11, LVCFMT_CENTER), secondary(11, LVCFMT_CENTER);
+    primary[10] = LVCFMT_LEFT;
+    EXPECT_EQ(formats[0], primary);
+    EXPECT_EQ(formats[1], secondary);
+    EXPECT_EQ(columnWidth, 45);
+    EXPECT_EQ(editorWidth, 45);
+}
+
+// An animation picked for a secondary row, marked as made for one (bit
+// 0x02000000), gives the row its action: Play Once for bit 0x00040000,
+// else Play Loop for 0x00080000, else the action stays; other bits say
+// nothing of the action.
+TEST_F(AnimationList, APickedSecondaryAnimationGivesItsAction) {
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+        const char* action;
+    } cases[] = {
+        {"loop", 0x02080000u, "Play Loop"},  {"once", 0x02040000u, "Play Once"},
+        {"bit0", 0x02000001u, "Play Once"},  // the row's action before
+        {"loop2", 0x02080000u, "Play Loop"}, {"both", 0x020C0000u, "Play Once"},
+    };
+    for (const Case& c : cases) {
+        QzKeyedAnimation* a = CreateQzKeyedAnimation(c.name);
+        a->SetFlags(c.flags);
+        character->AddAnimation(a);
+    }
+    std::vector<std::string> seen;
+    Run({[&](HWND d) {
+        HWND secondary = GetDlgItem(d, 2004);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(2011, BN_CLICKED), 0);
+        for (const Case& c : cases) {
+            DoubleClickCell(secondary, 0, 2);
+            HWND picker = GetDlgItem(d, 2001);
+            LRESULT at =
+                SendMessage(picker, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(c.name));
+            SendMessage(picker, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+            SetFocus(secondary);
+            puitest::Pump();
+            seen.push_back(CellText(secondary, 0, 2) + " " + CellText(secondary, 0, 1));
+        }
+        PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+    }});
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(std::string(c.name) + " " + c.action);
+    EXPECT_EQ(seen, expected);
+}
+
+// A behavior whose array is missing: its records name no animation, and
+// saving writes -1 for them.
+TEST_F(AnimationList, RecordsWithoutAnArrayNameNoAnimation) {
+    QzObjectArray* kept = Array();
+    Set<QzObjectArray*>(0, nullptr);
+    SetBuffer(1, Golden().At(0, 0).Text(8, "first").At(136, 0xFFFFFFFFu).bytes);
+    Set<std::int32_t>(2, 1);
+    SetBuffer(6, Golden().At(0, 1).At(136, 0xFFFFFFFFu).At(148, 0x0010, 2).bytes);
+    Set<std::int32_t>(7, 1);
+    std::string animations;
+    EXPECT_EQ(Run({[&](HWND d) {
+                  animations = CellText(GetDlgItem(d, 1043), 0, 2) + "|" + CellText(GetDlgItem(d, 2004), 0, 2);
+                  PostMessage(d, WM_COMMAND, IDOK, 0);
+              }}),
+              1);
+    EXPECT_EQ(animations, "|");
+    EXPECT_EQ(Bytes(1)[0], 0xFF);
+    EXPECT_EQ(Bytes(6)[0], 0xFF);
+    Set<QzObjectArray*>(0, kept);
+}
+
 }  // namespace

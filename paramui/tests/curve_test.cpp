@@ -2,6 +2,7 @@
 // zoom, the host's cancel and a curve of many points.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzParameter.h"
 #include "paramui/CurveEditor.h"
+#include "win/winmodal.h"
 
 namespace {
 
@@ -241,6 +243,109 @@ TEST_F(CurvePanel, ManyPointsAllGetHandles) {
     Wy2DVector t{};
     taken->GetPosition(&t);
     EXPECT_NEAR(t.x, p.x, 0.01f);
+}
+
+// A right press on a point opens its menu at the pointer; the end points'
+// menus have no Delete (nor its separator), so they are shorter.
+TEST_F(CurvePanel, PointMenusOpenAtThePointerAndSpareTheEnds) {
+    Open({{0.0f, 0.0f}, {0.3f, 0.7f}, {1.0f, 1.0f}});
+    struct Shown {
+        POINT at;
+        RECT menu;
+    };
+    std::vector<Shown> shown;
+    for (int i = 0; i < 3; ++i) {
+        const Wy2DVector v = At(i);
+        POINT at = edit->CurveToScreen(v.x, v.y);
+        Shown s{at, RECT{-1, -1, -1, -1}};
+        ::ClientToScreen(edit->m_hWnd, &s.at);
+        WinSetModalScript([&](const WinModalState& m) -> BOOL {
+            if (m.kind == WinModalKind::Menu && m.idleCount == 0) ::GetWindowRect(m.window, &s.menu);
+            return m.kind == WinModalKind::Menu ? FALSE : TRUE;
+        });
+        Mouse(WM_RBUTTONDOWN, at, MK_RBUTTON);
+        Mouse(WM_RBUTTONUP, at);
+        WinSetModalScript({});
+        shown.push_back(s);
+    }
+    ASSERT_EQ(curve->GetControlPointCount(), 3);
+    for (const Shown& s : shown) {
+        EXPECT_EQ(s.menu.left, s.at.x);
+        EXPECT_EQ(s.menu.top, s.at.y);
+    }
+    const auto height = [](const Shown& s) { return s.menu.bottom - s.menu.top; };
+    EXPECT_GT(height(shown[0]), 0);
+    EXPECT_EQ(height(shown[0]), height(shown[2]));
+    EXPECT_LT(height(shown[2]), height(shown[1]));
+}
+
+// Each point is drawn where it lies; the handle before a point shows only
+// when the segment before it is a spline.
+TEST_F(CurvePanel, PointsAndHandlesAreDrawnWhereTheyLie) {
+    Open({{0.0f, 0.0f}, {0.25f, 0.75f}, {1.0f, 1.0f}});
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    const auto pixel = [&](POINT p) {
+        RedrawWindow(edit->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        if (!WinReadWindowPixels(edit->m_hWnd, &px, &w, &h) || p.x < 0 || p.y < 0 || p.x >= w || p.y >= h)
+            return 0xDEADBEEFu;
+        return px[static_cast<std::size_t>(p.y * w + p.x)] & 0xFFFFFFu;
+    };
+    const POINT point = edit->CurveToScreen(0.25f, 0.75f);
+    EXPECT_EQ(pixel(point), 0xFF0000u);
+    ASSERT_TRUE(edit->showTangents);
+    ASSERT_EQ(edit->handles.size(), 3u);
+    const RECT in = edit->handles[1].in;
+    const POINT handle{(in.left + in.right) / 2, (in.top + in.bottom) / 2};
+    curve->GetControlPoint(0)->SetLinear(false);
+    EXPECT_EQ(pixel(handle), 0x808080u);
+    curve->GetControlPoint(0)->SetLinear(true);
+    EXPECT_NE(pixel(handle), 0x808080u);
+}
+
+// Typing a coordinate of the selected point moves it, x and y alike.
+TEST_F(CurvePanel, TypedCoordinatesMoveTheSelectedPoint) {
+    Open({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+    const POINT at = edit->CurveToScreen(0.5f, 0.5f);
+    Mouse(WM_LBUTTONDOWN, at, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, at);
+    ASSERT_EQ(edit->selectedPoint, curve->GetControlPoint(1)->GetID());
+    for (auto [id, text] : {std::pair<int, const char*>{1115, "0.25"}, {1022, "0.4"}}) {
+        SetDlgItemText(panel, id, text);
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
+    }
+    EXPECT_FLOAT_EQ(At(1).x, 0.4f);
+    EXPECT_FLOAT_EQ(At(1).y, 0.25f);
+}
+
+// Enlarging grows the panel and its curve by 200 x 100 pixels; a second
+// click takes it back.
+TEST_F(CurvePanel, EnlargeGrowsThePanelAndItsCurve) {
+    Open({{0.0f, 0.0f}, {1.0f, 1.0f}});
+    const SIZE panelBefore = puitest::WindowSize(panel), curveBefore = puitest::WindowSize(edit->m_hWnd);
+    const auto click = [&] {
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(1118, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1118)));
+    };
+    click();
+    EXPECT_EQ(puitest::WindowSize(panel).cx, panelBefore.cx + 200);
+    EXPECT_EQ(puitest::WindowSize(panel).cy, panelBefore.cy + 100);
+    EXPECT_EQ(puitest::WindowSize(edit->m_hWnd).cx, curveBefore.cx + 200);
+    EXPECT_EQ(puitest::WindowSize(edit->m_hWnd).cy, curveBefore.cy + 100);
+    click();
+    EXPECT_EQ(puitest::WindowSize(panel).cx, panelBefore.cx);
+    EXPECT_EQ(puitest::WindowSize(edit->m_hWnd).cy, curveBefore.cy);
+}
+
+// A point destroyed while it is dragged is dragged no further.
+TEST_F(CurvePanel, APointDestroyedMidDragIsLeftAlone) {
+    Open({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+    const POINT at = edit->CurveToScreen(0.5f, 0.5f);
+    Mouse(WM_LBUTTONDOWN, at, MK_LBUTTON);
+    QzDestroyObject(curve->GetControlPoint(1));
+    Mouse(WM_MOUSEMOVE, edit->CurveToScreen(0.5f, 0.8f), MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, edit->CurveToScreen(0.5f, 0.8f));
+    ASSERT_EQ(curve->GetControlPointCount(), 2);
+    EXPECT_FLOAT_EQ(At(1).y, 1.0f);
 }
 
 }  // namespace

@@ -350,4 +350,40 @@ TEST_F(Manager, OperationEditorKeepsTheOperationAcrossTypeChanges) {
     EXPECT_EQ(b->GetOutputParameter(0)->GetType(), 0);
 }
 
+// Fields, lists and statics are painted on the dialog's grey brush; the
+// first entry of a type list is taken like any other.
+TEST_F(Manager, OperationEditorPaintsGreyAndTakesTheFirstEntry) {
+    QzBehavior* b = OperationBlock();
+    std::vector<COLORREF> brushes;
+    std::string first;
+    int firstData = -2;
+    WinSetModalScript([&](const WinModalState& s) {
+        if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        HDC dc = GetDC(s.window);
+        for (UINT m : {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORSTATIC}) {
+            auto brush = reinterpret_cast<HBRUSH>(SendMessage(s.window, m, reinterpret_cast<WPARAM>(dc),
+                                                              reinterpret_cast<LPARAM>(GetDlgItem(s.window, 1136))));
+            LOGBRUSH info{};
+            brushes.push_back(brush && GetObject(brush, sizeof info, &info) ? info.lbColor : 0xFFFFFFFFu);
+        }
+        ReleaseDC(s.window, dc);
+        HWND combo = GetDlgItem(s.window, 1019);
+        char text[128] = {};
+        SendMessage(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+        first = text;
+        firstData = static_cast<int>(SendMessage(combo, CB_GETITEMDATA, 0, 0));
+        SendMessage(combo, CB_SETCURSEL, 0, 0);
+        SendMessage(s.window, WM_COMMAND, MAKEWPARAM(1019, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        PostMessage(s.window, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    });
+    EXPECT_EQ(host.Manager()->EditParameterOperationDialog(b, 0), 1);
+    WinSetModalScript({});
+    EXPECT_EQ(brushes, (std::vector<COLORREF>{RGB(176, 176, 176), RGB(176, 176, 176), RGB(176, 176, 176)}));
+    ASSERT_FALSE(first.empty());
+    ASSERT_GT(firstData, 0) << "the first entry is a type other than the one held";
+    ASSERT_NE(firstData, QzGetParameterManager()->ParameterGuidToType(QZPARAM_INTEGER));
+    EXPECT_EQ(b->GetInputParameter(1)->GetType(), firstData) << first;
+}
+
 }  // namespace

@@ -227,20 +227,57 @@ TEST_F(ObjectPanels, ScriptPanelFollowsTheScriptsOwner) {
     EXPECT_EQ(selected(1103), actor->GetID());
     EXPECT_EQ(texts(1082), (std::vector<std::string>{"bow", "wave"}));
     EXPECT_EQ(selected(1082), wave->GetID());
+
+    // Loading a script the list lacks selects the list's first entry.
+    SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(puitest::NewParameter("Script", "none")));
+    EXPECT_EQ(selected(1082), bow->GetID());
 }
 
+// Whichever entry of the class list is chosen, the first one included.
 TEST_F(ObjectPanels, FilterClassChosenInOnePanelStartsTheNext) {
     HWND first = panels->Add(puitest::NewParameter("Behavioral Object", "one"));
     ASSERT_NE(first, nullptr);
     HWND classes = GetDlgItem(first, 1010);
     const LRESULT camera = SendMessage(classes, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                        reinterpret_cast<LPARAM>(QzClassIDToString(QZCID_CAMERA)));
-    ASSERT_GE(camera, 0);
-    SendMessage(classes, CB_SETCURSEL, static_cast<WPARAM>(camera), 0);
-    SendMessage(first, WM_COMMAND, MAKEWPARAM(1010, CBN_SELCHANGE), reinterpret_cast<LPARAM>(classes));
-    HWND second = panels->Add(puitest::NewParameter("Behavioral Object", "two"));
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(puitest::Text(second, 1010), QzClassIDToString(QZCID_CAMERA));
+    ASSERT_GT(camera, 0);
+    for (LRESULT entry : {camera, LRESULT{0}}) {
+        SendMessage(classes, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+        const std::string chosen = puitest::Text(first, 1010);
+        SendMessage(first, WM_COMMAND, MAKEWPARAM(1010, CBN_SELCHANGE), reinterpret_cast<LPARAM>(classes));
+        HWND next = panels->Add(puitest::NewParameter("Behavioral Object", "next"));
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(puitest::Text(next, 1010), chosen) << entry;
+    }
+}
+
+// Every Pick button shows the pick picture from the start.
+TEST_F(ObjectPanels, PickButtonsShowThePickPicture) {
+    auto bits = [](HBITMAP b) {
+        BITMAP info{};
+        std::vector<unsigned char> out;
+        if (!b || !GetObject(b, sizeof info, &info)) return out;
+        out.resize(static_cast<std::size_t>(info.bmWidthBytes) * static_cast<std::size_t>(info.bmHeight));
+        GetBitmapBits(b, static_cast<LONG>(out.size()), out.data());
+        return out;
+    };
+    // The picture as the library's own module holds it.
+    HWND first = panels->Add(puitest::NewParameter("3D Entity"));
+    ASSERT_NE(first, nullptr);
+    auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtr(first, GWLP_HINSTANCE));
+    const std::vector<unsigned char> pick = bits(LoadBitmap(module, MAKEINTRESOURCE(kPickBitmap)));
+    ASSERT_FALSE(pick.empty());
+    struct Case {
+        const char* type;
+        int button;
+    };
+    for (const Case& c : {Case{"3D Entity", 1025}, Case{"Behavioral Object", 1081}, Case{"Animation", 1070},
+                          Case{"Object Animation", 1070}}) {
+        HWND panel = panels->Add(puitest::NewParameter(c.type));
+        ASSERT_NE(panel, nullptr) << c.type;
+        auto shown = reinterpret_cast<HBITMAP>(SendDlgItemMessage(panel, c.button, BM_GETIMAGE, IMAGE_BITMAP, 0));
+        EXPECT_EQ(bits(shown), pick) << c.type;
+    }
 }
 
 // Another filter class keeps the chosen object while the new class still

@@ -8,6 +8,7 @@
 #include <memory>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ParamUiTest.h"
@@ -352,22 +353,43 @@ TEST_F(Panels, ControlColoursAreTheHostsToDecide) {
     }
 }
 
+// Folding restores the prepared size, and the fold button shows the
+// unfolded picture (146) from the start, the folded one (145) when folded.
 TEST_F(Panels, FoldingRestoresThePreparedSize) {
+    auto bits = [](HBITMAP b) {
+        BITMAP info{};
+        std::vector<unsigned char> out;
+        if (!b || !GetObject(b, sizeof info, &info)) return out;
+        out.resize(static_cast<std::size_t>(info.bmWidthBytes) * static_cast<std::size_t>(info.bmHeight));
+        GetBitmapBits(b, static_cast<LONG>(out.size()), out.data());
+        return out;
+    };
     for (const char* type : {"Vector", "Color(r,g,b,a)", "Box"}) {
         SCOPED_TRACE(type);
         HWND panel = panels->Add(NewParameter(type));
         ASSERT_NE(panel, nullptr);
+        auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtr(panel, GWLP_HINSTANCE));
+        const std::vector<unsigned char> unfolded = bits(LoadBitmap(module, MAKEINTRESOURCE(kUnfoldedBitmap)));
+        const std::vector<unsigned char> folded = bits(LoadBitmap(module, MAKEINTRESOURCE(kFoldedBitmap)));
+        ASSERT_FALSE(unfolded.empty());
+        ASSERT_NE(unfolded, folded);
         const SIZE full = puitest::WindowSize(panel);
         const int fold = std::string(type) == "Vector" ? 1054 : std::string(type) == "Box" ? 1050 : 1053;
+        const auto picture = [&] {
+            return bits(reinterpret_cast<HBITMAP>(SendDlgItemMessage(panel, fold, BM_GETIMAGE, IMAGE_BITMAP, 0)));
+        };
+        EXPECT_EQ(picture(), unfolded);
         const int relayouts = panels->relayouts;
         SendMessage(panel, WM_COMMAND, MAKEWPARAM(fold, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, fold)));
         EXPECT_EQ(puitest::WindowSize(panel).cy, 22);
         EXPECT_EQ(puitest::WindowSize(panel).cx, full.cx);
         EXPECT_EQ(panels->relayouts, relayouts + 1);
+        EXPECT_EQ(picture(), folded);
         SendMessage(panel, WM_COMMAND, MAKEWPARAM(fold, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, fold)));
         EXPECT_EQ(puitest::WindowSize(panel).cy, full.cy);
         EXPECT_EQ(puitest::WindowSize(panel).cx, full.cx);
         EXPECT_EQ(panels->relayouts, relayouts + 2);
+        EXPECT_EQ(picture(), unfolded);
     }
 }
 
@@ -477,7 +499,7 @@ TEST_F(Panels, ObjectAnimationListsFollowTheOwningEntity) {
         a->SetFlags(static_cast<QZ_OBJECTANIMATION_FLAGS>(a->GetFlags() | flags));
         return a;
     };
-    animationOf(box, "slide", QZ_OBJECTANIMATION_FLAGS{});
+    QzObjectAnimation* slide = animationOf(box, "slide", QZ_OBJECTANIMATION_FLAGS{});
     animationOf(box, nullptr, QZ_OBJECTANIMATION_FLAGS{});
     animationOf(box, "mark", QZOBJANIM_TRANSITIONMARK2);
     animationOf(ball, "bounce", QZ_OBJECTANIMATION_FLAGS{});
@@ -486,6 +508,16 @@ TEST_F(Panels, ObjectAnimationListsFollowTheOwningEntity) {
     HWND panel = panels->Add(p);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(ComboTexts(panel, 1071), (std::vector<std::string>{"slide", "(unnamed)"}));
+    // A choice in the list is told to the host, which applies it.
+    const int before = panels->changed;
+    HWND list = GetDlgItem(panel, 1071);
+    SendMessage(list, CB_SETCURSEL, 0, 0);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1071, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(panels->changed, before + 1);
+    EXPECT_EQ(Value<QZ_ID>(p), slide->GetID());
+    // So is Enter (its key data: one press of the key with scan code 0x1C).
+    SendMessage(panel, WM_CHAR, VK_RETURN, 0x1C0001);
+    EXPECT_EQ(panels->changed, before + 2);
 }
 
 TEST_F(Panels, PickPressedInsideTheHostPicksNothingAndEndsTheCapture) {
@@ -605,11 +637,22 @@ TEST_F(Panels, FlagsShowOneBoxPerDefinedBit) {
     EXPECT_EQ(Value<std::int32_t>(p), 16 | 2 | 1);
     SendMessage(panel, WM_COMMAND, MAKEWPARAM(1156, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1156)));
     EXPECT_EQ(puitest::ClientRect(panel).bottom, 22);
-    // A box ends an edit: the host hears it from the panel.
-    const int before = panels->changed;
-    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1087, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1087)));
-    EXPECT_EQ(panels->changed, before + 1);
-    EXPECT_EQ(panels->lastChanged, panel);
+    // A box ends an edit: the host hears it from the panel, the first box's as well.
+    for (int id : {1083, 1087}) {
+        const int before = panels->changed;
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
+        EXPECT_EQ(panels->changed, before + 1) << id;
+        EXPECT_EQ(panels->lastChanged, panel);
+    }
+    // Each message of the host is answered 1, with a parameter or without.
+    const LPARAM given = reinterpret_cast<LPARAM>(p);
+    for (auto [m, l] : {std::pair<UINT, LPARAM>{PPM_APPLY, 0},
+                        {PPM_CANCEL, 0},
+                        {PPM_LOAD, given},
+                        {PPM_LOAD, 0},
+                        {PPM_STORE, given},
+                        {PPM_STORE, 0}})
+        EXPECT_EQ(SendMessage(panel, m, 0, l), 1) << m << " " << l;
 }
 
 // Names differing only in case are different entries.

@@ -17,11 +17,15 @@
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzFloorManager.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/Qz3dObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzRenderContext.h"
 #include "WyArray.h"
 #include "paramui/BehaviorDialogs.h"
 #include "paramui/PathEditor.h"
@@ -548,6 +552,174 @@ TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {
     EXPECT_GE(boxes, 1u);
     EXPECT_LE(boxes, 3u);
     EXPECT_GT(distinct, 1);
+}
+
+// On opening the node list is shown and the view list names "Top".
+TEST_F(PathEditor, OpeningShowsTheListAndTheTopView) {
+    bool listShown = false;
+    std::string view;
+    Run({[&](PathEditorDialog& d) {
+        listShown = ::IsWindowVisible(d.List().m_hWnd) != FALSE;
+        HWND views = ::GetDlgItem(d.m_hWnd, 1132);
+        const LRESULT at = ::SendMessage(views, CB_GETCURSEL, 0, 0);
+        char text[32] = {};
+        if (at >= 0) ::SendMessage(views, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+        view = text;
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_TRUE(listShown);
+    EXPECT_EQ(view, "Top");
+}
+
+// Each tool button, clicked, makes its tool the view's.
+TEST_F(PathEditor, ToolButtonsChooseTheirTools) {
+    std::vector<int> chosen;
+    const std::vector<int> tools{paramui::kToolPan,        paramui::kToolZoom,       paramui::kToolMoveNode,
+                                 paramui::kToolCreateNode, paramui::kToolLink2,      paramui::kToolLink1,
+                                 paramui::kToolDeleteNode, paramui::kToolDeleteLink, paramui::kToolFindPath,
+                                 paramui::kToolObstacle};
+    Run({[&](PathEditorDialog& d) {
+        for (int id : tools) {
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(d.m_hWnd, id)));
+            chosen.push_back(d.View().tool);
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_EQ(chosen, tools);
+}
+
+// A press on the dialog's background moves the whole dialog with the cursor.
+TEST_F(PathEditor, PressOnTheBackgroundMovesTheDialog) {
+    RECT before{}, after{};
+    Run({[&](PathEditorDialog& d) {
+        d.GetWindowRect(&before);
+        d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        d.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3 + 30, 3 + 20));
+        d.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3 + 30, 3 + 20));
+        d.GetWindowRect(&after);
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_EQ(after.left - before.left, 30);
+    EXPECT_EQ(after.top - before.top, 20);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+}
+
+// With floors checked, a node is made only over a floor, and linked only
+// to the nodes half-way to which a floor lies as well.
+TEST_F(PathEditor, FloorCheckedNodesLinkOnlyOverFloors) {
+    QzFloorManager* fm = QzGetFloorManager();
+    ASSERT_NE(fm, nullptr);
+    // A floor pad of 2 x 2 units around a point.
+    auto pad = [&](const char* name, float x, float z) {
+        QzMesh* m = CreateQzMesh(name);
+        m->SetVertexCount(4);
+        const WyVector corners[4] = {{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}};
+        for (int i = 0; i < 4; ++i) m->SetVertexPosition(i, &corners[i]);
+        m->SetFaceCount(2);
+        m->SetFaceVertexIndex(0, 0, 2, 1);
+        m->SetFaceVertexIndex(1, 1, 2, 3);
+        m->BuildFaceNormals();
+        Qz3dObject* e = CreateQz3dObject(name);
+        e->SetCurrentMesh(m, 1);
+        e->SetPosition(x, -0.5f, z);
+        QzGetCurrentLevel()->AddObject(e);
+        fm->AddFloorObject(e);
+    };
+    pad("under the node", 10, 10);
+    pad("half-way to the gate", 10, 5);  // the gate is at (10, 0, 0)
+    Run({[&](PathEditorDialog& d) {
+        PathGraph* g = d.Graph();
+        EXPECT_EQ(d.CreateNodeAt("nowhere", WyVector(30, 0, 30), 1, 0, 1, 0.1f, 1.0f), nullptr);
+        Qz3dEntity* made = d.CreateNodeAt("over", WyVector(10, 0, 10), 1, 0, 1, 0.1f, 1.0f);
+        ASSERT_NE(made, nullptr);
+        const int madeIndex = g->GetNodeIndex(made->GetID());
+        std::vector<int> targets;
+        for (PathEdge* e = g->GetNode(madeIndex)->edges; e; e = e->next) targets.push_back(e->target);
+        EXPECT_EQ(targets, std::vector<int>{g->GetNodeIndex(gate->GetID())});
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
+// The scene box's extents across, up and along each direction; the view's
+// own context draws no 2D sprites, in front or behind.
+TEST_F(PathEditor, EachDirectionReportsItsExtentsAndTheViewDrawsNoSprites) {
+    struct Case {
+        const char* name;
+        float across, up, along;
+    } cases[] = {{"Top", 2, 6, 4},    {"Front", 2, 4, 6}, {"Right", 6, 4, 2},
+                 {"Bottom", 2, 6, 4}, {"Back", 2, 4, 6},  {"Left", 6, 4, 2}};
+    std::vector<std::string> seen, expected;
+    std::uint32_t sprites = 1;
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        if (QzRenderContext* rc = v.Context())
+            sprites = rc->GetCurrentRenderOptions() & (QZRENDER_BACKGROUNDSPRITES | QZRENDER_FOREGROUNDSPRITES);
+        v.sceneBox.Min = WyVector(-1, -2, -3);
+        v.sceneBox.Max = WyVector(1, 2, 3);
+        for (const Case& c : cases) {
+            v.SetViewDirection(c.name);
+            seen.push_back(std::string(c.name) + " " + std::to_string(v.viewSize[0]) + " " +
+                           std::to_string(v.viewSize[1]) + " " + std::to_string(v.viewSize[2]));
+            expected.push_back(std::string(c.name) + " " + std::to_string(c.across) + " " + std::to_string(c.up) + " " +
+                               std::to_string(c.along));
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(sprites, 0u);
+}
+
+// The overlay is blended over the level at 0.6: a node's marker mixes its
+// blue with what lies under it; a link to the first node is drawn too.
+TEST_F(PathEditor, TheOverlayIsBlendedAndLinksToTheFirstNodeShow) {
+    std::uint32_t marker = 0, beside = 0, before = 0, after = 0;
+    bool found = false;
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        PathGraph* g = d.Graph();
+        ASSERT_GE(g->GetNodeCount(), 2);
+        auto* first = g->GetNodeEntity(g->GetNode(0));
+        auto* second = g->GetNodeEntity(g->GetNode(1));
+        ASSERT_TRUE(first && second);
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        const auto centre = [&](Qz3dEntity* e, POINT* at) {
+            WyArray* boxes = g->editInfo ? g->editInfo->boxes : nullptr;
+            for (int i = 0; boxes && i < boxes->GetCount(); ++i) {
+                auto* box = static_cast<paramui::PathHitBox*>(boxes->PositionFind(i));
+                if (box->node != e->GetID()) continue;
+                *at = POINT{(box->rect.left + box->rect.right) / 2, (box->rect.top + box->rect.bottom) / 2};
+                return true;
+            }
+            return false;
+        };
+        const auto pixel = [&](POINT p) -> std::uint32_t {
+            if (!WinReadWindowPixels(v.m_hWnd, &pixels, &w, &h) || p.x < 0 || p.y < 0 || p.x >= w || p.y >= h)
+                return 0xDEADBEEF;
+            return pixels[static_cast<std::size_t>(p.y * w + p.x)] & 0xFFFFFF;
+        };
+        v.Redraw();
+        POINT a{}, b{};
+        found = centre(first, &a) && centre(second, &b);
+        if (!found) return;
+        marker = pixel(POINT{a.x, a.y + 1});
+        beside = pixel(POINT{a.x + 15, a.y + 1});
+        const POINT middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        before = pixel(middle);
+        d.Link(second, first);
+        v.Redraw();
+        after = pixel(middle);
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    ASSERT_TRUE(found);
+    const auto channel = [](std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+    const int blue[3] = {76, 76, 255};  // red, green, blue of the marker's colour
+    for (int k = 0; k < 3; ++k) {
+        const int shift = 16 - 8 * k;
+        const int mixed = (blue[k] * 6 + channel(beside, shift) * 4) / 10;
+        EXPECT_NEAR(channel(marker, shift), mixed, 4) << std::hex << marker << " over " << beside;
+    }
+    EXPECT_NE(after, before);
 }
 
 }  // namespace

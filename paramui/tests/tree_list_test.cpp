@@ -3,6 +3,7 @@
 // and of in-place editing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "ParamUiTest.h"
@@ -105,6 +106,37 @@ TEST_F(TreeList, ArrowKeysWalkTheTreeAndShiftExtends) {
     EXPECT_EQ(list.GetSelection(), (Selection{a1, a2}));
 }
 
+// Home and End select the first and the last visible item alone; with
+// Shift they select every item from the first selected one to there.
+TEST_F(TreeList, HomeAndEndSelectTheEndsAndShiftTakesTheRange) {
+    TreeListItem* a = list.InsertItem("a");
+    TreeListItem* b = list.InsertItem("b");
+    TreeListItem* c = list.InsertItem("c");
+    TreeListItem* d = list.InsertItem("d");
+    auto press = [&](UINT key, bool shift) {
+        BYTE keys[256] = {};
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        list.SendMessage(WM_KEYDOWN, key, 0);
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+    };
+    using Selection = std::vector<TreeListItem*>;
+    list.Select(b, TLS_SELECT, FALSE);
+    press(VK_END, false);
+    EXPECT_EQ(list.GetSelection(), Selection{d});
+    press(VK_HOME, false);
+    EXPECT_EQ(list.GetSelection(), Selection{a});
+    list.Select(b, TLS_SELECT, FALSE);
+    parent.codes.clear();
+    press(VK_END, true);
+    EXPECT_EQ(list.GetSelection(), (Selection{b, c, d}));
+    EXPECT_EQ(parent.Count(TLN_SELCHANGED), 1);
+    list.Select(c, TLS_SELECT, FALSE);
+    press(VK_HOME, true);
+    EXPECT_EQ(list.GetSelection(), (Selection{c, b, a}));
+}
+
 TEST_F(TreeList, HeaderClickSortsOnlyColumnsWithAFunction) {
     for (const char* name : {"c", "a", "b"}) list.InsertItem(name);
     auto order = [&] {
@@ -185,12 +217,101 @@ TEST_F(TreeList, SelectByIdAddsOnlyTheItemsAfterTheGivenOne) {
     EXPECT_TRUE(parent.codes.empty());
 }
 
+// What lies under a point of a row: the indent, the expand image (only for
+// an item with children), the image area, the label (as wide as its text),
+// right of it, then a cell column, inside the cell when the item has one.
+TEST_F(TreeList, HitTestNamesThePartUnderThePoint) {
+    TreeListItem* a = list.InsertItem("Wide");
+    TreeListItem* a1 = list.InsertItem("x", a);
+    TreeListItem* b = list.InsertItem("b");
+    list.SetCell(a, 0, new TreeListCell);
+    list.Expand(a, TLE_EXPAND | TLE_REDRAW);
+    ASSERT_EQ(list.GetColumnWidth(0), 120);
+    const int labelEnd = a->labelRect.right;  // the label's left plus its text's width
+    ASSERT_GT(labelEnd, 18);
+    const int rowA = 15 + a->top + 5, rowA1 = 15 + a1->top + 5, rowB = 15 + b->top + 5;
+    struct Case {
+        int x, y;
+        TreeListItem* item;
+        int column, part;
+    } cases[] = {
+        {50, 5, nullptr, -1, TLHT_NOWHERE},  // the header
+        {2, rowA, a, -1, TLHT_INDENT},
+        {4, rowA, a, -1, TLHT_EXPAND},
+        {13, rowA, a, -1, TLHT_EXPAND},
+        {4, rowB, b, -1, TLHT_INDENT},  // no children, no expand image
+        {14, rowA, a, -1, TLHT_IMAGE},
+        {17, rowA, a, -1, TLHT_IMAGE},
+        {15, rowA1, a1, -1, TLHT_INDENT},  // one level deeper
+        {18, rowA, a, -1, TLHT_LABEL},
+        {labelEnd - 1, rowA, a, -1, TLHT_LABEL},
+        {labelEnd, rowA, a, -1, TLHT_RIGHT},
+        {119, rowA, a, -1, TLHT_RIGHT},
+        {120, rowA, a, 0, TLHT_CELLCOLUMN | TLHT_INCELL},
+        {150, rowB, b, 0, TLHT_CELLCOLUMN},
+        {50, 15 + b->top + 20 + 5, nullptr, -1, TLHT_NOWHERE},  // below the rows
+    };
+    for (const Case& c : cases) {
+        int column = 99, part = 0;
+        EXPECT_EQ(list.HitTest(c.x, c.y, &column, &part), c.item) << c.x << "," << c.y;
+        EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+        EXPECT_EQ(part, c.part) << c.x << "," << c.y;
+    }
+}
+
 // The wheel scrolls one row of 20 pixels per notch.
 TEST_F(TreeList, WheelScrollsARowPerNotch) {
     for (int i = 0; i < 40; ++i) list.InsertItem("row");
     list.Expand(list.GetRoot(), TLE_EXPAND | TLE_REDRAW);
     list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), MAKELPARAM(10, 10));
     EXPECT_EQ(list.GetScrollOffset(), 40);
+}
+
+// The header on its grey, a black line at each column's right border and
+// along its top and bottom; rows grey, the selected one darker with white
+// text, the others black text, the area below the last row lighter; with
+// separators a white line under each row and a black one under the last.
+TEST_F(TreeList, HeaderAndRowsArePaintedInTheirColours) {
+    TreeListItem* a = list.InsertItem("WWWW");
+    TreeListItem* b = list.InsertItem("WWWW");
+    list.Select(b, TLS_SELECT, FALSE);
+    list.SetOptions(TLO_SEPARATORS);
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF; };
+    auto has = [&](RECT r, std::uint32_t colour) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (at(x, y) == colour) return true;
+        return false;
+    };
+
+    HWND header = ::GetWindow(list.m_hWnd, GW_CHILD);
+    ASSERT_NE(header, nullptr);
+    ::RedrawWindow(header, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_TRUE(WinReadWindowPixels(header, &px, &w, &h));
+    ASSERT_EQ(h, 15);
+    EXPECT_EQ(at(10, 7), 0xB0B0B0u);
+    EXPECT_EQ(at(119, 7), 0x000000u);  // the first column's right border
+    EXPECT_EQ(at(179, 7), 0x000000u);  // the second's
+    EXPECT_EQ(at(118, 7), 0xB0B0B0u);
+    EXPECT_EQ(at(10, 0), 0x000000u);
+    EXPECT_EQ(at(10, 14), 0x000000u);
+    EXPECT_TRUE(has(RECT{40, 1, 80, 14}, 0x000000u));  // "Node", centred
+    EXPECT_FALSE(has(RECT{1, 1, 30, 14}, 0x000000u));
+
+    list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_TRUE(WinReadWindowPixels(list.m_hWnd, &px, &w, &h));
+    const int row0 = 15 + a->top, row1 = 15 + b->top;
+    EXPECT_EQ(at(2, row0 + 2), 0xC8C8C8u);
+    EXPECT_EQ(at(2, row1 + 2), 0x808080u);
+    EXPECT_EQ(at(2, row1 + 30), 0xB0B0B0u);  // below the last row
+    EXPECT_EQ(at(2, row0 + 19), 0xFFFFFFu);  // a separator
+    EXPECT_EQ(at(2, row1 + 19), 0x000000u);  // under the last row
+    const int label = 4 + 2 * 2 + 10;
+    EXPECT_TRUE(has(RECT{label, row0 + 1, label + 40, row0 + 18}, 0x000000u));
+    EXPECT_TRUE(has(RECT{label, row1 + 1, label + 40, row1 + 18}, 0xFFFFFFu));
+    EXPECT_FALSE(has(RECT{0, row0 + 1, label, row0 + 18}, 0x000000u));  // nothing left of the label
 }
 
 }  // namespace
