@@ -658,8 +658,9 @@ TEST_F(AnimationModel, KeyedStepReachesEveryPartWhateverTheListHolds) {
 // what it keeps makes it again: a rotation key turned past a half turn from
 // its pair, a second animation of a part, an animation given another entity,
 // a scale key (the part then steps as its object animation steps alone); an
-// animation found merged at the step takes that way too, and every part's
-// world follows its local matrix.
+// animation found merged at the step takes that way too, one told to apply its
+// position alone moves only the translation row, and every part's world follows
+// its local matrix.
 TEST_F(AnimationModel, KeyedStepInPlaceFollowsEveryEditOfWhatItKeeps) {
     QzCharacter* c = CreateQzCharacter("c");
     QzBodyPart* parts[4] = {};
@@ -683,7 +684,8 @@ TEST_F(AnimationModel, KeyedStepInPlaceFollowsEveryEditOfWhatItKeeps) {
                                   "scale key",
                                   "scale key gone",
                                   "merged at the step",
-                                  "plain again"};
+                                  "plain again",
+                                  "position alone"};
     float step = 0.2f;
     for (const std::string change : stages) {
         step += 0.07f;
@@ -709,6 +711,8 @@ TEST_F(AnimationModel, KeyedStepInPlaceFollowsEveryEditOfWhatItKeeps) {
         }
         if (change == "merged at the step") anims[2]->SetFlags(anims[2]->GetFlags() | QZOBJANIM_MERGED);
         if (change == "plain again") anims[2]->SetFlags(anims[2]->GetFlags() & ~QZOBJANIM_MERGED);
+        if (change == "position alone")
+            anims[1]->SetFlags(anims[1]->GetFlags() | QZOBJANIM_NOROTATION | QZOBJANIM_NOSCALE | QZOBJANIM_NOMORPH);
 
         // The list steps the animation added last first: a part's matrix is
         // that of its animation added first.
@@ -718,7 +722,11 @@ TEST_F(AnimationModel, KeyedStepInPlaceFollowsEveryEditOfWhatItKeeps) {
             if (change == "merged at the step" && i == 2)
                 // Merged without sources, it leaves its part where it is.
                 targets[i]->GetLocalMatrix(expected[i]);
-            else
+            else if (change == "position alone" && i == 1) {
+                // Only the translation row moves; the turn stays where the last step left it.
+                targets[i]->GetLocalMatrix(expected[i]);
+                expected[i].SetRow(3, ExpectedLocal(anims[i], targets[i], step).GetRow(3));
+            } else
                 expected[i] =
                     ExpectedLocal(anims[i], targets[i], step, change == "scale key" && i == 1 ? &stretch : nullptr);
         }

@@ -113,6 +113,21 @@ TEST_F(CharacterState, CreateCopyRebuildsTheWholeCharacter) {
     QzDestroyObject(h.c);
 }
 
+TEST_F(CharacterState, CopyWithoutATargetMakesANewCharacter) {
+    Hero h = MakeHero();
+    QzObject* out = nullptr;
+    QzCopyContext ctx;
+    ctx.target = &out;
+    ASSERT_EQ(h.c->Copy(&ctx), QZ_OK);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->GetClassID(), QZCID_CHARACTER);
+    auto* copy = static_cast<QzCharacter*>(out);
+    EXPECT_EQ(copy->GetBodyPartCount(), 3);
+    EXPECT_EQ(copy->GetAnimationCount(), 2);
+    QzDestroyObject(copy);
+    QzDestroyObject(h.c);
+}
+
 TEST_F(CharacterState, CopyIntoAnExistingCharacterReplacesItsContents) {
     Hero h = MakeHero();
     QzCharacter* target = CreateQzCharacter("target");
@@ -167,6 +182,15 @@ TEST_F(CharacterState, SaveStateBlocksFollowTheFlags) {
     EXPECT_EQ(h.c->ReadState(nullptr), QZERR_INVALIDPARAMETER);
     DeleteQzStateChunk(s);
     QzDestroyObject(h.c);
+
+    // A character without body parts writes a count of 0 as the last word
+    // of its chunk; it reads back.
+    QzCharacter* bare = CreateQzCharacter("bare");
+    QzStateChunk* empty = bare->SaveState(0x10000000u);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(bare->ReadState(empty), QZ_OK);
+    DeleteQzStateChunk(empty);
+    QzDestroyObject(bare);
 }
 
 TEST_F(CharacterState, FileRoundTripBringsBodyPartsAndAnimationsBack) {
@@ -213,6 +237,39 @@ TEST_F(CharacterState, FileRoundTripBringsBodyPartsAndAnimationsBack) {
     EXPECT_NEAR(walk->GetFrame(), 3.0f, 1e-4f);
     ASSERT_NE(c->GetWarper(), nullptr);
     EXPECT_EQ(c->GetWarper()->GetCharacter(), c);
+    QzDestroyObject(c);
+}
+
+// The file keeps the body-part list as it was ordered and a floor reference
+// that no name would find.
+TEST_F(CharacterState, FileKeepsTheBodyPartOrderAndTheFloorReference) {
+    zelktest::TempDir dir;
+    const std::string path = (dir.Path() / "order.cmo").string();
+    {
+        QzCharacter* c = CreateQzCharacter("order");
+        QzBodyPart* first = CreateQzBodyPart("first");
+        QzBodyPart* second = CreateQzBodyPart("second");
+        c->AddBodyPart(second);
+        c->AddBodyPart(first);
+        c->SetFloorReferenceObject(first);
+        QzFile file;
+        ASSERT_EQ(file.StartSave(path.c_str(), 0), QZ_OK);
+        file.SaveObject(c, 0xFFFFFFFF);
+        ASSERT_EQ(file.EndSave(), QZ_OK);
+        QzDestroyObject(c);
+        QzDestroyObject(first);
+        QzDestroyObject(second);
+    }
+    QzObjectArray loaded;
+    QzFile file;
+    ASSERT_EQ(file.Load(path.c_str(), &loaded, 0), QZ_OK);
+    auto* c = static_cast<QzCharacter*>(QzGetObjectByNameAndClass("order", QZCID_CHARACTER));
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->GetBodyPartCount(), 2);
+    EXPECT_STREQ(c->GetBodyPart(0)->GetName(), "second");
+    EXPECT_STREQ(c->GetBodyPart(1)->GetName(), "first");
+    ASSERT_NE(c->GetFloorReferenceObject(), nullptr);
+    EXPECT_STREQ(c->GetFloorReferenceObject()->GetName(), "first");
     QzDestroyObject(c);
 }
 

@@ -192,6 +192,19 @@ TEST_F(IkChain, JointWithoutActiveAxisNeverMoves) {
     EXPECT_EQ(chain->IKSetEffectorPos(&target), QZERR_INVALIDKINEMATICCHAIN);
 }
 
+// A far target is first pulled onto the chain's sphere around the start, then
+// onto the reach of the first joint that turns: with the start frozen, the
+// end aims from the middle joint at that first pulled point, (3, 0, 0), not
+// at the target itself.
+TEST_F(IkChain, AFarTargetIsPulledToTheStartsSphereBeforeTheTurningJointsReach) {
+    Build({{0, 0, 0}, {0, 2, 0}, {0, 3, 0}});
+    QzIkJoint frozen{};
+    ASSERT_EQ(b[0]->SetRotationJoint(&frozen), QZ_OK);
+    Solve(WyVector(10, 0, 0), 4);
+    const WyVector aim = WyVector(3, -2, 0) / std::sqrt(13.0f);
+    ExpectNear(Pos(b[2]), aim.x, 2.0f + aim.y, 0.0f, 0.06f);
+}
+
 TEST_F(IkChain, AFrozenEndEffectorStillCountsInTheReach) {
     // The end effector turns nothing itself: frozen, its bone still reaches.
     Build({{0, 0, 0}, {0, 2, 0}, {0, 3, 0}});

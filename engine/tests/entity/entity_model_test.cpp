@@ -51,6 +51,8 @@ TEST_F(EntityModel, VisibilityAndMoveableBitsFollowTheirSetters) {
     EXPECT_NE(e->AreAnimationIgnored(), 0);
     e->IgnoreAnimations(0);
     EXPECT_EQ(e->AreAnimationIgnored(), 0);
+    e->IgnoreAnimations(1);
+    EXPECT_EQ(e->GetFlags(), 0x420u);
 
     struct Case {
         void (Qz3dEntity::*set)(int);
@@ -123,6 +125,28 @@ TEST_F(EntityModel, DeletingMeshOrParentIsNotified) {
     QzDestroyObject(child);
 }
 
+// Each change of the hierarchy counts as an edit of where entities are drawn.
+TEST_F(EntityModel, HierarchyChangesCountAsEntityEdits) {
+    Qz3dEntity* parent = CreateQz3dEntity("p");
+    Qz3dEntity* child = CreateQz3dEntity("c");
+    const struct {
+        const char* change;
+        int (*apply)(Qz3dEntity* parent, Qz3dEntity* child);
+    } cases[] = {
+        {"SetParent", [](Qz3dEntity* p, Qz3dEntity* c) { return c->SetParent(p, 1); }},
+        {"RemoveChild", [](Qz3dEntity* p, Qz3dEntity* c) { return p->RemoveChild(c); }},
+        {"AddChild", [](Qz3dEntity* p, Qz3dEntity* c) { return p->AddChild(c, 1); }},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t edits = QzGetEntityEditCount();
+        EXPECT_NE(c.apply(parent, child), 0) << c.change;
+        EXPECT_GT(QzGetEntityEditCount(), edits) << c.change;
+    }
+    EXPECT_EQ(child->GetParent(), parent);
+    QzDestroyObject(child);
+    QzDestroyObject(parent);
+}
+
 TEST_F(EntityModel, AnimationsArrayLivesWhileItHoldsAnimations) {
     Qz3dEntity* e = CreateQz3dEntity("e");
     Qz3dEntity* a = CreateQz3dEntity("stand-in");
@@ -131,6 +155,8 @@ TEST_F(EntityModel, AnimationsArrayLivesWhileItHoldsAnimations) {
     e->AddAnimation(a);
     e->AddAnimation(a);
     EXPECT_EQ(e->GetAnimationCount(), 1);
+    EXPECT_EQ(e->GetAnimation(0), a);
+    e->Notify(QZNOTIFY_CHECK, 0, 0);  // nothing dead to drop: the array stays
     EXPECT_EQ(e->GetAnimation(0), a);
     e->RemoveAnimation(a);
     EXPECT_EQ(e->GetAnimationCount(), 0);

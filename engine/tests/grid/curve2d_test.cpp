@@ -261,12 +261,18 @@ TEST_F(Curve2dTest, CopiesOfCurvesAndPoints) {
     EXPECT_EQ(tent->CreateCopy(const_cast<char*>("X"), nullptr), QZERR_INVALIDPARAMETER);
 
     Qz2dCurvePoint* p = tent->GetControlPoint(1);
+    p->SetTension(0.25f);
+    p->SetContinuity(-0.5f);
+    p->SetBias(0.75f);
     QzObject* pc = nullptr;
     ASSERT_EQ(p->CreateCopy(const_cast<char*>("P"), &pc), 0);
     auto* pointCopy = static_cast<Qz2dCurvePoint*>(pc);
     Wy2DVector v;
     pointCopy->GetPosition(&v);
     EXPECT_EQ(v.x, 0.5f);
+    EXPECT_EQ(pointCopy->GetTension(), 0.25f);
+    EXPECT_EQ(pointCopy->GetContinuity(), -0.5f);
+    EXPECT_EQ(pointCopy->GetBias(), 0.75f);
     EXPECT_TRUE(pointCopy->IsLinear());
     EXPECT_EQ(pointCopy->GetCurve(), nullptr);
     QzObject* wrong = CreateQz2dCurvePoint("W");
@@ -337,6 +343,34 @@ TEST_F(Curve2dTest, StateChunksRestoreThePoints) {
     Wy2DVector kept;
     top->GetPosition(&kept);
     EXPECT_EQ(kept.x, 0.9f);
+
+    // The file chunk holds all four blocks: the working position is the one
+    // the last update made, (0.5, 1), though the point has moved since.
+    QzStateChunk* saved = top->Save(nullptr, 0);
+    ASSERT_NE(saved, nullptr);
+    for (std::uint32_t block :
+         {QZ2DPOINT_CHUNK_MAIN, QZ2DPOINT_CHUNK_TCB, QZ2DPOINT_CHUNK_WORKING, QZ2DPOINT_CHUNK_TANGENTS})
+        EXPECT_TRUE(saved->SeekIdentifier(block)) << std::hex << block;
+    ASSERT_TRUE(saved->SeekIdentifier(QZ2DPOINT_CHUNK_WORKING));
+    EXPECT_EQ(saved->ReadFloat(), 0.5f);
+    EXPECT_EQ(saved->ReadFloat(), 1.0f);
+    DeleteQzStateChunk(saved);
+}
+
+// A point deleted without its curve being told stays in the list as a dead
+// entry; the state writes it as a single 0, so the point after it is filled
+// again from its own values.
+TEST_F(Curve2dTest, StateChunkSkipsADeadPoint) {
+    Qz2dCurve* c = Tent();
+    Qz2dCurvePoint* end = c->GetControlPoint(2);
+    ASSERT_EQ(QzDestroyObjectByOwner(c->GetControlPoint(1), c), QZ_OK);
+    QzStateChunk* state = c->SaveState(0);
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(c->ReadState(state), 0);
+    DeleteQzStateChunk(state);
+    EXPECT_EQ(Xs(c), (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_EQ(c->GetControlPoint(1), end);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_2DCURVEPOINT), 2);
 }
 
 TEST_F(Curve2dTest, CurvesThroughAFile) {

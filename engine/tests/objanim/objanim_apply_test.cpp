@@ -310,6 +310,22 @@ TEST_F(ObjAnimApply, MergedAnimationBlendsTransformAndMorph) {
     EXPECT_TRUE(NearVector(v, WyVector(2, 0, 0)));
 }
 
+// The second source's rotation keys alone are enough for the blend to be
+// written: the translation row then holds the merged animation's offset.
+TEST_F(ObjAnimApply, MergedAnimationAppliesWhenOnlyOneSourceHasRotationKeys) {
+    Qz3dEntity* e = NewEntity();
+    QzObjectAnimation* a = NewAnimation("a", e);
+    QzObjectAnimation* b = NewAnimation("b", e);
+    WyQuaternion q;
+    q.FromRotation(WyVector(0, 0, 1), 0.5f);
+    b->AddRotationKey(0, &q);
+    QzObjectAnimation* m = a->CreateMergedAnimation(b);
+    WyVector offset(3, 4, 5);
+    m->Translate(&offset);
+    ASSERT_EQ(m->SetStep(0.5f), QZ_OK);
+    EXPECT_TRUE(NearVector(LocalOf(e).GetRow(3), offset));
+}
+
 TEST_F(ObjAnimApply, BodyPartReservedByAnotherAnimationIsLeftAlone) {
     QzBodyPart* part = CreateQzBodyPart("part");
     ASSERT_NE(part, nullptr);

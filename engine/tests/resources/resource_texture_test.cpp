@@ -97,6 +97,18 @@ TEST_F(Texture, ReleaseAllSlotsEmptiesTheTexture) {
     EXPECT_EQ(t->ReleaseAllSlots(), 1);
     EXPECT_EQ(t->GetSlotCount(), 0);
     EXPECT_EQ(t->ReleaseAllSlots(), 1);
+    // Its chunk, with no slot in either section, reads back whole.
+    t->SetTransparentColor(0x00123456ul);
+    t->SetTransparent(1);
+    QzStateChunk* chunk = t->SaveState(0);
+    ASSERT_NE(chunk, nullptr);
+    QzTexture* back = MakeTexture("back", 2);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->ReadState(chunk), QZ_OK);
+    EXPECT_EQ(back->GetTransparentColor(), 0x00123456ul);
+    EXPECT_EQ(back->IsTransparent(), 1);
+    DeleteQzStateChunk(chunk);
+    QzDestroyObject(back);
     QzDestroyObject(t);
 }
 

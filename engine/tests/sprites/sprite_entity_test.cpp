@@ -82,6 +82,10 @@ TEST_F(Entity2d, AccessorsOfTheOtherModeRefuseAndWriteZeros) {
     EXPECT_EQ(e->GetPosition(&x, &y), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
+    x = y = 9;
+    EXPECT_EQ(e->GetSize(&x, &y), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
     RECT r{1, 2, 3, 4};
     EXPECT_EQ(e->GetRect(&r), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(r.left + r.top + r.right + r.bottom, 0);
@@ -118,6 +122,11 @@ TEST_F(Entity2d, RectanglesArePositionAndSize) {
     POINT size{};
     EXPECT_EQ(e->GetSize(&size), QZ_OK);
     EXPECT_EQ(size.x, 40);
+    EXPECT_EQ(size.y, 60);
+    POINT position{};
+    EXPECT_EQ(e->GetPosition(&position), QZ_OK);
+    EXPECT_EQ(position.x, 10);
+    EXPECT_EQ(position.y, 20);
 
     // A null rectangle moves a plain entity to the origin and keeps its size.
     ASSERT_EQ(e->SetRect(nullptr), QZ_OK);
@@ -322,6 +331,34 @@ TEST_F(Entity2d, ScreenMappingClipsAndScalesTheSource) {
          true,
          {0, 0, 0, 64},
          {640, 0, 640, 64}},
+        {"touching the bottom clip edge still draws",
+         0,
+         false,
+         0,
+         480,
+         64,
+         64,
+         full,
+         64,
+         64,
+         {},
+         true,
+         {0, 0, 64, 0},
+         {0, 480, 64, 480}},
+        {"touching the top clip edge still draws",
+         0,
+         false,
+         0,
+         -64,
+         64,
+         64,
+         full,
+         64,
+         64,
+         {},
+         true,
+         {0, 64, 64, 64},
+         {0, 0, 64, 0}},
         {"touching the left clip edge still draws",
          0,
          false,

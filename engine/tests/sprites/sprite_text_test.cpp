@@ -157,6 +157,9 @@ TEST_F(SpriteText, TransparencyTakesEffectAtTheNextDrawing) {
     // The key is the filled background as the image holds it (0xRRGGBB).
     EXPECT_EQ(t->GetPixel(5, 5, 0) & 0xFFFFFFu, 0x302010ul);
     EXPECT_EQ(t->GetTransparentColor() & 0xFFFFFFu, 0x302010ul) << "the background is the transparent colour";
+    // Red and blue trade places whole, their lowest bits too.
+    t->SetBackgroundColor(0x00A0B0C1ul);
+    EXPECT_EQ(t->GetTransparentColor() & 0xFFFFFFu, 0xC1B0A0ul);
     t->SetTransparent(0);
     EXPECT_EQ(t->IsTransparent(), 0);
     EXPECT_EQ(t->QzSprite::IsTransparent(), 1) << "nothing drawn yet";
