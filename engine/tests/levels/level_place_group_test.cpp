@@ -76,6 +76,9 @@ TEST(LevelGroups, MembershipIsKeptOnBothSides) {
     EXPECT_EQ(g->RemoveObject(0), b);
     EXPECT_EQ(b->IsInGroup(g), 0);
     EXPECT_EQ(g->RemoveObject(5), nullptr);
+    EXPECT_EQ(g->RemoveObject(1), nullptr) << "one past the last member";
+    EXPECT_EQ(g->GetObjectCount(), 1);
+    EXPECT_EQ(a->IsInGroup(g), 1);
     g->Clear();
     EXPECT_EQ(g->GetObjectCount(), 0);
     EXPECT_EQ(a->IsInGroup(g), 0);
