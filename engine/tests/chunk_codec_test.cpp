@@ -185,6 +185,21 @@ TEST(ChunkCodec, DctRoundTripStaysWithinTolerance) {
     EXPECT_FALSE(qzcodec::DctDecode(stream.data(), stream.size(), 32, h, back));
 }
 
+// A flat block's only coefficient is 8 x (value - 128); at quality 50 its
+// step is 16, so 129 and 127 quantise to exactly +0.5 and -0.5, rounded away
+// from zero to +1 and -1 steps: each pixel comes back 2 further from 128.
+TEST(ChunkCodec, DctRoundsHalfStepsAwayFromZero) {
+    const struct { int value, back; } kCases[] = {{129, 130}, {127, 126}, {130, 130}, {128, 128}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.value);
+        Bytes plane(64, static_cast<std::uint8_t>(c.value));
+        Bytes stream = qzcodec::DctEncode(plane.data(), 8, 8, 50);
+        Bytes back;
+        ASSERT_TRUE(qzcodec::DctDecode(stream.data(), stream.size(), 8, 8, back));
+        EXPECT_EQ(back, Bytes(64, static_cast<std::uint8_t>(c.back)));
+    }
+}
+
 TEST(ChunkCodec, BlockQuantisationKeepsEachPixelWithinItsStep) {
     const int w = 16, h = 16;
     Bytes plane = SmoothPlane(w, h);

@@ -503,6 +503,16 @@ TEST(ChunkEncoding, ObjectArraysWriteIdsAndReadBack) {
     chunk.ReadObjectArray(&virt);
     EXPECT_EQ(virt.GetCount(), 2);
     EXPECT_EQ(virt.GetId(0), a->GetID());
+    // A compact array writes the same words; an empty or missing one a count
+    // of 0.
+    QzVirtualArray none;
+    QzStateChunk fromVirtual;
+    fromVirtual.StartWrite();
+    fromVirtual.WriteObjectArray(&virt);
+    fromVirtual.WriteObjectArray(&none);
+    fromVirtual.WriteObjectArray(static_cast<QzVirtualArray*>(nullptr));
+    fromVirtual.CloseChunk();
+    EXPECT_EQ(Words(fromVirtual), (W{2, a->GetID(), b->GetID(), 0, 0}));
     DeleteQzObjectArray(back);
     DeleteQzObjectArray(array);
 }

@@ -104,7 +104,8 @@ TEST(FileFormat, PackedFilesShrinkAndLoadBack) {
 }
 
 // A packed file is the plain one with its data block replaced by zlib's
-// compress2 stream of that block, byte for byte, at every level.
+// compress2 stream of that block, byte for byte, at every level and with
+// either packing bit.
 TEST(FileFormat, PackedBlockIsCompress2sStreamOfThePlainBlockAtEveryLevel) {
     zelktest::TempDir dir;
     QzObject* holder = CreateQzObject("holder");
@@ -131,10 +132,12 @@ TEST(FileFormat, PackedBlockIsCompress2sStreamOfThePlainBlockAtEveryLevel) {
     ASSERT_EQ(SaveAll(dir / "plain.qcp", objects), QZ_OK);
     Bytes plain = ReadBytes(dir / "plain.qcp");
     const std::size_t blockStart = plain.size() - Get32(plain, 36);
+    // Either packing bit asks for it.
     for (int level = 1; level <= 9; ++level) {
-        SCOPED_TRACE(testing::Message() << "level " << level);
+        const std::uint32_t mode = level % 2 ? 0x1 : 0x8;
+        SCOPED_TRACE(testing::Message() << "level " << level << ", mode " << mode);
         QzSetCompressionLevel(level);
-        QzSetFileWriteMode(0x1);
+        QzSetFileWriteMode(mode);
         ASSERT_EQ(SaveAll(dir / "packed.qcp", objects), QZ_OK);
         Bytes packed = ReadBytes(dir / "packed.qcp");
         uLongf n = compressBound(static_cast<uLong>(plain.size()));
@@ -142,7 +145,7 @@ TEST(FileFormat, PackedBlockIsCompress2sStreamOfThePlainBlockAtEveryLevel) {
         ASSERT_EQ(compress2(stream.data(), &n, plain.data() + blockStart, plain.size() - blockStart, level), Z_OK);
         ASSERT_EQ(packed.size(), blockStart + n);
         EXPECT_EQ(Get32(packed, 32), n);
-        EXPECT_EQ(Get32(packed, 24), 0x1u);
+        EXPECT_EQ(Get32(packed, 24), mode);
         EXPECT_TRUE(std::equal(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(n),
                                packed.begin() + static_cast<std::ptrdiff_t>(blockStart)));
         // The rest is the plain file's: header words but the mode and the

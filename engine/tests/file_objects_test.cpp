@@ -372,6 +372,31 @@ TEST(FileObjects, ReuseFindsTheFirstOfManyObjectsByExactName) {
     DeleteQzObjectArray(array);
 }
 
+// The index of reusable names grows while a load makes objects of the class:
+// a name it held before growing, here the very first object's, is still
+// found after, and its entry meets that object instead of making another.
+TEST(FileObjects, NamesIndexedBeforeTheLoadMadeObjectsAreStillFoundAfter) {
+    zelktest::TempDir dir;
+    QzStateObject* first = CreateQzStateObject(const_cast<char*>("first"));
+    ASSERT_EQ(first->GetID(), 1u) << "the composition starts empty";
+    std::vector<QzObject*> made;
+    for (int i = 0; i < 40; ++i)
+        made.push_back(CreateQzStateObject(const_cast<char*>(("made " + std::to_string(i)).c_str())));
+    std::vector<QzObject*> saved = made;
+    saved.push_back(first);
+    ASSERT_EQ(SaveAll(dir / "grow.qcp", saved), QZ_OK);
+    Bytes file = ReadBytes(dir / "grow.qcp");
+    for (QzObject* o : made) QzDestroyObject(o);
+    first->EnterState();
+
+    QzObjectArray* array = CreateQzObjectArray();
+    ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), 41);
+    EXPECT_EQ(QzGetObjectByNameAndClass("first", QZCID_STATEOBJECT), first);
+    EXPECT_EQ(first->IsStateActive(), 1) << "a reused object's chunk is not read";
+    DeleteQzObjectArray(array);
+}
+
 // The reader keeps its index of reusable names, and what each entry of a
 // file took by its name, from one load to the next: whatever changed between
 // two loads of one file must show in the second, and a load after that finds

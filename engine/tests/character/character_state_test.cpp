@@ -16,6 +16,7 @@
 #include "Qz2/QzObjectAnimation.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
+#include "QzTestConsole.h"
 #include "WyVector.h"
 #include "zelktest/TestSupport.h"
 
@@ -207,7 +208,10 @@ TEST_F(CharacterState, FileRoundTripBringsBodyPartsAndAnimationsBack) {
     }
     QzObjectArray loaded;
     QzFile file;
+    qztest::Console console;
     ASSERT_EQ(file.Load(path.c_str(), &loaded, 0), QZ_OK);
+    // A character that lists its body parts needs no repair of an older file.
+    for (const std::string& line : console.Lines()) EXPECT_EQ(line.find("Obsolete"), std::string::npos) << line;
     auto* c = static_cast<QzCharacter*>(QzGetObjectByNameAndClass("hero", QZCID_CHARACTER));
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->GetBodyPartCount(), 3);

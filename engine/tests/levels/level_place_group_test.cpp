@@ -76,6 +76,9 @@ TEST(LevelGroups, MembershipIsKeptOnBothSides) {
     EXPECT_EQ(g->RemoveObject(0), b);
     EXPECT_EQ(b->IsInGroup(g), 0);
     EXPECT_EQ(g->RemoveObject(5), nullptr);
+    EXPECT_EQ(g->RemoveObject(1), nullptr) << "one past the last member";
+    EXPECT_EQ(g->GetObjectCount(), 1);
+    EXPECT_EQ(a->IsInGroup(g), 1);
     g->Clear();
     EXPECT_EQ(g->GetObjectCount(), 0);
     EXPECT_EQ(a->IsInGroup(g), 0);
@@ -364,6 +367,12 @@ TEST(LevelPlaces, StateChunkRestoresEntitiesCameraAndLevel) {
     EXPECT_EQ(c->SeekIdentifier(0x4000), 0);
     EXPECT_EQ(c->SeekIdentifier(0x2000), 1);
     DeleteQzStateChunk(c);
+    // The level goes under identifier 0x8000.
+    c = p->SaveState(0x8000);
+    c->StartRead();
+    ASSERT_EQ(c->SeekIdentifier(0x8000), 1);
+    EXPECT_EQ(c->ReadObjectID(), level->GetID());
+    DeleteQzStateChunk(c);
 }
 
 TEST(LevelPlaces, CopyIsANewEmptyPlaceAndExactClassTargetIsRefused) {
@@ -374,6 +383,39 @@ TEST(LevelPlaces, CopyIsANewEmptyPlaceAndExactClassTargetIsRefused) {
     EXPECT_EQ(static_cast<QzPlace*>(copy)->GetEntityCount(), 0);
     QzObject* same = CreateQzPlace("Same");
     EXPECT_EQ(p->CreateCopy(nullptr, &same), QZERR_INVALIDPARAMETER);
+}
+
+// A copy through a context: the caller's callback hears of a place copied,
+// and a target the copy refuses is left to its owner.
+TEST(LevelPlaces, ContextCopiesCallTheCallbackAndKeepARefusedTarget) {
+    QzPlace* p = CreateQzPlace("P");
+    struct Heard {
+        QzObject* source = nullptr;
+        int calls = 0;
+    } heard;
+    QzObject* copy = nullptr;
+    QzCopyContext context;
+    context.target = &copy;
+    context.userData = &heard;
+    context.callback = [](QzObject* source, std::uint32_t*, std::uint32_t*, void* user) {
+        auto* h = static_cast<Heard*>(user);
+        h->source = source;
+        ++h->calls;
+    };
+    ASSERT_EQ(p->Copy(&context), QZ_OK);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetClassID(), QZCID_PLACE);
+    EXPECT_EQ(heard.calls, 1);
+    EXPECT_EQ(heard.source, p);
+
+    QzObject* other = CreateQzBeObject(const_cast<char*>("other"));
+    const QZ_ID otherId = other->GetID();
+    QzObject* target = other;
+    context.target = &target;
+    EXPECT_NE(p->Copy(&context), QZ_OK);
+    EXPECT_EQ(QzGetObject(otherId), other) << "not the copy's to destroy";
+    EXPECT_EQ(target, other);
+    EXPECT_EQ(heard.calls, 1);
 }
 
 }  // namespace

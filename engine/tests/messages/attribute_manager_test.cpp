@@ -419,6 +419,13 @@ TEST(AttributeFiles, OlderChunksAreTranslatedOnceThroughTheirBlock) {
     ASSERT_TRUE(old->SeekIdentifier(17));
     Manager()->RemapChunkTypes(old);
     ASSERT_NE(old->GetManagerList(), nullptr);
+    // The caller reads the block from its start, where the conversion left it.
+    EXPECT_EQ(old->StartReadSequence(), 1);
+    EXPECT_EQ(old->ReadObjectIDSequence(), 0u);
+    QzGUID guid{};
+    old->StartManagerReadSequence(&guid);
+    EXPECT_EQ(guid, QzAttributeManager::kGuid);
+    EXPECT_EQ(old->ReadManagerIntSequence(), 1);
     EXPECT_EQ(TypeIn(old), 1);
     old->StartRead();
     old->SeekIdentifier(17);

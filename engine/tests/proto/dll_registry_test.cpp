@@ -10,6 +10,7 @@
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
+#include "QzTestEngine.h"
 #include "zelktest/TestSupport.h"
 
 namespace {
@@ -44,6 +45,22 @@ TEST(DllRegistry, FolderFirstThenSubFoldersDepthFirst) {
     EXPECT_EQ(QzGetDllDescription(0)->endDeclaration, 1);
     EXPECT_EQ(QzGetDllDescription(1)->firstDeclaration, 1);
     EXPECT_EQ(QzGetDllDescription(1)->endDeclaration, 1);
+}
+
+// An ended engine holds no behavior DLL: the next start parses its folders
+// afresh.
+TEST(DllRegistry, AnEndLetsGoOfEveryBehaviorDll) {
+    qztest::Engine engine;
+    ASSERT_TRUE(engine.Started());
+    zelktest::TempDir dir;
+    CopyModule("proto_alpha", dir / "alpha.so");
+    CopyModule("proto_gamma", dir / "gamma.so");
+    ASSERT_EQ(QzParseDll(dir.Path().c_str()), 0);
+    ASSERT_EQ(QzGetDllCount(), 2);
+    ASSERT_EQ(QzEnd(), QZ_OK);
+    EXPECT_EQ(QzGetDllCount(), 0);
+    EXPECT_EQ(QzGetDllDescription(0), nullptr);
+    EXPECT_EQ(QzGetPrototypeDeclarationCount(), 0);
 }
 
 TEST(DllRegistry, RefusedPaths) {
