@@ -227,6 +227,17 @@ TEST_F(EntityListTest, TheLabelEditEndsWithANotificationOnlyWhenItLosesTheFocus)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->GetDlgCtrlID(), 1234);
     EXPECT_EQ(list.GetEditedRow(), rows[1]);
+    // It starts 4 pixels into the label's margin and runs to 5 pixels before column 0's end.
+    {
+        RECT where;
+        edit->GetWindowRect(&where);
+        list.ScreenToClient(&where);
+        const int margin = rows[1]->labelRect.left - 10;
+        int colX = 0, colW = 0;
+        list.GetColumnPosition(0, &colX, &colW);
+        EXPECT_EQ(where.left, margin + 4);
+        EXPECT_EQ(where.right - where.left, colX + colW - margin - 5);
+    }
     EXPECT_EQ(list.EditLabel(nullptr), nullptr);
     rows[2]->flags &= ~UIK_ROW_EDITABLE;
     EXPECT_EQ(list.EditLabel(rows[2]), nullptr);
