@@ -149,9 +149,12 @@ TEST_F(EntityListTest, ALabelClickSelectsThenReportsTheClick) {
     owner.codes.clear();
     POINT s = p;
     list.ClientToScreen(&s);
+    const UINT saved = ::GetDoubleClickTime();
+    ::SetDoubleClickTime(5000);
     WinInjectMouse(s.x, s.y, 1, true);
     WinInjectMouse(s.x, s.y, 1, false);
     WinPumpMessages();
+    ::SetDoubleClickTime(saved);
     EXPECT_EQ(owner.codes, (std::vector<int>{-3, -2}));
     // Selected rows draw on c4.
     EXPECT_EQ(uiktest::ClientPixel(list.m_hWnd, 250, p.y), 0x808080u);
