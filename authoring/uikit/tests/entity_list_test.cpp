@@ -145,6 +145,17 @@ TEST_F(EntityListTest, ALabelClickSelectsThenReportsTheClick) {
     Press(list.m_hWnd, p.x, p.y);
     EXPECT_EQ(owner.codes, (std::vector<int>{-402, -2}));
     EXPECT_EQ(list.GetLastSelectedRow(), rows[1]);
+    // A second click at once is a double click.
+    owner.codes.clear();
+    POINT s = p;
+    list.ClientToScreen(&s);
+    const UINT saved = ::GetDoubleClickTime();
+    ::SetDoubleClickTime(5000);
+    WinInjectMouse(s.x, s.y, 1, true);
+    WinInjectMouse(s.x, s.y, 1, false);
+    WinPumpMessages();
+    ::SetDoubleClickTime(saved);
+    EXPECT_EQ(owner.codes, (std::vector<int>{-3, -2}));
     // Selected rows draw on c4.
     EXPECT_EQ(uiktest::ClientPixel(list.m_hWnd, 250, p.y), 0x808080u);
     // The others are of group 0, the highlighted group at the start: c5.
@@ -219,6 +230,17 @@ TEST_F(EntityListTest, TheLabelEditEndsWithANotificationOnlyWhenItLosesTheFocus)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->GetDlgCtrlID(), 1234);
     EXPECT_EQ(list.GetEditedRow(), rows[1]);
+    // It starts 4 pixels into the label's margin and runs to 5 pixels before column 0's end.
+    {
+        RECT where;
+        edit->GetWindowRect(&where);
+        list.ScreenToClient(&where);
+        const int margin = rows[1]->labelRect.left - 10;
+        int colX = 0, colW = 0;
+        list.GetColumnPosition(0, &colX, &colW);
+        EXPECT_EQ(where.left, margin + 4);
+        EXPECT_EQ(where.right - where.left, colX + colW - margin - 5);
+    }
     EXPECT_EQ(list.EditLabel(nullptr), nullptr);
     rows[2]->flags &= ~UIK_ROW_EDITABLE;
     EXPECT_EQ(list.EditLabel(rows[2]), nullptr);
@@ -391,6 +413,19 @@ TEST_F(EntityListTest, RowsGoWhereTheyAreToldAndColumnsResizeEveryRowsCells) {
     EXPECT_EQ(list.GetShownRowCount(), 4);
     EXPECT_EQ(list.GetContentHeight(), 15 + 4 * 20);
     EXPECT_EQ(bb->top, 15 + 2 * 20);
+    // The one-by-one walks take in hidden rows and end at the ends.
+    EXPECT_EQ(list.GetNextRow(z), a);
+    EXPECT_EQ(list.GetNextRow(a), b);
+    EXPECT_EQ(list.GetPrevRow(bb), b);
+    EXPECT_EQ(list.GetNextRow(c), nullptr);
+    EXPECT_EQ(list.GetNextRow(&stray), nullptr);
+    // Swapped rows swap their places on screen, too.
+    list.SwapRows(0, 1);
+    int column = 0;
+    std::uint32_t hit = 0;
+    EXPECT_EQ(list.HitTest(50, 15 + 10, &column, &hit), a);
+    EXPECT_EQ(list.HitTest(50, 35 + 10, &column, &hit), z);
+    list.SwapRows(0, 1);
     struct Case {
         int columns;
         int cells;
@@ -412,6 +447,29 @@ TEST_F(EntityListTest, RowsGoWhereTheyAreToldAndColumnsResizeEveryRowsCells) {
     EXPECT_STREQ(list.GetCellText(a, 0), "0");
     EXPECT_STREQ(list.GetCellText(a, 1), "2");
     EXPECT_EQ(list.GetCellText(a, 2), nullptr);
+    // The slot past the last cell column is kept by DeleteCell.
+    auto* past = new CUIKListCell;
+    list.SetCell(a, 2, past);
+    list.DeleteCell(a, 2);
+    EXPECT_EQ(list.GetCell(a, 2), past);
+    list.DeleteCell(a, 1);
+    EXPECT_EQ(list.GetCell(a, 1), nullptr);
+    EXPECT_STREQ(list.GetCellText(a, 0), "0");
+    // Of two columns, removing either leaves the label column, without cells.
+    list.SetColumnCount(2);
+    list.SetColumn(0, "Label", 0, 80);
+    list.SetColumn(1, "Value", 0, 60);
+    list.RemoveColumn(0);
+    EXPECT_EQ(list.GetColumnCount(), 1);
+    char title[32] = "";
+    HDITEM item{};
+    item.mask = HDI_TEXT;
+    item.pszText = title;
+    item.cchTextMax = sizeof title;
+    ASSERT_TRUE(list.GetHeader()->GetItem(0, &item));
+    EXPECT_STREQ(title, "Label");
+    EXPECT_EQ(a->cells, nullptr);
+    EXPECT_EQ(a->cellCount, 0);
     // A new row takes the group of the row it is put before.
     a->group = 3;
     EXPECT_EQ(list.InsertRow("Before A", 0, a)->group, 3);
@@ -697,6 +755,12 @@ TEST_F(EntityListTest, IconLabelImageCellsAndLinesDrawWhereTheLayoutPutsThem) {
         EXPECT_EQ(shot.At(left, mid), images[i].colour) << i;
         EXPECT_EQ(shot.At(left + 11, mid), images[i].colour) << i;
         EXPECT_NE(shot.At(left - 1, mid), images[i].colour) << i;
+        // Centred in the row's height, too.
+        const int top = row->top + (row->height - 12) / 2;
+        EXPECT_EQ(shot.At(left, top), images[i].colour) << i;
+        EXPECT_NE(shot.At(left, top - 1), images[i].colour) << i;
+        EXPECT_EQ(shot.At(left, top + 11), images[i].colour) << i;
+        EXPECT_NE(shot.At(left, top + 12), images[i].colour) << i;
         RECT item;
         list.GetHeader()->GetItemRect(i + 1, &item);
         EXPECT_EQ(shot.At(item.left, mid), RGB(0, 0, 0)) << i;
@@ -809,6 +873,14 @@ TEST_F(EntityListTest, ScrollingFollowsTheContentAndMovesTheHeaderSideways) {
     list.GetHeader()->GetWindowRect(&hw);
     list.ScreenToClient(&hw);
     EXPECT_EQ(hw.left, -80);
+    // A page sideways is the client's width.
+    RECT inner;
+    list.GetClientRect(&inner);
+    list.SendMessage(WM_HSCROLL, SB_PAGELEFT, 0);
+    EXPECT_EQ(list.GetScrollPosition(SB_HORZ), 0);
+    list.SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0);
+    EXPECT_EQ(list.GetScrollPosition(SB_HORZ), std::min(inner.right, 500 - inner.right));
+    list.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 80), 0);
     // Narrower than the window: back to the start.
     list.SetColumnWidth(1, 20);
     list.SetColumnWidth(0, 100);

@@ -822,8 +822,25 @@ TEST_F(EntityTreeTest, RedrawsSkipRowsUnderTheTopAndTheHeaderScrollsSideways) {
     tree.RedrawItems(0, nullptr, TRUE);
     ASSERT_FALSE(owner.draws.empty());
     EXPECT_EQ(owner.draws[0].itemData, reinterpret_cast<ULONG_PTR>(items[1]));
+    // A row below the window is not drawn, only measured.
+    EXPECT_EQ(tree.DrawItem(items[19], nullptr, TRUE), 0);
+    EXPECT_EQ(tree.DrawItem(items[19], nullptr, FALSE), 1);
+    // The header shows its new part at once, before any message is handled.
+    tree.SetColumnTitle(1, "Value Value Value Value Value Value");
+    Paint(tree);
     tree.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
     EXPECT_EQ(tree.GetScrollPosition(SB_HORZ), 40);
+    {
+        RECT hc;
+        tree.GetClientRect(&hc);
+        uiktest::ClientShot at(tree.m_hWnd);
+        Paint(tree);
+        uiktest::ClientShot later(tree.m_hWnd);
+        int differ = 0;
+        for (LONG x = 0; x < hc.right; ++x)
+            for (LONG y = 0; y < 15; ++y) differ += at.At(x, y) != later.At(x, y);
+        EXPECT_EQ(differ, 0);
+    }
     auto headerLeft = [&] {
         RECT hw;
         tree.GetHeader()->GetWindowRect(&hw);
@@ -1022,4 +1039,51 @@ TEST_F(EntityTreeTest, DeletionForgetsTheCurrentItemAndKeepsTheRootOpen) {
     EXPECT_TRUE(tree.GetRootItem()->flags & UIK_TREE_EXPANDED);
     CUIKTreeItem* c = tree.InsertItem("C", -1, nullptr);
     EXPECT_EQ(Shown(), (std::vector<CUIKTreeItem*>{c}));
+}
+
+// While a divider is dragged a two-pixel line shows where the column will
+// end; each move takes the last line away. In the header band a point
+// inside a column names it and hits no item.
+TEST_F(EntityTreeTest, TheTrackingLineFollowsTheDividerAndTheHeaderBandNamesColumns) {
+    tree.SetColumnCount(2);
+    tree.SetColumn(0, "Name", 0, 120);
+    tree.SetColumn(1, "Value", 0, 100);
+    for (int i = 0; i < 4; ++i) tree.InsertItem(("Item " + std::to_string(i)).c_str(), -1, nullptr);
+    Paint(tree);
+    RECT c0, c1;
+    tree.GetColumnRect(0, &c0);
+    tree.GetColumnRect(1, &c1);
+    int column = 5;
+    std::uint32_t flags = 0;
+    EXPECT_EQ(tree.HitTest((c1.left + c1.right) / 2, 7, &column, &flags), nullptr);
+    EXPECT_EQ(flags, 256u);
+    EXPECT_EQ(column, 0);
+    uiktest::ClientShot before(tree.m_hWnd);
+    const int y = c0.top + 30;
+    NMHEADER nm{};
+    nm.hdr = NMHDR{tree.GetHeader()->m_hWnd, 0, static_cast<UINT>(HDN_BEGINTRACK)};
+    nm.iItem = 0;
+    tree.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    {
+        uiktest::ClientShot shot(tree.m_hWnd);
+        EXPECT_NE(shot.At(c0.right - 1, y), before.At(c0.right - 1, y));
+        EXPECT_NE(shot.At(c0.right, y), before.At(c0.right, y));
+        EXPECT_EQ(shot.At(c0.right + 1, y), before.At(c0.right + 1, y));
+    }
+    POINT cursor{60, y};
+    tree.ClientToScreen(&cursor);
+    WinInjectMouse(cursor.x, cursor.y, 0, false);
+    nm.hdr.code = static_cast<UINT>(HDN_TRACK);
+    tree.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    {
+        uiktest::ClientShot shot(tree.m_hWnd);
+        EXPECT_EQ(shot.At(c0.right - 1, y), before.At(c0.right - 1, y));
+        EXPECT_EQ(shot.At(c0.right, y), before.At(c0.right, y));
+        EXPECT_EQ(shot.At(c0.right + 5, y), before.At(c0.right + 5, y));
+        EXPECT_EQ(shot.At(c0.right - 1, c0.bottom - 2), before.At(c0.right - 1, c0.bottom - 2));
+        EXPECT_NE(shot.At(59, y), before.At(59, y));
+        EXPECT_NE(shot.At(60, y), before.At(60, y));
+    }
+    nm.hdr.code = static_cast<UINT>(HDN_ENDTRACK);
+    tree.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
 }

@@ -236,6 +236,12 @@ TEST(UIKObjects, ClearingATableDestroysEveryObjectUpToTheHighestId) {
     EXPECT_EQ(fresh->GetID(), 1);
     EXPECT_EQ(TheObjectManager.GetCapacity(), 1000);
     fresh->Release();
+    // The second table's objects go with it too.
+    Counted::destroyed = 0;
+    new Counted("node", 1);
+    new Counted("other node", 1);
+    TheObjectManager.ClearSecondTable();
+    EXPECT_EQ(Counted::destroyed, 2);
 }
 
 TEST(UIKObjects, DerivationFollowsTheFixedTable) {
@@ -257,6 +263,23 @@ TEST(UIKObjects, DerivationFollowsTheFixedTable) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsUIClassDerivedFrom(c.cls, c.base), c.derived) << std::hex << c.cls << " of " << c.base;
+    // Every id the table names one by one, under each base.
+    struct Listed {
+        std::uint32_t base;
+        std::vector<std::uint32_t> ids;
+    };
+    const Listed listed[] = {
+        {0x06, {0x18, 0x19, 0x20, 0x25, 0x71, 0x73, 0x75, 0x77,  0x81,  0x83,
+                0x85, 0x87, 0x89, 0x92, 0x96, 0xA0, 0xA2, 0x102, 0x104, 0x10E}},
+        {0x07, {0x26, 0x29, 0x30, 0x40, 0x72, 0x74, 0x76, 0x78,  0x80,  0x82,
+                0x86, 0x88, 0x8A, 0x93, 0x97, 0xA1, 0xA3, 0x103, 0x105, 0x10F}},
+        {0x24, {0x23, 0x25, 0x71, 0x73, 0x75, 0x77, 0x85, 0x87, 0x89, 0x92, 0x96, 0xA0, 0x102, 0x104, 0x10E}},
+        {0x29, {0x32, 0x40, 0x72, 0x74, 0x76, 0x78, 0x86, 0x88, 0x8A, 0x93, 0x97, 0xA1, 0x103, 0x105, 0x10F}},
+    };
+    for (const Listed& l : listed)
+        for (std::uint32_t id : l.ids)
+            EXPECT_EQ(IsUIClassDerivedFrom(0xC0000000u + id, 0xC0000000u + l.base), 1)
+                << std::hex << id << " of " << l.base;
     CUIKObject camera;
     camera.SetClassID(0xC0000071);
     EXPECT_EQ(IsUIObjectOfClass(&camera, 0xC0000024), 1);

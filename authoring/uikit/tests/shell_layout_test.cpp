@@ -767,3 +767,87 @@ TEST_F(MainWindowTest, TheReferencePageKeepsItsBrowserAreaFilled) {
 }
 
 }  // namespace
+
+// The bar draws each entry itself: its text white on black, 5 pixels in and
+// centred in the entry's height, framed in white while selected. Its
+// dialog colours are white on black, and a typed letter chooses the entry
+// it names.
+TEST_F(MainWindowTest, TheMenuBarDrawsItsEntriesAndChoosesByLetter) {
+    CUIKWinMenuBar* bar = main->GetMenuBar()->GetWinMenuBar();
+    HMENU menu = main->GetMenuBar()->GetMenu()->GetSafeHmenu();
+    MENUITEMINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    ASSERT_TRUE(::GetMenuItemInfo(menu, 0, TRUE, &info));
+    auto* file = reinterpret_cast<CUIKMenuItemData*>(info.dwItemData);
+    ASSERT_NE(file, nullptr);
+    constexpr int kW = 60, kH = 20;
+    HDC screen = ::GetDC(nullptr);
+    HDC drawn = ::CreateCompatibleDC(screen), expected = ::CreateCompatibleDC(screen);
+    HBITMAP drawnBits = ::CreateCompatibleBitmap(screen, kW, kH + 1);
+    HBITMAP expectedBits = ::CreateCompatibleBitmap(screen, kW, kH + 1);
+    ::SelectObject(drawn, drawnBits);
+    ::SelectObject(expected, expectedBits);
+    RECT all{0, 0, kW, kH + 1};
+    HBRUSH black = ::CreateSolidBrush(GetUIColor(7));
+    ::FillRect(expected, &all, black);
+    ::SelectObject(expected, theUIFontHandles[0]);
+    ::SetTextColor(expected, GetUIColor(0));
+    ::SetBkColor(expected, GetUIColor(7));
+    RECT text{5, 0, kW, kH};
+    ::DrawText(expected, file->text.GetString(), -1, &text, DT_VCENTER | DT_SINGLELINE);
+    for (UINT state : {0u, static_cast<UINT>(ODS_SELECTED)}) {
+        SCOPED_TRACE(state);
+        HBRUSH grey = ::CreateSolidBrush(RGB(90, 90, 90));
+        ::FillRect(drawn, &all, grey);
+        ::DeleteObject(grey);
+        DRAWITEMSTRUCT dis{ODT_MENU,
+                           0,
+                           0,
+                           ODA_DRAWENTIRE,
+                           state,
+                           nullptr,
+                           drawn,
+                           RECT{0, 0, kW, kH},
+                           reinterpret_cast<ULONG_PTR>(file)};
+        bar->SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+        int ink = 0, differ = 0;
+        for (int y = 1; y < kH - 1; ++y)
+            for (int x = 1; x < kW - 1; ++x) {
+                COLORREF want = ::GetPixel(expected, x, y);
+                ink += want != GetUIColor(7);
+                differ += ::GetPixel(drawn, x, y) != want;
+            }
+        EXPECT_GT(ink, 10);
+        EXPECT_EQ(differ, 0);
+        const COLORREF edge = state ? GetUIColor(0) : GetUIColor(7);
+        EXPECT_EQ(::GetPixel(drawn, 0, 0), edge);
+        EXPECT_EQ(::GetPixel(drawn, kW - 1, kH - 1), edge);
+    }
+    // The dialog's colours.
+    LRESULT brush = bar->SendMessage(WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(drawn), 0);
+    LOGBRUSH lb{};
+    ASSERT_EQ(::GetObject(reinterpret_cast<HGDIOBJ>(brush), sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbColor, GetUIColor(7));
+    EXPECT_EQ(::GetBkColor(drawn), GetUIColor(7));
+    EXPECT_EQ(::GetTextColor(drawn), GetUIColor(0));
+    ::DeleteDC(drawn);
+    ::DeleteDC(expected);
+    ::DeleteObject(drawnBits);
+    ::DeleteObject(expectedBits);
+    ::DeleteObject(black);
+    ::ReleaseDC(nullptr, screen);
+
+    // Letters in "File": one "&Load" runs; "&Clear all" and "... S&cene..."
+    // share c and are highlighted in turn; no entry has z.
+    HMENU fileMenu = ::GetSubMenu(menu, 0);
+    auto typed = [&](char c) {
+        return bar->SendMessage(WM_MENUCHAR, MAKEWPARAM(c, MF_POPUP), reinterpret_cast<LPARAM>(fileMenu));
+    };
+    EXPECT_EQ(typed('L'), MAKELONG(1, MNC_EXECUTE));
+    EXPECT_EQ(typed('c'), MAKELONG(0, MNC_SELECT));
+    bar->SendMessage(WM_MENUSELECT, MAKEWPARAM(::GetMenuItemID(fileMenu, 0), MF_HILITE),
+                     reinterpret_cast<LPARAM>(fileMenu));
+    EXPECT_EQ(typed('c'), MAKELONG(3, MNC_SELECT));
+    EXPECT_EQ(typed('z'), 0);
+}

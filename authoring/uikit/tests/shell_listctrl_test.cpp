@@ -196,4 +196,98 @@ TEST_F(ListCtrlTest, ClearLeavesTheCallersImageListsAlive) {
     EXPECT_EQ(list->GetWindow()->GetImageList(LVSIL_SMALL)->GetImageCount(), 1);
 }
 
+// Each view setter leaves the window in its view, sorted or not, and the
+// window shows the new view once its messages are handled.
+TEST_F(ListCtrlTest, TheViewSettersChangeTheStyleAndTheWindowRedraws) {
+    for (const char* name : {"delta", "alpha", "charlie", "bravo"}) list->InsertItem(list->GetItemCount(), name, -1, 0);
+    struct Case {
+        const char* name;
+        void (CUIKListCtrl::*set)();
+        DWORD type;
+        DWORD on;
+        DWORD off;
+    };
+    const DWORD sorted = LVS_SORTASCENDING | LVS_AUTOARRANGE;
+    const Case cases[] = {
+        {"icon", &CUIKListCtrl::SetIconView, LVS_ICON, LVS_SHOWSELALWAYS, sorted},
+        {"sorted report", &CUIKListCtrl::SetSortedReportView, LVS_REPORT, sorted, 0},
+        {"icon again", &CUIKListCtrl::SetIconView, LVS_ICON, LVS_SHOWSELALWAYS, sorted},
+        {"sorted list", &CUIKListCtrl::SetSortedListView, LVS_LIST, sorted, 0},
+        {"icon once more", &CUIKListCtrl::SetIconView, LVS_ICON, LVS_SHOWSELALWAYS, sorted},
+        {"sorted icon", &CUIKListCtrl::SetSortedIconView, LVS_ICON, sorted, 0},
+        {"unsorted", &CUIKListCtrl::SetUnsorted, LVS_ICON, 0, sorted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (list->*c.set)();
+        const DWORD style = static_cast<DWORD>(::GetWindowLong(List(), GWL_STYLE));
+        EXPECT_EQ(style & LVS_TYPEMASK, c.type);
+        EXPECT_EQ(style & c.on, c.on);
+        EXPECT_EQ(style & c.off, 0u);
+    }
+    EXPECT_EQ(list->Draw(), 0);
+    // From the list view to the icon view: drawn anew at the next paint.
+    list->SetSortedListView();
+    parent->GetWnd()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WinPumpMessages();
+    auto pixels = [&] {
+        ClientShot shot(List());
+        std::vector<COLORREF> out;
+        for (int y = 0; y < 200; y += 2)
+            for (int x = 0; x < 300; x += 2) out.push_back(shot.At(x, y));
+        return out;
+    };
+    const std::vector<COLORREF> asList = pixels();
+    list->SetIconView();
+    WinPumpMessages();
+    const std::vector<COLORREF> asIcons = pixels();
+    EXPECT_NE(asIcons, asList);
+    parent->GetWnd()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WinPumpMessages();
+    EXPECT_EQ(pixels(), asIcons);
+}
+
+// A bitmap found by name: 32 x 16, its left 8 columns black, the rest red.
+HBITMAP TwoColourBitmap(HINSTANCE, LPCSTR name) {
+    if (IS_INTRESOURCE(name) || std::string(name) != "TwoColours") return nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HDC m = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 32, 16);
+    HGDIOBJ old = ::SelectObject(m, bitmap);
+    RECT left{0, 0, 8, 16}, right{8, 0, 32, 16};
+    HBRUSH black = ::CreateSolidBrush(RGB(0, 0, 0)), red = ::CreateSolidBrush(RGB(255, 0, 0));
+    ::FillRect(m, &left, black);
+    ::FillRect(m, &right, red);
+    ::DeleteObject(black);
+    ::DeleteObject(red);
+    ::SelectObject(m, old);
+    ::DeleteDC(m);
+    ::ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+// Lists made from a named bitmap take black as its see-through colour.
+TEST_F(ListCtrlTest, ListsMadeFromANamedBitmapSeeThroughBlack) {
+    CBitmap::BitmapLoader saved = CBitmap::SetBitmapLoader(&TwoColourBitmap);
+    EXPECT_GE(list->AddBitmapByName("TwoColours", 2), 0);
+    CBitmap::SetBitmapLoader(saved);
+    CImageList* small = list->GetWindow()->GetImageList(LVSIL_SMALL);
+    ASSERT_NE(small, nullptr);
+    ASSERT_GE(small->GetImageCount(), 2);
+    HDC screen = ::GetDC(nullptr);
+    HDC m = ::CreateCompatibleDC(screen);
+    HBITMAP target = ::CreateCompatibleBitmap(screen, 16, 16);
+    ::SelectObject(m, target);
+    RECT all{0, 0, 16, 16};
+    HBRUSH grey = ::CreateSolidBrush(RGB(90, 90, 90));
+    ::FillRect(m, &all, grey);
+    ::ImageList_Draw(small->GetSafeHandle(), 0, m, 0, 0, ILD_NORMAL);
+    EXPECT_EQ(::GetPixel(m, 3, 8), RGB(90, 90, 90)) << "black lets the background show";
+    EXPECT_EQ(::GetPixel(m, 12, 8), RGB(255, 0, 0));
+    ::DeleteObject(grey);
+    ::DeleteDC(m);
+    ::DeleteObject(target);
+    ::ReleaseDC(nullptr, screen);
+}
+
 }  // namespace

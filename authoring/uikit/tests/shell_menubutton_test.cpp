@@ -70,6 +70,7 @@ TEST_F(MenuButtonTest, AShortClickTogglesAndSendsOneCommand) {
     ASSERT_EQ(timers.size(), 1u);
     EXPECT_EQ(timers[0].elapse, 100u);
     Release(5, 5);
+    EXPECT_EQ(::GetCapture(), nullptr) << "the click gives the mouse back";
     EXPECT_EQ(button->GetCheck(), 1);
     EXPECT_EQ(parent.commands, std::vector<UINT>{55});
     EXPECT_FALSE(button->GetWindow()->IsExpanded());
@@ -189,3 +190,23 @@ TEST_F(MenuButtonTest, ItemsAreSetByMaskAndBadIndexesIgnored) {
 }
 
 }  // namespace
+
+// Choosing another item shows it at once, before any message is handled.
+TEST_F(MenuButtonTest, SelectingAnItemDrawsItAtOnce) {
+    button->SetFlags(UIK_MENUBUTTON_TEXT);
+    parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WinPumpMessages();
+    auto ink = [&] {
+        ClientShot shot(Button());
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) pixels.push_back(shot.At(x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> move = ink();
+    EXPECT_EQ(button->SelectItem(1), 0);
+    const std::vector<COLORREF> rotate = ink();
+    EXPECT_NE(rotate, move);
+    WinPumpMessages();
+    EXPECT_EQ(ink(), rotate) << "nothing left to draw";
+}

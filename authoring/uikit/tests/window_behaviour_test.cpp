@@ -132,9 +132,12 @@ TEST_F(FrameworkWindowTest, ReleasesAndHookedMessagesGoToTheParentAndHook) {
     HookLog targetLog;
     CUIKWindow* target = MakeWindow("Target", RECT{200, 200, 250, 250});
     target->SetMessageHook(&targetLog);
+    targetLog.handle = CUIKWM_CHANGED;
     NMHDR nm{target->GetWnd()->GetSafeHwnd(), 0, 3};
-    child->GetWnd()->SendMessage(WM_NOTIFY, reinterpret_cast<WPARAM>(target->GetWnd()->GetSafeHwnd()),
-                                 reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(child->GetWnd()->SendMessage(WM_NOTIFY, reinterpret_cast<WPARAM>(target->GetWnd()->GetSafeHwnd()),
+                                           reinterpret_cast<LPARAM>(&nm)),
+              1)
+        << "the target's answer";
     EXPECT_EQ(targetLog.Of(CUIKWM_CHANGED).size(), 1u);
     int w = 0, h = 0;
     EXPECT_EQ(child->GetClientSize(&w, nullptr), UIKResult::NothingDone);
@@ -222,6 +225,13 @@ TEST_F(FrameworkWindowTest, TheSchematicWindowGetsItsTabButton) {
     auto* made = new CUIKWindow("Made", RECT{0, 0, 10, 10}, &top, WS_CHILD, 0, 0);
     EXPECT_NE(made->GetWnd()->GetSafeHwnd(), nullptr);
     EXPECT_EQ(made->GetFlags(), 0u);
+    EXPECT_EQ(made->GetClassID(), UIK_CLASS_WINDOW);
+    // Also inside a framework window.
+    auto* inner = new CUIKWindow("Inner", RECT{0, 0, 5, 5}, made, WS_CHILD, 0, 0);
+    EXPECT_NE(inner->GetWnd()->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(inner->GetFlags(), 0u);
+    EXPECT_EQ(inner->GetClassID(), UIK_CLASS_WINDOW);
+    inner->Release();
     made->Release();
 }
 

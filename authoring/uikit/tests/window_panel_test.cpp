@@ -219,6 +219,15 @@ TEST_F(PanelTest, DraggingTheTitleMovesThePanelByTheCursorsMovement) {
     WinInjectMouse(atRelease.left + 50, atRelease.top + 90, 0, false);
     WinPumpMessages();
     EXPECT_EQ(WindowRectOf(p).left, after.left);
+    // A press on the title's first row starts a drag too.
+    WinInjectMouse(after.left + 50, after.top, 0, false);
+    WinInjectMouse(after.left + 50, after.top, 1, true);
+    WinPumpMessages();
+    EXPECT_EQ(p->IsDragging(), 1);
+    WinInjectMouse(after.left + 50, after.top, 1, false);
+    WinInjectMouse(after.left + 51, after.top, 0, false);
+    WinPumpMessages();
+    EXPECT_EQ(p->IsDragging(), 0);
     p->Release();
     WinPumpMessages();
 }
@@ -265,6 +274,8 @@ TEST_F(PanelTest, TheDrawerChecksItsArguments) {
     EXPECT_EQ(drawer.GetLineCount(), 1);
     EXPECT_EQ(drawer.GetThickness(0), 5);
     EXPECT_EQ(drawer.GetColorDepth(0), 16);
+    EXPECT_EQ(drawer.GetClassID(), UIK_CLASS_DIALOGWINDOW);
+    EXPECT_EQ(drawer.GetSavedRect(0, nullptr), 0);
     CUIKDrawer two(2);
     POINT a{10, 10}, b{60, 10};
     WinPumpMessages();
@@ -301,6 +312,12 @@ TEST_F(PanelTest, TheDrawerChecksItsArguments) {
     CUIKString text;
     bar->GetGraphicItemText(kStatusMessage, &text);
     EXPECT_EQ(text, CString("Resources low, you should save your level & quit"));
+    // A line drawn and saved on a real window tells of no drawing error.
+    bar->PrintMessage("", 0);
+    EXPECT_EQ(two.DrawGhostLine(&a, &b, &top, 1, 0, 1, 0), 0);
+    EXPECT_EQ(two.RestoreGhostLine(&top, 0), 0);
+    bar->GetGraphicItemText(kStatusMessage, &text);
+    EXPECT_EQ(text, CString(""));
     app.statusBar = nullptr;
     bar->Release();
     theStatusErrorFlag = 0;
