@@ -97,9 +97,22 @@ TEST_F(Filter, TheCountLineAndCancel) {
     auto* box = new CUIK3DFilterBox(window);
     ASSERT_TRUE(box->IsOpen());
     EXPECT_STREQ(box->GetCountText(), "1 Entities Selected.");
+    // The count is drawn at once: the window shows what a full repaint draws.
+    HWND h = box->GetWnd()->GetSafeHwnd();
+    WinPumpMessages();
+    auto read = [&] {
+        std::vector<std::uint32_t> pixels;
+        int w = 0, ht = 0;
+        EXPECT_TRUE(WinReadWindowPixels(h, &pixels, &w, &ht));
+        return pixels;
+    };
     editor->m_selection->InsertRear(b);
     SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
     EXPECT_STREQ(box->GetCountText(), "2 Entities Selected.");
+    const std::vector<std::uint32_t> shown = read();
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WinPumpMessages();
+    EXPECT_TRUE(shown == read()) << "the count line shows the new count";
     editor->m_selectionLocked = 1;
     // Cancel unlocks and gives back the selection of the opening; the box
     // closes itself.
@@ -133,6 +146,27 @@ TEST_F(Filter, ASelectedObjectCountsAsItsKind) {
     box->Release();
 }
 
+// Each kind's button hides its kind, and shows it again.
+TEST_F(Filter, EachKindsButtonTogglesItsKind) {
+    auto* box = new CUIK3DFilterBox(window);
+    ASSERT_TRUE(box->IsOpen());
+    struct Case {
+        UINT button;
+        std::uint32_t kind;
+    };
+    const Case cases[] = {{7, kFilterLights},     {8, kFilterCameras},     {9, kFilter2dSprites},
+                          {10, kFilter3dObjects}, {11, kFilterCharacters}, {12, kFilterFrames},
+                          {13, kFilterCurves},    {14, kFilterScripted},   {23, kFilter3dSprites}};
+    for (const Case& c : cases) {
+        const std::uint32_t before = box->m_typeFilter;
+        box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+        EXPECT_EQ(box->m_typeFilter, before ^ c.kind) << c.button;
+        box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+        EXPECT_EQ(box->m_typeFilter, before) << c.button;
+    }
+    box->Release();
+}
+
 TEST_F(Filter, HidingASelectedKindIsRefused) {
     QzCamera* camera = Add(CreateQzCamera("Shot"));
     editor->m_selection->InsertRear(camera);
@@ -141,6 +175,7 @@ TEST_F(Filter, HidingASelectedKindIsRefused) {
     EXPECT_EQ(box->m_typeFilter & kFilterCameras, kFilterCameras);
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0].rfind("Some objects of this type are selected !", 0), 0u);
+    EXPECT_EQ(host.warningType, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION)) << "a warning with its sign";
     editor->m_selection->Clear();
     SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
     box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(8, BN_CLICKED), 0);
@@ -294,6 +329,13 @@ TEST_F(FilterBox, AClickAppliesTheListOrSnapsBackAndOneItemOpensItsSetup) {
         viaMenu ? Command(box, 26) : static_cast<void>(ListNote(box, NM_DBLCLK));
         EXPECT_EQ(host.setupObject, cubes[1]->GetID()) << viaMenu;
     }
+    // The list's first row opens too.
+    host.setupObject = 0;
+    QzObject* first = QzGetObject(static_cast<QZ_ID>(box->GetList()->GetItemData(0)));
+    ASSERT_NE(first, nullptr);
+    ListSelects(box, {first});
+    Command(box, 26);
+    EXPECT_EQ(host.setupObject, first->GetID());
 }
 
 // Escape gives back the opening's selection as Cancel does, but leaves a
