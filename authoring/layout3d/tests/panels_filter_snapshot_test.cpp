@@ -621,14 +621,19 @@ TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
     panel->ShowContextMenu(1);
     EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Load bitmap", "Save to file", "", "Delete <Del>"}));
     const fs::path file = fs::temp_directory_path() / ("snapshot_" + std::to_string(::getpid()) + ".bmp");
+    // The panel waits behind its dialogs.
+    HWND panelTop = GetAncestor(panel->GetWnd()->GetSafeHwnd(), GA_ROOT);
+    std::vector<BOOL> panelEnabled;
     WinSetModalScript([&](const WinModalState& s) -> BOOL {
         if (s.kind != WinModalKind::CommonDialog) return FALSE;
+        panelEnabled.push_back(::IsWindowEnabled(panelTop));
         HWND dlg = GetAncestor(s.window, GA_ROOT);
         SetDlgItemTextA(dlg, edt1, file.c_str());
         ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
         return TRUE;
     });
     panel->SaveSnapShot(1);
+    EXPECT_EQ(panelEnabled, std::vector<BOOL>{FALSE});
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(host.GetBitmapDirectory(), file.parent_path().string());
     // Loaded on a used slot it goes to the lowest free one; on a free slot
@@ -644,6 +649,33 @@ TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
     snapshots->GetSlotPicture(2, loaded.data());
     EXPECT_EQ(saved, loaded);
     fs::remove(file);
+    panel->Release();
+}
+
+// Loading asks for a file that exists: a name of none is refused in the
+// dialog, and cancelling it then leaves the slot and the picture folder.
+TEST_F(SnapShots, LoadingRefusesAFileThatDoesNotExist) {
+    auto* panel = new CUIKSnapShotWindow(window);
+    ASSERT_TRUE(panel->IsOpen());
+    host.SetBitmapDirectory("/start");
+    const fs::path missing = fs::temp_directory_path() / ("missing_" + std::to_string(::getpid()) + ".bmp");
+    int typed = 0, refusals = 0;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind == WinModalKind::MessageBox) {
+            ++refusals;
+            return FALSE;
+        }
+        if (s.kind != WinModalKind::CommonDialog || typed++) return FALSE;
+        HWND dlg = GetAncestor(s.window, GA_ROOT);
+        SetDlgItemTextA(dlg, edt1, missing.c_str());
+        ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    panel->LoadSnapShot(3);
+    WinSetModalScript({});
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(snapshots->IsSlotUsed(3), 0);
+    EXPECT_EQ(host.GetBitmapDirectory(), "/start");
     panel->Release();
 }
 
