@@ -97,19 +97,34 @@ TEST_F(Filter, TheCountLineAndCancel) {
     auto* box = new CUIK3DFilterBox(window);
     ASSERT_TRUE(box->IsOpen());
     EXPECT_STREQ(box->GetCountText(), "1 Entities Selected.");
-    // The count is drawn at once: the window shows what a full repaint draws.
+    // The count is drawn at once: its line shows what a full repaint draws.
     HWND h = box->GetWnd()->GetSafeHwnd();
+    for (HWND w = h; w; w = ::GetParent(w)) ::ShowWindow(w, SW_SHOWNA);
+    ASSERT_TRUE(::IsWindowVisible(h));
     WinPumpMessages();
+    ASSERT_NE(box->GetGraphicItem(18), nullptr);
+    const RECT line = box->GetGraphicItem(18)->GetRect();
+    RECT outer{};
+    ::GetWindowRect(h, &outer);
+    POINT client{0, 0};
+    ::ClientToScreen(h, &client);
     auto read = [&] {
-        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint32_t> pixels, part;
         int w = 0, ht = 0;
         EXPECT_TRUE(WinReadWindowPixels(h, &pixels, &w, &ht));
-        return pixels;
+        for (int y = line.top; y < line.bottom; ++y)
+            for (int x = line.left; x < line.right; ++x) {
+                const int px = x + client.x - outer.left, py = y + client.y - outer.top;
+                if (px >= 0 && py >= 0 && px < w && py < ht) part.push_back(pixels[static_cast<size_t>(py * w + px)]);
+            }
+        return part;
     };
+    const std::vector<std::uint32_t> before = read();
     editor->m_selection->InsertRear(b);
     SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
     EXPECT_STREQ(box->GetCountText(), "2 Entities Selected.");
     const std::vector<std::uint32_t> shown = read();
+    EXPECT_FALSE(shown == before) << "the count changed on the screen";
     ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     WinPumpMessages();
     EXPECT_TRUE(shown == read()) << "the count line shows the new count";
