@@ -612,6 +612,26 @@ TEST_F(SnapShots, TheHalvedAreaAtAPoint) {
     EXPECT_EQ(stored[static_cast<size_t>(30 * 52 + 30)], 0xFFFFFFu);
 }
 
+// A source whose window origin is moved (here on x only) is read as GetPixel
+// reads it: the same as a source without the move holding the picture
+// moved, white where the moved one has no pixels.
+TEST_F(SnapShots, TheSourcesWindowOriginIsHonoured) {
+    Picture moved(160, 120);
+    ::SetWindowOrgEx(moved.dc(), 10, 0, nullptr);
+    Picture plain(170, 120);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 170; ++x) ::SetPixel(plain.dc(), x, y, x < 10 ? 0xFFFFFF : Picture::Colour(x - 10, y));
+    RECT area{10, 0, 114, 80};
+    ASSERT_EQ(snapshots->TakeSnapShots(moved.dc(), &area), 1);
+    area = RECT{10, 0, 114, 80};
+    ASSERT_EQ(snapshots->TakeSnapShots(plain.dc(), &area), 1);
+    ::SetWindowOrgEx(moved.dc(), 0, 0, nullptr);
+    std::vector<COLORREF> a(52 * 40), b(52 * 40);
+    ASSERT_TRUE(snapshots->GetSlotPicture(0, a.data()));
+    ASSERT_TRUE(snapshots->GetSlotPicture(1, b.data()));
+    EXPECT_EQ(a, b);
+}
+
 TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
     Picture picture(104, 80);
     RECT r = picture.rect();
