@@ -379,6 +379,9 @@ TEST_F(AppStartup, TheStoredResourceDatabasesAreReopenedAndAnEmptyFileSkipped) {
     theApp.WriteProfileString("Resource\\1", "File", "");
     theApp.WriteProfileInt("Resource\\2", "Type", 2);
     theApp.WriteProfileString("Resource\\2", "File", "/data/things.rsc");
+    // A database removed earlier leaves its section past the count: it is not reopened.
+    theApp.WriteProfileInt("Resource\\3", "Type", 1);
+    theApp.WriteProfileString("Resource\\3", "File", "/data/removed.rsc");
     ASSERT_TRUE(Start());
     EXPECT_EQ(log,
               (std::vector<std::string>{"Organizer CreateBuildingBlocksView", "AddResourceDatabase /data/blocks.rsc 1",

@@ -5,6 +5,7 @@
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
+#include "win/winuser.h"
 #include "prefs_fixture.h"
 
 using prefstest::PrefsTest;
@@ -56,6 +57,12 @@ TEST_F(PrefsTest, EveryPageSizesTheWindowCentredAndLaysTheBottomBarOutAgain) {
         ExpectRect(ItemRect(W(), kPrefsCancelId), w - 150, h - 30, w - 87, h - 7, "Cancel");
         ExpectRect(ItemRect(W(), kPrefsPageSelectorId), w - 230, 24, w - 30, 37, "selector");
         ExpectRect(ItemRect(W(), kPrefsSaveOnExitBoxId), 25, h - 18, 35, h - 8, "save on exit");
+        ExpectRect(ItemRect(W(), kPrefsBackgroundId), 0, 18, w, h, "background");
+        ExpectRect(ItemRect(W(), kPrefsSetupBackgroundId), 10, 18 + 30, w - 10, h - 40, "setup background");
+        ExpectRect(ItemRect(W(), kPrefsCurrentLabelId), w - 330, 18 + 5, w - 230, 18 + 20, "current label");
+        ExpectRect(ItemRect(W(), kPrefsAutoSaveBoxId), 25, h - 33, 35, h - 23, "automatic save");
+        ExpectRect(ItemRect(W(), kPrefsAutoSaveLabelId), 40, h - 35, 130, h - 20, "automatic save label");
+        ExpectRect(ItemRect(W(), kPrefsSaveOnExitLabelId), 40, h - 20, 130, h - 5, "save on exit label");
         ExpectRect(ItemRect(W(), kUIKDialogTitleId), 0, 0, w, 18, "title");
         // The OK button's window went with its item.
         RECT ok;
@@ -68,6 +75,30 @@ TEST_F(PrefsTest, EveryPageSizesTheWindowCentredAndLaysTheBottomBarOutAgain) {
     EXPECT_NE(W()->GetGraphicItem(37), nullptr);
     EXPECT_EQ(W()->GetGraphicItem(115), nullptr);
     EXPECT_EQ(W()->GetGraphicItem(82), nullptr);
+}
+
+// After a page switch the window shows what a full repaint draws, whether
+// the window grew or shrank: the new page's items are painted.
+TEST_F(PrefsTest, ASwitchedPageLooksAsAFullRepaintDrawsIt) {
+    ASSERT_NE(Open(1), nullptr);
+    auto read = [&] {
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(WinReadWindowPixels(Hwnd(), &pixels, &w, &h));
+        return pixels;
+    };
+    for (int page : {4, 3, 2, 0}) {
+        SelectPage(page);
+        WinPumpMessages();
+        const std::vector<std::uint32_t> shown = read();
+        ::RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        WinPumpMessages();
+        const std::vector<std::uint32_t> repainted = read();
+        ASSERT_EQ(shown.size(), repainted.size()) << page;
+        size_t differ = 0;
+        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != repainted[i];
+        EXPECT_EQ(differ, 0u) << PreferencesSetupWindow::kPageNames[page];
+    }
 }
 
 TEST_F(PrefsTest, TheWindowIsTheOneNamedAndItsFixedItemsOutliveEveryPage) {

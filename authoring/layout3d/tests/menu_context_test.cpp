@@ -351,6 +351,76 @@ TEST_F(Blocks, ABlockOnABodyPartGoesToTheCharacterUnlessCtrl) {
     }
     EXPECT_EQ(hero->GetScriptCount(), 1);
     EXPECT_EQ(arm->GetScriptCount(), 1);
+    // The arm selected alone is no selection to share the block: it still
+    // goes to the character.
+    editor->AddToSelection(arm, 1);
+    editor->m_ctrlDown = 0;
+    QZ_ID target = 0;
+    host.onParameters = [&](QZ_ID, QZ_ID object, QZ_ID) { target = object; };
+    EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+    EXPECT_EQ(target, hero->GetID());
+    editor->ClearSelection(1);
+}
+
+// A block dragged from the building blocks goes to the object under the
+// pointer: found at a point off the diagonal, where the point with its two
+// coordinates exchanged holds nothing.
+TEST_F(Blocks, ABlockDraggedFromTheBlocksViewGoesToTheObjectUnderThePointer) {
+    Qz3dEntity* cube = Cube("Crate", 1, WyVector(0, 0, 0));
+    const POINT centre = Facing({cube});
+    CUIKEntity entity(Rotate());
+    host.parametersAnswer = IDCANCEL;
+    auto hits = [&](POINT p) {
+        const size_t before = host.parameterDialogs.size();
+        view->DropBehavior(&entity, nullptr, p.x, p.y);
+        return host.parameterDialogs.size() > before;
+    };
+    POINT at{0, 0};
+    bool found = false;
+    for (int d = 0; d <= 150 && !found; d += 5)
+        for (POINT p : {POINT{centre.x + d, centre.y}, POINT{centre.x - d, centre.y}, POINT{centre.x, centre.y + d},
+                        POINT{centre.x, centre.y - d}})
+            if (!found && hits(p) && !hits(POINT{p.y, p.x})) {
+                at = p;
+                found = true;
+            }
+    ASSERT_TRUE(found);
+    ASSERT_EQ(cube->GetScriptCount(), 0);
+    host.parametersAnswer = IDOK;
+    host.parameterDialogs.clear();
+    l3dtest::ClassRecorder blocks(0xC0000027);
+    host.cursor = at;
+    host.dropSet = new CUIKEntitySet;
+    host.dropSet->AddObject(Rotate());
+    host.dropSource = &blocks;
+    view->ProcessDrop(0);
+    ASSERT_EQ(host.parameterDialogs.size(), 1u);
+    EXPECT_EQ(host.parameterDialogs[0].object, cube->GetID());
+    ASSERT_EQ(cube->GetScriptCount(), 1);
+    EXPECT_EQ(cube->GetScript(0)->GetSubBehaviorCount(), 1);
+}
+
+// A picture dropped from another window becomes the preview of the object
+// under the pointer; one dragged from the view itself is not taken.
+TEST_F(Blocks, APictureFromAnotherWindowBecomesThePreviewOfTheObjectUnderThePointer) {
+    Qz3dEntity* cube = Cube("Crate", 2, WyVector(0, 0, 0));
+    host.cursor = Facing({cube});
+    l3dtest::ClassRecorder panel(0xC0000033);
+    struct Case {
+        CUIKObject* source;
+        std::vector<QZ_ID> previews;
+    };
+    const Case cases[] = {{view, {}}, {&panel, {cube->GetID()}}};
+    for (const Case& c : cases) {
+        host.previews.clear();
+        host.dropSet = new CUIKEntitySet(0, "Bitmap");
+        auto* picture = new CBitmap;
+        picture->CreateBitmap(4, 4, 1, 32, nullptr);
+        host.dropSet->GetAt(0)->SetBitmap(picture);
+        host.dropSource = c.source;
+        view->ProcessDrop(0);
+        EXPECT_EQ(host.previews, c.previews) << (c.source == view ? "from the view" : "from the panel");
+    }
 }
 
 TEST_F(Blocks, ACancelledDropDeletesOnlyTheScriptItMade) {
@@ -473,6 +543,30 @@ TEST_F(Blocks, AFilesBehaviorsGoToThePickedPartAndTheSchematicHearsIfTheLastJoin
         EXPECT_EQ(schematic.heard, lastJoins);
     }
     app.center->RemoveObserver(&schematic, 0);
+    std::remove(path.c_str());
+}
+
+// A script saved in a file joins the picked object as a script of its own,
+// without a dialog.
+TEST_F(Blocks, AScriptInAFileJoinsThePickedObjectAsItsScript) {
+    Qz3dEntity* cube = Cube("Crate", 2, WyVector(0, 0, 0));
+    const POINT centre = Facing({cube});
+    const std::string path = ::testing::TempDir() + "layout3d_script_" + std::to_string(::getpid()) + ".qob";
+    {
+        QzBehavior* script = CreateQzBehavior("Door script");
+        script->CreateInput("Start");
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        script->UseGraph();
+        script->SetCompatibleClassID(QZCID_BEOBJECT);
+        script->SetFlags(script->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+        ASSERT_EQ(QzSave(path.c_str(), nullptr, ArrayOf({script}), 0), 0);
+        QzDestroyObject(script);
+    }
+    CUIKEntity entity(QZCID_BEHAVIOR, "Door script", path.c_str(), nullptr);
+    EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+    EXPECT_TRUE(host.parameterDialogs.empty());
+    ASSERT_EQ(cube->GetScriptCount(), 1);
+    EXPECT_STREQ(cube->GetScript(0)->GetName(), "Door script");
     std::remove(path.c_str());
 }
 

@@ -97,9 +97,37 @@ TEST_F(Filter, TheCountLineAndCancel) {
     auto* box = new CUIK3DFilterBox(window);
     ASSERT_TRUE(box->IsOpen());
     EXPECT_STREQ(box->GetCountText(), "1 Entities Selected.");
+    // The count is drawn at once: its line shows what a full repaint draws.
+    HWND h = box->GetWnd()->GetSafeHwnd();
+    for (HWND w = h; w; w = ::GetParent(w)) ::ShowWindow(w, SW_SHOWNA);
+    ASSERT_TRUE(::IsWindowVisible(h));
+    WinPumpMessages();
+    ASSERT_NE(box->GetGraphicItem(18), nullptr);
+    const RECT line = box->GetGraphicItem(18)->GetRect();
+    RECT outer{};
+    ::GetWindowRect(h, &outer);
+    POINT client{0, 0};
+    ::ClientToScreen(h, &client);
+    auto read = [&] {
+        std::vector<std::uint32_t> pixels, part;
+        int w = 0, ht = 0;
+        EXPECT_TRUE(WinReadWindowPixels(h, &pixels, &w, &ht));
+        for (int y = line.top; y < line.bottom; ++y)
+            for (int x = line.left; x < line.right; ++x) {
+                const int px = x + client.x - outer.left, py = y + client.y - outer.top;
+                if (px >= 0 && py >= 0 && px < w && py < ht) part.push_back(pixels[static_cast<size_t>(py * w + px)]);
+            }
+        return part;
+    };
+    const std::vector<std::uint32_t> before = read();
     editor->m_selection->InsertRear(b);
     SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
     EXPECT_STREQ(box->GetCountText(), "2 Entities Selected.");
+    const std::vector<std::uint32_t> shown = read();
+    EXPECT_FALSE(shown == before) << "the count changed on the screen";
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WinPumpMessages();
+    EXPECT_TRUE(shown == read()) << "the count line shows the new count";
     editor->m_selectionLocked = 1;
     // Cancel unlocks and gives back the selection of the opening; the box
     // closes itself.
@@ -133,6 +161,27 @@ TEST_F(Filter, ASelectedObjectCountsAsItsKind) {
     box->Release();
 }
 
+// Each kind's button hides its kind, and shows it again.
+TEST_F(Filter, EachKindsButtonTogglesItsKind) {
+    auto* box = new CUIK3DFilterBox(window);
+    ASSERT_TRUE(box->IsOpen());
+    struct Case {
+        UINT button;
+        std::uint32_t kind;
+    };
+    const Case cases[] = {{7, kFilterLights},     {8, kFilterCameras},     {9, kFilter2dSprites},
+                          {10, kFilter3dObjects}, {11, kFilterCharacters}, {12, kFilterFrames},
+                          {13, kFilterCurves},    {14, kFilterScripted},   {23, kFilter3dSprites}};
+    for (const Case& c : cases) {
+        const std::uint32_t before = box->m_typeFilter;
+        box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+        EXPECT_EQ(box->m_typeFilter, before ^ c.kind) << c.button;
+        box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+        EXPECT_EQ(box->m_typeFilter, before) << c.button;
+    }
+    box->Release();
+}
+
 TEST_F(Filter, HidingASelectedKindIsRefused) {
     QzCamera* camera = Add(CreateQzCamera("Shot"));
     editor->m_selection->InsertRear(camera);
@@ -141,6 +190,7 @@ TEST_F(Filter, HidingASelectedKindIsRefused) {
     EXPECT_EQ(box->m_typeFilter & kFilterCameras, kFilterCameras);
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0].rfind("Some objects of this type are selected !", 0), 0u);
+    EXPECT_EQ(host.warningType, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION)) << "a warning with its sign";
     editor->m_selection->Clear();
     SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
     box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(8, BN_CLICKED), 0);
@@ -294,6 +344,13 @@ TEST_F(FilterBox, AClickAppliesTheListOrSnapsBackAndOneItemOpensItsSetup) {
         viaMenu ? Command(box, 26) : static_cast<void>(ListNote(box, NM_DBLCLK));
         EXPECT_EQ(host.setupObject, cubes[1]->GetID()) << viaMenu;
     }
+    // The list's first row opens too.
+    host.setupObject = 0;
+    QzObject* first = QzGetObject(static_cast<QZ_ID>(box->GetList()->GetItemData(0)));
+    ASSERT_NE(first, nullptr);
+    ListSelects(box, {first});
+    Command(box, 26);
+    EXPECT_EQ(host.setupObject, first->GetID());
 }
 
 // Escape gives back the opening's selection as Cancel does, but leaves a
@@ -555,6 +612,26 @@ TEST_F(SnapShots, TheHalvedAreaAtAPoint) {
     EXPECT_EQ(stored[static_cast<size_t>(30 * 52 + 30)], 0xFFFFFFu);
 }
 
+// A source whose window origin is moved (here on x only) is read as GetPixel
+// reads it: the same as a source without the move holding the picture
+// moved, white where the moved one has no pixels.
+TEST_F(SnapShots, TheSourcesWindowOriginIsHonoured) {
+    Picture moved(160, 120);
+    ::SetWindowOrgEx(moved.dc(), 10, 0, nullptr);
+    Picture plain(170, 120);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 170; ++x) ::SetPixel(plain.dc(), x, y, x < 10 ? 0xFFFFFF : Picture::Colour(x - 10, y));
+    RECT area{10, 0, 114, 80};
+    ASSERT_EQ(snapshots->TakeSnapShots(moved.dc(), &area), 1);
+    area = RECT{10, 0, 114, 80};
+    ASSERT_EQ(snapshots->TakeSnapShots(plain.dc(), &area), 1);
+    ::SetWindowOrgEx(moved.dc(), 0, 0, nullptr);
+    std::vector<COLORREF> a(52 * 40), b(52 * 40);
+    ASSERT_TRUE(snapshots->GetSlotPicture(0, a.data()));
+    ASSERT_TRUE(snapshots->GetSlotPicture(1, b.data()));
+    EXPECT_EQ(a, b);
+}
+
 TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
     Picture picture(104, 80);
     RECT r = picture.rect();
@@ -579,14 +656,19 @@ TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
     panel->ShowContextMenu(1);
     EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Load bitmap", "Save to file", "", "Delete <Del>"}));
     const fs::path file = fs::temp_directory_path() / ("snapshot_" + std::to_string(::getpid()) + ".bmp");
+    // The panel waits behind its dialogs.
+    HWND panelTop = GetAncestor(panel->GetWnd()->GetSafeHwnd(), GA_ROOT);
+    std::vector<BOOL> panelEnabled;
     WinSetModalScript([&](const WinModalState& s) -> BOOL {
         if (s.kind != WinModalKind::CommonDialog) return FALSE;
+        panelEnabled.push_back(::IsWindowEnabled(panelTop));
         HWND dlg = GetAncestor(s.window, GA_ROOT);
         SetDlgItemTextA(dlg, edt1, file.c_str());
         ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
         return TRUE;
     });
     panel->SaveSnapShot(1);
+    EXPECT_EQ(panelEnabled, std::vector<BOOL>{FALSE});
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(host.GetBitmapDirectory(), file.parent_path().string());
     // Loaded on a used slot it goes to the lowest free one; on a free slot
@@ -602,6 +684,33 @@ TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
     snapshots->GetSlotPicture(2, loaded.data());
     EXPECT_EQ(saved, loaded);
     fs::remove(file);
+    panel->Release();
+}
+
+// Loading asks for a file that exists: a name of none is refused in the
+// dialog, and cancelling it then leaves the slot and the picture folder.
+TEST_F(SnapShots, LoadingRefusesAFileThatDoesNotExist) {
+    auto* panel = new CUIKSnapShotWindow(window);
+    ASSERT_TRUE(panel->IsOpen());
+    host.SetBitmapDirectory("/start");
+    const fs::path missing = fs::temp_directory_path() / ("missing_" + std::to_string(::getpid()) + ".bmp");
+    int typed = 0, refusals = 0;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind == WinModalKind::MessageBox) {
+            ++refusals;
+            return FALSE;
+        }
+        if (s.kind != WinModalKind::CommonDialog || typed++) return FALSE;
+        HWND dlg = GetAncestor(s.window, GA_ROOT);
+        SetDlgItemTextA(dlg, edt1, missing.c_str());
+        ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    panel->LoadSnapShot(3);
+    WinSetModalScript({});
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(snapshots->IsSlotUsed(3), 0);
+    EXPECT_EQ(host.GetBitmapDirectory(), "/start");
     panel->Release();
 }
 

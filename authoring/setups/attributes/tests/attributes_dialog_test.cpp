@@ -14,6 +14,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "Qz2/QzRenderContext.h"
 #include "SetupFixture.h"
 #include "host/GlobalHelpers.h"
 #include "TestSetup.h"
@@ -196,6 +197,13 @@ TEST_F(AttributesTest, AddSelectedOnACategoryGivesEachObjectWhatItLacks) {
     Qz3dEntity* b = Cube("B", 1.0f, WyVector(2, 0, 0));
     QzObjectAttributes::SetAttribute(a, speed);
     uiktest::Recorder* set = Listen(47);
+    // The layout view's frames, counted: the added attributes show at once.
+    QzRenderContext* rc = GiveContext(64, 48);
+    ASSERT_NE(rc, nullptr);
+    appHost.shortcuts = editor;
+    editor->SetAuthoringMode(1);
+    int frames = 0;
+    rc->AddPostRenderCallBack([](WyDevice*, WyScene*, void* n) { ++*static_cast<int*>(n); }, &frames);
     AnsweredDialog dialog;
     dialog.objects->InsertRear(a);
     dialog.objects->InsertRear(b);
@@ -204,9 +212,12 @@ TEST_F(AttributesTest, AddSelectedOnACategoryGivesEachObjectWhatItLacks) {
         ASSERT_NE(game, nullptr);
         dialog.OnTreeDoubleClick(game);
         EXPECT_EQ(set->heard, 0u) << "a double click on a category adds nothing";
+        const int before = frames;
         dialog.GetTree()->SelectItem(game, 0x1, FALSE);
         dialog.OnAddSelected();
+        EXPECT_EQ(frames, before + 1) << "the layout view drawn again";
     });
+    appHost.shortcuts = nullptr;
     EXPECT_EQ(set->heard, 3u);
     for (Qz3dEntity* e : {a, b})
         for (int t : {speed, team}) EXPECT_TRUE(QzObjectAttributes::HasAttribute(e, t)) << e->GetName() << t;
@@ -349,6 +360,8 @@ TEST_F(AttributesTest, TheFieldsAndTheTreeTakeTheDialogsGreys) {
             EXPECT_EQ(colors, (std::vector<COLORREF>{0xC8C8C8, 0x000000, 0xC8C8C8, 0x000000, 0xB0B0B0}));
         }
         CUIKEntityTreeCtrl* tree = dialog.GetTree();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(tree->GetSafeHwnd())) << "the tree shows with the dialog";
         NMTVCUSTOMDRAW cd{};
         cd.nmcd.hdr = {tree->GetSafeHwnd(), kAttributeTreeId, static_cast<UINT>(NM_CUSTOMDRAW)};
         auto draw = [&](DWORD stage, UINT state) {
@@ -399,6 +412,38 @@ TEST_F(AttributesTest, TheCaptionAndBorderArePaintedOnActivationAndNonClientPain
         EXPECT_EQ(px.At(px.w - 2, px.h / 2), band) << "right band";
         EXPECT_EQ(px.At(px.w / 2, px.h - 2), band) << "bottom band";
     }
+}
+
+// The client area grey, with a black frame 20 pixels in from the left, top
+// and right and 30 from the bottom, light grey inside it up to the frame.
+TEST_F(AttributesTest, TheBackgroundFramesTheLightGreyPanel) {
+    const COLORREF black = 0x000000, grey = 0x808080, light = 0xC8C8C8;
+    AnsweredDialog dialog;
+    Pixels px;
+    RECT c{};
+    POINT origin{0, 0};
+    RECT window{};
+    Run(dialog, [&] {
+        dialog.GetClientRect(&c);
+        ::ClientToScreen(dialog.GetSafeHwnd(), &origin);
+        dialog.GetWindowRect(&window);
+        dialog.RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ASSERT_TRUE(px.Read(&dialog));
+    });
+    ASSERT_GT(c.right, 60);
+    const int ox = origin.x - window.left, oy = origin.y - window.top;
+    auto at = [&](int x, int y) { return px.At(ox + x, oy + y); };
+    const int left = 20, top = 20, right = c.right - 21, bottom = c.bottom - 31;
+    // Points clear of the labels and the tree that cover the panel.
+    EXPECT_EQ(at(left - 1, top + 18), grey) << "outside, left";
+    EXPECT_EQ(at(left, top + 18), black) << "left edge";
+    EXPECT_EQ(at(left + 1, top + 18), light) << "inside, left";
+    EXPECT_EQ(at(right + 1, top + 8), grey) << "outside, right";
+    EXPECT_EQ(at(right, top + 8), black) << "right edge";
+    EXPECT_EQ(at(right - 1, top + 8), light) << "inside, right";
+    EXPECT_EQ(at(left + 20, bottom + 1), grey) << "outside, bottom";
+    EXPECT_EQ(at(left + 20, bottom), black) << "bottom edge";
+    EXPECT_EQ(at(left + 20, bottom - 1), light) << "inside, bottom";
 }
 
 // ---------------------------------------------------------------- the page

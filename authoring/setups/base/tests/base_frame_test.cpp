@@ -261,6 +261,33 @@ TEST_F(BaseFrame, TheColourBoxEditsTheSwatchAndCancelPutsItBack) {
     WinPumpMessages();
 }
 
+// Each swatch clicked opens the box on that swatch's colour (the record's
+// defaults: green background, white text, yellow line), the box reused.
+TEST_F(BaseFrame, TheColourBoxStartsOnTheClickedSwatchsColour) {
+    editor->ActivateSubSetup(kPageText);
+    CUIKWindow* page = view->GetPageWindow();
+    struct Case {
+        UINT id;
+        int edited;
+        float r, g, b;
+    };
+    const Case cases[] = {{kIdSwatchLine, 2, 1.0f, 1.0f, 0.0f},
+                          {kIdSwatchTextBack, 0, 0.0f, 1.0f, 0.0f},
+                          {kIdSwatchText, 1, 1.0f, 1.0f, 1.0f}};
+    for (const Case& c : cases) {
+        CursorOn(c.id);
+        page->GetWnd()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        CUIKColorBox* colours = view->GetColorBox();
+        ASSERT_NE(colours, nullptr);
+        EXPECT_EQ(view->GetEditedColor(), c.edited);
+        EXPECT_FLOAT_EQ(colours->GetRed(), c.r) << c.id;
+        EXPECT_FLOAT_EQ(colours->GetGreen(), c.g) << c.id;
+        EXPECT_FLOAT_EQ(colours->GetBlue(), c.b) << c.id;
+    }
+    view->GetColorBox()->GetWnd()->SendMessage(WM_COMMAND, 2, 0);
+    WinPumpMessages();
+}
+
 TEST_F(BaseFrame, ThePickerTogglesAndMovesBetweenSetups) {
     auto* other = new TestSetupEditor;
     auto* otherView = static_cast<SetupView*>(other->CreateView("Test Setup"));

@@ -215,6 +215,30 @@ TEST_F(BaseLines, LineDownMovesATenthOfTheVisibleHeight) {
     EXPECT_EQ(view->GetHorizontalOffset(), 0);
 }
 
+// The page parent's own horizontal bar (lParam 0) scrolls a wide page; a
+// slider's report (its window as lParam) leaves it where it is.
+TEST_F(BaseLines, TheHorizontalBarScrollsAWidePageAndASliderDoesNot) {
+    Start(0x27, 200, 21 + 95);
+    view->SetPageSize(0, 1000, 100);
+    view->LayoutLines();
+    HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(parent, SB_HORZ, &si));
+    ASSERT_GT(si.nPage, 10u);
+    const int tenth = static_cast<int>(si.nPage / 10.0);
+    ::SendMessage(parent, WM_HSCROLL, SB_LINEDOWN, 1);
+    EXPECT_EQ(view->GetHorizontalOffset(), 0);
+    ::SendMessage(parent, WM_HSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(view->GetHorizontalOffset(), tenth);
+    ::SendMessage(parent, WM_HSCROLL, SB_PAGEDOWN, 1);
+    EXPECT_EQ(view->GetHorizontalOffset(), tenth);
+    RECT r;
+    view->GetPageWindow()->GetWindowRect(&r);
+    POINT origin{r.left, r.top};
+    ::ScreenToClient(parent, &origin);
+    EXPECT_EQ(origin.x, -tenth);
+}
+
 // Dragging the page moves it with the hand: pulling it up shows what lies
 // below it.
 TEST_F(BaseLines, DraggingThePageScrollsItWithTheMouse) {

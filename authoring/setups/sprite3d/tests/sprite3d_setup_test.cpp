@@ -57,6 +57,52 @@ protected:
     CUIKWindow* page = nullptr;
 };
 
+// Page 0 is 620 x 250 and carries every item at its place.
+TEST_F(Sprite3DSetupTest, ThePageHoldsItsItemsAtTheirPlaces) {
+    int width = 0, height = 0;
+    view->GetPageSize(0, &width, &height);
+    EXPECT_EQ(width, 620);
+    EXPECT_EQ(height, 250);
+    const std::vector<LaidOutItem> items = {
+        {"Scale", 142, 11, {420, 10, 500, 30}, {}},
+        {"Scale Line", 136, 0, {425, 30, 426, 70}, {}},
+        {"X :", 142, 11, {440, 30, 465, 50}, {}},
+        {"X Scale EditBox", 139, 5, {470, 33, 540, 46}, {}},
+        {"Y :", 142, 11, {440, 50, 465, 70}, {}},
+        {"Y Scale EditBox", 140, 5, {470, 53, 540, 66}, {}},
+        {"Sprite Type Line", 136, 0, {25, 130, 26, 210}, {}},
+        {"Sprite Type", 138, 11, {20, 110, 100, 130}, {}},
+        {"Check Billboard", 143, 2, {45, 134, 57, 146}, {}},
+        {"Billboard", 138, 11, {60, 130, 200, 150}, {}},
+        {"Check XRotate", 144, 2, {45, 154, 57, 166}, {}},
+        {"X Rotate", 138, 11, {60, 150, 200, 170}, {}},
+        {"Check YRotate", 145, 2, {45, 174, 57, 186}, {}},
+        {"Y Rotate", 138, 11, {60, 170, 200, 190}, {}},
+        {"Check Orientable", 146, 2, {45, 194, 57, 206}, {}},
+        {"Orientable", 138, 11, {60, 190, 200, 210}, {}},
+        {"Offset", 138, 11, {220, 110, 600, 130}, {}},
+        {"Offset Line", 136, 0, {225, 130, 226, 170}, {}},
+        {"X :", 154, 11, {240, 130, 265, 150}, {}},
+        {"X Offset EditBox", 155, 5, {270, 133, 320, 146}, {}},
+        {"Y :", 154, 11, {240, 150, 265, 170}, {}},
+        {"Y Offset EditBox", 156, 5, {270, 153, 320, 166}, {}},
+        {"UVMapping", 138, 11, {220, 180, 300, 200}, {}},
+        {"UVMapping Line", 136, 0, {225, 200, 226, 240}, {}},
+        {"U :", 157, 11, {240, 200, 265, 220}, {}},
+        {"1 U EditBox", 158, 5, {270, 203, 320, 216}, {}},
+        {"V :", 157, 11, {330, 200, 355, 220}, {}},
+        {"1 V EditBox", 159, 5, {360, 203, 410, 216}, {}},
+        {"U :", 162, 11, {240, 220, 265, 240}, {}},
+        {"2 U EditBox", 160, 5, {270, 223, 320, 236}, {}},
+        {"V :", 162, 11, {330, 220, 355, 240}, {}},
+        {"2 V EditBox", 161, 5, {360, 223, 410, 236}, {}},
+        {"Material :", 147, 11, {420, 108, 480, 130}, {}},
+        {"Show Material Setup", 149, 2, {480, 110, 497, 127}, {}},
+        {"Material ComboBox", 164, 1, {500, 110, 610, 120}, {}},
+    };
+    ExpectLaidOut(page, items);
+}
+
 TEST_F(Sprite3DSetupTest, TheTypeButtonsActAsOneRadioGroup) {
     WyVector at(1.0f, 2.0f, 3.0f), scale(2.0f, 2.0f, 2.0f);
     struct Case {

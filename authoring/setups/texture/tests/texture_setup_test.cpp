@@ -366,6 +366,11 @@ TEST_F(TextureSetupTest, ZoomPresetsAndTheZoomDrag) {
     EXPECT_EQ(view->GetGeometry().shownWidth, 256);
     EXPECT_EQ(view->ZoomCommand(6), 1);
     EXPECT_FLOAT_EQ(view->GetZoom(), 0.7f);
+    // From a preset, zooming in goes on to the next one.
+    EXPECT_EQ(view->ZoomCommand(5), 1);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 1.0f);
+    EXPECT_EQ(view->ZoomCommand(5), 1);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 1.5f);
     view->ZoomCommand(7);
     // A right press, a move past the drag threshold, then 10 pixels up.
     view->PreviewPress(true, POINT{100, 100});
@@ -450,6 +455,22 @@ TEST_F(TextureSetupTest, PickingOverTheMarginKeepsTheKeyAndARightReleaseRestores
     view->PreviewRightRelease(POINT{20, 100});
     EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0xFF123456u);
     EXPECT_EQ(TextureSetupView::PickState(), 0);
+}
+
+// A tall image leaves margins on its left and right: the pointer there,
+// even as low as the image's rows, picks nothing.
+TEST_F(TextureSetupTest, PickingBesideATallImageKeepsTheKey) {
+    QzTexture* t = NewTexture(32, 64, 1, 0xFF0000FFu);
+    t->SetTransparentColor(0xFF123456u);
+    OpenTexture(t);
+    view->PickerCommand();
+    // At best fit the image is 128 pixels wide, 64 pixels in from the left.
+    view->PreviewMove(POINT{0, 0}, true);
+    view->PreviewMove(POINT{10, 100}, true);
+    EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0xFF123456u);
+    view->PreviewMove(POINT{100, 100}, true);
+    EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0xFF0000FFu);
+    view->PreviewRightRelease(POINT{100, 100});
 }
 
 // The key is the texel under the cursor (column, then row), the open colour
