@@ -184,6 +184,23 @@ TEST_F(CollisionManagerTest, PrecisionsSelectTheTest) {
     EXPECT_NE(QzCollisionManager::IsInCollision(e, QZ_GEOMETRIC_BOUNDINGBOX, o, QZ_GEOMETRIC_OPTIMIZED), 0);
 }
 
+TEST_F(CollisionManagerTest, EachObstacleIsTestedAtItsOwnPrecision) {
+    // A rod across the cube's corner: their world boxes overlap, the rod
+    // itself stays clear of the cube.
+    Qz3dEntity* e = Cube("e", 0);
+    Qz3dEntity* o = Place(engine.Level(), "rod", BoxMeshObject("rod", {-2, -1, -0.1f}, {2, 1, 0.1f}), 1.4f, 0, 1.4f);
+    o->Rotate(0.0f, 1.0f, 0.0f, 0.7853982f);
+    ASSERT_EQ(QzCollisionManager::IsInCollision(e, QZ_GEOMETRIC_BOUNDINGBOX, o, QZ_GEOMETRIC_BOUNDINGBOX), 1);
+    ASSERT_EQ(QzCollisionManager::IsInCollision(e, QZ_GEOMETRIC_FACES, o, QZ_GEOMETRIC_FACES), 0);
+    // The entity asks for boxes, the rod for faces: the entity's box is
+    // tested against the rod's faces, and misses.
+    cm->AddObstacle(e, 1, QZ_GEOMETRIC_BOUNDINGBOX, 0);
+    cm->AddObstacle(o, 0, QZ_GEOMETRIC_FACES, 0);
+    EXPECT_EQ(cm->DetectCollision(e, QZ_GEOMETRIC_AUTOMATIC, 0, 0, 0, nullptr), 0);
+    // Boxes forced on both: the world boxes meet.
+    EXPECT_EQ(cm->DetectCollision(e, QZ_GEOMETRIC_BOUNDINGBOX, 0, 0, 0, nullptr), 1);
+}
+
 // Kept different on purpose: the test marks no candidate faces in the
 // meshes' flags words; those words are the faces' edge flags, which the
 // meshes save, and a query must not change what a file will hold.

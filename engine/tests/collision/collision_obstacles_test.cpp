@@ -88,6 +88,13 @@ TEST_F(SetsTest, FastMoverIsFoundAlongItsWholePath) {
     sets.Sweep(src);
     EXPECT_TRUE(sets.Candidates(2).empty());
     EXPECT_FLOAT_EQ(sets.Intervals(0)[1]->minimum, 9.5f);
+    // Moved back within the next frame: its path spans from where the frame
+    // began to where it is.
+    sets.Track(src);
+    src.boxes[2] = Cube(5, 0, 0);
+    sets.Sweep(src);
+    EXPECT_EQ(sets.InBox(Cube(10.2f, 0, 0, 0.1f)), std::vector<QZ_ID>{2});
+    EXPECT_EQ(sets.InBox(Cube(7, 0, 0, 0.1f)), std::vector<QZ_ID>{2});
 }
 
 TEST_F(SetsTest, RemovalsKeepTheCountRight) {
@@ -138,6 +145,18 @@ TEST_F(SetsTest, CapacitiesDoubleAndClearStartsOver) {
     EXPECT_EQ(sets.Capacity(), 64);
     EXPECT_EQ(sets.TrackerCount(), 0);
     EXPECT_EQ(sets.TrackerCapacity(), 8);
+}
+
+TEST_F(SetsTest, RefreshingTakesEveryObstaclesBoxAgain) {
+    AddFixed(1, Cube(0, 0, 0));
+    AddMoving(2, Cube(0, 0, 3));
+    src.boxes[1] = Cube(20, 0, 0);
+    src.boxes[2] = Cube(0, 0, 30);
+    sets.RefreshAll(src);
+    sets.Sweep(src);
+    EXPECT_EQ(sets.InBox(Cube(20, 0, 0, 0.1f)), std::vector<QZ_ID>{1});
+    EXPECT_EQ(sets.InBox(Cube(0, 0, 30, 0.1f)), std::vector<QZ_ID>{2});
+    EXPECT_EQ(sets.InBox(Box(-1, -1, -1, 1, 1, 4)), std::vector<QZ_ID>{});
 }
 
 TEST_F(SetsTest, VanishedObstaclesKeepTheirIntervals) {

@@ -98,6 +98,10 @@ TEST(Octree, CellsSplitDownToTheMinimumSize) {
     tree.GetOctreeSize(&cells, &refs);
     EXPECT_EQ(cells, 1 + 8 + 64);  // halves 2, 1, 0.5
     EXPECT_GT(refs, 12);
+    // 36 bytes for each inner cell and each of the 8 leaves inside the box
+    // that no face reaches, 48 for every other leaf and 28 for each face it
+    // holds.
+    EXPECT_EQ(tree.GetOctreeSize(nullptr, nullptr), 36 * (9 + 8) + 48 * 56 + 28 * refs);
     // Every leaf holds only faces that touch it.
     std::function<void(const OctreeCell*)> check = [&](const OctreeCell* c) {
         if (!c->IsLeaf()) {
@@ -152,6 +156,11 @@ TEST(Octree, FirstCellWithAHitDecides) {
     EXPECT_FLOAT_EQ(cubes[0].colour[2], 1.0f);
     EXPECT_FLOAT_EQ(cubes[0].colour[0], 0.2f);
     EXPECT_EQ(cubes[0].strip[0], cubes[0].strip[4]);
+    // The three upright edges the strip leaves out join its bottom and top.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cubes[0].edges[i][0], cubes[0].strip[1 + i]) << i;
+        EXPECT_EQ(cubes[0].edges[i][1], cubes[0].strip[6 + i]) << i;
+    }
 }
 
 TEST(Octree, GoneObjectsAndOutsidePointsGiveNothing) {

@@ -130,11 +130,15 @@ TEST(Impact, NearestVertexFaceAndProjection) {
     EXPECT_EQ(Q::NearestVertex(v, {5, 5, 5}), 7);
     EXPECT_EQ(Q::NearestVertex(v, {0, 0, 0}), 0);  // all tie: the first
     EXPECT_EQ(Q::NearestVertex(QzCollisionMesh{}, {0, 0, 0}), -1);
+    QzCollisionMesh noVertex = v;  // vertices given, none counted
+    noVertex.vertexCount = 0;
+    EXPECT_EQ(Q::NearestVertex(noVertex, {5, 5, 5}), -1);
     // Faces of the +x side are 10 and 11; the point faces only them.
     const int f = Q::NearestFace(v, {3, 0.5f, 0.2f});
     EXPECT_TRUE(f == 10 || f == 11) << f;
     EXPECT_GT(cube.faces[f].normal.x, 0.9f);
-    EXPECT_EQ(Q::NearestFace(v, {0, 0, 0}), 0);  // inside: none competes
+    EXPECT_EQ(Q::NearestFace(v, {0, 0, 0}), 0);   // inside: none competes
+    EXPECT_EQ(Q::NearestFace(v, {3, 0, 0}), 10);  // 10 and 11 tie: the first
     EXPECT_EQ(Q::NearestFace(QzCollisionMesh{}, {0, 0, 0}), -1);
     const WyVector p = Q::ProjectOnFace(v, f, {3, 0.5f, 0.2f});
     EXPECT_NEAR(p.x, 1.0f, 1e-6f);
@@ -174,6 +178,10 @@ TEST(Between, QueryBoxAndSegmentFrame) {
     EXPECT_EQ(box.BboxOverlap(frame, inverse, obstacle, id), 1);
     const WyBbox aside(WyVector(6, 1, 3), WyVector(5, -1, 2));
     EXPECT_EQ(box.BboxOverlap(frame, inverse, aside, id), 0);
+    // No length: the frame looks along +z.
+    Q::BetweenSegmentBox({1, 0, 0}, {1, 0, 0}, 2, 3, frame, inverse, box);
+    EXPECT_EQ(frame.GetRow(2), WyVector(0, 0, 1));
+    EXPECT_EQ(frame.GetRow(3), WyVector(1, 0, 0));
 }
 
 }  // namespace
@@ -248,6 +256,14 @@ TEST(Sweep, MovingObstacleMovesAlongAndIsPutBack) {
     ASSERT_TRUE(r.collided);
     EXPECT_NEAR(r.lastObstacle.m[3][0], 3.5f, 1e-5f);
     EXPECT_NEAR(r.freeMatrix.m[3][0], 2.25f, 1e-5f);
+    // Refined with the obstacle moving back along its path too: at 0.5,
+    // 0.75 and 0.875 of the way (entity 2.625, obstacle 4.3125) both are
+    // still apart.
+    w.obstacles[0] = o;
+    r = Q::Sweep(w, 1, Translation(0, 0, 0), Translation(3, 0, 0), 3, 0);
+    ASSERT_TRUE(r.collided);
+    EXPECT_NEAR(r.freeMatrix.m[3][0], 2.625f, 1e-5f);
+    EXPECT_NEAR(r.lastObstacle.m[3][0], 4.3125f, 1e-5f);
     // Apart all along: the obstacle ends at its current matrix.
     w.obstacles[0] = {0, true, 30, 20};
     r = Q::Sweep(w, 1, Translation(0, 0, 0), Translation(3, 0, 0), 0, 3);

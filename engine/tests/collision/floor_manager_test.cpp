@@ -96,6 +96,18 @@ TEST_F(FloorManagerTest, FloorListsAndRemoval) {
     EXPECT_EQ(fm->GetFloorObjectCount(), 1);
     fm->RemoveAllObjects();
     EXPECT_EQ(fm->GetFloorObjectCount(), 0);
+    // By arrays: every entity of the array, the first one too.
+    Qz3dEntity* c = Place(engine.Level(), "c", GridMeshObject("gc", 1, 1), 0, 8, 0);
+    QzObjectArray both;
+    both.InsertRear(a);
+    both.InsertRear(c);
+    fm->AddFloorObjects(&both);
+    EXPECT_EQ(fm->GetFloorObjectCount(), 2);
+    EXPECT_NE(fm->GetFloorObject(0), nullptr);
+    EXPECT_NE(fm->GetFloorObject(1), nullptr);
+    EXPECT_EQ(fm->GetFloorObject(-1), nullptr);
+    fm->RemoveFloorObjects(&both);
+    EXPECT_EQ(fm->GetFloorObjectCount(), 0);
 }
 
 TEST_F(FloorManagerTest, LimitAngleIsClamped) {

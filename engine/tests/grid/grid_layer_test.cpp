@@ -469,3 +469,21 @@ TEST_F(GridTest, OlderLayerChunksAndUnknownTypeNames) {
         }
     }
 }
+
+TEST_F(GridTest, ALayerOfAnUnknownTypeSavesNoColour) {
+    QzGrid* grid = MakeGrid("G", 2, 1);
+    QzLayer* layer = grid->AddLayer(1, 0);
+    layer->SetType(GM()->GetLayerTypeCount() + 5);  // no colour is known for it
+    QzStateChunk* chunk = layer->Save(nullptr, 0);
+    ASSERT_NE(chunk, nullptr);
+    // Read back under a new name: the new type takes the colour saved.
+    auto* back = new QzLayer("Ghost", 0);
+    ASSERT_EQ(back->Load(chunk), 0);
+    DeleteQzStateChunk(chunk);
+    WyColor colour{0.5f, 0.5f, 0.5f, 0.5f};
+    ASSERT_EQ(GM()->GetAssociatedColor(back->GetType(), &colour), 0);
+    EXPECT_FLOAT_EQ(colour.r, 0.0f);
+    EXPECT_FLOAT_EQ(colour.g, 0.0f);
+    EXPECT_FLOAT_EQ(colour.b, 0.0f);
+    EXPECT_FLOAT_EQ(colour.a, 0.0f);
+}

@@ -109,6 +109,26 @@ TEST_F(MidiSound, CopyTakesTheFileName) {
     delete s;
 }
 
+TEST_F(MidiSound, FileAndCopyKeepTheBehavioralPart) {
+    QzMidiSound* s = CreateQzMidiSound("a");
+    s->SetPriority(7);
+    s->SetBeObjectFlags(0x30);
+    QzStateChunk* c = s->Save(nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    QzMidiSound* r = CreateQzMidiSound("b");
+    ASSERT_EQ(r->Load(c), QZ_OK);
+    EXPECT_EQ(r->GetPriority(), 7);
+    EXPECT_EQ(r->GetBeObjectFlags(), 0x30u);
+    DeleteQzStateChunk(c);
+    QzObject* copy = nullptr;
+    ASSERT_EQ(s->CreateCopy(const_cast<char*>("copy"), &copy), QZ_OK);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<QzMidiSound*>(copy)->GetBeObjectFlags(), 0x30u);
+    delete copy;
+    delete r;
+    delete s;
+}
+
 TEST_F(MidiSound, EnginePauseAndPlayReachMidiSounds) {
     QzMidiSound* s = CreateQzMidiSound("a");
     ASSERT_EQ(s->SetSoundFileName(path.c_str()), QZMIDI_OK);
