@@ -2,6 +2,7 @@
 // system metrics and beeps.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 
 #include "sys/codepage.h"
@@ -702,14 +703,19 @@ void InjectMouse(int x, int y, int button, bool down, const DWORD* deviceMs) {
     if (!target) return;
     LRESULT hit = HTCLIENT;
     if (!capture) {
-        hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
-        if (hit == HTTRANSPARENT) {
-            HWND p = GetParent(target);
-            if (!p || !(GetWindowLong(target, GWL_STYLE) & WS_CHILD)) return;
-            target = p;
+        // A window that answers HTTRANSPARENT (a shown tooltip, a group
+        // box) lets the mouse through to whatever lies beneath it there: a
+        // sibling under it, its parent, or another window of the desktop.
+        HWND passed[8];
+        std::size_t count = 0;
+        for (;;) {
             hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+            if (hit != HTTRANSPARENT || count == std::size(passed)) break;
+            passed[count++] = target;
+            target = WindowFromPointPassing(pt, passed, count);
+            if (!target) return;
         }
-        if (!IsWindowEnabled(target)) return;
+        if (hit == HTTRANSPARENT || !IsWindowEnabled(target)) return;
     }
     bool downMsg = base == WM_LBUTTONDOWN || base == WM_RBUTTONDOWN || base == WM_MBUTTONDOWN;
     if (downMsg) {

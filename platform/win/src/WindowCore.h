@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -195,6 +196,9 @@ POINT SurfaceClientOrigin(const Window* w);
 POINT SurfaceWindowOrigin(const Window* w);
 // Where a DC of the window may draw (surface coordinates).
 Rects VisibleRects(const Window* w, bool clientArea);
+// The window under a screen point as WindowFromPoint finds it, passing over
+// the windows listed (those that answered HTTRANSPARENT) to what lies beneath.
+HWND WindowFromPointPassing(POINT pt, const HWND* passed, std::size_t count);
 // Client-area size.
 inline int ClientWidth(const Window* w) { return w->client.right - w->client.left; }
 inline int ClientHeight(const Window* w) { return w->client.bottom - w->client.top; }

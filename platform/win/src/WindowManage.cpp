@@ -1607,11 +1607,14 @@ HWND ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags) {
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt) { return ChildWindowFromPointEx(parent, pt, CWP_ALL); }
 
-HWND WindowFromPoint(POINT pt) {
+HWND WindowFromPoint(POINT pt) { return WindowFromPointPassing(pt, nullptr, 0); }
+
+HWND winsys::WindowFromPointPassing(POINT pt, const HWND* passed, std::size_t count) {
     Lock l(TreeLock());
+    auto skipped = [&](const Window* w) { return std::find(passed, passed + count, w->handle) != passed + count; };
     Window* found = nullptr;
     for (Window* t : Desktop()->children) {
-        if (t->messageOnly || !(t->style & WS_VISIBLE)) continue;
+        if (t->messageOnly || !(t->style & WS_VISIBLE) || skipped(t)) continue;
         if (PtInRect(&t->rect, pt)) {
             found = t;
             break;
@@ -1628,7 +1631,7 @@ HWND WindowFromPoint(POINT pt) {
         if (!PtInRect(&cr, local)) break;
         Window* next = nullptr;
         for (Window* c : found->children) {
-            if (!(c->style & WS_VISIBLE) || (c->exStyle & WS_EX_TRANSPARENT)) continue;
+            if (!(c->style & WS_VISIBLE) || (c->exStyle & WS_EX_TRANSPARENT) || skipped(c)) continue;
             if (PtInRect(&c->rect, local)) {
                 next = c;
                 break;

@@ -184,6 +184,34 @@ TEST_F(TipTest, TimersMovesAndButtonsHideIt) {
     EXPECT_FALSE(IsWindowVisible(tip));
 }
 
+// A shown tip takes no mouse: a press or a move over it reaches the window
+// beneath, as a button the tip lies over is clicked through it.
+TEST_F(TipTest, AShownTipLetsTheMouseThroughToTheWindowBeneath) {
+    HWND under = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 20, 52, 260, 140, parent,
+                                reinterpret_cast<HMENU>(36), nullptr, nullptr);
+    AddWindowTool(child);
+    MoveTo(50, 30);
+    Tick(winsys::kTipShowTimer);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    RECT tipRect, underRect;
+    GetWindowRect(tip, &tipRect);
+    GetWindowRect(under, &underRect);
+    const POINT in{(tipRect.left + tipRect.right) / 2, (tipRect.top + tipRect.bottom) / 2};
+    ASSERT_TRUE(PtInRect(&underRect, in));
+    ASSERT_EQ(WindowFromPoint(in), tip);
+    ClearLog();
+    WinInjectMouse(in.x, in.y, 0, false);
+    WinInjectMouse(in.x, in.y, 1, true);
+    WinInjectMouse(in.x, in.y, 1, false);
+    WinPumpMessages();
+    EXPECT_EQ(MessagesOf(under, {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}),
+              (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    const std::vector<Rec> presses = RecordsOf(WM_LBUTTONDOWN);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(presses[0].lParam), in.x - underRect.left);
+    EXPECT_EQ(GET_Y_LPARAM(presses[0].lParam), in.y - underRect.top);
+}
+
 TEST_F(TipTest, AreaToolsThroughRelayAndMovingBetweenTools) {
     AddAreaTool(7, RECT{150, 10, 250, 60}, "Seven");
     AddAreaTool(8, RECT{150, 100, 250, 150}, "Eight");
