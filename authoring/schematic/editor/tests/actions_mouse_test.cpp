@@ -121,6 +121,10 @@ TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
 }
 
 TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) {
+    // Space toggled on but not held: the drag still moves.
+    BYTE keys[256] = {};
+    keys[VK_SPACE] = 0x01;
+    ::SetKeyboardState(keys);
     view->GetSelection().SelectOnly(view->GetVectorWindow(), a, 0);
     view->GetSelection().AddToSelection(b, 1, 0);
     // Box A may go 40 units up at most before the script's top holds it.
@@ -139,6 +143,7 @@ TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) 
     EXPECT_GT(da.y, -100.0f);
     EXPECT_GE(a->GetPosition().y, 0.0f);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
+    HoldCtrl(false);
 }
 
 std::uint32_t gTicks = 0;
@@ -280,7 +285,12 @@ TEST_F(Actions, AScriptsTopEdgeDraggedUpGrowsByWholeUnits) {
     Press(p.x, p.y);
     ASSERT_EQ(view->IsScriptBorderDragged(), 1);
     POINT q = At(VPointF(600, edge - 28.0f));
+    const Picture before = Snap();
     MoveTo(q.x, q.y);
+    // While held, a line across the window follows the pointer.
+    int lined = 0;
+    for (const POINT& c : Changes(before, Snap())) lined += std::abs(c.y - q.y) <= 1;
+    EXPECT_GT(lined, before.width / 2) << "the border's line at the pointer";
     Release(q.x, q.y);
     EXPECT_EQ(view->IsScriptBorderDragged(), 0);
     EXPECT_FLOAT_EQ(s->GetHeight(), h0 + 20.0f);
