@@ -476,6 +476,26 @@ TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
     EXPECT_EQ(OnlyLinkOf(d), nullptr);
 }
 
+// With automatic links a click on a behavior's input, as on any pin, starts
+// the link tool from it.
+TEST_F(Links, WithAutomaticLinksAClickOnAnInputStartsALink) {
+    const int saved = theSchematicSettings.automaticLink;
+    const int answer = stest::DragAnswer::value;
+    theSchematicSettings.automaticLink = 1;
+    stest::DragAnswer::value = 0;
+    VNode* c = AddBehavior(scriptNode, Block(zblocks::kPerFrameCounter), 520, 60);
+    Open(c);
+    Window()->Draw(nullptr, true, nullptr, false);
+    const POINT in = PointOn(c, Box(c)->GetInputIOPin(0));
+    Press(in.x, in.y);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
+    Release(in.x, in.y);
+    view->GetActionSlots().StartAction(0, 0);
+    Idle();
+    stest::DragAnswer::value = answer;
+    theSchematicSettings.automaticLink = saved;
+}
+
 // With "Automatic Link" on, a press on an output starts a link at once: a
 // drag that ends on an input links the two, one that ends on empty space
 // leaves nothing; the L key arms the same tool for a click on the output and
