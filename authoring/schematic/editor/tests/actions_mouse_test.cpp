@@ -46,6 +46,19 @@ TEST_F(Actions, AClickSelectsWithoutMoving) {
     EXPECT_EQ(view->GetSelection().GetElement(0), a);
 }
 
+// A click on one member of a selection of several, without Ctrl, leaves it
+// the only one selected.
+TEST_F(Actions, AClickOnAMemberOfTheSelectionSelectsItAlone) {
+    stest::DragAnswer::value = 0;
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), a, 0);
+    view->GetSelection().AddToSelection(b, 1, 0);
+    POINT p = CenterOf(b);
+    Press(p.x, p.y);
+    Release(p.x, p.y);
+    ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().GetElement(0), b);
+}
+
 // Dragging empty space pans by the pointer's travel over the zoom; a drag
 // that starts in the scripts' left column pans only up and down.
 TEST_F(Actions, DraggingEmptySpacePans) {
