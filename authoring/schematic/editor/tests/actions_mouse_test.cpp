@@ -93,6 +93,24 @@ TEST_F(Actions, DraggingEmptySpacePans) {
     }
 }
 
+// The scripts' left column takes its last pixel too: a drag from there pans,
+// also over a box that reaches under it.
+TEST_F(Actions, ADragDownTheLeftColumnsLastPixelPansOverABox) {
+    a->SetPosition(VPointF(100, 60));
+    Window()->Draw(nullptr, true, nullptr, false);
+    const VPointF a0 = a->GetPosition();
+    POINT p = CenterOf(a);
+    p.x = static_cast<int>(kScriptLeftColumn * Manager()->GetZoom(Window()));
+    ASSERT_EQ(Manager()->PickObject(&view->GetScriptColumn().Scripts(), p.x, p.y, nullptr, Window(), 1, 1, -1), a);
+    Press(p.x, p.y);
+    MoveTo(p.x, p.y + 5);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScScroll);
+    MoveTo(p.x, p.y + 25);
+    Release(p.x, p.y + 25);
+    EXPECT_FLOAT_EQ(a->GetPosition().x, a0.x);
+    EXPECT_FLOAT_EQ(a->GetPosition().y, a0.y);
+}
+
 // A Ctrl drag draws a rubber band that selects what it holds: also what it
 // holds only in part unless "StrictMultiSelection" is on; with Shift at the
 // release the selection before is kept.
