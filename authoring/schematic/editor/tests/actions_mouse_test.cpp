@@ -46,6 +46,19 @@ TEST_F(Actions, AClickSelectsWithoutMoving) {
     EXPECT_EQ(view->GetSelection().GetElement(0), a);
 }
 
+// A click on one member of a selection of several, without Ctrl, leaves it
+// the only one selected.
+TEST_F(Actions, AClickOnAMemberOfTheSelectionSelectsItAlone) {
+    stest::DragAnswer::value = 0;
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), a, 0);
+    view->GetSelection().AddToSelection(b, 1, 0);
+    POINT p = CenterOf(b);
+    Press(p.x, p.y);
+    Release(p.x, p.y);
+    ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().GetElement(0), b);
+}
+
 // Dragging empty space pans by the pointer's travel over the zoom; a drag
 // that starts in the scripts' left column pans only up and down.
 TEST_F(Actions, DraggingEmptySpacePans) {
@@ -78,6 +91,24 @@ TEST_F(Actions, DraggingEmptySpacePans) {
         EXPECT_FLOAT_EQ(o.y, k.origin.y);
         EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     }
+}
+
+// The scripts' left column takes its last pixel too: a drag from there pans,
+// also over a box that reaches under it.
+TEST_F(Actions, ADragDownTheLeftColumnsLastPixelPansOverABox) {
+    a->SetPosition(VPointF(100, 60));
+    Window()->Draw(nullptr, true, nullptr, false);
+    const VPointF a0 = a->GetPosition();
+    POINT p = CenterOf(a);
+    p.x = static_cast<int>(kScriptLeftColumn * Manager()->GetZoom(Window()));
+    ASSERT_EQ(Manager()->PickObject(&view->GetScriptColumn().Scripts(), p.x, p.y, nullptr, Window(), 1, 1, -1), a);
+    Press(p.x, p.y);
+    MoveTo(p.x, p.y + 5);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScScroll);
+    MoveTo(p.x, p.y + 25);
+    Release(p.x, p.y + 25);
+    EXPECT_FLOAT_EQ(a->GetPosition().x, a0.x);
+    EXPECT_FLOAT_EQ(a->GetPosition().y, a0.y);
 }
 
 // A Ctrl drag draws a rubber band that selects what it holds: also what it
@@ -121,6 +152,10 @@ TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
 }
 
 TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) {
+    // Space toggled on but not held: the drag still moves.
+    BYTE keys[256] = {};
+    keys[VK_SPACE] = 0x01;
+    ::SetKeyboardState(keys);
     view->GetSelection().SelectOnly(view->GetVectorWindow(), a, 0);
     view->GetSelection().AddToSelection(b, 1, 0);
     // Box A may go 40 units up at most before the script's top holds it.
@@ -139,6 +174,7 @@ TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) 
     EXPECT_GT(da.y, -100.0f);
     EXPECT_GE(a->GetPosition().y, 0.0f);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
+    HoldCtrl(false);
 }
 
 std::uint32_t gTicks = 0;
@@ -280,7 +316,12 @@ TEST_F(Actions, AScriptsTopEdgeDraggedUpGrowsByWholeUnits) {
     Press(p.x, p.y);
     ASSERT_EQ(view->IsScriptBorderDragged(), 1);
     POINT q = At(VPointF(600, edge - 28.0f));
+    const Picture before = Snap();
     MoveTo(q.x, q.y);
+    // While held, a line across the window follows the pointer.
+    int lined = 0;
+    for (const POINT& c : Changes(before, Snap())) lined += std::abs(c.y - q.y) <= 1;
+    EXPECT_GT(lined, before.width / 2) << "the border's line at the pointer";
     Release(q.x, q.y);
     EXPECT_EQ(view->IsScriptBorderDragged(), 0);
     EXPECT_FLOAT_EQ(s->GetHeight(), h0 + 20.0f);

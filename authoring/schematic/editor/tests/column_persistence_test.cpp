@@ -19,6 +19,8 @@
 #include "blocks/Blocks.h"
 #include "schematic/editor/SchematicViewDebugParts.h"
 #include "uikit/UIKApp.h"
+#include "schematic/model/VBehaviorContainer.h"
+#include "schematic/model/VParam.h"
 
 namespace {
 
@@ -230,6 +232,34 @@ TEST_F(Graphs, AScriptCopiedBetweenTheCopyNotificationsComesIntoTheColumnWithIts
     EXPECT_FLOAT_EQ(copiedBlock->GetAbsolutePosition().y - copyNode->GetAbsolutePosition().y,
                     blockNode->GetAbsolutePosition().y - sourceNode->GetAbsolutePosition().y);
     EXPECT_EQ(copy->GetInterfaceChunk(), nullptr);
+}
+
+// The graph written for a copy names a shortcut's source outside the script
+// by plain ids, not as references the copy would map among its own objects.
+TEST_F(Graphs, TheGraphWrittenForACopyNamesSourcesOutsideTheScriptPlainly) {
+    QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
+    VNode* sn = view->GetScriptColumn().AddScript(s, 0);
+    ASSERT_NE(sn, nullptr);
+    QzBehavior* far = CreateQzBehavior("Far");
+    QzParameterLocal* farLocal = far->CreateLocalParameter("F", QZPARAM_INTEGER);
+    VNode* box =
+        static_cast<VBehaviorContainer*>(sn->GetObject())->AddShortcut(340, 60, farLocal, VPL_MODE_NAME, 0, -1);
+    ASSERT_NE(box, nullptr);
+    static_cast<VParam*>(box->GetObject())->SetSourceQzObject(farLocal);
+
+    SendUINotification(UINotify::ScriptAboutToCopy, nullptr, s);
+    QzStateChunk* c = s->GetInterfaceChunk();
+    ASSERT_NE(c, nullptr);
+    c->StartRead();
+    ASSERT_TRUE(c->SeekIdentifier(0x9000000));
+    std::vector<std::uint32_t> words;
+    for (int i = 0; i < 9; ++i) words.push_back(c->ReadDword());
+    EXPECT_EQ(words[0], 1u) << "one shortcut";
+    // After its cell and mode: the owner and the source, each plain, then the
+    // source type.
+    const std::vector<std::uint32_t> refs(words.begin() + 4, words.end());
+    EXPECT_EQ(refs, (std::vector<std::uint32_t>{0, far->GetID(), 0, farLocal->GetID(), 0}));
+    s->SetInterfaceChunk(nullptr);
 }
 
 TEST_F(Graphs, AfterTheSaveNoScriptKeepsItsChunk) {

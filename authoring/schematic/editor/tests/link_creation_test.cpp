@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzStateChunk.h"
@@ -14,7 +15,9 @@
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VGrid.h"
 #include "schematic/model/VLink.h"
+#include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKPopupMenu.h"
+#include "uikit/UIKStatusBar.h"
 
 namespace {
 
@@ -474,6 +477,55 @@ TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
     EXPECT_EQ(popup->GetItemCount(), 0);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
     EXPECT_EQ(OnlyLinkOf(d), nullptr);
+}
+
+// While an arrow key is held, the mouse over the armed link tool is left
+// alone: the selection pane does not name the pin under it until the key
+// is let go.
+TEST_F(Links, WhileAnArrowKeyIsHeldTheArmedLinkToolNamesNoPin) {
+    VNode* d = AddBehavior(scriptNode, Block(zblocks::kDelayer), 220, 60);
+    Open(d);
+    Window()->Draw(nullptr, true, nullptr, false);
+    const POINT out = PointOn(d, Box(d)->GetOutputIOPin(0));
+    view->HandleKey('L', 0, 0, 0);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
+    auto named = [this] {
+        CUIKString text;
+        app.bar->GetGraphicItem(kStatusSelection)->GetText(&text);
+        return std::string(static_cast<const char*>(text));
+    };
+    SetStatusSelectionText("");
+    BYTE keys[256] = {};
+    keys[VK_UP] = 0x80;
+    ::SetKeyboardState(keys);
+    MoveTo(out.x, out.y);
+    EXPECT_EQ(named(), "");
+    keys[VK_UP] = 0;
+    ::SetKeyboardState(keys);
+    MoveTo(out.x, out.y);
+    EXPECT_NE(named(), "");
+    view->GetActionSlots().StartAction(0, 0);
+    Idle();
+}
+
+// With automatic links a click on a behavior's input, as on any pin, starts
+// the link tool from it.
+TEST_F(Links, WithAutomaticLinksAClickOnAnInputStartsALink) {
+    const int saved = theSchematicSettings.automaticLink;
+    const int answer = stest::DragAnswer::value;
+    theSchematicSettings.automaticLink = 1;
+    stest::DragAnswer::value = 0;
+    VNode* c = AddBehavior(scriptNode, Block(zblocks::kPerFrameCounter), 520, 60);
+    Open(c);
+    Window()->Draw(nullptr, true, nullptr, false);
+    const POINT in = PointOn(c, Box(c)->GetInputIOPin(0));
+    Press(in.x, in.y);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
+    Release(in.x, in.y);
+    view->GetActionSlots().StartAction(0, 0);
+    Idle();
+    stest::DragAnswer::value = answer;
+    theSchematicSettings.automaticLink = saved;
 }
 
 // With "Automatic Link" on, a press on an output starts a link at once: a

@@ -1,7 +1,7 @@
 // The vector window's scrolling: scroll positions against the origin with
 // the scripts' left parts hidden, the scroll-bar requests, the edge stops,
 // and fast scrolling that paints what a full paint paints; bringing a node
-// into view.
+// into view; the empty areas of a window not made.
 #include <vector>
 
 #include "SchematicFixture.h"
@@ -110,10 +110,24 @@ TEST_F(VectorWindow, ScrolledPixelsEqualAFullPaint) {
     AddGraphBehavior(scriptNode, "Box A", 180, 40, 120, 60);
     AddGraphBehavior(scriptNode, "Box B", 420, 200, 160, 80);
     Window()->Draw(nullptr, true, nullptr, false);
+    // pending: part of the window holds stale pixels and waits for a paint
+    // when the scroll comes; the scroll paints it as well.
     struct Case {
         float dx, dy;
+        bool pending = false;
     };
-    for (const Case& c : {Case{0, 30}, Case{45, 0}, Case{20, 25}, Case{0, -15}, Case{5000, 0}}) {
+    for (const Case& c :
+         {Case{0, 30}, Case{45, 0}, Case{20, 25}, Case{0, -15}, Case{5000, 0}, Case{0, 20, true}, Case{-30, 0, true}}) {
+        if (c.pending) {
+            Window()->Draw(nullptr, true, nullptr, false);
+            const RECT waiting{220, 60, 330, 150};
+            HDC dc = ::GetDC(Hwnd());
+            HBRUSH stale = ::CreateSolidBrush(RGB(255, 0, 255));
+            ::FillRect(dc, &waiting, stale);
+            ::DeleteObject(stale);
+            ::ReleaseDC(Hwnd(), dc);
+            ::InvalidateRect(Hwnd(), &waiting, FALSE);
+        }
         VPointF target = Origin();
         target.x += c.dx;
         target.y += c.dy;
@@ -149,6 +163,22 @@ TEST_F(VectorWindow, PositionsFromAnOriginClampToTheRange) {
     theSchematicSettings.verticalScrollbar = 0;
     Window()->GetWindow()->SetScrollFromOrigin(VPointF(0, -30));
     EXPECT_FLOAT_EQ(Window()->GetWindow()->GetVerticalPosition(), -30.0f);
+}
+
+// A window not made yet answers empty areas, which its callers take for
+// nothing to draw or scroll.
+TEST_F(VectorWindow, AWindowNotMadeAnswersEmptyAreas) {
+    CUIKVectorWindow unmade;
+    const RECT client = unmade.GetClientRect();
+    EXPECT_EQ(client.left, 0);
+    EXPECT_EQ(client.top, 0);
+    EXPECT_EQ(client.right, 0);
+    EXPECT_EQ(client.bottom, 0);
+    RECT outer{1, 2, 3, 4};
+    unmade.GetWindowRect(&outer);
+    EXPECT_TRUE(::IsRectEmpty(&outer) && outer.left == 0 && outer.top == 0);
+    RECT asked{5, 6, 7, 8};
+    EXPECT_EQ(unmade.GetClientRect(&asked), -1);
 }
 
 TEST_F(VectorWindow, ShowNodeOpensItsClosedBoxAndCentresAndSelectsIt) {

@@ -222,6 +222,7 @@ TEST_F(Schematic, AViewWithoutWindowHasNoVectorWindow) {
     EXPECT_EQ(bare->GetVectorWindow(), nullptr);
     EXPECT_EQ(bare->Redraw(), 0);
     EXPECT_EQ(bare->OnDrop(kVectorWindowId), -1);
+    EXPECT_EQ(bare->RefreshValueBoxes(0), 0) << "no value box rebuilt without a window";
     bare->AddRef();
     EXPECT_EQ(bare->Release(), 1);
     EXPECT_EQ(bare->Release(), 0);

@@ -1,6 +1,7 @@
 // The view as its window's message hook: toolbar toggles, the left-part
 // toggle's origin, and the two questions about what lies under a point.
 #include <algorithm>
+#include <vector>
 
 #include "SchematicFixture.h"
 #include "Qz2/QzEngine.h"
@@ -313,6 +314,30 @@ TEST_F(Schematic, FocusActivatesTheViewAnotherViewStopsItAndAResizeSetsTheScroll
     StretchVerticalRange(4000);
     view->HandleViewEvent(view, frame, WM_SIZE, 0, 0);
     EXPECT_EQ(VerticalRangeEnd(), laidOut);
+}
+
+// Taking the focus again, an inactive view paints its window anew: pixels
+// spoiled while it was inactive, with no paint pending, are gone.
+TEST_F(Schematic, TakingTheFocusRepaintsTheWholeWindow) {
+    AddGraphBehavior(scriptNode, "Shown", 200, 100, 100, 60);
+    Window()->Draw(nullptr, true, nullptr, false);
+    const std::vector<COLORREF> painted = stest::SampledPixels(Hwnd());
+    view->HandleViewEvent(view, frame, 1135, 0, 0);
+    ASSERT_EQ(view->IsActive(), 0);
+    // What the deactivation left to paint is painted first.
+    ::UpdateWindow(frame->GetWnd()->GetSafeHwnd());
+    ::UpdateWindow(Hwnd());
+    RECT client{0, 0, 0, 0};
+    ::GetClientRect(Hwnd(), &client);
+    HDC dc = ::GetDC(Hwnd());
+    HBRUSH stale = ::CreateSolidBrush(RGB(255, 0, 255));
+    ::FillRect(dc, &client, stale);
+    ::DeleteObject(stale);
+    ::ReleaseDC(Hwnd(), dc);
+    ASSERT_NE(stest::SampledPixels(Hwnd()), painted);
+    view->HandleViewEvent(view, frame, 1134, 0, 0);
+    EXPECT_EQ(view->IsActive(), 1);
+    EXPECT_EQ(stest::SampledPixels(Hwnd()), painted);
 }
 
 // A resize brings an origin left past the column's end back to where the

@@ -604,6 +604,20 @@ TEST(VManagerContainment, EachSearchReadsTheSceneItsWay) {
         EXPECT_EQ(container, s.script) << c.name;
         EXPECT_EQ(out.GetCount(), 0) << c.name;
     }
+    // For the visible searches the band ends half a unit above its bottom:
+    // a node placed off the grid with its top there is outside it.
+    g.m->GetGrid()->SetSnapping(0);
+    const float bandEnd =
+        s.script->GetPosition().y + static_cast<VScript*>(s.script->GetObject())->GetHeight() - 0.5f * SchematicUnitY();
+    s.alone->SetPosition(VPointF(40, bandEnd));
+    ASSERT_FLOAT_EQ(s.alone->GetPosition().y, bandEnd);
+    for (const Case& c : {cases[2], cases[3]}) {
+        VNode* container = s.script;
+        CUIKList out;
+        c.search(s.alone, &container, &out);
+        EXPECT_EQ(container, nullptr) << c.name;
+    }
+    g.m->GetGrid()->SetSnapping(1);
 }
 
 // A box's parts are never candidates of their own: a point on a box's body
