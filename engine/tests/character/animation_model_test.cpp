@@ -11,6 +11,7 @@
 #include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzObjectAnimation.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
@@ -45,6 +46,12 @@ TEST_F(AnimationModel, NewKeyedAnimationHasTheDefaults) {
     EXPECT_EQ(k->GetCharacter(), nullptr);
     EXPECT_EQ(k->GetAnimationCount(), 0);
     EXPECT_EQ(k->ReplaceBodyPart(nullptr, nullptr), QZERR_NOTIMPLEMENTED);
+    // Animations never belong to scenes.
+    QzScene* scene = CreateQzScene("scene");
+    k->AddToSceneList(scene, 1);
+    EXPECT_EQ(k->IsInScene(scene, nullptr), 0);
+    EXPECT_EQ(k->GetSceneCount(), 0);
+    QzDestroyObject(scene);
     QzDestroyObject(k);
 }
 
@@ -146,6 +153,11 @@ TEST_F(AnimationModel, RootIsFoundByWalkingUpToTheCharacter) {
     // The walk stops below a character even when the animation has none.
     QzKeyedAnimation* free = CreateQzKeyedAnimation("free");
     chartest::AddMove(free, leg, 0, 1, 100);
+    EXPECT_EQ(free->GetRootEntity(), hips);
+    // A root set and then taken away is found again.
+    free->SetRootEntity(leg);
+    EXPECT_EQ(free->GetRootEntity(), leg);
+    free->SetRootEntity(nullptr);
     EXPECT_EQ(free->GetRootEntity(), hips);
 
     // Without a character the walk ends at the parentless top.

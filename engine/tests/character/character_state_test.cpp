@@ -365,6 +365,16 @@ TEST_F(CharacterState, BodyPartChunksAndCopiesCarryTheJoints) {
     EXPECT_FLOAT_EQ(back.minimum[1], -0.5f);
     copy->GetPositionJoint(&back);
     EXPECT_FLOAT_EQ(back.maximum[2], 3.0f);
+    // Copied onto a part of a character, the part stays that character's.
+    QzBodyPart* spare = CreateQzBodyPart("spare");
+    h.c->AddBodyPart(spare);
+    QzObject* into = spare;
+    QzCopyContext ctx;
+    ctx.target = &into;
+    ASSERT_EQ(h.foot->Copy(&ctx), QZ_OK);
+    EXPECT_EQ(spare->GetCharacter(), h.c);
+    spare->GetPositionJoint(&back);
+    EXPECT_FLOAT_EQ(back.maximum[2], 3.0f);
     // A destroyed exclusive animation no longer holds the part.
     h.c->RemoveAnimation(h.run);
     QzDestroyObject(h.run);

@@ -460,6 +460,12 @@ TEST_F(Character, FitToJointClampsLimitedAxesOnly) {
     EXPECT_NEAR(y, 0.2f, 1e-4f);
     EXPECT_NEAR(local[3][0], 1.0f, 1e-4f);
     EXPECT_NEAR(local[3][2], 3.0f, 1e-4f);
+    // A part twice its size stays so.
+    for (int r = 0; r < 3; ++r) local.SetRow(r, local.GetRow(r) * 2.0f);
+    hips->SetLocalMatrix(local, 0);
+    ASSERT_EQ(hips->FitToJoint(), QZ_OK);
+    hips->GetLocalMatrix(local);
+    for (int r = 0; r < 3; ++r) EXPECT_NEAR(Magnitude(local.GetRow(r)), 2.0f, 1e-4f) << r;
 }
 
 TEST_F(Character, SceneServicesReachTheRealClasses) {

@@ -316,6 +316,15 @@ TEST_F(KeyedTransition, StateRoundTripRestoresFieldsAndObjectAnimations) {
     EXPECT_NEAR(XAt(a, 0.0f), 0.0f, 1e-4f);
     EXPECT_EQ(k->ReadState(nullptr), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(k->Load(nullptr), QZERR_INVALIDPARAMETER);
+    // Another animation reading the body-part block takes the list and the
+    // root.
+    DeleteQzStateChunk(c);
+    c = k->SaveState(0x80);
+    QzKeyedAnimation* twin = CreateQzKeyedAnimation("twin");
+    ASSERT_EQ(twin->ReadState(c), QZ_OK);
+    EXPECT_EQ(QzIsObjectUsed(twin, hips), 1);
+    EXPECT_EQ(twin->GetRootEntity(), hips);
+    QzDestroyObject(twin);
     DeleteQzStateChunk(c);
     QzDestroyObject(k);
     QzDestroyObject(ch);

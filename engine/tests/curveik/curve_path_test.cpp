@@ -265,8 +265,18 @@ TEST_F(CurvePath, ControlPointLists) {
     EXPECT_EQ(c->RemoveAllControlPoints(), QZ_OK);
     EXPECT_EQ(c->GetControlPointCount(), 0);
     EXPECT_EQ(c->GetLength(), 0.0f);
-    for (QzObject* o : {static_cast<QzObject*>(a), static_cast<QzObject*>(b), static_cast<QzObject*>(m),
-                        static_cast<QzObject*>(e), static_cast<QzObject*>(stray), static_cast<QzObject*>(c)})
+    // A point joining a curve placed elsewhere stays where it stands.
+    QzCurve* placed = CreateQzCurve("placed");
+    placed->SetPosition(0, 5, 0);
+    QzCurvePoint* kept = Point("kept", 1, 2, 3);
+    EXPECT_EQ(placed->AddControlPoint(kept), QZ_OK);
+    EXPECT_EQ(kept->GetParent(), placed);
+    WyVector at;
+    kept->GetPosition(&at, nullptr);
+    ExpectNear(at, 1, 2, 3);
+    for (QzObject* o :
+         {static_cast<QzObject*>(a), static_cast<QzObject*>(b), static_cast<QzObject*>(m), static_cast<QzObject*>(e),
+          static_cast<QzObject*>(stray), static_cast<QzObject*>(c), static_cast<QzObject*>(placed)})
         QzDestroyObject(o);
 }
 
@@ -454,6 +464,10 @@ TEST_F(CurvePath, NotificationsSizeUseAndUpdate) {
     p->Qz3dEntity::SetPosition(&moved);
     QzNotifyMove(p);
     EXPECT_NEAR(c->GetLength(), 30.0f, 1e-3f);
+    moved.x = 40;
+    p->Qz3dEntity::SetPosition(&moved);
+    EXPECT_EQ(p->Notify(QZNOTIFY_MOVE, 0, 0), 0);
+    EXPECT_NEAR(c->GetLength(), 40.0f, 1e-3f);
     QzDestroyObject(stray);
     QzDestroyObject(c);
 }

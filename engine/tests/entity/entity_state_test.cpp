@@ -167,6 +167,26 @@ TEST_F(EntityState, FileChunkWritesWhatTheEntityHasAndLoadsItBack) {
     EXPECT_EQ(loaded, saved);
     DeleteQzStateChunk(c);
     QzDestroyObject(f);
+
+    // A list whose animations are all gone reads as no list: the entity
+    // takes new animations afterwards.
+    QzObjectAnimation* gone = CreateQzObjectAnimation("gone");
+    Qz3dEntity* g = CreateQz3dEntity("g");
+    g->AddAnimation(gone);
+    c = g->Save(nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    QzDestroyObject(gone);
+    Qz3dEntity* h = CreateQz3dEntity("h");
+    EXPECT_EQ(h->Load(c), QZ_OK);
+    EXPECT_EQ(h->GetAnimationCount(), 0);
+    QzObjectAnimation* run = CreateQzObjectAnimation("run");
+    h->AddAnimation(run);
+    EXPECT_EQ(h->GetAnimationCount(), 1);
+    EXPECT_EQ(h->GetAnimation(0), run);
+    DeleteQzStateChunk(c);
+    QzDestroyObject(h);
+    QzDestroyObject(run);
+    QzDestroyObject(g);
     QzDestroyObject(e);
     QzDestroyObject(p);
     QzDestroyObject(m);

@@ -194,7 +194,7 @@ TEST_F(MeshTest, ReadsDataVersionZero) {
         c->WriteBuffer(sizeof p, &p);
         c->WriteBuffer(sizeof n, &n);
         c->WriteDword(0xFF000000u + static_cast<std::uint32_t>(i));
-        c->WriteDword(0x80000000u);
+        c->WriteDword(0x80000010u + static_cast<std::uint32_t>(i));
         c->WriteFloat(0.5f * static_cast<float>(i));
         c->WriteFloat(1.0f);
     }
@@ -217,6 +217,7 @@ TEST_F(MeshTest, ReadsDataVersionZero) {
         EXPECT_EQ(p.z, 3.0f);
         EXPECT_EQ(m->GetVertexColor(i), 0xFF000000u + static_cast<std::uint32_t>(i))
             << "a prelit mesh keeps its colours over the stored normals";
+        EXPECT_EQ(m->GetVertexSpecularColor(i), 0x80000010u + static_cast<std::uint32_t>(i));
         float u, v;
         m->GetVertexTextureCoordinates(i, &u, &v);
         EXPECT_EQ(u, 0.5f * static_cast<float>(i));
@@ -233,16 +234,16 @@ TEST_F(MeshTest, ReadsDataVersionZero) {
 
 TEST_F(MeshTest, LinesPastTheVerticesAreRefused) {
     struct Case {
-        std::uint16_t second;
+        std::uint16_t first, second;
         bool good;
     };
-    for (const Case& k : {Case{2, true}, Case{3, false}}) {
-        SCOPED_TRACE(k.second);
+    for (const Case& k : {Case{0, 2, true}, Case{0, 3, false}, Case{3, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << k.first << "-" << k.second);
         QzMesh* src = NewMesh("src");
         ASSERT_EQ(src->SetVertexCount(3), QZ_OK);
         src->SetLineMode(1);
         ASSERT_EQ(src->SetLineCount(1), QZ_OK);
-        src->SetLine(0, 0, k.second);  // the setter stores what it is given
+        src->SetLine(0, k.first, k.second);  // the setter stores what it is given
         QzStateChunk* c = src->SaveState(0xFFFFFFFFu);
         QzMesh* m = NewMesh();
         QZERROR r = m->ReadState(c);

@@ -1,5 +1,6 @@
 // State chunks of object animations: the written layout, round trips, the
 // older layout, refused records, and re-attaching loaded animations.
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -184,7 +185,7 @@ TEST_F(ObjAnimState, ReadsTheOlderLayout) {
     c->WriteObjectID(src->GetID());
     c->WriteObjectID(0);
     c->WriteIdentifier(0x1000);
-    for (float f : {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) c->WriteFloat(f);
+    for (float f : {3.0f, 1.0f, 2.0f, 0.5f, 0.25f, 0.125f, 0.75f}) c->WriteFloat(f);
     c->WriteInt(2);
     c->CloseChunk();
     QzObjectAnimation* r = NewAnimation("r");
@@ -194,7 +195,9 @@ TEST_F(ObjAnimState, ReadsTheOlderLayout) {
     EXPECT_EQ(r->Get3dEntity(), e);
     EXPECT_EQ(r->GetMergeFactor(), 0.7f);
     EXPECT_EQ(r->GetFirstSource(), src);
-    EXPECT_EQ(r->GetTranslationOffset(), WyVector(0, 1, 0));
+    EXPECT_EQ(r->GetTranslationOffset(), WyVector(3, 1, 2));
+    const WyQuaternion& ro = r->GetRotationOffset();
+    EXPECT_EQ((std::array{ro.x, ro.y, ro.z, ro.w}), (std::array{0.5f, 0.25f, 0.125f, 0.75f}));
     const QzKeyBlock* k = r->GetKeyBlock();
     EXPECT_EQ(k->positionKeyCount, 2);
     EXPECT_EQ(k->rotationKeyCount, 1);
@@ -203,6 +206,23 @@ TEST_F(ObjAnimState, ReadsTheOlderLayout) {
     ASSERT_EQ(k->morphKeyCount, 1);
     EXPECT_EQ(k->morphKeys[0].time, 5.0f);
     EXPECT_EQ(k->morphKeys[0].positions[1], WyVector(4, 5, 6));
+    DeleteQzStateChunk(c);
+
+    // Without morph keys, the vertex count of the offsets block is the last
+    // word: a count of 0 there replaces the one the morph block gave.
+    c = CreateQzStateChunk(QZCID_OBJECTANIMATION);
+    c->StartWrite();
+    c->SetDataVersion(0);
+    c->WriteIdentifier(0x200000);
+    c->WriteInt(0);  // morph keys
+    c->WriteInt(3);  // vertices
+    c->WriteIdentifier(0x1000);
+    for (int i = 0; i < 7; ++i) c->WriteFloat(0);
+    c->WriteInt(0);
+    c->CloseChunk();
+    ASSERT_EQ(r->ReadState(c), QZ_OK);
+    EXPECT_EQ(r->GetKeyBlock()->morphKeyCount, 0);
+    EXPECT_EQ(r->GetKeyBlock()->morphVertexCount, 0);
     DeleteQzStateChunk(c);
 }
 

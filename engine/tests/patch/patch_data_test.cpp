@@ -159,6 +159,14 @@ TEST_F(PatchTest, ChunkRoundTripKeepsThePatchesAndRebuilds) {
     // empty.
     EXPECT_EQ(m->GetVertexCount(), 0);
     EXPECT_FALSE(m->GetPatchFlags() & QZPATCHMESH_BUILT);
+    // So does the file chunk.
+    m->BuildRenderMesh();
+    ASSERT_EQ(m->GetVertexCount(), vertices);
+    QzStateChunk* f = m->Save(nullptr, 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(m->GetVertexCount(), 0);
+    EXPECT_FALSE(m->GetPatchFlags() & QZPATCHMESH_BUILT);
+    DeleteQzStateChunk(f);
 
     // Byte layout of the patch section: four words, then five arrays of
     // 12, 88, 24, 16 and 8-byte elements.
@@ -344,6 +352,20 @@ TEST_F(PatchTest, ShortPatchSectionReadsNoFurther) {
     EXPECT_EQ(r->GetPatchFlags(), QZPATCHMESH_AUTOSMOOTH);
     EXPECT_EQ(r->GetIterationCount(), 0);
     EXPECT_EQ(r->GetVertCount() + r->GetVecCount() + r->GetPatchCount(), 0);
+    DeleteQzStateChunk(c);
+
+    // A section that ends right after the material still has its material.
+    QzMaterial* material = CreateQzMaterial(const_cast<char*>("short glaze"));
+    c = CreateQzStateChunk(QZCID_PATCHMESH);
+    c->StartWrite();
+    c->SetDataVersion(1);
+    c->WriteIdentifier(QZPATCHMESH_CHUNK_DATA);
+    c->WriteDword(0);
+    c->WriteObjectID(static_cast<QzObject*>(material)->GetID());
+    c->CloseChunk();
+    EXPECT_EQ(r->ReadState(c), QZ_OK);
+    EXPECT_EQ(r->GetMaterial(), material);
+    EXPECT_EQ(r->GetIterationCount(), 0);
     DeleteQzStateChunk(c);
 }
 

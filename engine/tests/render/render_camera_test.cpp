@@ -62,6 +62,7 @@ TEST_F(RenderCameraTest, ViewportFitsEveryShapeOfWindow) {
         {400, 300, 4, 3, {0, 0, 400, 300}},                                         // same ratio
         {300, 600, 4, 3, {0, 187, 300, 225}},                                       // window taller
         {640, 480, 16, 9, {0, 60, 640, 360}},  {641, 480, 4, 3, {0, 0, 641, 480}},  // equal to one decimal place
+        {645, 480, 4, 3, {0, 0, 645, 480}},  // equal to one decimal place, though a fit would be 645 x 483
     };
     for (const Case& c : cases) {
         camera_->SetAspectRatio(c.aw, c.ah);

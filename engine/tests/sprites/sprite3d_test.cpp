@@ -94,7 +94,10 @@ TEST_F(Sprite3D, MaterialIsKeptAndClearedWhenDeleted) {
     s->SetMaterial(nullptr);
     EXPECT_EQ(s->GetMaterial(), nullptr);
     EXPECT_EQ(QzIsObjectUsed(s, m2), 0);
+    // The deletion of an object already gone is answered 0.
+    const QZ_ID gone = static_cast<QzObject*>(m2)->GetID();
     QzDestroyObject(m2);
+    EXPECT_EQ(s->Notify(QZNOTIFY_DELETE, gone, 0), 0);
     QzDestroyObject(s);
 }
 
