@@ -90,6 +90,27 @@ TEST(KernelSettings, FindingFilesThroughTheLists) {
     EXPECT_EQ(QzFindTextureFile(longPath.data()), longPath.data());
 }
 
+TEST(KernelSettings, ListEntriesEndingInASeparatorGetNoSecondOne) {
+    // The name sought is longer than the entry, so whatever it left in the
+    // result must not show through after the entry.
+    zelktest::TempDir dir;
+    Touch(dir / "A" / "boom.wav");
+    std::string slashed = (dir / "A").string() + "/";
+    std::string backslashed = slashed;
+    for (char& c : backslashed)
+        if (c == '/') c = '\\';
+    for (const std::string& entry : {slashed, backslashed}) {
+        SCOPED_TRACE(entry);
+        QzRemoveSoundSearchPath(nullptr);
+        QzAddSoundSearchPath(entry.c_str());
+        std::string sought =
+            "sounds/a/folder/name/longer/than/the/search/list/entry/itself/" + std::string(80, 'x') + "/boom.wav";
+        std::vector<char> rel(sought.begin(), sought.end());
+        rel.push_back(0);
+        EXPECT_EQ(S(QzFindSoundFile(rel.data())), entry + "boom.wav");
+    }
+}
+
 TEST(KernelSettings, FinderListsFilesBeforeSubFoldersDepthFirst) {
     zelktest::TempDir dir;
     for (const char* f : {"b.dll", "a.so", "z/c.so", "z/y/d.so", "m/e.so", "m/notes.txt", "x.txt"}) Touch(dir / f);
