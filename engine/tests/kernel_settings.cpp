@@ -131,6 +131,25 @@ TEST(KernelSettings, FinderListsFilesBeforeSubFoldersDepthFirst) {
     EXPECT_EQ(none.Next(), nullptr);
 }
 
+TEST(KernelSettings, FinderSkipsNamesWhosePathWouldNotFit) {
+    // The longest path given has 259 characters, leaving room for its end.
+    zelktest::TempDir dir;
+    std::string root = dir.Path().string();
+    std::string folder = root + "/" + std::string(149 - root.size(), 'f');
+    ASSERT_EQ(folder.size(), 150u);
+    const std::size_t room = QzFileFinder::kPathSize - 1;
+    std::string fits = std::string(room - folder.size() - 1 - 4, 'a') + ".txt";
+    std::string over = std::string(room - folder.size() - 4, 'b') + ".txt";
+    Touch(std::filesystem::path(folder) / fits);
+    Touch(std::filesystem::path(folder) / over);
+    QzFileFinder finder(folder.c_str(), "*.txt", 0);
+    std::vector<std::string> found;
+    while (char* p = finder.Next()) found.push_back(p);
+    EXPECT_EQ(found, (std::vector<std::string>{folder + "/" + fits}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].size(), room);
+}
+
 TEST(KernelSettings, FinderKeepsBackslashFolders) {
     // A folder written with backslashes gets one backslash before each name.
     zelktest::TempDir dir;
