@@ -353,6 +353,39 @@ TEST(ChunkCodec, DescriptionRecordsRoundTripRawOrDctOnly) {
     }
 }
 
+// A picture with no pixels is written as the one word 0, and a record
+// claiming none is not read back as a picture.
+TEST(ChunkCodec, PicturesWithoutPixelsAreNoPicture) {
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{0, 4}, Case{4, 0}}) {
+        WyImageDesc desc = Desc32(c.w, c.h, 0);
+        desc.BytesPerLine = 16;
+        auto px = Pixels32(4, 4, 0);
+        QzStateChunk chunk;
+        chunk.StartWrite();
+        chunk.WriteCompressedBitmap(&desc, px.data(), 0, 50);
+        chunk.CloseChunk();
+        EXPECT_EQ(chunktest::Words(chunk), (std::vector<std::uint32_t>{0})) << c.w << "x" << c.h;
+
+        // A whole 4x4 record with its size then made empty.
+        WyImageDesc whole = Desc32(4, 4, 0);
+        QzStateChunk record;
+        record.StartWrite();
+        record.WriteCompressedBitmap(&whole, px.data(), 0, 50);
+        record.CloseChunk();
+        ASSERT_GE(record.GetDataSize(), 3u);
+        record.GetData()[1] = static_cast<std::uint32_t>(c.w);
+        record.GetData()[2] = static_cast<std::uint32_t>(c.h);
+        record.StartRead();
+        WyImageDesc out{};
+        void* back = record.ReadCompressedBitmap(&out);
+        EXPECT_EQ(back, nullptr) << c.w << "x" << c.h;
+        delete[] static_cast<std::uint8_t*>(back);
+    }
+}
+
 // A device-independent section of the given size and depth.
 HBITMAP Section(int w, int h, int bpp, void** bits) {
     BITMAPINFO info{};
@@ -405,6 +438,9 @@ TEST(ChunkCodec, BitmapHandlesRoundTripThroughSections) {
         chunk.WriteCompressedBitmap(static_cast<HBITMAP>(nullptr), mode, 50);
         chunk.CloseChunk();
         EXPECT_EQ(chunk.GetData()[3], 0u) << "the handle form writes no alpha mask";
+        EXPECT_EQ(std::vector<std::uint32_t>(chunk.GetData() + 4, chunk.GetData() + 7),
+                  (std::vector<std::uint32_t>{0xFF0000, 0xFF00, 0xFF}))
+            << "a 32-bit handle's masks";
         chunk.StartRead();
         HBITMAP back = chunk.ReadCompressedBitmap();
         ASSERT_NE(back, nullptr);

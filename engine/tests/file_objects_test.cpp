@@ -170,6 +170,23 @@ TEST(InterfaceObjects, ChunksByIndexAndOwnership) {
     EXPECT_EQ(iom->GetGuid(), QzGUID(0, 0));
     EXPECT_EQ(iom->Load(nullptr), QZERR_INVALIDPARAMETER);
     DeleteQzStateChunk(saved);
+
+    // A record with no chunks and no GUID leaves none of either: the chunks
+    // held before are gone and chunks added after are held alone.
+    iom->SetGuid(QzGUID(5, 6));
+    QzStateChunk* bare = CreateQzStateChunk(QZCID_INTERFACEOBJECTMANAGER);
+    bare->StartWrite();
+    bare->WriteIdentifier(QZ_IOM_CHUNKS);
+    bare->WriteInt(0);
+    bare->CloseChunk();
+    ASSERT_EQ(iom->Load(bare), QZ_OK);
+    EXPECT_EQ(iom->GetChunkCount(), 0);
+    EXPECT_EQ(iom->GetChunk(0), nullptr);
+    EXPECT_EQ(iom->GetGuid(), QzGUID(0, 0));
+    iom->AddStateChunk(CreateQzStateChunk(3));
+    ASSERT_EQ(iom->GetChunkCount(), 1);
+    EXPECT_EQ(iom->GetChunk(0)->GetChunkClassID(), 3);
+    DeleteQzStateChunk(bare);
     DeleteQzInterfaceObjectManager(iom);
     DeleteQzInterfaceObjectManager(nullptr);
 }

@@ -93,6 +93,10 @@ TEST_F(KernelManagers, BuiltInManagersRegisterInOrderWithTheirMasks) {
     ASSERT_EQ(QzGetCallbackListCount(3), 4);
     EXPECT_EQ(QzGetCallbackListManager(3, 0), QzGetManager(2));
     EXPECT_EQ(QzGetCallbackListManager(3, 3), QzGetManager(6));
+    // Places outside a list name no manager.
+    EXPECT_EQ(QzGetCallbackListManager(3, 4), nullptr);
+    EXPECT_EQ(QzGetCallbackListManager(3, -1), nullptr);
+    EXPECT_EQ(QzGetCallbackListManager(-1, 0), nullptr);
     EXPECT_EQ(QzGetManager(9), nullptr);
     EXPECT_EQ(QzGetManager(-1), nullptr);
 }

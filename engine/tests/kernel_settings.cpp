@@ -90,6 +90,27 @@ TEST(KernelSettings, FindingFilesThroughTheLists) {
     EXPECT_EQ(QzFindTextureFile(longPath.data()), longPath.data());
 }
 
+TEST(KernelSettings, ListEntriesEndingInASeparatorGetNoSecondOne) {
+    // The name sought is longer than the entry, so whatever it left in the
+    // result must not show through after the entry.
+    zelktest::TempDir dir;
+    Touch(dir / "A" / "boom.wav");
+    std::string slashed = (dir / "A").string() + "/";
+    std::string backslashed = slashed;
+    for (char& c : backslashed)
+        if (c == '/') c = '\\';
+    for (const std::string& entry : {slashed, backslashed}) {
+        SCOPED_TRACE(entry);
+        QzRemoveSoundSearchPath(nullptr);
+        QzAddSoundSearchPath(entry.c_str());
+        std::string sought =
+            "sounds/a/folder/name/longer/than/the/search/list/entry/itself/" + std::string(80, 'x') + "/boom.wav";
+        std::vector<char> rel(sought.begin(), sought.end());
+        rel.push_back(0);
+        EXPECT_EQ(S(QzFindSoundFile(rel.data())), entry + "boom.wav");
+    }
+}
+
 TEST(KernelSettings, FinderListsFilesBeforeSubFoldersDepthFirst) {
     zelktest::TempDir dir;
     for (const char* f : {"b.dll", "a.so", "z/c.so", "z/y/d.so", "m/e.so", "m/notes.txt", "x.txt"}) Touch(dir / f);
@@ -108,6 +129,25 @@ TEST(KernelSettings, FinderListsFilesBeforeSubFoldersDepthFirst) {
 
     QzFileFinder none((root + "/missing").c_str(), "*.dll", 1);
     EXPECT_EQ(none.Next(), nullptr);
+}
+
+TEST(KernelSettings, FinderSkipsNamesWhosePathWouldNotFit) {
+    // The longest path given has 259 characters, leaving room for its end.
+    zelktest::TempDir dir;
+    std::string root = dir.Path().string();
+    std::string folder = root + "/" + std::string(149 - root.size(), 'f');
+    ASSERT_EQ(folder.size(), 150u);
+    const std::size_t room = QzFileFinder::kPathSize - 1;
+    std::string fits = std::string(room - folder.size() - 1 - 4, 'a') + ".txt";
+    std::string over = std::string(room - folder.size() - 4, 'b') + ".txt";
+    Touch(std::filesystem::path(folder) / fits);
+    Touch(std::filesystem::path(folder) / over);
+    QzFileFinder finder(folder.c_str(), "*.txt", 0);
+    std::vector<std::string> found;
+    while (char* p = finder.Next()) found.push_back(p);
+    EXPECT_EQ(found, (std::vector<std::string>{folder + "/" + fits}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].size(), room);
 }
 
 TEST(KernelSettings, FinderKeepsBackslashFolders) {

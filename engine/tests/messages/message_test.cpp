@@ -47,6 +47,7 @@ TEST(Messages, PostedInOneFrameReadInTheNextAndGoneAfterIt) {
     ASSERT_EQ(QzGetLastFrameMessageCount(target), 1);  // read during N+1
     EXPECT_EQ(QzGetObjectSize(target), sizeWithoutMessages + 20 + 12) << "the list counts in the object's size";
     EXPECT_EQ(QzGetLastFrameMessage(target, 0), m);
+    EXPECT_EQ(QzGetLastFrameMessage(target, 1), nullptr);  // past the list: none
     EXPECT_EQ(m->GetMsgType(), type);
     EXPECT_EQ(m->GetRefCount(), 1);  // only the receiver holds it now
     EXPECT_EQ(MessageManager()->GetPostedCount(), 0);
@@ -62,6 +63,7 @@ TEST(Messages, ObjectsNotWaitingRecordNothing) {
     QzSendMessageSingle(0, idle, nullptr);
     MessageManager()->Process();
     EXPECT_EQ(QzGetLastFrameMessageCount(idle), 0);
+    EXPECT_EQ(QzGetLastFrameMessage(idle, 0), nullptr);
     EXPECT_EQ(MessageManager()->GetReceivers()->GetCount(), 0);
 }
 
