@@ -219,6 +219,7 @@ TEST_F(MainWindowTest, An800By600ClientIsLaidOutAndPainted) {
 TEST_F(MainWindowTest, WideningKeepsTheSharesAndTheBoundaryDragIsClamped) {
     frame->MoveWindow(0, 0, 1000, 600, TRUE);
     WinPumpMessages();
+    WinClearMessageBoxLog();
     EXPECT_EQ(WindowRectIn(main->Get3DWindow()->GetWinFrame()->GetSafeHwnd(), Frame()), CRect(0, 15, 499, 293));
     main->StartDragStatusBar();
     EXPECT_EQ(main->TranslateStatusBar(-1000), 0);
@@ -230,6 +231,24 @@ TEST_F(MainWindowTest, WideningKeepsTheSharesAndTheBoundaryDragIsClamped) {
     EXPECT_FALSE(main->IsDraggingStatusBar());
     EXPECT_EQ(WindowRectIn(main->GetSchematicWindow()->GetWinFrame()->GetSafeHwnd(), Frame()),
               CRect(0, 300, 1000, 577));
+    // The drag's ghost lines are put back: the frame looks as it does drawn
+    // anew, also when the boundary ends where it was and nothing moves.
+    main->StartDragStatusBar();
+    EXPECT_EQ(main->TranslateStatusBar(40), 0);
+    EXPECT_EQ(main->TranslateStatusBar(-40), 0);
+    EXPECT_EQ(main->EndDragStatusBar(), 0);
+    WinPumpMessages();
+    EXPECT_EQ(main->GetHorizontalY(), 300);
+    {
+        ClientShot after(Frame());
+        frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        WinPumpMessages();
+        ClientShot anew(Frame());
+        int differing = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 1000; x += 7) differing += after.At(x, y) != anew.At(x, y);
+        EXPECT_EQ(differing, 0);
+    }
     main->StartDragVerticalBar();
     main->TranslateVerticalBar(100);
     main->EndDragVerticalBar();
@@ -242,6 +261,7 @@ TEST_F(MainWindowTest, WideningKeepsTheSharesAndTheBoundaryDragIsClamped) {
     EXPECT_FLOAT_EQ(main->GetVerticalRatio(), 0.5f);
     EXPECT_EQ(main->GetHorizontalY(), 293);
     EXPECT_EQ(WindowRectIn(main->Get3DWindow()->GetWinFrame()->GetSafeHwnd(), Frame()), CRect(0, 15, 499, 293));
+    EXPECT_TRUE(WinMessageBoxLog().empty()) << WinMessageBoxLog().front().text;
 }
 
 TEST_F(MainWindowTest, ActivatingAWindowDeactivatesTheOneActiveBefore) {
@@ -267,6 +287,7 @@ TEST_F(MainWindowTest, ObjectDragsHandTheSetToTheWindowThatTakesIt) {
     auto images = [] {
         auto* list = new CImageList;
         list->Create(16, 16, ILC_COLOR32, 1, 1);
+        list->SetImageCount(1);
         return list;
     };
     auto* set = new CUIKEntitySet;
@@ -274,7 +295,19 @@ TEST_F(MainWindowTest, ObjectDragsHandTheSetToTheWindowThatTakesIt) {
     CUIKEntitySet* got = nullptr;
     int data = 0;
     EXPECT_EQ(main->EndDrag(&got, nullptr, &data), 0) << "no drag on";
+    ::SetCursorPos(300, 200);
     ASSERT_EQ(main->BeginDrag(set, images(), 2, 3, editor, 44), 0);
+    // The image enters at the cursor less the hot spot, counted from the
+    // frame's corner, and one pixel more.
+    {
+        CRect f;
+        frame->GetWindowRect(&f);
+        POINT cursor, at{-1, -1};
+        ::GetCursorPos(&cursor);
+        ASSERT_NE(CImageList::GetDragImage(&at, nullptr), nullptr);
+        EXPECT_EQ(at.x, cursor.x - (2 + f.left + 1));
+        EXPECT_EQ(at.y, cursor.y - (3 + f.top + 1));
+    }
     CImageList* extra = images();
     EXPECT_EQ(main->BeginDrag(set, extra, 0, 0, nullptr, 0), -36);
     delete extra;
