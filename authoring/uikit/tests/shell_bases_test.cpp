@@ -8,6 +8,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObject.h"
 #include "uikit/UIKEditor.h"
+#include "uikit/UIKFrame.h"
 #include "uikit/UIKPopupMenu.h"
 #include "uikit_windows.h"
 #include "win/winmodal.h"
@@ -355,6 +356,21 @@ TEST_F(PopupMenuTest, SubMenusFlagsAndRemoval) {
     EXPECT_EQ(none.Track(0, 0), -1);
     EXPECT_EQ(none.GetItemCount(), -1);
     EXPECT_EQ(none.RemoveAllItems(), -1);
+}
+
+// A wrapper whose window is missing or not made answers nothing and leaves
+// what it is given alone.
+TEST(Wrapper, WithoutAWindowItLeavesTheRectangleAlone) {
+    CUIKWrapper* bare = new CUIKWrapper;
+    CUIKWrapper* unmade = new CUIKFrame;
+    for (CUIKWrapper* w : {bare, unmade}) {
+        RECT r{1, 2, 3, 4};
+        w->GetClientRect(&r);
+        EXPECT_EQ(CRect(r), CRect(1, 2, 3, 4));
+        EXPECT_EQ(w->GetText(), CString(""));
+    }
+    unmade->Release();
+    bare->Release();
 }
 
 }  // namespace
