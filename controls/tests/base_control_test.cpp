@@ -294,9 +294,12 @@ TEST(ZelkCtlTransparentBlt, SkipsTheKeyColourOnly) {
 TEST(ZelkCtlTransparentBlt, HonoursPositions) {
     ctl::MemImage src(5, 5, RGB(1, 1, 1)), dst(5, 5, 0);
     src.Set(2, 2, RGB(0xFF, 0, 0));
+    // Just past the block's last row and column: never copied.
+    src.Set(2, 4, RGB(0, 0xFF, 0));
+    src.Set(4, 2, RGB(0, 0xFF, 0));
     ZelkCtlTransparentBlt(dst.dc, 0, 1, 2, 2, src.dc, 2, 2, RGB(1, 1, 1));
     EXPECT_EQ(dst.At(0, 1), RGB(0xFF, 0, 0));
-    for (auto [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {0, 2}, {1, 2}, {2, 2}, {0, 0}})
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {0, 2}, {1, 2}, {2, 2}, {0, 0}, {0, 3}, {2, 1}})
         EXPECT_EQ(dst.At(x, y), 0u) << x << "," << y;
 }
 

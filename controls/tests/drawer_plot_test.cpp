@@ -26,6 +26,7 @@ float Half(float, void*) { return 0.5f; }
 float High(float, void*) { return 0.9f; }
 float NotANumber(float, void*) { return std::numeric_limits<float>::quiet_NaN(); }
 float Infinite(float, void*) { return std::numeric_limits<float>::infinity(); }
+float HalfThenFarBelow(float x, void*) { return x < 0.5f ? 0.5f : -1000.0f; }
 
 struct DrawerFixture : ::testing::Test {
     ctl::Host host;
@@ -151,6 +152,17 @@ TEST_F(DrawerFixture, RangesAndValuesThatCannotBePlotted) {
         EXPECT_EQ(InkInside(s), 0) << c.what;
         EXPECT_EQ(!calls.xs.empty(), c.asked && c.f == Identity) << c.what;
     }
+}
+
+// A value far below the range is drawn to just below the plot: the line
+// down from row 50 leaves column 50 half-way and ends in column 51.
+TEST_F(DrawerFixture, AFallFarBelowTheRangeEndsJustBelowThePlot) {
+    drawer.SetFunction(HalfThenFarBelow, nullptr);
+    ctl::Shot s = Show();
+    EXPECT_EQ(s.At(50, 50), kPlotInk);
+    EXPECT_EQ(s.At(50, 99), kPlotBack);
+    EXPECT_EQ(s.At(51, 99), kPlotInk);
+    EXPECT_EQ(s.RowsOf(52, 1, 100, kPlotInk), std::vector<int>{});
 }
 
 TEST_F(DrawerFixture, OnlySetFunctionRepaints) {

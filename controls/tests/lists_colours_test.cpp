@@ -92,8 +92,15 @@ TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
     EXPECT_EQ(s.At(5, t0 + 8), kRed);
     EXPECT_EQ(s.At(9, t0 + 4), kRed);
     EXPECT_EQ(CountColour(s, CRect(2, boxTop(3) + 1, 11, boxTop(3) + 10), kRed), 0);  // 0: empty
-    // 2: the inside filled grey.
+    EXPECT_EQ(CountColour(s, CRect(12, t0, 16, t0 + 11), kRed), 0) << "the tick stays inside the box";
+    // 2: the inside filled grey, the frame's sides left in the text colour.
     EXPECT_EQ(CountColour(s, CRect(2, boxTop(1) + 1, 11, boxTop(1) + 10), RGB(0x7D, 0x7D, 0x7D)), 81);
+    EXPECT_EQ(s.At(1, boxTop(1) + 5), kListText);
+    EXPECT_EQ(s.At(11, boxTop(1) + 5), kListText);
+    // No item has the focus: no focus rectangle along any item's top row.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(CountColour(s, CRect(rows[i].right - 40, rows[i].top, rows[i].right, rows[i].top + 1), kListBack), 40)
+            << i;
     // Texts from 2 pixels into the item; the disabled one grey whatever the text colour.
     const int textLeft = CCheckListBox::CheckMargin() + 2;
     CRect text0(textLeft, rows[0].top, rows[0].right, rows[0].bottom);
@@ -111,6 +118,28 @@ TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
     CRect text3(textLeft, rows[3].top, rows[3].right, rows[3].bottom);
     ASSERT_NE(::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_GT(CountNear(selected, text3, ::GetSysColor(COLOR_HIGHLIGHTTEXT)), 5);
+    // A draw for the selection alone paints the item as well.
+    {
+        CClientDC screen(nullptr);
+        CDC mem;
+        mem.CreateCompatibleDC(&screen);
+        CBitmap bits;
+        bits.CreateCompatibleBitmap(&screen, rows[1].right, rows[1].bottom);
+        CBitmap* old = mem.SelectObject(&bits);
+        mem.FillSolidRect(0, 0, rows[1].right, rows[1].bottom, RGB(1, 2, 3));
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_LISTBOX;
+        dis.CtlID = 4;
+        dis.itemID = 1;
+        dis.itemAction = ODA_SELECT;
+        dis.itemState = ODS_SELECTED;
+        dis.hwndItem = list.m_hWnd;
+        dis.hDC = mem.m_hDC;
+        dis.rcItem = rows[1];
+        ::SendMessage(host.m_hWnd, WM_DRAWITEM, 4, reinterpret_cast<LPARAM>(&dis));
+        EXPECT_EQ(mem.GetPixel(rows[1].right - 3, rows[1].top + 1), ::GetSysColor(COLOR_HIGHLIGHT));
+        mem.SelectObject(old);
+    }
     list.EnableWindow(FALSE);
     ctl::Paint(host.m_hWnd);
     ctl::Shot off(list.m_hWnd);

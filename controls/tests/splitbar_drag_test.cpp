@@ -135,6 +135,21 @@ TEST_F(SplitFixture, SizeAndColour) {
     ctl::Paint(host.m_hWnd);
     EXPECT_EQ(ctl::Shot(horizontal.m_hWnd).At(100, 2), RGB(0x12, 0x34, 0x56));
     EXPECT_EQ(ctl::Shot(vertical.m_hWnd).At(1, 80), 0x808080u);
+
+    // Resizing keeps the bars' stacking order and the active window.
+    auto order = [this] {
+        std::vector<HWND> out;
+        for (HWND h = ::GetWindow(host.m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) out.push_back(h);
+        return out;
+    };
+    const std::vector<HWND> before = order();
+    ASSERT_EQ(before.size(), 2u);
+    HWND active = ::GetActiveWindow(), focus = ::GetFocus();
+    for (ZelkSplitBar* bar : {&vertical, &horizontal})
+        if (bar->m_hWnd == before.back()) bar->SetSize(5);
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(::GetActiveWindow(), active);
+    EXPECT_EQ(::GetFocus(), focus);
 }
 
 TEST_F(SplitFixture, TheOutlineFollowsTheMouseAndGoesAtTheEnd) {
@@ -149,6 +164,13 @@ TEST_F(SplitFixture, TheOutlineFollowsTheMouseAndGoesAtTheEnd) {
         return n;
     };
     constexpr int kGround = 20;
+    // As the drag begins the outline frames the bar where it stands: its left
+    // edge, column 100, is inverted once told and not before.
+    std::vector<int> atBegin;
+    host.answer = [&](const NMHDR& h) -> LRESULT {
+        if (h.code == ZelkSplitBar::kDragBegins) atBegin.push_back(differing(100, 101));
+        return 0;
+    };
     ctl::MoveTo(host.m_hWnd, 101, 50);
     POINT q = ctl::ToScreen(host.m_hWnd, 101, 50);
     WinInjectMouse(q.x, q.y, ctl::kLeft, true);
@@ -157,6 +179,9 @@ TEST_F(SplitFixture, TheOutlineFollowsTheMouseAndGoesAtTheEnd) {
         WinInjectMouse(q.x, q.y, 0, false);
         ctl::Pump();
     }
+    ASSERT_EQ(atBegin.size(), 2u);
+    EXPECT_EQ(atBegin[0], 0);
+    EXPECT_GT(atBegin[1], 0);
     // The bar moves without painting: its old place keeps its pixels, with
     // no outline left on its edge, and the halftone outline marks the new
     // place at x + size / 2.

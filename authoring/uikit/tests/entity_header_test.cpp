@@ -54,6 +54,19 @@ TEST_F(HeaderTest, WithoutItemsItShowsTheOwnersTitleCentredBetweenBlackLines) {
     // Centred to within a pixel or two of the glyphs' side bearings.
     EXPECT_NEAR((left + right) / 2, 150, 3);
     EXPECT_EQ(shot.At(5, 7), 0xB0B0B0u);
+
+    // In a taller band the title stands half-way down as well.
+    header.MoveWindow(0, 0, 300, 41, FALSE);
+    Paint(header);
+    ClientShot tall(header.m_hWnd);
+    int top = 41, bottom = -1;
+    for (int y = 1; y < 40; ++y)
+        if (!tall.Ink(y, 0, 300, 0xB0B0B0).empty()) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(bottom, top);
+    EXPECT_NEAR((top + bottom) / 2, 20, 3);
 }
 
 TEST_F(HeaderTest, TheMarkedItemTakesItsOwnColoursAndSeparatorsAreBlack) {

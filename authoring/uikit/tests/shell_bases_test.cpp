@@ -8,6 +8,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObject.h"
 #include "uikit/UIKEditor.h"
+#include "uikit/UIKFrame.h"
 #include "uikit/UIKPopupMenu.h"
 #include "uikit_windows.h"
 #include "win/winmodal.h"
@@ -266,9 +267,12 @@ TEST_F(PopupMenuTest, TrackPausesAPlayingEngineWhileTheMenuIsOpen) {
     struct Case {
         const char* name;
         bool playing;
+        bool withApp;  // without one the engine itself is asked
     };
-    for (const Case& c : {Case{"playing", true}, Case{"paused", false}}) {
+    for (const Case& c : {Case{"playing", true, true}, Case{"paused", false, true},
+                          Case{"playing, no app", true, false}, Case{"paused, no app", false, false}}) {
         SCOPED_TRACE(c.name);
+        CUIKAppServices* installed = c.withApp ? nullptr : SetUIKApp(nullptr);
         if (c.playing)
             QzPlay();
         else
@@ -291,11 +295,14 @@ TEST_F(PopupMenuTest, TrackPausesAPlayingEngineWhileTheMenuIsOpen) {
         EXPECT_EQ(QzIsPlaying(), c.playing ? 1 : 0);
         EXPECT_EQ(owner.commands, std::vector<UINT>{102});
         menu->Release();
+        if (!c.withApp) SetUIKApp(installed);
     }
 }
 
 TEST_F(PopupMenuTest, SubMenusFlagsAndRemoval) {
+    WinClearMessageBoxLog();
     auto* menu = new CUIKPopupMenu(static_cast<CWnd*>(&owner));
+    EXPECT_EQ(menu->GetClassID(), static_cast<std::uint32_t>(UIK_CLASS_POPUPMENU));
     EXPECT_EQ(menu->AddItem("Grey", 1, FALSE, TRUE, TRUE), 0);
     EXPECT_EQ(menu->AddItem("More", 50, TRUE, FALSE, FALSE), 0);
     EXPECT_EQ(menu->AddItem("Again", 50, TRUE, FALSE, FALSE), -22) << "a sub-menu id already taken";
@@ -310,6 +317,7 @@ TEST_F(PopupMenuTest, SubMenusFlagsAndRemoval) {
     HMENU h = menu->GetMenu()->GetSafeHmenu();
     EXPECT_EQ(::GetMenuItemID(h, 0), 5u) << "inserted at the top";
     EXPECT_EQ(::GetMenuItemID(h, 2), 1u);
+    EXPECT_NE(::GetMenuState(h, 1, MF_BYPOSITION) & MF_SEPARATOR, 0u) << "the separator goes by position";
     struct Flags {
         UINT id;
         UINT set;
@@ -335,6 +343,10 @@ TEST_F(PopupMenuTest, SubMenusFlagsAndRemoval) {
     EXPECT_EQ(menu->AddItem("More", 50, TRUE, FALSE, FALSE), 0) << "the ids are free again";
     EXPECT_EQ(menu->AddSeparator(), 0);
     EXPECT_EQ(menu->GetItemCount(), 2);
+    EXPECT_EQ(menu->InsertSeparator(0), 0);
+    EXPECT_EQ(menu->GetItemCount(), 3);
+    EXPECT_NE(::GetMenuState(menu->GetMenu()->GetSafeHmenu(), 0, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+    EXPECT_TRUE(WinMessageBoxLog().empty()) << WinMessageBoxLog().front().text;
     menu->Release();
 
     // Without a menu in use every operation answers -1.
@@ -344,6 +356,21 @@ TEST_F(PopupMenuTest, SubMenusFlagsAndRemoval) {
     EXPECT_EQ(none.Track(0, 0), -1);
     EXPECT_EQ(none.GetItemCount(), -1);
     EXPECT_EQ(none.RemoveAllItems(), -1);
+}
+
+// A wrapper whose window is missing or not made answers nothing and leaves
+// what it is given alone.
+TEST(Wrapper, WithoutAWindowItLeavesTheRectangleAlone) {
+    CUIKWrapper* bare = new CUIKWrapper;
+    CUIKWrapper* unmade = new CUIKFrame;
+    for (CUIKWrapper* w : {bare, unmade}) {
+        RECT r{1, 2, 3, 4};
+        w->GetClientRect(&r);
+        EXPECT_EQ(CRect(r), CRect(1, 2, 3, 4));
+        EXPECT_EQ(w->GetText(), CString(""));
+    }
+    unmade->Release();
+    bare->Release();
 }
 
 }  // namespace

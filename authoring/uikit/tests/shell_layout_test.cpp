@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -154,12 +155,37 @@ TEST_F(MainWindowTest, An800By600ClientIsLaidOutAndPainted) {
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 16; ++x) corner.push_back(whole.At(x, y));
     EXPECT_GT(std::count_if(corner.begin(), corner.end(), [&](COLORREF c) { return c != corner[0]; }), 10);
+    // ... drawn over black: the corner is that icon drawn on a black square.
+    {
+        std::vector<std::uint32_t> black(16 * 15, 0u);
+        CBitmap square;
+        square.CreateBitmap(16, 15, 1, 32, black.data());
+        CDC mem;
+        mem.CreateCompatibleDC(nullptr);
+        CBitmap* old = mem.SelectObject(&square);
+        frame->GetIconList()->Draw(&mem, 0, POINT{0, 0}, ILD_NORMAL);
+        int differing = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 16; ++x) differing += whole.At(x, y) != mem.GetPixel(x, y);
+        mem.SelectObject(old);
+        EXPECT_EQ(differing, 0);
+    }
     main->GetMenuBar()->GetControlBar()->UpdateWindow();
     EXPECT_EQ(ClientShot(Frame()).At(600, 10), 0x000000u) << "the control bar";
     std::filesystem::create_directories(ZELK_FRAMES_DIR);
     std::string path = std::string(ZELK_FRAMES_DIR) + "/uikit_main_window.png";
     EXPECT_TRUE(WinSaveWindowImage(Frame(), path.c_str()));
     EXPECT_TRUE(std::filesystem::exists(path));
+
+    // Without its icon the corner shows the black it is filled with.
+    frame->GetIconList()->DeleteImageList();
+    frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    WinPumpMessages();
+    ClientShot bare(Frame());
+    int notBlack = 0;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 16; ++x) notBlack += bare.At(x, y) != 0x000000u;
+    EXPECT_EQ(notBlack, 0);
 
     // Restored to 300 x 20 it keeps the minimum size.
     frame->MoveWindow(0, 0, 300, 20, TRUE);
@@ -169,6 +195,18 @@ TEST_F(MainWindowTest, An800By600ClientIsLaidOutAndPainted) {
     EXPECT_EQ(r.Width(), 400);
     EXPECT_EQ(r.Height(), 38);
     EXPECT_EQ(app.mainFrameShown, 1);
+    // One pixel wide is a size too, and grows to the minimum.
+    frame->MoveWindow(0, 0, 1, 300, TRUE);
+    WinPumpMessages();
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r.Width(), 400);
+    EXPECT_EQ(r.Height(), 300);
+    // Wide enough but too low: only the height grows.
+    frame->MoveWindow(0, 0, 500, 20, TRUE);
+    WinPumpMessages();
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r.Width(), 500);
+    EXPECT_EQ(r.Height(), 38);
     SIZE minimum;
     EXPECT_EQ(main->GetMinimumSize(&minimum), 0);
     EXPECT_EQ(minimum.cx, 400);
@@ -181,6 +219,7 @@ TEST_F(MainWindowTest, An800By600ClientIsLaidOutAndPainted) {
 TEST_F(MainWindowTest, WideningKeepsTheSharesAndTheBoundaryDragIsClamped) {
     frame->MoveWindow(0, 0, 1000, 600, TRUE);
     WinPumpMessages();
+    WinClearMessageBoxLog();
     EXPECT_EQ(WindowRectIn(main->Get3DWindow()->GetWinFrame()->GetSafeHwnd(), Frame()), CRect(0, 15, 499, 293));
     main->StartDragStatusBar();
     EXPECT_EQ(main->TranslateStatusBar(-1000), 0);
@@ -192,6 +231,24 @@ TEST_F(MainWindowTest, WideningKeepsTheSharesAndTheBoundaryDragIsClamped) {
     EXPECT_FALSE(main->IsDraggingStatusBar());
     EXPECT_EQ(WindowRectIn(main->GetSchematicWindow()->GetWinFrame()->GetSafeHwnd(), Frame()),
               CRect(0, 300, 1000, 577));
+    // The drag's ghost lines are put back: the frame looks as it does drawn
+    // anew, also when the boundary ends where it was and nothing moves.
+    main->StartDragStatusBar();
+    EXPECT_EQ(main->TranslateStatusBar(40), 0);
+    EXPECT_EQ(main->TranslateStatusBar(-40), 0);
+    EXPECT_EQ(main->EndDragStatusBar(), 0);
+    WinPumpMessages();
+    EXPECT_EQ(main->GetHorizontalY(), 300);
+    {
+        ClientShot after(Frame());
+        frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        WinPumpMessages();
+        ClientShot anew(Frame());
+        int differing = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 1000; x += 7) differing += after.At(x, y) != anew.At(x, y);
+        EXPECT_EQ(differing, 0);
+    }
     main->StartDragVerticalBar();
     main->TranslateVerticalBar(100);
     main->EndDragVerticalBar();
@@ -204,6 +261,7 @@ TEST_F(MainWindowTest, WideningKeepsTheSharesAndTheBoundaryDragIsClamped) {
     EXPECT_FLOAT_EQ(main->GetVerticalRatio(), 0.5f);
     EXPECT_EQ(main->GetHorizontalY(), 293);
     EXPECT_EQ(WindowRectIn(main->Get3DWindow()->GetWinFrame()->GetSafeHwnd(), Frame()), CRect(0, 15, 499, 293));
+    EXPECT_TRUE(WinMessageBoxLog().empty()) << WinMessageBoxLog().front().text;
 }
 
 TEST_F(MainWindowTest, ActivatingAWindowDeactivatesTheOneActiveBefore) {
@@ -229,6 +287,7 @@ TEST_F(MainWindowTest, ObjectDragsHandTheSetToTheWindowThatTakesIt) {
     auto images = [] {
         auto* list = new CImageList;
         list->Create(16, 16, ILC_COLOR32, 1, 1);
+        list->SetImageCount(1);
         return list;
     };
     auto* set = new CUIKEntitySet;
@@ -236,7 +295,19 @@ TEST_F(MainWindowTest, ObjectDragsHandTheSetToTheWindowThatTakesIt) {
     CUIKEntitySet* got = nullptr;
     int data = 0;
     EXPECT_EQ(main->EndDrag(&got, nullptr, &data), 0) << "no drag on";
+    ::SetCursorPos(300, 200);
     ASSERT_EQ(main->BeginDrag(set, images(), 2, 3, editor, 44), 0);
+    // The image enters at the cursor less the hot spot, counted from the
+    // frame's corner, and one pixel more.
+    {
+        CRect f;
+        frame->GetWindowRect(&f);
+        POINT cursor, at{-1, -1};
+        ::GetCursorPos(&cursor);
+        ASSERT_NE(CImageList::GetDragImage(&at, nullptr), nullptr);
+        EXPECT_EQ(at.x, cursor.x - (2 + f.left + 1));
+        EXPECT_EQ(at.y, cursor.y - (3 + f.top + 1));
+    }
     CImageList* extra = images();
     EXPECT_EQ(main->BeginDrag(set, extra, 0, 0, nullptr, 0), -36);
     delete extra;
@@ -415,6 +486,13 @@ TEST_F(MainWindowTest, TheFramesTabCommandsAndCustomDraw) {
     CUIKTabBar* bar = f->GetTabBar();
     CWnd* w = f->GetWinFrame();
     ASSERT_EQ(bar->GetFirst(), 1) << "two buttons fit: the row shows b and c";
+    // The bases themselves are no tab's command: nothing moves or closes.
+    for (UINT base : {kUIKTabMoveCommand, kUIKTabCloseCommand}) {
+        w->SendMessage(WM_COMMAND, base, 0);
+        WinPumpMessages();
+        EXPECT_EQ(bar->GetTabCount(), 3) << std::hex << base;
+        EXPECT_EQ(bar->GetSeparatedWindowCount(), 0) << std::hex << base;
+    }
     w->SendMessage(WM_COMMAND, kUIKTabCloseCommand + 1, 0);
     WinPumpMessages();
     EXPECT_EQ(bar->GetTabCount(), 2);
@@ -443,6 +521,48 @@ TEST_F(MainWindowTest, TheFramesTabCommandsAndCustomDraw) {
         EXPECT_EQ(cd.clrText, item.text);
         EXPECT_EQ(cd.clrTextBk, item.back);
     }
+}
+
+namespace {
+// A child that answers the object query with 77 and keeps what it was given.
+class QueryTarget : public CWnd {
+public:
+    POINT got{-1, -1};
+    LPARAM gotParam = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == CUIKWM_OBJECTATCURSOR || message == kUIKObjectQueryMessage) {
+            got = *reinterpret_cast<POINT*>(wParam);
+            gotParam = lParam;
+            return 77;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+}  // namespace
+
+// A frame window is made with the clipping child style by default and hands
+// the object query to the child under the point, in screen coordinates.
+TEST_F(MainWindowTest, TheFrameWindowsStyleAndTheObjectQueryPassedDown) {
+    CWnd* w = main->Get3DWindow()->GetWinFrame();
+    EXPECT_EQ(w->GetStyle() & (WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN),
+              static_cast<DWORD>(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+    QueryTarget target;
+    ASSERT_TRUE(
+        target.CreateEx(0, AfxRegisterWndClass(0), "Target", WS_CHILD | WS_VISIBLE, CRect(20, 30, 60, 70), w, 4321));
+    target.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    for (UINT message : {CUIKWM_OBJECTATCURSOR, kUIKObjectQueryMessage}) {
+        target.got = POINT{-1, -1};
+        POINT p{25, 40};
+        EXPECT_EQ(w->SendMessage(message, reinterpret_cast<WPARAM>(&p), 9), 77) << message;
+        POINT screen = p;
+        w->ClientToScreen(&screen);
+        EXPECT_EQ(target.got.x, screen.x) << message;
+        EXPECT_EQ(target.got.y, screen.y) << message;
+        EXPECT_EQ(target.gotParam, 9) << message;
+    }
+    target.DestroyWindow();
 }
 
 TEST_F(MainWindowTest, ClosingAskTheEditorAndFullViewKeepsTheLastTab) {
@@ -764,6 +884,20 @@ TEST_F(MainWindowTest, TheReferencePageKeepsItsBrowserAreaFilled) {
     page.ScreenToClient(&r);
     EXPECT_EQ(r, CRect(0, 0, 300, 200));
     EXPECT_EQ(page.GetLocation(), CString(""));
+    EXPECT_FALSE(page.GoBack());
+    EXPECT_FALSE(page.GoForward());
+    // Two pages visited: back shows the first, forward the second again.
+    page.Navigate("/zelk-missing/first.html");
+    CString first = page.GetLocation();
+    page.Navigate("/zelk-missing/second.html");
+    CString second = page.GetLocation();
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(page.GoBack());
+    EXPECT_EQ(page.GetLocation(), first);
+    EXPECT_TRUE(page.GoForward());
+    EXPECT_EQ(page.GetLocation(), second);
+    EXPECT_FALSE(page.GoForward());
+    EXPECT_EQ(page.GetLocation(), second);
 }
 
 }  // namespace
