@@ -50,6 +50,13 @@ constexpr QzGUID kIntegerType{0x5A5716FD, 0x44E276D7};
 
 bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
 bool Visible(HWND dialog, int id) { return ::IsWindowVisible(::GetDlgItem(dialog, id)) != FALSE; }
+// The control's rectangle in the dialog's client coordinates.
+RECT ControlRect(HWND dialog, int id) {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<LPPOINT>(&r), 2);
+    return r;
+}
 bool Checked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 std::vector<std::string> Names(QzObjectArray* array) {
@@ -139,8 +146,11 @@ TEST_F(CopyDeleteTest, TheCopyDialogEnablesDependentBoxesAndKeepsTheAnswers) {
                         Enabled(d, IDC_COPY_SPRITE3D_TEXTURES)});
     };
     Script script;
+    RECT okRect{}, cancelRect{};
     script.steps = {[&](const WinModalState& s) {
         HWND d = DialogOf(s);
+        okRect = ControlRect(d, IDOK);
+        cancelRect = ControlRect(d, IDCANCEL);
         look(d);  // all dependents off
         ClickButton(d, IDC_COPY_MESH);
         look(d);  // materials free, textures not yet
@@ -166,6 +176,15 @@ TEST_F(CopyDeleteTest, TheCopyDialogEnablesDependentBoxesAndKeepsTheAnswers) {
         {false, false, false, false, false}, {false, false, true, true, false},  {false, false, true, false, false},
         {false, false, true, false, true},
     };
+    // OK and Cancel take their pictures' size where the dialog put them:
+    // side by side on one row.
+    for (const RECT& r : {okRect, cancelRect}) {
+        EXPECT_EQ(r.right - r.left, 63);
+        EXPECT_EQ(r.bottom - r.top, 23);
+    }
+    EXPECT_GT(okRect.left, 0);
+    EXPECT_EQ(cancelRect.top, okRect.top);
+    EXPECT_GT(cancelRect.left, okRect.right);
     ASSERT_EQ(seen.size(), std::size(expected));
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].materials, expected[i].materials) << i;
