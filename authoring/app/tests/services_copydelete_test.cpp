@@ -436,6 +436,7 @@ TEST_F(CopyDeleteTest, DeletingA3DObjectTakesWhatTheAnswersSay) {
         const QZ_ID levelId = level->GetID();
         objects->InsertRear(level);
         std::string name;
+        bool materialsFree = false, texturesFree = false;
         Script script;
         script.steps = {[&](const WinModalState& s) {
             HWND d = DialogOf(s);
@@ -446,12 +447,17 @@ TEST_F(CopyDeleteTest, DeletingA3DObjectTakesWhatTheAnswersSay) {
             if (c.mesh) ClickButton(d, IDC_DELETE_MESH);
             if (c.materials) ClickButton(d, IDC_DELETE_MATERIALS);
             if (c.textures) ClickButton(d, IDC_DELETE_TEXTURES);
+            materialsFree = Enabled(d, IDC_DELETE_MATERIALS);
+            texturesFree = Enabled(d, IDC_DELETE_TEXTURES);
             ClickButton(d, IDOK);
         }};
         script.Install();
         EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
         WinSetModalScript(nullptr);
         EXPECT_EQ(name, "Multi Selection");
+        // Each click frees the box that depends on it.
+        EXPECT_EQ(materialsFree, c.mesh) << c.mesh << c.materials << c.textures;
+        EXPECT_EQ(texturesFree, c.mesh && c.materials) << c.mesh << c.materials << c.textures;
         EXPECT_EQ(QzGetObject(ids[0]), nullptr);
         EXPECT_EQ(QzGetObject(ids[1]) == nullptr, c.mesh) << c.mesh << c.materials << c.textures;
         EXPECT_EQ(QzGetObject(ids[2]) == nullptr, c.materials) << c.mesh << c.materials << c.textures;
