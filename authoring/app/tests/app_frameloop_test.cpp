@@ -56,19 +56,22 @@ TEST(AppFrameStopwatch, ElapsedTimeIsSignedAcrossTheClocksWrap) {
         gNow = c.now;
         EXPECT_EQ(w.Elapsed(), c.elapsed) << c.start << " -> " << c.now;
     }
-    // Due for a rate: at least 1000 / r ms, never at 0 ms nor for a rate <= 0.
+    // Due for a rate: at least 1000 / r ms, never at 0 ms nor for a rate <= 0;
+    // the wait until due counts to the first whole millisecond that is.
     struct Due {
         DWORD elapsed;
         int rate;
         int due;
+        std::int32_t until;
     };
-    const Due dues[] = {{16, 60, 0}, {17, 60, 1},     {33, 30, 0}, {34, 30, 1},  {49, 20, 0},
-                        {50, 20, 1}, {0, 1000000, 0}, {500, 0, 0}, {500, -5, 0}, {1, 1000, 1}};
+    const Due dues[] = {{16, 60, 0, 1}, {17, 60, 1, 0},     {33, 30, 0, 1},  {34, 30, 1, 0},   {49, 20, 0, 1},
+                        {50, 20, 1, 0}, {0, 1000000, 0, 1}, {500, 0, 0, -1}, {500, -5, 0, -1}, {1, 1000, 1, 0}};
     for (const Due& d : dues) {
         gNow = 1000;
         FrameStopwatch w;
         gNow = 1000 + d.elapsed;
         EXPECT_EQ(w.IsDue(d.rate), d.due) << d.elapsed << " ms at " << d.rate;
+        EXPECT_EQ(w.UntilDue(d.rate), d.until) << d.elapsed << " ms at " << d.rate;
     }
     EXPECT_EQ(FrameStopwatch().Restart(), gNow);
     zsys::SetMillisecondClock(nullptr);
@@ -101,10 +104,12 @@ TEST_P(AppLoopRates, PassesEachMillisecondForOneSecond) {
     theCUIKApp.Play();
     EXPECT_EQ(theCUIKApp.IsPlaying(), 1);
     std::uint32_t before = Ticks();
+    theStatusErrorFlag = 0;
     for (DWORD t = 0; t <= 1000; ++t) {
         gNow = t;
         EXPECT_EQ(theCUIKApp.Process(), 1);
     }
+    EXPECT_EQ(theStatusErrorFlag, 0) << "passes that do not fail report no failure";
     EXPECT_EQ(static_cast<int>(Ticks() - before), c.steps);
     EXPECT_EQ(gLayout->dueFrames, c.dueFrames);
     EXPECT_EQ(gLayout->updates, 1001) << "the layout is updated on every pass";

@@ -2,6 +2,7 @@
 // framework's test application with a real status bar and error log.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,48 @@ TEST_F(DialogTest, ImagesBecomeBitmapsAndDragImages) {
     drag->GetImageInfo(0, &info);
     EXPECT_EQ(info.rcImage.right - info.rcImage.left, 200);
     EXPECT_EQ(info.rcImage.bottom - info.rcImage.top, 15);
+
+    // The pictures: the extracted image is the list's image drawn at the
+    // corner on the background; the drag image starts with the icon at
+    // 11 by 11 in its corner, white below it.
+    HDC screen = ::GetDC(nullptr);
+    auto picture = [&](int w, int h, COLORREF fill, const std::function<void(CDC*)>& draw) {
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
+        HGDIOBJ old = ::SelectObject(dc, bitmap);
+        CDC* cdc = CDC::FromHandle(dc);
+        cdc->FillSolidRect(0, 0, w, h, fill);
+        draw(cdc);
+        std::vector<COLORREF> px;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px.push_back(::GetPixel(dc, x, y));
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+        return px;
+    };
+    CBitmap* extracted = ExtractBitmapFromImageList(small, 0, 0x00FF00);
+    ASSERT_NE(extracted, nullptr);
+    const std::vector<COLORREF> got = picture(11, 11, 0xFFFFFF, [&](CDC* dc) {
+        CDC source;
+        source.CreateCompatibleDC(dc);
+        CBitmap* old = source.SelectObject(extracted);
+        dc->BitBlt(0, 0, 11, 11, &source, 0, 0, SRCCOPY);
+        source.SelectObject(old);
+    });
+    delete extracted;
+    EXPECT_EQ(got, picture(11, 11, 0x00FF00, [&](CDC* dc) { small->Draw(dc, 0, CPoint(0, 0), ILD_NORMAL); }));
+    HICON icon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(10));
+    ASSERT_NE(icon, nullptr);
+    CImageList iconList;
+    ASSERT_TRUE(iconList.Create(11, 11, ILC_COLOR32 | ILC_MASK, 1, 1));
+    iconList.Add(icon);
+    ::DestroyIcon(icon);
+    const std::vector<COLORREF> dragged =
+        picture(11, 15, 0xFFFFFF, [&](CDC* dc) { drag->Draw(dc, 0, CPoint(0, 0), ILD_NORMAL); });
+    EXPECT_EQ(dragged, picture(11, 15, 0xFFFFFF, [&](CDC* dc) { iconList.Draw(dc, 0, CPoint(0, 0), ILD_NORMAL); }));
+    EXPECT_NE(dragged, std::vector<COLORREF>(11 * 15, 0xFFFFFF)) << "the icon shows";
+    ::ReleaseDC(nullptr, screen);
     delete drag;
 
     // Without a main frame window there is no device context to draw with.

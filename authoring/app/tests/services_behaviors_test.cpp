@@ -11,6 +11,7 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
@@ -254,6 +255,39 @@ TEST_F(BehaviorsTest, CopyInputParameterValuesNeedsEqualCountsAndCopiesPairsWith
     EXPECT_EQ(CopyInputParameterValues(rotateB, rotateA), 0);
     EXPECT_EQ(axisB->GetDirectSource(), nullptr);
     DeleteQzObjectArray(made);
+}
+
+// A behavior the given script refuses (its owner, a scene, is no entity) is
+// reported and destroyed, and the warning follows the one that was added.
+TEST_F(BehaviorsTest, ABehaviorTheScriptRefusesIsReportedAndDestroyed) {
+    zelktest::TempDir dir;
+    const std::string path = (dir / "two.qsc").string();
+    {
+        QzObjectArray* saved = CreateQzObjectArray();
+        QzBehavior* any = CreateQzBehavior("Any Object");
+        any->SetCompatibleClassID(QZCID_BEOBJECT);
+        QzBehavior* entities = CreateQzBehavior("Entities Only");
+        entities->SetCompatibleClassID(QZCID_3DENTITY);
+        for (QzBehavior* b : {any, entities}) saved->InsertRear(b);
+        std::string file = path;
+        ASSERT_EQ(SaveObjectFile(file.data(), nullptr, saved, kSaveAllFlags), 0);
+        for (QzBehavior* b : {any, entities}) QzDestroyObject(b);
+        DeleteQzObjectArray(saved);
+    }
+    Qz3dEntity* box = CreateQz3dEntity("Box");
+    QzScene* scene = CreateQzScene("Scene");
+    QzBehavior* script = CreateQzBehavior("Scene Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    ASSERT_EQ(scene->AddScript(script), QZ_OK);
+    NewLines();
+    EXPECT_EQ(AddBehaviorFileToObject(path.c_str(), box, script, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(script->GetSubBehaviorCount(), 1);
+    EXPECT_STREQ(script->GetSubBehavior(0)->GetName(), "Any Object");
+    EXPECT_EQ(QzGetObjectByNameAndClass("Entities Only", QZCID_BEHAVIOR), nullptr);
+    EXPECT_EQ(NewLines(),
+              (std::vector<std::string>{"Incompatible Class, cannot add behavior <Entities Only> to Object <Box>",
+                                        "Warning : Some Incompatible Behaviors Found !"}));
 }
 
 // A saved file of behaviors: a script for any object, one behavior that

@@ -50,6 +50,13 @@ constexpr QzGUID kIntegerType{0x5A5716FD, 0x44E276D7};
 
 bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
 bool Visible(HWND dialog, int id) { return ::IsWindowVisible(::GetDlgItem(dialog, id)) != FALSE; }
+// The control's rectangle in the dialog's client coordinates.
+RECT ControlRect(HWND dialog, int id) {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<LPPOINT>(&r), 2);
+    return r;
+}
 bool Checked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 std::vector<std::string> Names(QzObjectArray* array) {
@@ -139,8 +146,11 @@ TEST_F(CopyDeleteTest, TheCopyDialogEnablesDependentBoxesAndKeepsTheAnswers) {
                         Enabled(d, IDC_COPY_SPRITE3D_TEXTURES)});
     };
     Script script;
+    RECT okRect{}, cancelRect{};
     script.steps = {[&](const WinModalState& s) {
         HWND d = DialogOf(s);
+        okRect = ControlRect(d, IDOK);
+        cancelRect = ControlRect(d, IDCANCEL);
         look(d);  // all dependents off
         ClickButton(d, IDC_COPY_MESH);
         look(d);  // materials free, textures not yet
@@ -166,6 +176,15 @@ TEST_F(CopyDeleteTest, TheCopyDialogEnablesDependentBoxesAndKeepsTheAnswers) {
         {false, false, false, false, false}, {false, false, true, true, false},  {false, false, true, false, false},
         {false, false, true, false, true},
     };
+    // OK and Cancel take their pictures' size where the dialog put them:
+    // side by side on one row.
+    for (const RECT& r : {okRect, cancelRect}) {
+        EXPECT_EQ(r.right - r.left, 63);
+        EXPECT_EQ(r.bottom - r.top, 23);
+    }
+    EXPECT_GT(okRect.left, 0);
+    EXPECT_EQ(cancelRect.top, okRect.top);
+    EXPECT_GT(cancelRect.left, okRect.right);
     ASSERT_EQ(seen.size(), std::size(expected));
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].materials, expected[i].materials) << i;
@@ -417,6 +436,7 @@ TEST_F(CopyDeleteTest, DeletingA3DObjectTakesWhatTheAnswersSay) {
         const QZ_ID levelId = level->GetID();
         objects->InsertRear(level);
         std::string name;
+        bool materialsFree = false, texturesFree = false;
         Script script;
         script.steps = {[&](const WinModalState& s) {
             HWND d = DialogOf(s);
@@ -427,12 +447,17 @@ TEST_F(CopyDeleteTest, DeletingA3DObjectTakesWhatTheAnswersSay) {
             if (c.mesh) ClickButton(d, IDC_DELETE_MESH);
             if (c.materials) ClickButton(d, IDC_DELETE_MATERIALS);
             if (c.textures) ClickButton(d, IDC_DELETE_TEXTURES);
+            materialsFree = Enabled(d, IDC_DELETE_MATERIALS);
+            texturesFree = Enabled(d, IDC_DELETE_TEXTURES);
             ClickButton(d, IDOK);
         }};
         script.Install();
         EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
         WinSetModalScript(nullptr);
         EXPECT_EQ(name, "Multi Selection");
+        // Each click frees the box that depends on it.
+        EXPECT_EQ(materialsFree, c.mesh) << c.mesh << c.materials << c.textures;
+        EXPECT_EQ(texturesFree, c.mesh && c.materials) << c.mesh << c.materials << c.textures;
         EXPECT_EQ(QzGetObject(ids[0]), nullptr);
         EXPECT_EQ(QzGetObject(ids[1]) == nullptr, c.mesh) << c.mesh << c.materials << c.textures;
         EXPECT_EQ(QzGetObject(ids[2]) == nullptr, c.materials) << c.mesh << c.materials << c.textures;

@@ -443,6 +443,31 @@ TEST_F(Attributes, CopySelectAllPasteAndRemoveReachEveryRow) {
     EXPECT_EQ(list->GetRowCount(), 1);
 }
 
+// The list's context menu: copy, paste and remove, each a plain enabled
+// command.
+TEST_F(Attributes, TheListMenuOffersCopyPasteAndRemove) {
+    CUIKPopupMenu menu(view->GetWindow()->GetWnd());
+    view->BuildListMenu(&menu);
+    CMenu* m = menu.GetMenu();
+    ASSERT_NE(m, nullptr);
+    struct Entry {
+        std::string text;
+        UINT id;
+    };
+    const Entry want[] = {{"Copy Attribut Parameter Value", 1103},
+                          {"Paste Attribut Parameter Value", 1104},
+                          {"Remove Attribut from objects", 1105}};
+    ASSERT_EQ(m->GetMenuItemCount(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        CString text;
+        m->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+        EXPECT_EQ(std::string(static_cast<const char*>(text)), want[i].text);
+        EXPECT_EQ(m->GetMenuItemID(i), want[i].id) << want[i].text;
+        EXPECT_EQ(m->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_POPUP), 0u)
+            << want[i].text;
+    }
+}
+
 // A paste says why it cannot take the clipboard, and a row whose object
 // lost its attribute goes at the next refresh.
 TEST_F(Attributes, PastesSayWhyTheyFailAndRefreshDropsLostAttributes) {

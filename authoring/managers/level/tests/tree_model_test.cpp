@@ -9,6 +9,7 @@
 
 #include "LevelFixture.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzKeyedAnimation.h"
@@ -223,6 +224,20 @@ TEST_F(LevelTree, TheEditorPassesEachNotificationOnToItsView) {
     EXPECT_EQ(level->GetPlaceCount(), places + 1);
     EXPECT_TRUE(loadedEntity->IsInScene(level->GetLevelScene(), nullptr));
 
+    // A script made on an entity shows under the entity's row.
+    Qz3dEntity* owner = AddEntity("Owner");
+    Reload();
+    CUIKTreeItem* ownerItem = tree->FindObjectItem(owner->GetID(), view->GetLevelItem());
+    ASSERT_NE(ownerItem, nullptr);
+    const int rows = ownerItem->childCount;
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    owner->AddScript(script);
+    SendUINotification(UINotify::ObjectCreated, nullptr, word(script));
+    ASSERT_EQ(ownerItem->childCount, rows + 1);
+    EXPECT_EQ(tree->FindObjectItem(script->GetID(), ownerItem), ownerItem->children[rows]);
+
     view->ClearTree();
     ASSERT_EQ(tree->FindObjectItem(s->GetID(), nullptr), nullptr);
     SendUINotification(UINotify::CompositionLoaded, nullptr, nullptr);
@@ -308,7 +323,7 @@ TEST_F(LevelTree, EditorReportsEveryNotificationItDoesNotFollow) {
     for (std::uint32_t id : {1u,  2u,  3u,  4u,  5u,  7u,  8u,  9u,  11u, 14u, 15u, 20u, 22u,
                              27u, 29u, 33u, 35u, 37u, 39u, 42u, 45u, 47u, 51u, 55u, 56u, 200u})
         cases.push_back({id, true});
-    for (std::uint32_t id : {10u, 21u, 28u, 54u}) cases.push_back({id, false});
+    for (std::uint32_t id : {10u, 21u, 28u, 49u, 50u, 52u, 53u, 54u}) cases.push_back({id, false});
     for (const Case& c : cases) {
         zsys::DebugOutputCapture capture;
         CUIKNotification n(c.id, nullptr, nullptr);

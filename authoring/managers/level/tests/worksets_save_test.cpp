@@ -23,6 +23,7 @@
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKMainWindow.h"
 #include "win/winmodal.h"
+#include "win/winuser.h"
 #include "zelk_ids.h"
 
 namespace {
@@ -211,6 +212,65 @@ TEST_F(LevelWorksets, SendingTheSelectionFillsAndOpensTheWorkset) {
     ASSERT_EQ(entry->childCount, 1);
     EXPECT_EQ(LevelView::ItemObject(entry->children[0]), script);
     EXPECT_EQ(entry->children[0]->flags & kItemDraggable, 0u);
+}
+
+// A drop whose selection holds no object adds nothing and leaves the
+// workset as it was, closed.
+TEST_F(LevelWorksets, SendingASelectionWithoutObjectsLeavesTheWorksetClosed) {
+    Reload();
+    CUIKTreeItem* workset = view->NewWorkset(view->GetWorksetFolder(), "W", 0);
+    view->NewWorkset(workset, "Inner", 0);
+    ASSERT_EQ(workset->flags & UIK_TREE_EXPANDED, 0u);
+    Select({view->GetWorksetFolder()});
+    EXPECT_EQ(view->SendToWorkset(workset), 1);
+    EXPECT_EQ(workset->childCount, 1);
+    EXPECT_EQ(workset->flags & UIK_TREE_EXPANDED, 0u);
+}
+
+// A workset keeps its entries in the order they were put in: renaming one
+// re-sorts the rows of the object's other places, not the workset's.
+TEST_F(LevelWorksets, AWorksetKeepsItsOrderWhenAnEntryIsRenamed) {
+    Qz3dEntity* a = AddEntity("A");
+    Qz3dEntity* b = AddEntity("B");
+    Reload();
+    CUIKTreeItem* workset = view->NewWorkset(view->GetWorksetFolder(), "W", 0);
+    ASSERT_EQ(view->AddToWorkset(a, workset), 1);
+    ASSERT_EQ(view->AddToWorkset(b, workset), 1);
+    ASSERT_EQ(workset->childCount, 2);
+    tree->EditLabel(workset->children[0])->SetWindowText("Z");
+    view->OnLabelEditEnd();
+    ASSERT_STREQ(a->GetName(), "Z");
+    EXPECT_EQ(Label(workset->children[0]), "Z");
+    EXPECT_EQ(Label(workset->children[1]), "B");
+}
+
+// Worksets loaded into an open tree are on screen at once: the tree shows
+// what it shows when drawn anew.
+TEST_F(LevelWorksets, LoadedWorksetsAreDrawnAtOnce) {
+    Reload();
+    view->NewWorkset(view->GetWorksetFolder(), "Tools", 0);
+    QzStateChunk* chunk = view->SaveWorksets();
+    ASSERT_NE(chunk, nullptr);
+    Reload();
+    view->GetWorksetFolder()->flags |= UIK_TREE_EXPANDED;
+    view->Redraw();
+    Pump();
+    HWND h = tree->GetSafeHwnd();
+    auto pixels = [&] {
+        std::vector<std::uint32_t> px;
+        int width = 0, height = 0;
+        EXPECT_TRUE(WinReadWindowPixels(h, &px, &width, &height));
+        return px;
+    };
+    const std::vector<std::uint32_t> before = pixels();
+    view->LoadWorksets(chunk);
+    DeleteQzStateChunk(chunk);
+    const std::vector<std::uint32_t> loaded = pixels();
+    view->Redraw();
+    Pump();
+    const std::vector<std::uint32_t> anew = pixels();
+    EXPECT_NE(anew, before) << "the loaded workset shows as a row";
+    EXPECT_EQ(loaded, anew);
 }
 
 TEST_F(LevelWorksets, AWorksetsCountStopsAtTheEndOfItsChunk) {
