@@ -95,6 +95,9 @@ TEST_F(GridSetupTest, SquareSizesFollowTheLongerSide) {
     EXPECT_EQ(Pixel(squares, 141, 141), 0xFFFFFFu);
     EXPECT_EQ(Pixel(squares, 112, 120), 0x808080u) << "grid line";
     EXPECT_EQ(Pixel(squares, 10, 10), 0x808080u) << "margin";
+    // The margins on the square's four sides, at its height and width.
+    for (POINT p : {POINT{60, 130}, POINT{230, 130}, POINT{130, 60}, POINT{130, 230}})
+        EXPECT_EQ(Pixel(squares, p.x, p.y), 0x808080u) << "margin at " << p.x << ", " << p.y;
 }
 
 TEST_F(GridSetupTest, PaintingWritesTheSelectedLayersTheSquareAndTheTexture) {
