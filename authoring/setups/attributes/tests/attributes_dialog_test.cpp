@@ -582,6 +582,22 @@ TEST_F(AttributePageTest, RowsShowTheirCategoryAndARefreshDropsLostAttributes) {
     ASSERT_NE(category->GetText(), nullptr);
     EXPECT_STREQ(category->GetText(), "Motion");
     EXPECT_EQ(List()->GetCell(List()->GetRow(0), 0), nullptr) << "no category, no cell";
+    // Name and category take 200 pixels each, the value 350, side by side
+    // (the name's own rect spans the row, so its width shows in the next's left).
+    struct Column {
+        int column, left, width;
+    };
+    for (const Column& c : {Column{1, 200, 200}, Column{2, 400, 350}}) {
+        RECT r{0, 0, 0, 0};
+        List()->GetCellRect(List()->GetRow(0), c.column, &r, FALSE);
+        EXPECT_EQ(r.left, c.left) << c.column;
+        EXPECT_EQ(r.right - r.left, c.width) << c.column;
+    }
+    // The list wears a one-pixel frame (the header takes more above).
+    RECT window{0, 0, 0, 0}, client{0, 0, 0, 0};
+    List()->GetWindowRect(&window);
+    List()->GetClientRect(&client);
+    EXPECT_EQ((window.right - window.left) - client.right, 2) << "framed left and right";
     QzObjectAttributes::RemoveAttribute(box, flag);
     app.center->SendNotification(47, nullptr, nullptr);
     EXPECT_EQ(Names(), std::vector<std::string>{"Speed"});
@@ -635,6 +651,12 @@ TEST_F(AttributePageTest, PasteNeedsOneParameterOfTheSameType) {
     char text[32] = {};
     QzObjectAttributes::GetAttributeParameter(box, speed)->GetStringValue(text, 0);
     EXPECT_EQ(std::string(text).substr(0, 3), "2.5");
+    CUIKListCell* shown = nullptr;
+    for (int i = 0; i < List()->GetRowCount(); ++i)
+        if (CUIKListCell* cell = List()->GetCell(List()->GetRow(i), 1)) shown = cell;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->GetText(), nullptr);
+    EXPECT_EQ(std::string(shown->GetText()).substr(0, 3), "2.5") << "the list was repainted";
     // A row of another type refuses, the others still take the value.
     const int count =
         manager->RegisterNewAttributeType("Label", QzGetParameterManager()->ParameterNameToGuid("String"), 19, 3);

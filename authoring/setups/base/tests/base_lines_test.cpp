@@ -5,6 +5,7 @@
 #include "TestSetup.h"
 #include "setups/base/SetupAttributePage.h"
 #include "uikit/UIKButton.h"
+#include "win/winguicount.h"
 #include "win/winscroll.h"
 
 using namespace setuptest;
@@ -88,6 +89,25 @@ TEST_F(BaseLines, OrientationStartsFromTheCachedAnglesAndKeepsTheScale) {
     // Opened again, the page reads the angles back from the entity.
     Open(editor, box);
     EXPECT_EQ(Text(page, 31), "90.0000");
+    // Turned back an eighth by the engine, the page reads the new X angle.
+    box->Rotate(1.0f, 0.0f, 0.0f, -0.7853982f);
+    Open(editor, box);
+    EXPECT_EQ(Text(page, 31), "45.0000");
+}
+
+// Built again after another page, page 0 has no blank box left over any
+// group: each group's eraser is only shown while it wipes the group away.
+TEST_F(BaseLines, ThePageBuiltAgainLeavesNoGroupCovered) {
+    Start();
+    for (int tab : {kPageAttribute, kPageParameter})
+        view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(tab), 0);
+    page = view->GetPageWindow();
+    ASSERT_NE(page, nullptr);
+    for (const char* eraser : {"Position Box", "Orientation Box", "Scale Box", "Second Object Pos Box"}) {
+        CUIKGraphicItem* cover = page->GetGraphicItem(eraser, 15);
+        ASSERT_NE(cover, nullptr) << eraser;
+        EXPECT_TRUE(cover->IsHidden()) << eraser;
+    }
 }
 
 TEST_F(BaseLines, PositionEditsMoveInTheWorldAndTextGivesZero) {
@@ -398,6 +418,10 @@ TEST_F(BaseGroups, RefreshShowsWhatTheFlagsAndTheEntityAsk) {
         if (c.viewed) {
             EXPECT_EQ(Text(page, 41), "4.0000") << at;
         }
+        // Showing and hiding groups again lets go of every drawing context it takes.
+        const DWORD held = GetGuiResources(nullptr, GR_GDIOBJECTS);
+        for (int k = 0; k < 3; ++k) v->RefreshValues();
+        EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), held) << at;
     }
 }
 

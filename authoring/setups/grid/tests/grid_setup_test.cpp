@@ -95,6 +95,16 @@ TEST_F(GridSetupTest, SquareSizesFollowTheLongerSide) {
     EXPECT_EQ(Pixel(squares, 141, 141), 0xFFFFFFu);
     EXPECT_EQ(Pixel(squares, 112, 120), 0x808080u) << "grid line";
     EXPECT_EQ(Pixel(squares, 10, 10), 0x808080u) << "margin";
+    // After a grid of white squares over most of the view, the margins on
+    // the square's four sides are grey again, at its height and width.
+    QzGrid* big = MakeGrid("Big", 8, 8);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) big->GetLayer(1)->SetValue(c, r, &v255);
+    Show(v, big);
+    ASSERT_EQ(Pixel(squares, 200, 130), 0xFFFFFFu);
+    Show(v, g);
+    for (POINT p : {POINT{60, 130}, POINT{200, 130}, POINT{130, 60}, POINT{130, 230}})
+        EXPECT_EQ(Pixel(squares, p.x, p.y), 0x808080u) << "margin at " << p.x << ", " << p.y;
 }
 
 TEST_F(GridSetupTest, PaintingWritesTheSelectedLayersTheSquareAndTheTexture) {

@@ -39,6 +39,7 @@ enum : UINT {
     kPlayPause = 1279,
     kDuration = 1251,
     kEntityList = 1344,
+    kListenerDistance = 1358,
 };
 
 class SoundSetupTest : public Setup {
@@ -506,8 +507,10 @@ TEST_F(SoundSetupTest, TheCarrierListFollowsTheScene) {
     s->PositionSound(a, &rel, nullptr, 0);
     for (int i = 0; i < list->GetCount(); ++i)
         if (list->GetItemData(i) == b->GetID()) list->SetCurSel(i);
+    GetHost()->SetLevelModified(0);
     d->SendMessage(WM_COMMAND, MAKEWPARAM(kEntityList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
     EXPECT_EQ(s->GetAttachedEntity(), b);
+    EXPECT_EQ(GetHost()->IsLevelModified(), 1) << "a new carrier marks the composition modified";
     WyVector kept;
     s->GetPosition(kept);
     EXPECT_EQ(kept.y, 2.0f);
@@ -565,10 +568,13 @@ TEST_F(SoundSetupTest, ThePreviewTickPlacesThePlayingSound) {
     ASSERT_NE(s->IsPlaying(), 0u);
     ASSERT_NE(s->GetSource(), nullptr);
     carrier->SetPosition(3.0f, 0.0f, 0.0f);
+    QzGetSoundManager()->SetListener(nullptr);
     d->SendMessage(WM_TIMER, kSoundPreviewTimer, 0);
     float x = 0, y = 0, z = 0;
     ASSERT_EQ(s->GetSource()->GetPosition3f(&x, &y, &z), zsnd::A3D_OK);
     EXPECT_FLOAT_EQ(x, 3.0f);
+    EXPECT_EQ(d->GetControlText(kListenerDistance), "3.00")
+        << "no listener set: measured from the viewpoint, at the origin";
     s->Stop(0.0f);
 }
 
@@ -584,6 +590,9 @@ TEST_F(SoundSetupTest, TheFilterListsEveryFormat) {
     EXPECT_NE(parts[4].find(" (*.aif)"), std::string::npos);
     EXPECT_EQ(parts[5], "*.aif");
     EXPECT_EQ(parts[6], "");
+    // Each format is named by its file type, an unknown one by its extension.
+    const std::string unknown = BuildSoundFileFilter({"zzq"});
+    EXPECT_EQ(std::string(unknown.c_str() + unknown.find('\0', unknown.find('\0') + 1) + 1), "ZZQ File (*.zzq)");
     EXPECT_EQ(BuildSoundFileFilter({}), std::string("SoundFiles ()\0\0\0", 16));
     std::vector<std::string> many(400, "longextension");
     EXPECT_GT(BuildSoundFileFilter(many).size(), 4096u) << "a long list is not cut";
@@ -733,8 +742,20 @@ TEST_F(SoundSetupTest, PickingInAViewAttachesThePickedEntity) {
     EXPECT_STREQ(shown.GetString(), "Picked");
     EXPECT_FALSE(d->IsPicking());
     EXPECT_EQ(d->GetButton(1343)->GetCheck(), 0);
+    // A second press while picking leaves the picker pressed in.
+    Press(d, 1343);
+    Press(d, 1343);
+    EXPECT_TRUE(d->IsPicking());
+    EXPECT_EQ(d->GetButton(1343)->GetCheck(), 1);
     // A click on nothing ends picking without a change.
     view3d.answer = 0;
+    d->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(s->GetAttachedEntity(), picked);
+    EXPECT_FALSE(d->IsPicking());
+    // ...and so does a click outside the main window and the dialog.
+    RECT dialog{0, 0, 0, 0};
+    d->GetWindowRect(&dialog);
+    ::SetCursorPos(dialog.right + 20, 20);
     Press(d, 1343);
     d->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
     EXPECT_EQ(s->GetAttachedEntity(), picked);

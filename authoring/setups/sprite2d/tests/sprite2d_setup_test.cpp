@@ -310,12 +310,50 @@ TEST_F(Sprite2DSetupTest, AWideImagePreviewsScaledAndCentred) {
     view->DrawSlotPreview(s);
     EXPECT_EQ(Pixel(wnd, 500, 151), 0xEFDFCFu) << "the top edge, inverted";
     EXPECT_EQ(Pixel(wnd, 500, 160), 0x102030u);
+    struct Spot {
+        int x, y;
+        std::uint32_t colour;
+        const char* what;
+    };
+    // The crop is the image's left half, upper half: columns 425 to 552,
+    // rows 151 to 182; the page shows up to column 563.
+    const Spot spots[] = {{425, 160, 0xEFDFCFu, "the left edge, inverted"},
+                          {552, 160, 0xEFDFCFu, "the right edge, inverted"},
+                          {551, 160, 0x102030u, "inside the right edge"},
+                          {553, 160, 0x102030u, "outside the right edge"},
+                          {500, 182, 0xEFDFCFu, "the bottom edge, inverted"},
+                          {424, 183, 0x000000u, "the frame's left side, on the page"},
+                          {500, 54, 0x000000u, "the frame's top"},
+                          {500, 311, 0x000000u, "the frame's bottom"}};
+    for (const Spot& p : spots) EXPECT_EQ(Pixel(wnd, p.x, p.y), p.colour) << p.what;
     // A sprite of no size draws the grey area alone.
     QzSprite* empty = Add(CreateQzSprite("Empty"));
     OpenSprite(empty);
     view->DrawSlotPreview(empty);
     EXPECT_EQ(Pixel(wnd, 553, 183), 0xB0B0B0u);
     EXPECT_EQ(view->PickColorKey(), 0) << "nothing to pick";
+}
+
+// A tall image: its source rectangle is scaled by the height that fits,
+// 256 of 512 rows, and its outline drawn over the narrow preview.
+TEST_F(Sprite2DSetupTest, ATallImagesSourceRectangleIsScaledByItsHeight) {
+    QzSprite* s = NewSprite(64, 512, 1, 0xFF102030u);
+    OpenSprite(s);
+    int pw = 0, ph = 0;
+    SpritePreviewSize(64, 512, &pw, &ph);
+    ASSERT_EQ(pw, 32);
+    ASSERT_EQ(ph, 256);
+    RECT crop{0, 0, 64, 256};
+    s->SetSourceRect(&crop);
+    s->UseSourceRect(1);
+    view->DrawSlotPreview(s);
+    // The image lies from column 537 of the page, the upper half of its
+    // rows cropped: 55 to 182.
+    CWnd* wnd = page->GetWnd();
+    EXPECT_EQ(Pixel(wnd, 550, 182), 0xEFDFCFu) << "the bottom edge, halfway down";
+    EXPECT_EQ(Pixel(wnd, 550, 183), 0x102030u) << "below the rectangle";
+    EXPECT_EQ(Pixel(wnd, 537, 120), 0xEFDFCFu) << "the left edge, the image's first column";
+    EXPECT_EQ(Pixel(wnd, 538, 120), 0x102030u) << "inside the left edge";
 }
 
 TEST_F(Sprite2DSetupTest, PixelsAndFractionsConvertThroughTheRenderContext) {
