@@ -159,6 +159,13 @@ TEST_F(CameraTools, TurningTheTopViewHandsOverToTheOrthographicView) {
         EXPECT_EQ(view->GetCameraId(), editor->m_orthoCameraId);
         auto* ortho = static_cast<QzCamera*>(QzGetObject(editor->m_orthoCameraId));
         EXPECT_FLOAT_EQ(ortho->GetOrthographicZoom(), 0.125f);
+        // Before any turn it looks as the Top view did.
+        WyVector handedDir, handedUp, handedRight;
+        ortho->GetOrientation(&handedDir, &handedUp, &handedRight);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR((&handedDir.x)[k], (&topDir.x)[k], 1e-4) << k;
+            EXPECT_NEAR((&handedUp.x)[k], (&topUp.x)[k], 1e-4) << k;
+        }
         CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
         ASSERT_NE(cameras, nullptr);
         EXPECT_EQ(static_cast<QZ_ID>(cameras->GetItemData(cameras->GetCurSel())), editor->m_orthoCameraId);
@@ -192,6 +199,30 @@ TEST_F(CameraTools, ARightPressPutsTheOrbitedCameraBack) {
     EXPECT_NEAR(p.y, 4, 1e-4);
     EXPECT_NEAR(p.z, -20, 1e-4);
     EXPECT_EQ(editor->m_mouseButtons, 0);
+    // No longer hung under the turning object: it stays where it is.
+    EXPECT_EQ(camera->GetParent(), nullptr);
+}
+
+// The view switched to another camera while the tool waits: the press
+// orbits the camera the view now looks through.
+TEST_F(CameraTools, TheOrbitFollowsTheViewsNewCamera) {
+    QzCamera* first = Through(CreateQzCamera("First"));
+    Start(kToolOrbit, 1);
+    Pass();
+    QzCamera* second = Add(CreateQzCamera("Second"));
+    scene->AddObjectToScene(second, 1);
+    view->GetRenderContext()->AttachViewpointToCamera(second);
+    view->SetCameraId(second->GetID());
+    Pass();
+    Press();
+    MoveTo(20, 100);
+    const WyVector moved = Pos(second), kept = Pos(first);
+    EXPECT_GT(std::fabs(moved.x), 1);
+    EXPECT_EQ(kept.x, 0);
+    EXPECT_EQ(kept.z, 0);
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_EQ(second->GetParent(), nullptr);
 }
 
 TEST_F(CameraTools, DollyMovesAQuarterStepEveryPassAndStopsAtTheWorldBox) {

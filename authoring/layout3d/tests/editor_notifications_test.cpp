@@ -9,6 +9,7 @@
 #include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzTargetCamera.h"
+#include "Qz2/QzTargetLight.h"
 #include "Qz2/QzTexture.h"
 #include "uikit/UIKButton.h"
 
@@ -373,23 +374,31 @@ TEST_F(Modes, PlayThenPauseShowsASelectedPointsCurveOnlyWhilePlaying) {
     EXPECT_EQ(editor->m_playHelpers->GetCount(), 0);
 }
 
-TEST_F(Modes, PlayThenPauseShowsASelectedLightAndACameraByItsTargetOnlyWhilePlaying) {
+TEST_F(Modes, PlayThenPauseShowsASelectedLightAndACameraAndALightByTheirTargetsOnlyWhilePlaying) {
     QzLight* light = Add(CreateQzLight("Lamp"));
     QzTargetCamera* aimed = Add(CreateQzTargetCamera("Aimed"));
     Qz3dEntity* target = Add(CreateQz3dEntity("Aimed Target"));
     aimed->SetTarget(target);
     target->SetFlags(target->GetFlags() | QZENTITY_TARGETCAMERA);
     editor->m_cameras->InsertRear(aimed);
+    QzTargetLight* spot = Add(CreateQzTargetLight("Spot"));
+    Qz3dEntity* spotTarget = Add(CreateQz3dEntity("Spot Target"));
+    spot->SetTarget(spotTarget);
+    spotTarget->SetFlags(spotTarget->GetFlags() | QZENTITY_TARGETLIGHT);
+    editor->m_lights->InsertRear(spot);
     editor->m_selection->InsertRear(light);
     editor->m_selection->InsertRear(target);
+    editor->m_selection->InsertRear(spotTarget);
     editor->UpdateHelperLists(kHelpersForPlayShowingSelection);
     EXPECT_TRUE(editor->m_lightsShownInPlay->IDFind(light->GetID()));
     EXPECT_TRUE(editor->m_camerasShownInPlay->IDFind(aimed->GetID()));
-    EXPECT_EQ(editor->m_playHelpers->GetCount(), 2);
-    // Both now drawn while playing, both stay selected for it.
+    EXPECT_TRUE(editor->m_lightsShownInPlay->IDFind(spot->GetID()));
+    EXPECT_EQ(editor->m_playHelpers->GetCount(), 3);
+    // All now drawn while playing, all stay selected for it.
     editor->UpdateHelperLists(kHelpersForPlay);
-    ASSERT_EQ(editor->m_selection->GetCount(), 2);
+    ASSERT_EQ(editor->m_selection->GetCount(), 3);
     EXPECT_EQ(editor->m_selection->Seek(1), target);
+    EXPECT_EQ(editor->m_selection->Seek(2), spotTarget);
     editor->UpdateHelperLists(kHelpersForPauseShowingSelection);
     EXPECT_FALSE(editor->m_lightsShownInPlay->IDFind(light->GetID()));
     EXPECT_FALSE(editor->m_camerasShownInPlay->IDFind(aimed->GetID()));

@@ -6,8 +6,10 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzSpriteText.h"
+#include "Qz2/QzTexture.h"
 #include "layout3d/UIK3DUtil.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKMenuButton.h"
 
 using l3dtest::Layout;
 
@@ -252,6 +254,32 @@ TEST_F(PickFrame, TheReadOutNamesWhatLiesUnderTheCursor) {
     }
 }
 
+// Under a mesh the read-out gives the face and its normal made unit length;
+// the texture's line carries the texture coordinates, and neither is marked
+// selected.
+TEST_F(PickFrame, TheReadOutGivesTheFaceNormalAndTextureCoordinatesUnderTheCursor) {
+    auto* readout = static_cast<QzSpriteText*>(QzGetObject(editor->m_debugSprite));
+    ASSERT_NE(readout, nullptr);
+    readout->Show(1);
+    QzMesh* mesh = Add(CubeMesh("Box", 2));
+    QzObject* texture = Add(CreateQzTexture(const_cast<char*>("T")));
+    editor->m_pickedMeshId = mesh->GetID();
+    editor->m_pickedTextureId = texture->GetID();
+    editor->m_pickResult.FaceIndex = 4;
+    editor->m_pickResult.U = 0.25f;
+    editor->m_pickResult.V = 0.75f;
+    editor->m_mouseX = 1;
+    editor->m_mouseY = 2;
+    editor->m_mouseButtons = 0;
+    editor->UpdateFrame(0);
+    ASSERT_NE(readout->GetText(), nullptr);
+    // Face 4 lies in the cube's y = -2 side.
+    const std::string expected = "X:1 Y:2 M:0\n" + layout3d::ClassDisplayName(mesh) +
+                                 ": Box\nFace:4  Normal:0.0000 -1.0000 0.0000\n" + layout3d::ClassDisplayName(texture) +
+                                 ": T  U:0.25 V:0.75\n";
+    EXPECT_EQ(std::string(readout->GetText()), expected);
+}
+
 // A new read-out redraws the views; the same one again, or one made while
 // the full-screen context renders alone, does not.
 TEST_F(PickFrame, OnlyAChangedReadOutRedrawsTheViews) {
@@ -314,10 +342,13 @@ TEST_F(PickFrame, ADragTargetsTheCharacterUnlessCtrlAndTheBandEndsWithTheButtons
         EXPECT_EQ(editor->m_dropTargetId, c.target) << c.ctrl;
         EXPECT_EQ(editor->m_dragOverView, 1);
     }
+    // The drag's end takes the target's mark off: the views redraw.
     host.dragging = false;
+    view->m_invalidated = 0;
     editor->UpdateFrame(0);
     EXPECT_EQ(editor->m_dropTargetId, 0u);
     EXPECT_EQ(editor->m_dragOverView, 0);
+    EXPECT_EQ(view->m_invalidated, 1);
 
     editor->m_rubberBandActive = 1;
     editor->m_mouseButtons = 1;
@@ -356,6 +387,27 @@ TEST_F(PickFrame, AResumedToolComesBackWithItsPlane) {
     EXPECT_EQ(view->GetButton(kLayoutMoveButton)->GetCheck(), 1);
     for (UINT id : {kLayoutXAxis, kLayoutYAxis, kLayoutZAxis}) EXPECT_EQ(view->GetButton(id)->GetCheck(), 0);
     EXPECT_EQ(app.actions->IsActionRunning("Move"), 1);
+}
+
+// A tool resumed from a menu button presses that menu button again.
+TEST_F(PickFrame, AToolResumedFromAMenuButtonPressesIt) {
+    struct Case {
+        int tool;
+        UINT button;
+    } cases[] = {{kToolScale, kLayoutScaleMenu}, {kToolOrbit, 20}, {kToolCameraZoom, 27}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        CUIKMenuButton* menu = view->GetMenuButton(c.button);
+        ASSERT_NE(menu, nullptr);
+        menu->SetCheck(0);
+        editor->m_currentTool = 0;
+        editor->m_resumeTool = c.tool;
+        editor->m_resumeToolButton = static_cast<std::uint16_t>(c.button);
+        editor->UpdateFrame(0);
+        EXPECT_EQ(editor->m_currentTool, c.tool);
+        EXPECT_EQ(menu->GetCheck(), 1);
+        app.actions->StopAction(editor->m_toolNames[c.tool]);
+    }
 }
 
 }  // namespace

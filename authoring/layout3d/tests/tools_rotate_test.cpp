@@ -233,6 +233,28 @@ TEST_F(Rotate, EachReferentialTurnsAboutItsOwnAxes) {
     }
 }
 
+// The reference grid turned by itself under "Ref.Grid" keeps the step's
+// referential, the world's at the first step, rather than its own axes.
+TEST_F(Rotate, TheGridTurnedUnderRefGridTurnsAboutTheWorldAxes) {
+    auto* grid = static_cast<Qz3dEntity*>(QzGetObject(editor->m_gridEntityId));
+    ASSERT_NE(grid, nullptr);
+    WyVector tilt(1, 1, 0);
+    grid->Rotate(&tilt, 0.7f, nullptr, 0);
+    Qz3dEntity* copy = CreateQz3dEntity("Expected");
+    copy->SetWorldMatrix(World(grid), 0);
+    WyVector x(1, 0, 0);
+    copy->Rotate(&x, 0.5f, nullptr, 0);
+    editor->m_selection->InsertRear(grid);
+    editor->m_selectionLocked = 1;
+    Start(1, 4);
+    Press(grid);
+    Drag(32, 0);
+    ExpectNear(World(grid), World(copy));
+    editor->m_mouseButtons = 0;
+    Pass();
+    QzDestroyObject(copy);
+}
+
 // A curve turned by itself takes its points along, and a curve point in the
 // selection is never turned by itself.
 TEST_F(Rotate, ACurveTakesItsPointsAlongAndAPointIsNotTurned) {

@@ -1,6 +1,7 @@
 // A new grid from a layout view (its name, place, announcement and setup)
 // and the entity pick a setup view waits for.
 #include "Layout3DFixture.h"
+#include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzBodyPart.h"
 #include "Qz2/QzCharacter.h"
@@ -106,7 +107,15 @@ TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
     QzTargetLight* spot = Add(CreateQzTargetLight("Spot"));
     Qz3dEntity* spotTarget = Add(CreateQz3dEntity("Spot.Target"));
     spot->SetTarget(spotTarget);
-    for (QzObject* o : std::initializer_list<QzObject*>{cube, frame, light, curve, point, spot, spotTarget})
+    QzTargetCamera* aimed = Add(CreateQzTargetCamera("Aimed"));
+    Qz3dEntity* aimedTarget = Add(CreateQz3dEntity("Aimed.Target"));
+    aimed->SetTarget(aimedTarget);
+    QzCamera* free = Add(CreateQzCamera("Free"));
+    // Flags other than the targets' and the frames' leave an object a 3D object.
+    Qz3dEntity* flagged = Cube("Flagged", 1, WyVector(5, 0, 0));
+    flagged->SetFlags(flagged->GetFlags() | 0x1 | QZENTITY_IGNOREANIMATIONS);
+    for (QzObject* o : std::initializer_list<QzObject*>{cube, frame, light, curve, point, spot, spotTarget, aimed,
+                                                        aimedTarget, free, flagged})
         scene->AddObjectToScene(o, 0);
     // The setup is told of every object it is given, and only then.
     uiktest::Recorder* shown = Listen(3);
@@ -120,11 +129,13 @@ TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
         QzObject* second;
     };
     const Case cases[] = {
-        {0xC0000074, light, 1, light, nullptr},  {0xC0000074, cube, 0, nullptr, nullptr},
-        {0xC0000074, spot, 1, spot, spotTarget}, {0xC0000074, spotTarget, 1, spot, spotTarget},
-        {0xC0000105, cube, 1, cube, nullptr},    {0xC0000105, frame, 0, nullptr, nullptr},
-        {0xC0000076, frame, 1, frame, nullptr},  {0xC0000078, point, 1, curve, point},
-        {0xC0000078, curve, 1, curve, nullptr},  {0xC0000099, cube, 0, nullptr, nullptr},
+        {0xC0000074, light, 1, light, nullptr},     {0xC0000074, cube, 0, nullptr, nullptr},
+        {0xC0000074, spot, 1, spot, spotTarget},    {0xC0000074, spotTarget, 1, spot, spotTarget},
+        {0xC0000105, cube, 1, cube, nullptr},       {0xC0000105, frame, 0, nullptr, nullptr},
+        {0xC0000076, frame, 1, frame, nullptr},     {0xC0000078, point, 1, curve, point},
+        {0xC0000078, curve, 1, curve, nullptr},     {0xC0000099, cube, 0, nullptr, nullptr},
+        {0xC0000072, aimed, 1, aimed, aimedTarget}, {0xC0000072, free, 1, free, nullptr},
+        {0xC0000105, flagged, 1, flagged, nullptr},
     };
     for (const Case& c : cases) {
         auto* setupView = new l3dtest::SetupView(editor, c.setup);
