@@ -10,6 +10,7 @@
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTargetLight.h"
 
@@ -218,6 +219,23 @@ TEST_F(CamlightLights, CopiesTakeEveryLightProperty) {
     EXPECT_EQ(l->CreateCopy(nullptr, &derived), QZ_OK);
     ExpectAll(DescOf(static_cast<QzLight*>(derived)));
     for (QzObject* x : std::vector<QzObject*>{l, copy, same, derived}) QzDestroyObject(x);
+}
+
+// A render engine that refuses the copy of a light: the copy reports its
+// error rather than success.
+TEST_F(CamlightLights, ACopyTheRenderEngineRefusesReportsItsError) {
+    // The bound table is the engine's own; the test swaps its copy entry for
+    // one that refuses, and puts it back.
+    auto& table = const_cast<Wy3DFunctionTable&>(QzRenderFunctions());
+    const auto kept = table.Wy3DCreateCopy;
+    QzLight* l = CreateQzLight("l");
+    QzObject* copy = nullptr;
+    table.Wy3DCreateCopy = [](const char*, WyObject*, WyObject**) { return 0; };
+    const QZERROR r = l->CreateCopy(const_cast<char*>("copy"), &copy);
+    table.Wy3DCreateCopy = kept;
+    EXPECT_EQ(r, QZERR_RENDERENGINEERROR);
+    if (copy) QzDestroyObject(copy);
+    QzDestroyObject(l);
 }
 
 TEST_F(CamlightLights, TargetLightMarksAndCopiesItsTarget) {

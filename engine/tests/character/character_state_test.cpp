@@ -381,4 +381,17 @@ TEST_F(CharacterState, BodyPartChunksAndCopiesCarryTheJoints) {
     EXPECT_EQ(h.foot->GetExclusiveAnimation(), nullptr);
     QzDestroyObject(copy);
     QzDestroyObject(h.c);
+    // Its character destroyed, a part outside it no longer writes that
+    // character's id.
+    QzCharacter* gone = CreateQzCharacter("gone");
+    QzBodyPart* loose = CreateQzBodyPart("loose");
+    loose->SetCharacter(gone);
+    QzDestroyObject(gone);
+    QzStateChunk* orphan = loose->SaveState(QZBODYPART_CHUNK_CHARACTER);
+    ASSERT_NE(orphan, nullptr);
+    orphan->StartRead();
+    ASSERT_NE(orphan->SeekIdentifier(QZBODYPART_CHUNK_CHARACTER), 0);
+    EXPECT_EQ(orphan->ReadDword(), 0u);
+    DeleteQzStateChunk(orphan);
+    QzDestroyObject(loose);
 }

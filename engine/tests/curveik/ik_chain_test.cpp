@@ -205,6 +205,22 @@ TEST_F(IkChain, AFarTargetIsPulledToTheStartsSphereBeforeTheTurningJointsReach) 
     ExpectNear(Pos(b[2]), aim.x, 2.0f + aim.y, 0.0f, 0.06f);
 }
 
+// With no joint free, the reach is measured from the first joint at a limit,
+// not from a frozen one above it: on a bent chain the frozen start would
+// reach less far and pull the aim nearer to it.
+TEST_F(IkChain, WithEveryJointBlockedTheReachIsMeasuredFromTheOneAtALimit) {
+    Build({{0, 0, 0}, {0, 2, 0}, {1, 2, 0}});
+    QzIkJoint frozen{};
+    ASSERT_EQ(b[0]->SetRotationJoint(&frozen), QZ_OK);
+    Limit(b[1], 0, 0.0f, 0.5f);  // at its minimum about X, free about Z
+    const WyVector target(10, -4, 0);
+    Solve(target, 6);
+    // Pulled onto the chain's sphere around the start, then aimed at from b[1].
+    const WyVector pulled = Normalize(target) * 3.0f;
+    const WyVector aim = Normalize(pulled - WyVector(0, 2, 0));
+    ExpectNear(Pos(b[2]), aim.x, 2.0f + aim.y, aim.z, 0.03f);
+}
+
 TEST_F(IkChain, AFrozenEndEffectorStillCountsInTheReach) {
     // The end effector turns nothing itself: frozen, its bone still reaches.
     Build({{0, 0, 0}, {0, 2, 0}, {0, 3, 0}});
@@ -212,6 +228,19 @@ TEST_F(IkChain, AFrozenEndEffectorStillCountsInTheReach) {
     ASSERT_EQ(b[2]->SetRotationJoint(&frozen), QZ_OK);
     // 2.5 from the start: beyond the first bone alone, within the chain.
     EXPECT_LE(Solve(WyVector(1.5f, 2.0f, 0.0f), 4), 0.05f);
+}
+
+// Hinges about X alone on a chain in the Y-Z plane: no joint can move the
+// end along X, so the solver's system loses that whole direction, yet the
+// end reaches a target in the plane and stays in it.
+TEST_F(IkChain, HingesAboutXReachATargetInTheirPlane) {
+    Build({{0, 0, 0}, {0, 2, 0}, {0, 2, 1}});
+    QzIkJoint hinge{};
+    hinge.active[0] = 1;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(b[i]->SetRotationJoint(&hinge), QZ_OK);
+    EXPECT_LE(Solve(WyVector(0, 1.2f, 1.9f), 4), 0.05f);
+    EXPECT_NEAR(Pos(b[2]).x, 0.0f, 1e-4f);
+    EXPECT_NEAR(Magnitude(Pos(b[2]) - Pos(b[1])), 1.0f, 1e-3f);
 }
 
 TEST_F(IkChain, LimitedAxesStayInTheirRange) {

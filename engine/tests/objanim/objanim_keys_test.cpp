@@ -2,10 +2,30 @@
 // removals, morph keys and their vertex count, clear and clone.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzKeys.h"
+
+namespace {
+// When set, the next nothrow array allocation of the program answers null, as
+// it would when memory runs out; every other one goes to the usual allocator,
+// so that allocation and release still pair up.
+bool failNextNothrowArray = false;
+}  // namespace
+
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+    if (failNextNothrowArray) {
+        failNextNothrowArray = false;
+        return nullptr;
+    }
+    try {
+        return ::operator new[](bytes);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -142,6 +162,18 @@ TEST(ObjAnimKeyBlock, Removals) {
     EXPECT_EQ(b.RemoveMorphKey(1), QZERR_NOANIMATIONKEY);
     EXPECT_EQ(b.RemoveRotationKey(0), QZERR_NOANIMATIONKEY);
     EXPECT_EQ(b.RemoveScaleRotationKey(0), QZERR_NOANIMATIONKEY);
+}
+
+TEST(ObjAnimKeyBlock, RemovalWithoutMemoryForTheSmallerArrayKeepsTheOthersInOrder) {
+    QzKeyBlock b;
+    WyVector v(1, 2, 3);
+    for (float t : {0.0f, 1.0f, 2.0f, 3.0f}) b.AddPositionKey(t, &v);
+    failNextNothrowArray = true;
+    EXPECT_EQ(b.RemovePositionKey(1), QZ_OK);
+    EXPECT_FALSE(failNextNothrowArray);  // the removal asked for the smaller array
+    EXPECT_EQ(PositionTimes(b), (std::vector<float>{0, 2, 3}));
+    EXPECT_EQ(b.RemovePositionKey(3), QZ_OK);
+    EXPECT_EQ(PositionTimes(b), (std::vector<float>{0, 2}));
 }
 
 TEST(ObjAnimKeyBlock, MorphKeysCopyTheirData) {

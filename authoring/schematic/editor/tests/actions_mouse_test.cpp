@@ -11,6 +11,7 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VScript.h"
+#include "schematic/model/VShapes.h"
 
 namespace {
 
@@ -430,6 +431,36 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     EXPECT_LT(secondNode->GetPosition().y, below);
     EXPECT_EQ(view->GetIsolation().isolatedBehavior, 0);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbIsolate), 0) << "the isolate button springs back";
+}
+
+// A release on a script's resize grip starts the script's resize, which
+// takes that release as its start and runs until the next event without the
+// button.
+TEST_F(Actions, AReleaseOnTheScriptsGripStartsItsResizeUntilTheNextEventWithoutTheButton) {
+    auto* s = static_cast<VScript*>(scriptNode->GetObject());
+    // The script builds no grip of its own: one is added as other code does,
+    // in the left part.
+    const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
+    auto* handle = new VBitmapShape(VLID_SCRIPT_RESIZE);
+    handle->SetRect(VRectF(0, 0, ux, uy));
+    handle->SetGraph(s->GetGraph());
+    auto* grip = new VNode;
+    grip->SetObject(handle);
+    grip->SetKeepsPlace(true);
+    s->AddChild(grip);
+    grip->SetPosition(VPointF(0, s->GetHeight() / 2));
+    Window()->Draw(nullptr, true, nullptr, false);
+    stest::DragAnswer::value = 0;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
+    const CUIKString resize("Sc ResizeScript");
+    const POINT p = CenterOf(grip);
+    MoveTo(p.x, p.y, 0);
+    Press(p.x, p.y);
+    EXPECT_EQ(actions->IsActionRunning(resize), 0);
+    Release(p.x, p.y);
+    EXPECT_EQ(actions->IsActionRunning(resize), 1) << "the release starts it";
+    MoveTo(p.x, p.y + 4, 0);
+    EXPECT_EQ(actions->IsActionRunning(resize), 0) << "the next event without the button ends it";
 }
 
 // A behavior's grip resizes it to the snapped pointer: two drags that end in
