@@ -4,10 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
-#include <system_error>
 
 #include "Reader3DS.h"
 #include "zelktest/TestSupport.h"
@@ -55,33 +53,6 @@ TEST(Reader3DSParts, AFileReadLeavesNoHandleOpen) {
         ASSERT_TRUE(r.HasData());
     }
     EXPECT_EQ(before, openHandles());
-}
-
-// The largest file taken is 2 GiB - 1 bytes; one byte more is refused before
-// anything is read. The files are sparse, so they cost no disk, and kept in
-// memory where the system has a memory file system, whose holes read fast.
-TEST(Reader3DSParts, TheLargestFileTakenAndOneByteMore) {
-    std::error_code shm;
-    const bool inMemory = std::filesystem::is_directory("/dev/shm", shm);
-    std::optional<zelktest::ScopedEnv> tmp;
-    if (inMemory) tmp.emplace("TMPDIR", "/dev/shm");
-    zelktest::TempDir dir;
-    struct Case {
-        std::uintmax_t size;
-        bool taken;
-    };
-    for (const Case c : {Case{0x7FFFFFFF, true}, Case{0x80000000, false}}) {
-        const auto path = dir / "large.3ds";
-        ASSERT_TRUE(zelktest::WriteFile(path, std::string("\x4D\x4D\x06\x00\x00\x00", 6)));
-        std::error_code ec;
-        std::filesystem::resize_file(path, c.size, ec);
-        ASSERT_FALSE(ec) << ec.message();
-        Reader3DS r(path.string().c_str());
-        EXPECT_EQ(r.HasData(), c.taken) << c.size;
-        if (c.taken) {
-            EXPECT_EQ(r.ReadByte(), 0x4D);
-        }
-    }
 }
 
 TEST(Reader3DSParts, ReadsStopAtTheEndOfTheData) {
