@@ -106,6 +106,10 @@ void InvalidateWindow(Window* w, const Rects* rects, UINT flags) {
             UINT cf = flags & ~RDW_NOCHILDREN;
             // The child's frame is part of what is invalidated in its parent.
             if (flags & RDW_INVALIDATE) cf |= RDW_FRAME;
+            // A window that does not clip its children paints over their
+            // whole subtrees, so the area reaches the children's own
+            // children even where a child clips them from its own painting.
+            if ((flags & RDW_INVALIDATE) && !(w->style & WS_CLIPCHILDREN)) cf |= RDW_ALLCHILDREN;
             if (rects) {
                 Rects cr;
                 for (const RECT& r : *rects) {

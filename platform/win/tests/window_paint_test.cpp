@@ -111,6 +111,29 @@ TEST(WinPaint, WithoutClipChildrenInvalidationReachesChildren) {
     EXPECT_EQ(Pixel(top, 15, 15), Rgb(0, 0, 255));
 }
 
+// A child that clips its own children (a combo box over its edit field) is
+// still painted over, children and all, by a parent that does not clip.
+TEST(WinPaint, AParentThatDoesNotClipRepaintsGrandchildrenUnderAClippingChild) {
+    RegisterSolid();
+    HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, RGB(255, 0, 0));
+    HWND mid = Solid(top, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 60, 30, RGB(0, 255, 0));
+    HWND inner = Solid(mid, WS_CHILD | WS_VISIBLE, 5, 5, 20, 10, RGB(0, 0, 255));
+    WinPumpMessages();
+    ASSERT_EQ(Pixel(top, 20, 20), Rgb(0, 0, 255));
+    ClearLog();
+    InvalidateRect(top, nullptr, TRUE);
+    WinPumpMessages();
+    EXPECT_EQ(PaintOrder(), (std::vector<HWND>{top, mid, inner}));
+    EXPECT_EQ(Pixel(top, 20, 20), Rgb(0, 0, 255));
+    EXPECT_EQ(Pixel(top, 50, 20), Rgb(0, 255, 0));
+    // The clipping child's own invalidation still leaves its children alone.
+    ClearLog();
+    InvalidateRect(mid, nullptr, TRUE);
+    WinPumpMessages();
+    EXPECT_EQ(PaintOrder(), (std::vector<HWND>{mid}));
+    EXPECT_EQ(Pixel(top, 20, 20), Rgb(0, 0, 255));
+}
+
 TEST(WinPaint, SiblingsClipEachOtherWithClipSiblings) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, RGB(0, 0, 0));
