@@ -186,7 +186,9 @@ TEST_F(MainWindowTest, An800By600ClientIsLaidOutAndPainted) {
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 16; ++x) notBlack += bare.At(x, y) != 0x000000u;
     EXPECT_EQ(notBlack, 0);
+}
 
+TEST_F(MainWindowTest, ShrunkBelowItsMinimumTheFrameGrowsBackToIt) {
     // Restored to 300 x 20 it keeps the minimum size.
     frame->MoveWindow(0, 0, 300, 20, TRUE);
     WinPumpMessages();
