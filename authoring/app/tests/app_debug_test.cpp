@@ -339,6 +339,23 @@ TEST_F(AppDebug, PlayStepAndResetInDebugModeFinishTheFrameAndStartANewOne) {
     EXPECT_EQ(theCUIKApp.IsLeaveInProgress(), 0);
 }
 
+// A single step in debug mode runs every behavior of the frame, as a step
+// outside it does, not just the first debug step.
+TEST_F(AppDebug, AStepInDebugModeRunsEachObjectsBlockOnce) {
+    gStayFrames = 1000;
+    AddObject("o1", true);
+    AddObject("o2", true);
+    ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
+    // The first frame enters the scripts; their blocks run from the next.
+    EXPECT_EQ(theCUIKApp.Step(), 1);
+    for (int frame = 0; frame < 2; ++frame) {
+        const int before = gStayFrames;
+        EXPECT_EQ(theCUIKApp.Step(), 1);
+        EXPECT_EQ(gStayFrames, before - 2) << "both blocks ran once, frame " << frame;
+        EXPECT_EQ(theCUIKApp.IsDebugFrameInProgress(), 0);
+    }
+}
+
 // With the frame rate limited and the behavioral rate not separate, debug
 // steps come at the frame rate but no frame is ever due.
 TEST_F(AppDebug, LimitedDebugPassesAskTheLayoutForNoDueFrame) {

@@ -30,6 +30,9 @@
 
 using namespace setuptest;
 
+// Blocks given back with their guard byte overwritten (attributes_guardbyte_test.cpp).
+int HeapGuardOverruns();
+
 namespace {
 
 // The dialog with the author's answers to its confirmations given.
@@ -535,6 +538,29 @@ TEST_F(AttributePageTest, ADoubleClickOnAValueOpensTheInstalledParameterEditor) 
     ASSERT_NE(value, nullptr);
     ASSERT_NE(value->GetText(), nullptr);
     EXPECT_EQ(std::string(value->GetText()).substr(0, 3), "2.5") << "the row was repainted";
+}
+
+// The value text is read into a buffer of the size the parameter asks for;
+// texts of several lengths are written whole and nothing past the buffer.
+TEST_F(AttributePageTest, ValueTextsAreShownWholeAndWrittenInsideTheirBuffer) {
+    const int label =
+        manager->RegisterNewAttributeType("Caption", QzGetParameterManager()->ParameterNameToGuid("String"), 19, 3);
+    QzObjectAttributes::SetAttribute(box, label);
+    QzParameterOut* parameter = QzObjectAttributes::GetAttributeParameter(box, label);
+    ASSERT_NE(parameter, nullptr);
+    view->SelectSubSetup(kPageParameter);
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    ASSERT_EQ(List()->GetRowCount(), 1);
+    for (const char* text : {"a", "seven c", "exactly twenty-three ch", "a text of thirty-one characters"}) {
+        parameter->SetStringValue(const_cast<char*>(text));
+        const int before = HeapGuardOverruns();
+        List()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+        EXPECT_EQ(HeapGuardOverruns(), before) << text;
+        CUIKListCell* value = List()->GetCell(List()->GetRow(0), 1);
+        ASSERT_NE(value, nullptr);
+        ASSERT_NE(value->GetText(), nullptr);
+        EXPECT_EQ(std::string(value->GetText()), text);
+    }
 }
 
 TEST_F(AttributePageTest, HiddenTypesGetNoRowAndNewOnesComeLast) {

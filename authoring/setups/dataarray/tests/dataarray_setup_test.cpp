@@ -158,6 +158,52 @@ TEST_F(DataArraySetupTest, TypedValuesAreConvertedByTheColumnAndLongTextsKept) {
     EXPECT_EQ(ArrayLineElementText(a, 1, 2).size(), 600u);
 }
 
+// A double-click edits the cell under the cursor; beside every column of a
+// line it edits none, also once a column was added (the lines' cells then
+// stop at the last column).
+TEST_F(DataArraySetupTest, ADoubleClickEditsOnlyTheCellUnderTheCursor) {
+    QzDataArray* a = MakeArray(2);
+    ArraySetupView* v = Open(a);
+    CUIKEntityListCtrl* grid = v->GetGrid();
+    auto editing = [&] {
+        CUIKLabelEdit* edit = grid->GetLabelEdit();
+        return edit && edit->GetSafeHwnd() && ::IsWindowVisible(edit->GetSafeHwnd());
+    };
+    auto doubleClick = [&](POINT p) {
+        grid->ClientToScreen(&p);
+        ::SetCursorPos(p.x, p.y);
+        v->EditCellAtCursor();
+    };
+    auto besideEveryColumn = [&] {
+        int x = 0, width = 0;
+        grid->GetColumnPosition(grid->GetColumnCount() - 1, &x, &width);
+        RECT client{0, 0, 0, 0};
+        grid->GetClientRect(&client);
+        EXPECT_LT(x + width + 20, client.right) << "room right of the last column";
+        return POINT{x + width + 20, CellPoint(v, 1, 1).y};
+    };
+    doubleClick(besideEveryColumn());
+    EXPECT_FALSE(editing()) << "beside the three columns";
+    ScriptGuard guard;
+    WinSetModalScript([](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return TRUE;
+    });
+    Click(v->GetPageWindow(), kIdAddColumn);
+    WinSetModalScript({});
+    ASSERT_EQ(a->GetColumnCount(), 4);
+    doubleClick(besideEveryColumn());
+    EXPECT_FALSE(editing()) << "beside the four columns";
+    doubleClick(CellPoint(v, 1, 2));
+    ASSERT_TRUE(editing()) << "on the Speed cell";
+    RECT edit{0, 0, 0, 0};
+    ::GetWindowRect(grid->GetLabelEdit()->GetSafeHwnd(), &edit);
+    POINT centre = CellPoint(v, 1, 2);
+    grid->ClientToScreen(&centre);
+    EXPECT_TRUE(edit.left <= centre.x && centre.x < edit.right) << "the edit lies over the cell clicked";
+}
+
 TEST_F(DataArraySetupTest, KeyColumnRefusesAnotherLinesValueOnBothPaths) {
     QzDataArray* a = MakeArray(3);
     a->AddColumn(QZ_ARRAY_OBJECT, "Who");
@@ -208,6 +254,20 @@ TEST_F(DataArraySetupTest, KeyColumnRefusesAnotherLinesValueOnBothPaths) {
     QzArrayCell who = 0;
     a->GetElement(1, 3, who);
     EXPECT_EQ(static_cast<QZ_ID>(who), second->GetID());
+
+    // Once the dialog is closed, by OK or Cancel, the keys go to the grid.
+    for (const int button : {IDOK, IDCANCEL}) {
+        ::SetFocus(v->GetPageWindow()->GetWnd()->GetSafeHwnd());
+        ASSERT_NE(::GetFocus(), v->GetGrid()->GetSafeHwnd());
+        WinSetModalScript([button](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+            ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+            return TRUE;
+        });
+        v->EditCell(v->GetGrid()->GetRow(0), 3);
+        WinSetModalScript({});
+        EXPECT_EQ(::GetFocus(), v->GetGrid()->GetSafeHwnd()) << button;
+    }
 }
 
 TEST_F(DataArraySetupTest, ParametersHeldByIdComeBackAfterTheyWereDestroyed) {

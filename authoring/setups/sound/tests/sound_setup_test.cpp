@@ -9,6 +9,7 @@
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
+#include "Qz2/QzRenderManager.h"
 #include "Qz2/QzSoundManager.h"
 #include "Qz2/QzWaveSound.h"
 #include "SetupFixture.h"
@@ -576,6 +577,24 @@ TEST_F(SoundSetupTest, ThePreviewTickPlacesThePlayingSound) {
     EXPECT_EQ(d->GetControlText(kListenerDistance), "3.00")
         << "no listener set: measured from the viewpoint, at the origin";
     s->Stop(0.0f);
+}
+
+// With neither a listener nor a render context to lend its viewpoint, the
+// distance is measured from the origin.
+TEST_F(SoundSetupTest, WithNoListenerNorViewpointTheDistanceIsFromTheOrigin) {
+    QzWaveSound* s = NewSound("alone");
+    s->SetType(2);
+    Qz3dEntity* carrier = Add(CreateQz3dEntity("Carrier"));
+    carrier->SetPosition(0.0f, 4.0f, 0.0f);
+    s->PositionSound(carrier, nullptr, nullptr, 0);
+    QzGetSoundManager()->SetListener(nullptr);
+    QzRenderManager* renderer = QzGetRenderManager();
+    while (renderer->GetRenderContextCount() > 0)
+        ASSERT_EQ(renderer->DestroyRenderContext(renderer->GetRenderContext(0)), QZ_OK);
+    ASSERT_EQ(QzGetSoundManager()->GetListener(), nullptr);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetControlText(kListenerDistance), "4.00");
 }
 
 TEST_F(SoundSetupTest, TheFilterListsEveryFormat) {
