@@ -183,4 +183,13 @@ void TypeText(const char* text) {
 
 void Pump() { WinPumpMessages(); }
 
+std::vector<unsigned char> BitmapBytes(HBITMAP bitmap) {
+    BITMAP info{};
+    std::vector<unsigned char> out;
+    if (!bitmap || !GetObject(bitmap, sizeof info, &info)) return out;
+    out.resize(static_cast<std::size_t>(info.bmWidthBytes) * static_cast<std::size_t>(info.bmHeight));
+    GetBitmapBits(bitmap, static_cast<LONG>(out.size()), out.data());
+    return out;
+}
+
 }  // namespace puitest

@@ -81,6 +81,8 @@ void Click(HWND hwnd, int x, int y, int button = 1);
 void ClickCentre(HWND dialog, int id);
 void Key(int vk);
 void TypeText(const char* text);
+// The bytes of a bitmap's pixels, to compare two pictures; empty for none.
+std::vector<unsigned char> BitmapBytes(HBITMAP bitmap);
 // Focus moves away from whatever has it (to `other`).
 void Pump();
 

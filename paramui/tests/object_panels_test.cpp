@@ -253,19 +253,11 @@ TEST_F(ObjectPanels, FilterClassChosenInOnePanelStartsTheNext) {
 
 // Every Pick button shows the pick picture from the start.
 TEST_F(ObjectPanels, PickButtonsShowThePickPicture) {
-    auto bits = [](HBITMAP b) {
-        BITMAP info{};
-        std::vector<unsigned char> out;
-        if (!b || !GetObject(b, sizeof info, &info)) return out;
-        out.resize(static_cast<std::size_t>(info.bmWidthBytes) * static_cast<std::size_t>(info.bmHeight));
-        GetBitmapBits(b, static_cast<LONG>(out.size()), out.data());
-        return out;
-    };
     // The picture as the library's own module holds it.
     HWND first = panels->Add(puitest::NewParameter("3D Entity"));
     ASSERT_NE(first, nullptr);
     auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtr(first, GWLP_HINSTANCE));
-    const std::vector<unsigned char> pick = bits(LoadBitmap(module, MAKEINTRESOURCE(kPickBitmap)));
+    const std::vector<unsigned char> pick = puitest::BitmapBytes(LoadBitmap(module, MAKEINTRESOURCE(kPickBitmap)));
     ASSERT_FALSE(pick.empty());
     struct Case {
         const char* type;
@@ -276,7 +268,7 @@ TEST_F(ObjectPanels, PickButtonsShowThePickPicture) {
         HWND panel = panels->Add(puitest::NewParameter(c.type));
         ASSERT_NE(panel, nullptr) << c.type;
         auto shown = reinterpret_cast<HBITMAP>(SendDlgItemMessage(panel, c.button, BM_GETIMAGE, IMAGE_BITMAP, 0));
-        EXPECT_EQ(bits(shown), pick) << c.type;
+        EXPECT_EQ(puitest::BitmapBytes(shown), pick) << c.type;
     }
 }
 

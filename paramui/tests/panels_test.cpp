@@ -356,27 +356,22 @@ TEST_F(Panels, ControlColoursAreTheHostsToDecide) {
 // Folding restores the prepared size, and the fold button shows the
 // unfolded picture (146) from the start, the folded one (145) when folded.
 TEST_F(Panels, FoldingRestoresThePreparedSize) {
-    auto bits = [](HBITMAP b) {
-        BITMAP info{};
-        std::vector<unsigned char> out;
-        if (!b || !GetObject(b, sizeof info, &info)) return out;
-        out.resize(static_cast<std::size_t>(info.bmWidthBytes) * static_cast<std::size_t>(info.bmHeight));
-        GetBitmapBits(b, static_cast<LONG>(out.size()), out.data());
-        return out;
-    };
     for (const char* type : {"Vector", "Color(r,g,b,a)", "Box"}) {
         SCOPED_TRACE(type);
         HWND panel = panels->Add(NewParameter(type));
         ASSERT_NE(panel, nullptr);
         auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtr(panel, GWLP_HINSTANCE));
-        const std::vector<unsigned char> unfolded = bits(LoadBitmap(module, MAKEINTRESOURCE(kUnfoldedBitmap)));
-        const std::vector<unsigned char> folded = bits(LoadBitmap(module, MAKEINTRESOURCE(kFoldedBitmap)));
+        const std::vector<unsigned char> unfolded =
+            puitest::BitmapBytes(LoadBitmap(module, MAKEINTRESOURCE(kUnfoldedBitmap)));
+        const std::vector<unsigned char> folded =
+            puitest::BitmapBytes(LoadBitmap(module, MAKEINTRESOURCE(kFoldedBitmap)));
         ASSERT_FALSE(unfolded.empty());
         ASSERT_NE(unfolded, folded);
         const SIZE full = puitest::WindowSize(panel);
         const int fold = std::string(type) == "Vector" ? 1054 : std::string(type) == "Box" ? 1050 : 1053;
         const auto picture = [&] {
-            return bits(reinterpret_cast<HBITMAP>(SendDlgItemMessage(panel, fold, BM_GETIMAGE, IMAGE_BITMAP, 0)));
+            return puitest::BitmapBytes(
+                reinterpret_cast<HBITMAP>(SendDlgItemMessage(panel, fold, BM_GETIMAGE, IMAGE_BITMAP, 0)));
         };
         EXPECT_EQ(picture(), unfolded);
         const int relayouts = panels->relayouts;

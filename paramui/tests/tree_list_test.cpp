@@ -50,6 +50,15 @@ protected:
         list.SetColumn(0, "Node", 120);
         list.SetColumn(1, "Active", 60);
     }
+    // A key pressed in the list, with Shift held or not.
+    void Press(UINT key, bool shift) {
+        BYTE keys[256] = {};
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        list.SendMessage(WM_KEYDOWN, key, 0);
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+    }
     puitest::Host host;
     Parent parent;
     TreeListCtrl list;
@@ -78,31 +87,23 @@ TEST_F(TreeList, ArrowKeysWalkTheTreeAndShiftExtends) {
     TreeListItem* a2 = list.InsertItem("a2", a);
     list.InsertItem("b");
     list.Select(a, TLS_SELECT | TLS_REDRAW, FALSE);
-    auto press = [&](UINT key, bool shift) {
-        BYTE keys[256] = {};
-        keys[VK_SHIFT] = shift ? 0x80 : 0;
-        ::SetKeyboardState(keys);
-        list.SendMessage(WM_KEYDOWN, key, 0);
-        keys[VK_SHIFT] = 0;
-        ::SetKeyboardState(keys);
-    };
     using Selection = std::vector<TreeListItem*>;
-    press(VK_RIGHT, false);
+    Press(VK_RIGHT, false);
     EXPECT_TRUE(a->flags & TLI_EXPANDED);
     EXPECT_EQ(list.GetSelection(), Selection{a});
-    press(VK_RIGHT, false);
+    Press(VK_RIGHT, false);
     EXPECT_EQ(list.GetSelection(), Selection{a1});
-    press(VK_LEFT, false);
+    Press(VK_LEFT, false);
     EXPECT_EQ(list.GetSelection(), Selection{a});
     EXPECT_TRUE(a->flags & TLI_EXPANDED);
-    press(VK_LEFT, false);
+    Press(VK_LEFT, false);
     EXPECT_FALSE(a->flags & TLI_EXPANDED);
     EXPECT_EQ(list.GetSelection(), Selection{a});
     list.Expand(a, TLE_EXPAND | TLE_REDRAW);
-    press(VK_DOWN, true);
-    press(VK_DOWN, true);
+    Press(VK_DOWN, true);
+    Press(VK_DOWN, true);
     EXPECT_EQ(list.GetSelection(), (Selection{a, a1, a2}));
-    press(VK_UP, true);
+    Press(VK_UP, true);
     EXPECT_EQ(list.GetSelection(), (Selection{a1, a2}));
 }
 
@@ -113,27 +114,19 @@ TEST_F(TreeList, HomeAndEndSelectTheEndsAndShiftTakesTheRange) {
     TreeListItem* b = list.InsertItem("b");
     TreeListItem* c = list.InsertItem("c");
     TreeListItem* d = list.InsertItem("d");
-    auto press = [&](UINT key, bool shift) {
-        BYTE keys[256] = {};
-        keys[VK_SHIFT] = shift ? 0x80 : 0;
-        ::SetKeyboardState(keys);
-        list.SendMessage(WM_KEYDOWN, key, 0);
-        keys[VK_SHIFT] = 0;
-        ::SetKeyboardState(keys);
-    };
     using Selection = std::vector<TreeListItem*>;
     list.Select(b, TLS_SELECT, FALSE);
-    press(VK_END, false);
+    Press(VK_END, false);
     EXPECT_EQ(list.GetSelection(), Selection{d});
-    press(VK_HOME, false);
+    Press(VK_HOME, false);
     EXPECT_EQ(list.GetSelection(), Selection{a});
     list.Select(b, TLS_SELECT, FALSE);
     parent.codes.clear();
-    press(VK_END, true);
+    Press(VK_END, true);
     EXPECT_EQ(list.GetSelection(), (Selection{b, c, d}));
     EXPECT_EQ(parent.Count(TLN_SELCHANGED), 1);
     list.Select(c, TLS_SELECT, FALSE);
-    press(VK_HOME, true);
+    Press(VK_HOME, true);
     EXPECT_EQ(list.GetSelection(), (Selection{c, b, a}));
 }
 
