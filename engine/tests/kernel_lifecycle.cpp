@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
@@ -256,6 +257,26 @@ TEST(KernelLifecycle, HostMessagesOnlyInInterfaceModeButConsoleAlways) {
     EXPECT_EQ(messages[0].message, 1237u);
     EXPECT_EQ(messages[0].wParam, 12u);
     EXPECT_EQ(messages[0].lParam, 34);
+}
+
+TEST(KernelLifecycle, ASaveOpensWithItsStartMessageAndClosesWithItsEndMessage) {
+    Engine e;
+    ASSERT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
+    QzSetInterfaceMode(1);
+    e.window.Clear();
+    zelktest::TempDir dir;
+    QzFile* file = CreateQzFile();
+    ASSERT_EQ(file->StartSave((dir / "saved.qcp").c_str(), 0), QZ_OK);
+    auto messages = e.window.Messages();
+    ASSERT_EQ(messages.size(), 1u) << "the main window hears of the save before anything is written";
+    EXPECT_EQ(messages[0].message, static_cast<unsigned>(QZWM_SAVESTART));
+    ASSERT_EQ(file->EndSave(), QZ_OK);
+    messages = e.window.Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.front().message, static_cast<unsigned>(QZWM_SAVESTART));
+    EXPECT_EQ(messages.back().message, static_cast<unsigned>(QZWM_SAVEEND));
+    DeleteQzFile(file);
+    QzSetInterfaceMode(0);
 }
 
 TEST(KernelLifecycle, ConsoleNeedsAWindow) {

@@ -415,6 +415,7 @@ TEST_F(Synchro, ControlsAreGreyAndTheSurfaceMovesTheWindow) {
     std::vector<Asked> asked;
     POINT moved{0, 0};
     bool captured = false, released = false;
+    COLORREF brushColour = RGB(9, 9, 9);
     EXPECT_EQ(Run({[&](HWND d) {
                   HDC dc = GetDC(d);
                   HBRUSH listBrush = nullptr;
@@ -428,6 +429,8 @@ TEST_F(Synchro, ControlsAreGreyAndTheSurfaceMovesTheWindow) {
                                        GetTextColor(dc) == RGB(0, 0, 0) ? GetBkColor(dc) : RGB(9, 9, 9)});
                   }
                   ReleaseDC(d, dc);
+                  LOGBRUSH brush{};
+                  if (listBrush && GetObject(listBrush, sizeof brush, &brush)) brushColour = brush.lbColor;
                   RECT start{};
                   GetWindowRect(d, &start);
                   POINT from{start.left + 20, start.top + 20};
@@ -449,6 +452,7 @@ TEST_F(Synchro, ControlsAreGreyAndTheSurfaceMovesTheWindow) {
               }}),
               1);
     ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(brushColour, RGB(128, 128, 128)) << "the controls' ground is painted with a mid-grey brush";
     for (const Asked& a : asked) {
         SCOPED_TRACE(a.message);
         const bool edit = a.message == WM_CTLCOLOREDIT;

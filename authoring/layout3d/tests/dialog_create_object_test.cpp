@@ -139,6 +139,41 @@ TEST(CreateObjectDialog, TheButtonsTakeTheSizeOfTheirFaces) {
     }
 }
 
+// Each button shows its up face at rest and its down face pressed.
+TEST(CreateObjectDialog, TheButtonsFacesAreTheirUpAndDownBitmaps) {
+    WinSetBackend(WinBackend::Headless);
+    CreateObjectDialog dialog;
+    dialog.SetObjectClass(QZCID_CAMERA);
+    WinSetModalScript([](const WinModalState& s) {
+        if (s.kind != WinModalKind::Dialog) return TRUE;
+        SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(s.window, IDOK)));
+        return TRUE;
+    });
+    dialog.DoModal();
+    WinSetModalScript({});
+    auto bits = [](HBITMAP bitmap) {
+        std::vector<unsigned char> out(64 * 24 * 4);
+        const LONG n = GetBitmapBits(bitmap, static_cast<LONG>(out.size()), out.data());
+        out.resize(n > 0 ? static_cast<size_t>(n) : 0u);
+        return out;
+    };
+    const struct {
+        CBitmap& face;
+        UINT id;
+    } faces[] = {{dialog.m_okButton.m_bitmap, IDB_OK_UP},
+                 {dialog.m_okButton.m_bitmapSel, IDB_OK_DOWN},
+                 {dialog.m_cancelButton.m_bitmap, IDB_CANCEL_UP},
+                 {dialog.m_cancelButton.m_bitmapSel, IDB_CANCEL_DOWN}};
+    for (const auto& f : faces) {
+        CBitmap expected;
+        ASSERT_TRUE(expected.LoadBitmap(f.id)) << f.id;
+        const auto want = bits(expected);
+        ASSERT_FALSE(want.empty()) << f.id;
+        EXPECT_EQ(bits(f.face), want) << f.id;
+    }
+}
+
 // The caption band takes the background colour, the 4-pixel bands inside
 // the edges the frame colour.
 TEST(CreateObjectDialog, TheFrameIsPaintedInTheApplicationsColours) {

@@ -220,6 +220,14 @@ TEST_F(Reference, ResizingKeepsTheToolbarAndThePageBelowIt) {
         ASSERT_NE(view, nullptr);
         CUIKWindow* w = view->GetWindow();
         ASSERT_TRUE(w && w->GetWnd());
+        if (CUIKWebBrowserDialog* browser = view->GetBrowser()) {
+            // As the view first places it, before any resize.
+            RECT r{}, page{};
+            w->GetWnd()->GetClientRect(&r);
+            browser->GetWindowRect(&page);
+            ::MapWindowPoints(nullptr, w->GetWnd()->GetSafeHwnd(), reinterpret_cast<POINT*>(&page), 2);
+            EXPECT_TRUE(SameRect(page, RECT{r.left + 6, r.top + 21, r.right, r.bottom}));
+        }
         for (const SIZE size : {SIZE{420, 300}, SIZE{640, 480}}) {
             SCOPED_TRACE(std::to_string(size.cx) + (view->GetBrowser() ? " with the browser" : " without"));
             w->GetWnd()->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);

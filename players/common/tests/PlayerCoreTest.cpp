@@ -160,6 +160,27 @@ TEST_F(Core, ASecondInstanceShowsCannotRunWithoutCallingQzInit) {
     }
 }
 
+// The engine's main window is the top of the chain of windows that holds
+// the player, however deep the player sits.
+TEST_F(Core, TheEnginesMainWindowIsTheTopOfThePlayersWindowChain) {
+    PlayerFolder folder;
+    Use(folder);
+    for (PlayerSettings settings : {PlayerSettings::Control(), PlayerSettings::Plugin()}) {
+        HWND top = playertest::HostWindow(200, 100);
+        HWND middle = CreateWindowEx(0, "PlayerTestHost", "", WS_CHILD | WS_VISIBLE, 0, 0, 150, 80, top, nullptr,
+                                     nullptr, nullptr);
+        HWND player = CreateWindowEx(0, "PlayerTestHost", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, middle, nullptr,
+                                     nullptr, nullptr);
+        ASSERT_NE(player, nullptr);
+        CPlayerCore core(settings);
+        core.SetWindow(player);
+        ASSERT_TRUE(core.Start());
+        EXPECT_EQ(QzGetMainWindow(), static_cast<void*>(top));
+        core.StopEngine(true);
+        DestroyWindow(top);
+    }
+}
+
 TEST_F(Core, LevelSetUpOfLoadedCompositions) {
     PlayerFolder folder;
     Use(folder);

@@ -176,6 +176,18 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
                         {kMeshBarycenter, "0.00 0.00 0.00"},
                         {kMeshRadius, "3.74"}};
     for (const Row& r : rows) EXPECT_EQ(ItemText(page, r.id), r.text) << r.id;
+    // The "Mesh Info" box is painted afresh under its texts: nothing drawn
+    // there before shows through.
+    HWND pageWnd = page->GetWnd()->GetSafeHwnd();
+    HDC dc = ::GetDC(pageWnd);
+    RECT stale{240, 30, 400, 110};
+    HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+    ::FillRect(dc, &stale, red);
+    ::DeleteObject(red);
+    ASSERT_EQ(::GetPixel(dc, 395, 105), RGB(255, 0, 0));
+    v->RefreshValues();
+    EXPECT_EQ(::GetPixel(dc, 395, 105), RGB(200, 200, 200));
+    ::ReleaseDC(pageWnd, dc);
     // Moved off its origin, the box shows its own barycenter.
     for (int i = 0; i < 8; ++i) {
         WyVector p((i & 1) ? 2.0f : 0.0f, (i & 2) ? 5.0f : -1.0f, (i & 4) ? 8.0f : -2.0f);
