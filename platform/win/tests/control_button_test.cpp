@@ -71,6 +71,21 @@ TEST(ButtonControl, ReleasedOutsideOrDisabledSendsNothing) {
     EXPECT_TRUE(host.Commands(kButtonId).empty());
 }
 
+// A group box lets the mouse through: a check box made after it, inside
+// its frame, takes the clicks made on it, whichever of the two lies on top.
+TEST(ButtonControl, AGroupBoxLetsClicksThroughToTheBoxesInsideIt) {
+    Host host;
+    HWND group = host.Add("Button", "Group", BS_GROUPBOX, 10, 10, 200, 120, 3);
+    HWND b = host.Add("Button", "Inside", BS_AUTOCHECKBOX, 30, 40, 100, 20, kButtonId);
+    // The group box, made first, is the window found under the point.
+    POINT p{35, 50};
+    ClientToScreen(host.hwnd(), &p);
+    ASSERT_EQ(WindowFromPoint(p), group);
+    Click(b, 5, 10);
+    EXPECT_EQ(Check(b), BST_CHECKED);
+    EXPECT_EQ(host.CountCode(kButtonId, BN_CLICKED), 1);
+}
+
 TEST(ButtonControl, SpaceBarClicksTheFocusedButton) {
     Host host;
     HWND b = host.Add("Button", "B", BS_AUTOCHECKBOX, 10, 10, 80, 24, kButtonId);
