@@ -34,6 +34,16 @@ namespace {
 
 class BehaviorsTest : public ObjectsTest {
 protected:
+    // Saves the behaviors to a file of objects, then destroys them: only the
+    // file holds them when the test loads it.
+    static void SaveAndDestroy(const std::string& path, std::initializer_list<QzBehavior*> behaviors) {
+        QzObjectArray* saved = CreateQzObjectArray();
+        for (QzBehavior* b : behaviors) saved->InsertRear(b);
+        std::string file = path;
+        ASSERT_EQ(SaveObjectFile(file.data(), nullptr, saved, kSaveAllFlags), 0);
+        for (QzBehavior* b : behaviors) QzDestroyObject(b);
+        DeleteQzObjectArray(saved);
+    }
     void SetUp() override {
         ObjectsTest::SetUp();
         ASSERT_EQ(QzParseDll((zelktest::BinDir() / "BuildingBlocks").string().c_str()), 0);
@@ -263,16 +273,11 @@ TEST_F(BehaviorsTest, ABehaviorTheScriptRefusesIsReportedAndDestroyed) {
     zelktest::TempDir dir;
     const std::string path = (dir / "two.qsc").string();
     {
-        QzObjectArray* saved = CreateQzObjectArray();
         QzBehavior* any = CreateQzBehavior("Any Object");
         any->SetCompatibleClassID(QZCID_BEOBJECT);
         QzBehavior* entities = CreateQzBehavior("Entities Only");
         entities->SetCompatibleClassID(QZCID_3DENTITY);
-        for (QzBehavior* b : {any, entities}) saved->InsertRear(b);
-        std::string file = path;
-        ASSERT_EQ(SaveObjectFile(file.data(), nullptr, saved, kSaveAllFlags), 0);
-        for (QzBehavior* b : {any, entities}) QzDestroyObject(b);
-        DeleteQzObjectArray(saved);
+        ASSERT_NO_FATAL_FAILURE(SaveAndDestroy(path, {any, entities}));
     }
     Qz3dEntity* box = CreateQz3dEntity("Box");
     QzScene* scene = CreateQzScene("Scene");
@@ -297,7 +302,6 @@ TEST_F(BehaviorsTest, ABehaviorFileAttachesItsScriptFirstAndDestroysWhatCannotBe
     zelktest::TempDir dir;
     const std::string path = (dir / "saved.qsc").string();
     {
-        QzObjectArray* saved = CreateQzObjectArray();
         QzBehavior* script = CreateQzBehavior("Saved Script");
         script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
         script->SetCompatibleClassID(QZCID_BEOBJECT);
@@ -308,11 +312,7 @@ TEST_F(BehaviorsTest, ABehaviorFileAttachesItsScriptFirstAndDestroysWhatCannotBe
         targeted->SetAsTargetable(1);
         QzBehavior* stray = CreateQzBehavior("Stray");
         stray->SetCompatibleClassID(QZCID_CAMERA);
-        for (QzBehavior* b : {fits, targeted, stray, script}) saved->InsertRear(b);
-        std::string file = path;
-        ASSERT_EQ(SaveObjectFile(file.data(), nullptr, saved, kSaveAllFlags), 0);
-        for (QzBehavior* b : {fits, targeted, stray, script}) QzDestroyObject(b);
-        DeleteQzObjectArray(saved);
+        ASSERT_NO_FATAL_FAILURE(SaveAndDestroy(path, {fits, targeted, stray, script}));
     }
     Qz3dEntity* box = CreateQz3dEntity("Box");
     uiktest::Recorder loaded;
