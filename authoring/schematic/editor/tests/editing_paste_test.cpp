@@ -656,6 +656,35 @@ TEST_F(Editing, ACopyTakesItsElementsAloneAndThePasteKeepsTheirDisplay) {
     EXPECT_EQ(static_cast<VParamLocal*>(box->GetObject())->GetDisplayMode(), 0x200u);
 }
 
+// A link from a local parameter box travels with the box and the block it
+// feeds: the pasted block reads the pasted box, the original still reads
+// the original.
+TEST_F(Editing, ALinkFromACopiedBoxFeedsThePastedBlockFromThePastedBox) {
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 300, 100);
+    QzBehavior* original = BehaviorOf(setter);
+    VNode* feeder = column->AddLocalParameter(200, 40, nullptr, 0x1000, 0);
+    auto* fed = static_cast<QzParameterLocal*>(feeder->GetObject()->GetQzObject());
+    fed->SetType(original->GetInputParameter(0)->GetType());
+    VNode* tie =
+        Link(feeder, scriptNode, static_cast<VBehavior*>(setter->GetObject())->GetInputParameterPin(0), setter);
+    ASSERT_NE(tie, nullptr);
+
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+    for (VNode* n : {feeder, setter, tie}) view->GetSelection().AddToSelection(n, 1, 0);
+    ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
+    const int behaviors = script->GetSubBehaviorCount(), locals = script->GetLocalParameterCount();
+    PointAt(VPointF(300, 300));
+    Window()->SetPickedNode(scriptNode);
+    ASSERT_EQ(view->OnCommand(kScCmdPaste), 0);
+    ASSERT_EQ(script->GetSubBehaviorCount(), behaviors + 1);
+    ASSERT_EQ(script->GetLocalParameterCount(), locals + 1);
+    QzParameterLocal* pastedBox = script->GetLocalParameter(locals);
+    ASSERT_NE(pastedBox, fed);
+    EXPECT_EQ(script->GetSubBehavior(behaviors)->GetInputParameter(0)->GetDirectSource(), pastedBox);
+    EXPECT_EQ(original->GetInputParameter(0)->GetDirectSource(), fed);
+}
+
 // A script is held as it is, and not pasted into a graph.
 TEST_F(Editing, ACopiedScriptIsNotPastedIntoTheSchematic) {
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
