@@ -524,6 +524,29 @@ TEST_F(Undo, AShortcutToAParameterOfABoxSurvivesUndoOfAGestureInTheBox) {
     EXPECT_TRUE(stands()) << "after undo";
 }
 
+// The same with a shortcut in the script to the first output of a block
+// nested in the box: undone and redone, the shortcut still stands for the
+// block's output.
+TEST_F(Undo, AShortcutToAnOutputOfABlockInABoxSurvivesUndoOfAGestureInTheBox) {
+    ASSERT_NO_FATAL_FAILURE(NestedBoxes());
+    VNode* pin = static_cast<VBehavior*>(DrawnAt("Group/Mid/Deep")->GetObject())->GetOutputParameterPin(0);
+    ASSERT_NE(pin, nullptr);
+    ASSERT_NE(AddShortcutBox(scriptNode, pin, VPointF(800, 60)), nullptr);
+    Window()->Draw(nullptr, true, nullptr, false);
+    auto stands = [this] {
+        auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+        VNode* shortcut = column->GetShortcutCount() == 1 ? column->GetShortcutNode(0) : nullptr;
+        QzBehavior* deep = BehaviorOf(DrawnAt("Group/Mid/Deep"));
+        return shortcut && deep->GetOutputParameterCount() > 0 &&
+               static_cast<VParam*>(shortcut->GetObject())->GetSourceQzObject() == deep->GetOutputParameter(0);
+    };
+    ASSERT_TRUE(stands());
+    ExpectUndoneAndRedoneExactly([this] { DragSelected(DrawnAt("Group/Mid")); });
+    EXPECT_TRUE(stands()) << "after redo";
+    Ask(UINotify::Undo);
+    EXPECT_TRUE(stands()) << "after undo";
+}
+
 // The view with the program's own debugging tools, where breakpoints are
 // set.
 class UndoWithTools : public Undo {
