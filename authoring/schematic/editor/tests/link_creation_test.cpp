@@ -377,6 +377,8 @@ TEST_F(Links, TheRubberBandRunsFromTheLinksStartToTheCursorInItsStyle) {
         {"an output, after a control point", box, Box(box)->GetOutputIOPin(0), 1, 0, true, {120, -60}, false},
         {"a parameter output", setter, Box(setter)->GetOutputParameterPin(0), 1, 0, false, {160, 70}, true},
         {"a local parameter, the grid not snapping", scriptNode, local, 0, 0, false, {200, 60}, true},
+        // The style of the parameter links before is not kept.
+        {"an output after parameter links", box, Box(box)->GetOutputIOPin(0), 1, -half, false, {150, 90}, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
