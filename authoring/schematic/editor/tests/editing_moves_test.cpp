@@ -329,6 +329,27 @@ TEST_F(Moves, ABlockSettledInTheCaptionColumnComesOutToItsEdge) {
     EXPECT_EQ(scripts.GetAt(0), scriptNode);
 }
 
+// A box settled where its behavior's graph has no place for it goes back
+// to where the drag began.
+TEST_F(Moves, ABoxSettledOutsideItsBehaviorsGraphGoesBackToItsStart) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 300, 100, 300, 200);
+    VNode* box = static_cast<VBehaviorContainer*>(group->GetObject())->AddLocalParameter(0, 0, nullptr, 0x400, 0);
+    ASSERT_NE(box, nullptr);
+    box->SetAbsolutePosition(VPointF(340, 160));
+    Window()->Draw(nullptr, true, nullptr, false);
+    Select({box});
+    view->GetMoveSet().CollectMovingNodes(box);
+    view->GetMoveSet().BeginMove(box);
+    const VPointF start = box->GetAbsolutePosition();
+    box->Offset(VPointF(600, 300));
+    CUIKList scripts;
+    EXPECT_EQ(view->GetMoveSet().SettleMovedNode(box, group, 0, &scripts, nullptr), 1);
+    EXPECT_FLOAT_EQ(box->GetAbsolutePosition().x, start.x);
+    EXPECT_FLOAT_EQ(box->GetAbsolutePosition().y, start.y);
+    view->GetMoveSet().FreeMoveRecords(0);
+    view->GetMoveSet().ClearMovingNodes();
+}
+
 // A box dragged with the mouse onto the block its link feeds is pushed off
 // the block on the side it came from, at every pointer step and at the
 // release.
