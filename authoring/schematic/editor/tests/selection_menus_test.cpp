@@ -643,6 +643,7 @@ TEST_F(Selection, ClicksOnScriptsSelectRangesFromTheAnchor) {
         {"plain", {box}, nullptr, s[1], false, false, {s[1]}},
         {"shift down the column", {}, s[0], s[2], true, false, {s[0], s[1], s[2]}},
         {"shift up the column", {}, s[3], s[1], true, false, {s[1], s[2], s[3]}},
+        {"shift up to the column's first", {}, s[2], s[0], true, false, {s[0], s[1], s[2]}},
         {"shift on the anchor", {}, s[2], s[2], true, false, {s[2]}},
         {"shift and ctrl add", {box}, s[1], s[2], true, true, {box, s[1], s[2]}},
         {"ctrl adds", {s[0]}, nullptr, s[2], false, true, {s[0], s[2]}},
