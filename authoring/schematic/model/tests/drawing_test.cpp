@@ -189,13 +189,14 @@ TEST(VBehaviorIODraw, AnInputPinKeepsItsArrowFromLaterPainting) {
     pin->SetInput();
     pin->BuildShape(0);
     EXPECT_TRUE(pin->GetRect() == VRectF(15, 0, 23, 20));
-    node->SetPosition(VPointF(10, 10));
+    // Apart on the two axes, so that neither coordinate stands for the other.
+    node->SetPosition(VPointF(10, 6));
     Canvas c(120, 100);
     node->Draw(&c.dc, VPointF(0, 0), 2.0f);
     const COLORREF kPaint = 0x00FF00;
     c.dc.FillSolidRect(0, 0, 120, 100, kPaint);
-    // (2p.x + 34, 2p.y + 14, 2p.x + 42, 2p.y + 28) with p = (10, 10).
-    EXPECT_EQ(c.CountNot(kPaint, 54, 34, 62, 48), 8 * 14);
+    // (2p.x + 34, 2p.y + 14, 2p.x + 42, 2p.y + 28) with p = (10, 6).
+    EXPECT_EQ(c.CountNot(kPaint, 54, 26, 62, 40), 8 * 14);
     EXPECT_EQ(c.CountNot(kPaint, 0, 0, 120, 100), 8 * 14);
     // The stub follows the link count.
     pin->IncrementLinkCount();
