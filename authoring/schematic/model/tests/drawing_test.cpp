@@ -34,6 +34,14 @@ TEST(VGridDraw, LinesEveryUnitOnePixelRightOfTheirPlaceAndNoneWhenTooClose) {
     for (int x : {21, 41, 61, 81, 101}) EXPECT_EQ(c.At(x, 5), 0xC8C8C8u) << x;
     for (int y : {21, 41}) EXPECT_EQ(c.At(5, y), 0xC8C8C8u) << y;
     for (int x : {20, 22, 40, 42}) EXPECT_EQ(c.At(x, 5), kWhite) << x;
+    // The lines stop before the width given, though the context is wider:
+    // a line whose place is the width itself is not drawn.
+    {
+        Canvas wide(130, 60);
+        grid.Draw(&wide.dc, VPointF(0, 0), 1.0f, 120, 60);
+        EXPECT_EQ(wide.At(101, 5), 0xC8C8C8u);
+        EXPECT_EQ(wide.CountNot(kWhite, 120, 0, 130, 60), 0);
+    }
 
     c.Clear(kWhite);
     grid.Draw(&c.dc, VPointF(0, 0), 0.2f, 120, 60);
