@@ -413,6 +413,20 @@ TEST(BreakpointOrder, BehaviorsLinksParametersMessagesThenTheRestAndNullsLast) {
     }
 }
 
+// A label of two lines (a name holding a line feed) takes two rows; only
+// the first stands for the record.
+TEST_F(Debugger, ALabelOfTwoLinesTakesTwoRowsTheFirstCarryingTheRecord) {
+    Graph g;
+    Graph::Engine(g.boxes[0])->SetName("two\nlines");
+    ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
+    EXPECT_EQ(ListRows(), (std::vector<std::string>{"-----Behavior Breakpoints------------",
+                                                    "Breakpoint on behavior <two", "lines>"}));
+    CUIKEntityListCtrl* list = dialog.GetBreakpointsWindow()->GetListDialog()->GetList();
+    ASSERT_EQ(list->GetRowCount(), 3);
+    EXPECT_EQ(list->GetRow(1)->data, reinterpret_cast<std::uintptr_t>(dialog.GetBreakpoint(0)));
+    EXPECT_EQ(list->GetRow(2)->data, 0u);
+}
+
 TEST_F(Debugger, RedrawsFollowTheirFlagAndTheListFollowsTheTable) {
     Graph g;
     ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
