@@ -413,6 +413,20 @@ TEST(BreakpointOrder, BehaviorsLinksParametersMessagesThenTheRestAndNullsLast) {
     }
 }
 
+// A label of two lines (a name holding a line feed) takes two rows; only
+// the first stands for the record.
+TEST_F(Debugger, ALabelOfTwoLinesTakesTwoRowsTheFirstCarryingTheRecord) {
+    Graph g;
+    Graph::Engine(g.boxes[0])->SetName("two\nlines");
+    ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
+    EXPECT_EQ(ListRows(), (std::vector<std::string>{"-----Behavior Breakpoints------------",
+                                                    "Breakpoint on behavior <two", "lines>"}));
+    CUIKEntityListCtrl* list = dialog.GetBreakpointsWindow()->GetListDialog()->GetList();
+    ASSERT_EQ(list->GetRowCount(), 3);
+    EXPECT_EQ(list->GetRow(1)->data, reinterpret_cast<std::uintptr_t>(dialog.GetBreakpoint(0)));
+    EXPECT_EQ(list->GetRow(2)->data, 0u);
+}
+
 TEST_F(Debugger, RedrawsFollowTheirFlagAndTheListFollowsTheTable) {
     Graph g;
     ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
@@ -755,6 +769,13 @@ TEST_F(Debugger, AReachWhilePlayingPausesTheApplicationAndTheBlinkTicksEvery200M
         return periods;
     };
     EXPECT_EQ(blinkTimers(), std::vector<UINT>{200});
+    // The blink timer's tick reaches the blink; another timer's does not.
+    ASSERT_EQ(dialog.GetBlinkCounter(), 10);
+    ::SendMessage(dialog.GetSafeHwnd(), WM_TIMER, kBreakpointBlinkTimer, 0);
+    EXPECT_EQ(dialog.GetBlinkCounter(), 9);
+    EXPECT_EQ(dialog.GetIndicator(), kIndicatorLit);
+    ::SendMessage(dialog.GetSafeHwnd(), WM_TIMER, kBreakpointBlinkTimer + 1, 0);
+    EXPECT_EQ(dialog.GetBlinkCounter(), 9);
     while (dialog.GetBlinkCounter() > -1) dialog.OnBlinkTimer();
     EXPECT_TRUE(blinkTimers().empty());
 }
@@ -788,6 +809,11 @@ TEST_F(Debugger, APickNamesWhatIsUnderThePointer) {
     PickedElement schematic;
     ASSERT_TRUE(schematic.CreateEx(0, AfxRegisterWndClass(0), "Schematic", WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300},
                                    &main, 0));
+    // A hidden window above it answers another node: it is passed over.
+    PickedElement hidden;
+    ASSERT_TRUE(hidden.CreateEx(0, AfxRegisterWndClass(0), "Hidden", WS_CHILD, RECT{0, 0, 400, 300}, &main, 0));
+    hidden.node = g.boxes[0];
+    ::SetWindowPos(hidden.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     app.host.mainFrame = &main;
     POINT p{200, 150};
     ::ClientToScreen(schematic.GetSafeHwnd(), &p);
@@ -808,8 +834,10 @@ TEST_F(Debugger, APickNamesWhatIsUnderThePointer) {
     }
     schematic.node = g.boxes[1];
     ::SendMessage(dialog.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    EXPECT_EQ(dialog.GetBreakpointCount(), 1);
+    ASSERT_EQ(dialog.GetBreakpointCount(), 1);
+    EXPECT_EQ(dialog.GetBreakpoint(0)->elementId, g.boxes[1]->GetID());
     app.host.mainFrame = nullptr;
+    hidden.DestroyWindow();
     schematic.DestroyWindow();
     main.DestroyWindow();
 }

@@ -304,18 +304,29 @@ TEST_F(ParameterDialogs, APanelThatGrowsRestacksTheOthers) {
     BehaviorParametersDialog dialog;
     dialog.SetBehavior(behavior->GetID(), 0, 0);
     int before = -1, after = -1;
+    std::vector<int> widths;  // each panel's, stacked and restacked
     Run(
         [&](HWND) {
             RECT r;
             ::GetWindowRect(dialog.GetPanels()[1], &r);
             before = r.top;
+            for (HWND panel : dialog.GetPanels()) {
+                ::GetWindowRect(panel, &r);
+                widths.push_back(r.right - r.left);
+            }
             ::SendMessage(dialog.GetPanels()[0], kGrow, 0, 0);
             ::GetWindowRect(dialog.GetPanels()[1], &r);
             after = r.top;
+            for (HWND panel : dialog.GetPanels()) {
+                ::GetWindowRect(panel, &r);
+                widths.push_back(r.right - r.left);
+            }
         },
         IDCANCEL);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(after - before, 50);
+    // Stacking moves the panels and keeps their widths, the grown one's too.
+    EXPECT_EQ(widths, (std::vector<int>{150, 150, 200, 150}));
     for (const PanelLog& log : panels) EXPECT_EQ(log.messages, (std::vector<UINT>{1229, 1227, 1226}));
     QzDestroyObject(behavior);
 }

@@ -674,6 +674,12 @@ TEST(ParameterOperation, APickTakesTheOutputUnderTheMouseElseTheInput) {
     PickAnswer schematic;
     ASSERT_TRUE(schematic.CreateEx(0, AfxRegisterWndClass(0), "Schematic", WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300},
                                    &main, 0));
+    // A hidden window above it, which would answer an output each time:
+    // the pick passes over it.
+    PickAnswer hidden;
+    ASSERT_TRUE(hidden.CreateEx(0, AfxRegisterWndClass(0), "Hidden", WS_CHILD, RECT{0, 0, 400, 300}, &main, 0));
+    hidden.output = out->GetID();
+    ::SetWindowPos(hidden.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     hosttest::InstalledHost host(&app, nullptr);
     host.mainFrame = &main;
     struct Case {
@@ -723,6 +729,8 @@ TEST(ParameterOperation, APickTakesTheOutputUnderTheMouseElseTheInput) {
         EXPECT_EQ(listed, ListedFor(d.GetInput1Type(), d.GetInput2Type(), d.GetOutputType()));
     }
     EXPECT_NE(ListedFor(integer, real, real), ListedFor(integer, real, -1));
+    EXPECT_EQ(hidden.outputAsks, 0);
+    hidden.DestroyWindow();
     schematic.DestroyWindow();
     main.DestroyWindow();
     QzDestroyObject(out);

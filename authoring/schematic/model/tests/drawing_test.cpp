@@ -34,6 +34,14 @@ TEST(VGridDraw, LinesEveryUnitOnePixelRightOfTheirPlaceAndNoneWhenTooClose) {
     for (int x : {21, 41, 61, 81, 101}) EXPECT_EQ(c.At(x, 5), 0xC8C8C8u) << x;
     for (int y : {21, 41}) EXPECT_EQ(c.At(5, y), 0xC8C8C8u) << y;
     for (int x : {20, 22, 40, 42}) EXPECT_EQ(c.At(x, 5), kWhite) << x;
+    // The lines stop before the width given, though the context is wider:
+    // a line whose place is the width itself is not drawn.
+    {
+        Canvas wide(130, 60);
+        grid.Draw(&wide.dc, VPointF(0, 0), 1.0f, 120, 60);
+        EXPECT_EQ(wide.At(101, 5), 0xC8C8C8u);
+        EXPECT_EQ(wide.CountNot(kWhite, 120, 0, 130, 60), 0);
+    }
 
     c.Clear(kWhite);
     grid.Draw(&c.dc, VPointF(0, 0), 0.2f, 120, 60);
@@ -189,13 +197,14 @@ TEST(VBehaviorIODraw, AnInputPinKeepsItsArrowFromLaterPainting) {
     pin->SetInput();
     pin->BuildShape(0);
     EXPECT_TRUE(pin->GetRect() == VRectF(15, 0, 23, 20));
-    node->SetPosition(VPointF(10, 10));
+    // Apart on the two axes, so that neither coordinate stands for the other.
+    node->SetPosition(VPointF(10, 6));
     Canvas c(120, 100);
     node->Draw(&c.dc, VPointF(0, 0), 2.0f);
     const COLORREF kPaint = 0x00FF00;
     c.dc.FillSolidRect(0, 0, 120, 100, kPaint);
-    // (2p.x + 34, 2p.y + 14, 2p.x + 42, 2p.y + 28) with p = (10, 10).
-    EXPECT_EQ(c.CountNot(kPaint, 54, 34, 62, 48), 8 * 14);
+    // (2p.x + 34, 2p.y + 14, 2p.x + 42, 2p.y + 28) with p = (10, 6).
+    EXPECT_EQ(c.CountNot(kPaint, 54, 26, 62, 40), 8 * 14);
     EXPECT_EQ(c.CountNot(kPaint, 0, 0, 120, 100), 8 * 14);
     // The stub follows the link count.
     pin->IncrementLinkCount();

@@ -170,6 +170,80 @@ TEST(VGeometryChunk, OlderDisplayModesAreConverted) {
     }
 }
 
+// A script chunk of two graphs: the script, and an open box G inside it
+// whose input parameter cells are stored: the open layout's cell (2, 1)
+// and, where the version has one, the minimized layout's cell (0, 3).
+QzStateChunk* ScriptWithBoxCells(int version, QZ_ID script, QZ_ID box) {
+    bool old = version < 13;
+    auto id = [old](unsigned s, unsigned k) { return old ? 0xB0000000u + 0x10000u * s + k : 0x1000000u * s + k; };
+    QzStateChunk* c = CreateQzStateChunk(0x51);
+    c->StartWrite();
+    c->WriteIdentifier(old ? 0xB0000001u : 1u);
+    c->WriteInt(version);
+    c->WriteIdentifier(old ? 0xB0000002u : 2u);
+    c->WriteInt(2);
+    c->WriteIdentifier(id(7, 0));
+    for (int v : {1, 0}) c->WriteInt(v);
+    c->WriteObjectID(script);
+    c->WriteInt(0);
+    c->WriteFloat(0.0f);
+    c->WriteFloat(40.0f);
+    if (!old || version >= 7) {
+        c->WriteFloat(150.0f);
+        c->WriteFloat(20.0f);
+    }
+    if (!old && version >= 15) c->WriteFloat(200.0f);
+    c->WriteBitmap(nullptr, nullptr);
+    c->WriteIdentifier(id(1, 1));
+    for (int v : {2, 1}) c->WriteInt(v);
+    c->WriteObjectID(box);
+    c->WriteInt(0);
+    for (float f : {300.0f, 100.0f, 0.0f, 160.0f, 0.0f, 100.0f}) c->WriteFloat(f);
+    c->WriteBitmap(nullptr, nullptr);
+    c->WriteIdentifier(id(5, 1));
+    for (int v : {1, 2, 1}) c->WriteInt(v);
+    if (!old || version >= 6)
+        for (int v : {1, 0, 3}) c->WriteInt(v);
+    c->CloseChunk();
+    return c;
+}
+
+// A box's parameter cells are read in every version: the minimized layout's
+// list from version 6 on; before it the section holds the open list alone.
+TEST(VGeometryChunk, ABoxsParameterCellsAreReadInEveryVersion) {
+    App app;
+    struct Case {
+        int version;
+        int minimizedCells;
+    } cases[] = {{16, 1}, {14, 1}, {6, 1}, {5, 0}};
+    for (const Case& k : cases) {
+        Loader l;
+        QzBehavior* s = CreateQzBehavior("S");
+        s->UseGraph();
+        QzBehavior* g = CreateQzBehavior("G");
+        g->UseGraph();
+        g->CreateInputParameter("a", QZPARAM_INTEGER);
+        ASSERT_EQ(s->AddSubBehavior(g), 0);
+        s->SetInterfaceChunk(ScriptWithBoxCells(k.version, s->GetID(), g->GetID()));
+        VNode* top = nullptr;
+        l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &top);
+        VNode* node = GetNodeFromQzObject(g);
+        ASSERT_NE(node, nullptr) << k.version;
+        auto* box = static_cast<VBehavior*>(node->GetObject());
+        ASSERT_EQ(box->IsMinimized(), 0) << k.version;
+        CUIKList mini;
+        box->GetInParamPosMinimized(&mini);
+        ASSERT_EQ(mini.GetCount(), k.minimizedCells) << k.version;
+        if (k.minimizedCells) {
+            auto* p = static_cast<PinPosition*>(mini.GetAt(0));
+            EXPECT_EQ(p->column, 0) << k.version;
+            EXPECT_EQ(p->row, 3) << k.version;
+        }
+        l.m->ClearAll(1, 0);
+        QzDestroyObject(s);
+    }
+}
+
 // The shortcuts of a loaded graph are bound after the batch; a graph
 // deleted in between is reported, once.
 TEST(VGeometryChunk, ShortcutsOfAGraphDeletedBeforeTheirBindingAreReported) {

@@ -77,6 +77,9 @@ TEST(VParamIn, AnExportedPinOrOneWithAnIncomingLinkIsNotUnlinked) {
     box->AddChild(pinNode);
     EXPECT_TRUE(pin->IsUnlinked());
     EXPECT_TRUE(pin->CanAcceptLink());
+    CUIKList none;
+    EXPECT_FALSE(pin->IsLinked(&none));
+    EXPECT_EQ(none.GetCount(), 0);
 
     FakeLink* link = nullptr;
     VNode* linkNode = MakeLink(&link);

@@ -71,7 +71,11 @@ TEST(VParamOp, CreatingBuildsTheSquareWithNamedPins) {
     EXPECT_EQ(op->GetOutputPinOf(engine->GetOutParameter()), op->FindChildById(0x4000));
     EXPECT_EQ(op->GetInputParameterIndex(engine->GetInParameter1()), 0);
     EXPECT_EQ(op->GetInputParameterIndex(nullptr), -1);
+    EXPECT_EQ(op->GetInputPin(0), op->FindChildById(0x3000));
+    EXPECT_EQ(op->GetInputPin(1), op->FindChildById(0x3001));
     EXPECT_EQ(op->GetInputPin(2), nullptr);
+    // A pick on the body answers the operation.
+    EXPECT_EQ(op->FindChildById(VLID_MAINBOX)->GetObject()->GetQzObject(), engine);
     // Highlighting leaves the pins' colours alone.
     op->SetHighlight(true);
     EXPECT_TRUE(op->FindChildById(3)->GetObject()->IsHighlighted());

@@ -324,6 +324,12 @@ TEST(VParam, MarksTakeTheirPictureSizeColourAndPlace) {
     // other source picture.
     VNode* loose = MakePin<VParamOut>(0x4000, result);
     EXPECT_EQ(static_cast<VBitmapShape*>(PinOf(loose)->AddSourceMark()->GetObject())->GetResourceId(), 49);
+    // A pin marked before it is placed in the operation takes the other
+    // picture when it is marked again there: the mark is updated.
+    VNode* placed = MakePin<VParamOut>(0x4001, result);
+    EXPECT_EQ(static_cast<VBitmapShape*>(PinOf(placed)->AddSourceMark()->GetObject())->GetResourceId(), 49);
+    op->AddChild(placed);
+    EXPECT_EQ(static_cast<VBitmapShape*>(PinOf(placed)->AddSourceMark()->GetObject())->GetResourceId(), 51);
 
     // A shortcut of the operation's result: the operation owns its source,
     // and an operation's shortcut index is 0.

@@ -12,6 +12,29 @@
 using vtest::App;
 using vtest::Canvas;
 
+// The schematic's kept fonts are made as asked: each of weight, italic and
+// underline where it belongs, and the same font answered again.
+TEST(VSchematicFont, KeptFontsAreMadeAsAsked) {
+    App app;
+    struct Case {
+        int weight;
+        BYTE italic, underline;
+    } cases[] = {{FW_NORMAL, 0, 0}, {FW_BOLD, 0, 0}, {FW_NORMAL, 1, 0}, {FW_NORMAL, 0, 1}};
+    for (const Case& k : cases) {
+        CFont spare;
+        CFont* font = VSchematicFont(-13, k.weight, k.italic, k.underline, "Arial", spare);
+        ASSERT_NE(font, nullptr) << k.weight;
+        LOGFONT lf{};
+        ASSERT_NE(font->GetLogFont(&lf), 0);
+        EXPECT_EQ(lf.lfHeight, -13);
+        EXPECT_EQ(lf.lfWeight, k.weight) << k.weight << " " << int(k.italic);
+        EXPECT_EQ(lf.lfItalic, k.italic) << k.weight << " " << int(k.italic);
+        EXPECT_EQ(lf.lfUnderline, k.underline) << k.weight << " " << int(k.underline);
+        CFont again;
+        EXPECT_EQ(VSchematicFont(-13, k.weight, k.italic, k.underline, "Arial", again), font);
+    }
+}
+
 TEST(VText, MeasuresWithoutAnyDeviceContextFromTheFontHeight) {
     App app;
     ASSERT_EQ(GetHost()->GetMainFrameWnd(), nullptr);
