@@ -382,6 +382,24 @@ TEST_F(AppStartup, TheMainFrameCoversTheScreen) {
               (std::vector<LONG>{0, 0, 500, 300}));
 }
 
+TEST_F(AppStartup, TheSplashIsCentredOnTheFrameThenMade400By400FromItsCorner) {
+    ASSERT_TRUE(Start());
+    CWnd* frame = theApp.GetMainFrame();
+    // Made as its template gives it: centred on the frame.
+    SplashDialog centred(frame);
+    ASSERT_TRUE(centred.CDialog::Create(kUIKSplashDialog, frame));
+    CRect template_;
+    centred.GetWindowRect(&template_);
+    ASSERT_NE(template_.Size(), CSize(400, 400)) << "the template's own size would hide a move";
+    SplashDialog splash(frame);
+    ASSERT_TRUE(splash.Show());
+    EXPECT_TRUE(splash.IsWindowVisible());
+    CRect shown;
+    splash.GetWindowRect(&shown);
+    EXPECT_EQ(shown.TopLeft(), template_.TopLeft());
+    EXPECT_EQ(shown.Size(), CSize(400, 400));
+}
+
 TEST_F(AppStartup, TheMenuKeyOnTheFrameOpensTheBarsMenus) {
     ASSERT_TRUE(Start());
     HWND bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar()->GetSafeHwnd();
