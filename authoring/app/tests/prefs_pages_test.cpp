@@ -522,6 +522,27 @@ TEST_F(PrefsTest, TheEnginePageShowsTheVersionAndTheChosenRenderEnginesTexts) {
     }
 }
 
+TEST_F(PrefsTest, TheEnginePagesControlsLieWhereTheyAreDrawn) {
+    struct Case {
+        UINT id;
+        RECT rect;
+    };
+    const int T = 18;
+    const Case cases[] = {
+        {132, {220, T + 55, 320, T + 65}}, {139, {46, T + 177, 58, T + 189}},   {140, {186, T + 177, 198, T + 189}},
+        {141, {46, T + 197, 58, T + 209}}, {161, {270, T + 192, 300, T + 203}}, {165, {310, T + 215, 450, T + 227}},
+        {142, {46, T + 217, 58, T + 229}}, {166, {405, T + 238, 450, T + 253}}, {167, {300, T + 253, 460, T + 272}}};
+    ASSERT_NE(Open(4), nullptr);
+    for (const Case& c : cases) {
+        CUIKGraphicItem* item = W()->GetGraphicItem(c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        const RECT& r = item->GetRect();
+        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+                  (std::vector<LONG>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
+            << c.id;
+    }
+}
+
 TEST_F(PrefsTest, EngineOptionsGoToTheEngineAtOnce) {
     QzSetFileWriteMode(1);
     QzSetCompressionLevel(5);
