@@ -127,6 +127,20 @@ TEST_F(AppDebug, LeavingDebugModeHalfWayFinishesTheFrameAndLeavesTheEnginePaused
     EXPECT_EQ(listener.texts, std::vector<std::string>{"Debug - Stop, QZ frame completed"});
 }
 
+TEST_F(AppDebug, LeavingDebugModeHalfWayRunsEveryBlockLeftInTheFrame) {
+    gStayFrames = 1000;
+    AddObject("o1", true);
+    AddObject("o2", true);
+    ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
+    // The first frame enters the scripts; their blocks run from the next.
+    ASSERT_EQ(theCUIKApp.Step(), 1);
+    const int before = gStayFrames;
+    theCUIKApp.DebugStepFrame();
+    ASSERT_NE(theCUIKApp.IsDebugFrameInProgress(), 0);
+    EXPECT_EQ(theCUIKApp.DebugStop(), 1);
+    EXPECT_EQ(gStayFrames, before - 2) << "both blocks ran once";
+}
+
 TEST_F(AppDebug, WithoutALockEachDebugStepFrameTakesOneBehaviorStep) {
     gStayFrames = 1000;
     AddObject("o", true);
@@ -234,6 +248,7 @@ TEST_F(AppDebug, StepsWithALockedScriptStopOnlyInsideIt) {
     AddObject("first", true);
     QzBehavior* script = AddObject("second", true)->GetScript(0);
     theCUIKApp.SetDebugLockedScript(script->GetID());
+    const std::vector<std::string> before = LogRows();
     ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
     int inside = 0;
     for (int call = 0; call < 12; ++call) {
@@ -244,6 +259,9 @@ TEST_F(AppDebug, StepsWithALockedScriptStopOnlyInsideIt) {
         EXPECT_EQ(QzGetDebugContext()->currentScript, script) << "call " << call;
     }
     EXPECT_GT(inside, 0);
+    // Active all along, the locked script is never said to be inactive.
+    EXPECT_EQ(theCUIKApp.IsLockedContextInactive(), 0);
+    EXPECT_EQ(LogRows(), before);
 }
 
 TEST_F(AppDebug, StepsToALockedObjectThatNeverRunsStopAtTheBound) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzEngine.h"
@@ -361,6 +362,60 @@ TEST_F(AppStartup, TheMainFrameCoversTheScreen) {
     ASSERT_EQ(theApp.GetMainFrameRect(&frame), 1);
     EXPECT_EQ(frame.right - frame.left, screenWidth);
     EXPECT_EQ(frame.bottom - frame.top, screenHeight);
+    // Shown, it is painted whole before the start-up returns.
+    EXPECT_FALSE(::GetUpdateRect(theApp.GetMainFrame()->GetSafeHwnd(), nullptr, FALSE));
+    // The other accessors answer from where the frame now is.
+    ::MoveWindow(theApp.GetMainFrame()->GetSafeHwnd(), 30, 40, 500, 300, FALSE);
+    POINT topLeft{};
+    EXPECT_EQ(theApp.GetMainFrameTopLeft(nullptr), 0);
+    ASSERT_EQ(theApp.GetMainFrameTopLeft(&topLeft), 1);
+    EXPECT_EQ(topLeft.x, 30);
+    EXPECT_EQ(topLeft.y, 40);
+    EXPECT_EQ(theApp.GetMainFrameSize(&width, nullptr), 0);
+    ASSERT_EQ(theApp.GetMainFrameSize(&width, &height), 1);
+    EXPECT_EQ(width, 500);
+    EXPECT_EQ(height, 300);
+    RECT client{};
+    EXPECT_EQ(theApp.GetMainFrameClientRect(nullptr), 0);
+    ASSERT_EQ(theApp.GetMainFrameClientRect(&client), 1);
+    EXPECT_EQ((std::vector<LONG>{client.left, client.top, client.right, client.bottom}),
+              (std::vector<LONG>{0, 0, 500, 300}));
+}
+
+TEST_F(AppStartup, TheSplashIsCentredOnTheFrameThenMade400By400FromItsCorner) {
+    ASSERT_TRUE(Start());
+    CWnd* frame = theApp.GetMainFrame();
+    // Made as its template gives it: centred on the frame.
+    SplashDialog centred(frame);
+    ASSERT_TRUE(centred.CDialog::Create(kUIKSplashDialog, frame));
+    CRect template_;
+    centred.GetWindowRect(&template_);
+    ASSERT_NE(template_.Size(), CSize(400, 400)) << "the template's own size would hide a move";
+    SplashDialog splash(frame);
+    ASSERT_TRUE(splash.Show());
+    EXPECT_TRUE(splash.IsWindowVisible());
+    CRect shown;
+    splash.GetWindowRect(&shown);
+    EXPECT_EQ(shown.TopLeft(), template_.TopLeft());
+    EXPECT_EQ(shown.Size(), CSize(400, 400));
+}
+
+TEST_F(AppStartup, TheMenuKeyOnTheFrameOpensTheBarsMenus) {
+    ASSERT_TRUE(Start());
+    HWND bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar()->GetSafeHwnd();
+    // The menus shown, each with the window they report to.
+    std::vector<std::pair<std::string, HWND>> shown;
+    WinSetModalScript([&shown](const WinModalState& s) -> BOOL {
+        char name[64] = {};
+        ::GetClassName(s.window, name, sizeof name);
+        if (s.kind == WinModalKind::Menu) shown.emplace_back(name, s.owner);
+        return FALSE;
+    });
+    // Alt+F as the frame hears it: the frame has no menu of its own.
+    theApp.GetMainFrame()->SendMessage(WM_SYSCOMMAND, SC_KEYMENU, 'f');
+    WinSetModalScript({});
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), std::make_pair(std::string("#32768"), bar));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // than the colour table), the details tree, and the profiling hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -411,7 +413,40 @@ TEST_F(ProfilerTest, TheTreeListsTheBehavioralObjectsSlowestFirstAndOpensThem) {
     EXPECT_EQ(prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&cd)), CDRF_NEWFONT);
     cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
     EXPECT_EQ(prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&cd)), CDRF_DODEFAULT);
+    // Beside the top item B (3 ms, depth 1) the times column shows " 3.000 ms":
+    // the pixels of that text drawn on its band in the tree's font.
+    HTREEITEM b = tree.GetRootItem();
+    ASSERT_STREQ(tree.GetItemText(b), "B");
+    cd.nmcd.uItemState = 0;
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(b);
+    cd.nmcd.lItemlParam = static_cast<LPARAM>(tree.GetItemData(b));
+    prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&cd));
     tree.ReleaseDC(dc);
+    CWnd* times = Item(IDC_PROF_TIMES);
+    CRect band;
+    ASSERT_TRUE(tree.GetItemRect(b, &band, FALSE));
+    tree.MapWindowPoints(times, &band);
+    band = CRect(0, band.top, ClientWidth(times), band.bottom);
+    auto bandPixels = [&] {
+        std::vector<COLORREF> out;
+        CDC* tdc = times->GetDC();
+        for (int y = band.top; y < band.bottom; ++y)
+            for (int x = band.left; x < band.right; ++x) out.push_back(tdc->GetPixel(x, y));
+        times->ReleaseDC(tdc);
+        return out;
+    };
+    const std::vector<COLORREF> drawn = bandPixels();
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), GetUIColor(1)), static_cast<std::ptrdiff_t>(drawn.size()));
+    CDC* tdc = times->GetDC();
+    CFont* old = tdc->SelectObject(GetUIFont(0));
+    tdc->SetTextColor(GetUIColor(7));
+    tdc->SetBkColor(GetUIColor(1));
+    tdc->FillSolidRect(&band, GetUIColor(1));
+    tdc->TextOut(band.left, band.top, CString(" 3.000 ms"));
+    tdc->SelectObject(old);
+    times->ReleaseDC(tdc);
+    EXPECT_EQ(drawn, bandPixels());
 
     // A double click on an object's label asks for its script view.
     uiktest::Recorder heard;

@@ -97,6 +97,12 @@ TEST_F(PrefsTest, RenderTypesAndShowBoxesChangeTheEditorAndRedrawItsViews) {
     ClickItem(20);
     EXPECT_EQ(editor.settings.showCurvesPlayerMode, playerCurves ? 0 : 1);
     EXPECT_EQ(editor.log, (std::vector<std::string>{"Curves 1", "Curves 1"}));
+    // A setting changed behind the open page: the next click shows the tick
+    // by what the setting then holds, not by what the box showed.
+    editor.settings.showFramesAuthorMode = 0;
+    ClickItem(13);
+    EXPECT_EQ(editor.settings.showFramesAuthorMode, 1);
+    EXPECT_TRUE(Ticked(13));
     Type(40, "0.25");
     EXPECT_FLOAT_EQ(editor.Float(3), 0.25f);
     Choose(37, "Linear");
@@ -108,6 +114,42 @@ TEST_F(PrefsTest, RenderTypesAndShowBoxesChangeTheEditorAndRedrawItsViews) {
     SelectPage(1);
     SelectPage(0);
     EXPECT_EQ(Combo(6)->GetCurSel(), -1);
+}
+
+TEST_F(PrefsTest, TheEnvironmentLinesLieWhereTheyAreDrawn) {
+    struct Case {
+        const char* name;
+        RECT rect;
+    };
+    const int T = 18;
+    const Case cases[] = {{"Environment", {340, T + 33, 460, T + 48}},
+                          {"Environment Background", {330, T + 50, 620, T + 285}},
+                          {"Ambient Color", {380, T + 60, 500, T + 80}},
+                          {"Ambient Line", {400, T + 90, 550, T + 91}},
+                          {"Fog Settings", {340, T + 100, 600, T + 120}},
+                          {"Type:", {340, T + 125, 410, T + 145}},
+                          {"Fog Type Combo", {410, T + 125, 520, T + 135}},
+                          {"Fog Start:", {340, T + 145, 410, T + 165}},
+                          {"Fog Start EditBox", {410, T + 146, 480, T + 159}},
+                          {"Fog Start Slider", {490, T + 145, 590, T + 165}},
+                          {"Fog End:", {340, T + 165, 410, T + 185}},
+                          {"Fog End EditBox", {410, T + 166, 480, T + 179}},
+                          {"Fog End Slider", {490, T + 165, 590, T + 185}},
+                          {"Fog Density:", {340, T + 185, 410, T + 205}},
+                          {"Fog Density EditBox", {410, T + 186, 480, T + 199}},
+                          {"Fog Density Slider", {490, T + 185, 590, T + 205}},
+                          {"Fog Color", {380, T + 215, 500, T + 235}},
+                          {"Fog Line", {400, T + 245, 550, T + 246}},
+                          {"Background Color", {380, T + 255, 500, T + 275}}};
+    ASSERT_NE(Open(0), nullptr);
+    for (const Case& c : cases) {
+        CUIKGraphicItem* item = W()->GetGraphicItem(CUIKString(c.name));
+        ASSERT_NE(item, nullptr) << c.name;
+        const RECT& r = item->GetRect();
+        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+                  (std::vector<LONG>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
+            << c.name;
+    }
 }
 
 TEST_F(PrefsTest, ChangingTheDriverKeepsTheModesSizeAndPrefersItsDepth) {
@@ -477,6 +519,27 @@ TEST_F(PrefsTest, TheEnginePageShowsTheVersionAndTheChosenRenderEnginesTexts) {
     for (const auto& s : shown) {
         W()->GetGraphicItemText(s.id, &text);
         EXPECT_EQ(text, CUIKString(s.text)) << s.id;
+    }
+}
+
+TEST_F(PrefsTest, TheEnginePagesControlsLieWhereTheyAreDrawn) {
+    struct Case {
+        UINT id;
+        RECT rect;
+    };
+    const int T = 18;
+    const Case cases[] = {
+        {132, {220, T + 55, 320, T + 65}}, {139, {46, T + 177, 58, T + 189}},   {140, {186, T + 177, 198, T + 189}},
+        {141, {46, T + 197, 58, T + 209}}, {161, {270, T + 192, 300, T + 203}}, {165, {310, T + 215, 450, T + 227}},
+        {142, {46, T + 217, 58, T + 229}}, {166, {405, T + 238, 450, T + 253}}, {167, {300, T + 253, 460, T + 272}}};
+    ASSERT_NE(Open(4), nullptr);
+    for (const Case& c : cases) {
+        CUIKGraphicItem* item = W()->GetGraphicItem(c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        const RECT& r = item->GetRect();
+        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+                  (std::vector<LONG>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
+            << c.id;
     }
 }
 
