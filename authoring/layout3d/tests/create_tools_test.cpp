@@ -2,6 +2,7 @@
 // dialog answered by the window system's modal script: names by the
 // numbering rule, the helper mark, targets, places in front of the view's
 // camera, and the setup editors they open.
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -115,6 +116,8 @@ TEST_F(Create, ACameraWithTargetTakesOverTheView) {
     EXPECT_EQ(made->heard, 2);
     EXPECT_EQ(shown->heard, 1);
     EXPECT_EQ(host.setupName, "CameraEditor");
+    EXPECT_EQ(host.setupClasses, (std::array<std::uint32_t, 2>{0xC0000071u, 0xC0000072u}));
+    EXPECT_EQ(host.setupSecond, target->GetID());
     EXPECT_EQ(host.printed.back(), "0:Target Camera 'Camera0000' created.");
     EXPECT_EQ(editor->m_currentTool, 0);
 }
@@ -235,7 +238,9 @@ TEST_F(Create, CurvesAndFramesLieByTheViewersProjection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.made);
         viewer->SetProjectionType(c.projection);
+        view->m_invalidated = 0;
         Run(c.tool, c.button);
+        EXPECT_EQ(view->RenderIfNeeded(), 1) << "what is made is drawn at once";
         // The one-shot tool lets go of its button when it is done.
         EXPECT_EQ(view->GetButton(c.button)->GetCheck(), 0);
         EXPECT_EQ(editor->m_currentTool, 0);

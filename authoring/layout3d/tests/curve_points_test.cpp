@@ -112,6 +112,11 @@ TEST_F(CurvePoints, EditingWithTheXAxisMovesXOnly) {
     EXPECT_EQ(host.action, "Edit curve points");
     editor->m_picked3dEntityId = point->GetID();
     editor->m_pickResult = QzPICKRESULT{};
+    // Over the point, neither the mouse alone nor a right press drags it.
+    for (int buttons : {0, 2}) {
+        Click(buttons, 160, 120);
+        EXPECT_EQ(host.action, "Edit curve points") << buttons;
+    }
     Click(1, 160, 120);
     EXPECT_EQ(host.action, "Moving curve points");
     editor->m_mouseX = 192;
@@ -129,6 +134,7 @@ TEST_F(CurvePoints, EditingWithTheXAxisMovesXOnly) {
     Pass();
     EXPECT_NEAR(Pos(point).x, start.x, 1e-4);
     EXPECT_EQ(host.modified, 0);
+    EXPECT_EQ(host.action, "Edit curve points");
     // A move let go of is kept.
     Click(1, 160, 120);
     editor->m_mouseDeltaX = -32;
@@ -136,6 +142,7 @@ TEST_F(CurvePoints, EditingWithTheXAxisMovesXOnly) {
     editor->m_mouseButtons = 0;
     Pass();
     EXPECT_EQ(host.modified, 1);
+    EXPECT_EQ(host.action, "Edit curve points");
 }
 
 // A click on the curve between its second and third points inserts a point

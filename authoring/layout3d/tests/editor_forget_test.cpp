@@ -115,6 +115,9 @@ TEST_F(Forget, EachKindLeavesTheHelperListsOfItsKind) {
     QzCurve* curve = Add(CreateQzCurve("Path"));
     QzCurvePoint* point = Add(CreateQzCurvePoint("Path Point"));
     curve->AddControlPoint(point);
+    QzCurve* road = Add(CreateQzCurve("Road"));
+    QzCurvePoint* stop = Add(CreateQzCurvePoint("Road Point"));
+    road->AddControlPoint(stop);
     struct Case {
         QzObject* object;
         std::vector<std::pair<QzObjectArray*, QzObject*>> held;  // list, entry that must leave it
@@ -126,6 +129,7 @@ TEST_F(Forget, EachKindLeavesTheHelperListsOfItsKind) {
         {frame, {{editor->m_frames, frame}, {editor->m_framesShownInPlay, frame}}},
         {curve,
          {{editor->m_curves, curve}, {editor->m_curvesShownInPlay, curve}, {editor->m_currentCurvePoints, point}}},
+        {stop, {{editor->m_currentCurvePoints, stop}}},
     };
     for (const Case& c : cases)
         for (const auto& [list, entry] : c.held) list->InsertRear(entry);
@@ -275,6 +279,43 @@ TEST_F(Forget, TheSetAfterAForgottenSelectionSetTakesItsPlace) {
     EXPECT_EQ(groups->GetCount(), 0);
     EXPECT_STREQ(static_cast<const char*>(groups->GetEditText()), "");
     EXPECT_EQ(editor->m_selectionGroupId, static_cast<QZ_ID>(-1));
+}
+
+// After a deletion the selected set gone hands the choice to the set
+// before it, whose 3D entities become the selection; a set gone before the
+// chosen one leaves the choice on it.
+TEST_F(Forget, AfterADeletionTheSetBeforeTheChosenOneTakesItsPlace) {
+    const char* names[] = {"First", "Gone", "Middle", "Last"};
+    QzGroup* sets[4];
+    Qz3dEntity* members[4];
+    for (int i = 0; i < 4; ++i) {
+        members[i] = Cube(names[i], 1, WyVector(3.0f * static_cast<float>(i), 0, 0));
+        sets[i] = Add(CreateQzGroup(names[i]));
+        sets[i]->AddObject(members[i]);
+    }
+    QzObjectArray* made = ArrayOf({sets[0], sets[1], sets[2], sets[3]});
+    CUIKNotification created(0, nullptr, made);
+    editor->HandleNotification(&created);
+    CUIKComboBox* groups = view->GetComboBox(kLayoutGroupList);
+    ASSERT_NE(groups, nullptr);
+    ASSERT_EQ(groups->GetCount(), 4);
+    struct Case {
+        int chosen, deleted;  // entries at the time
+        int left, chosenAfter, setAfter;
+    };
+    // "Gone" chosen and deleted: "First" before it; then "Middle" chosen
+    // and "First" deleted: "Middle" stays chosen, one entry up.
+    for (const Case& c : {Case{1, 1, 3, 0, 0}, Case{1, 0, 2, 0, 2}}) {
+        SCOPED_TRACE(c.deleted);
+        groups->SetCurSel(c.chosen);
+        QzDestroyObject(QzGetObject(static_cast<QZ_ID>(groups->GetItemData(c.deleted))));
+        editor->ForgetDeletedObjects();
+        ASSERT_EQ(groups->GetCount(), c.left);
+        EXPECT_EQ(groups->GetCurSel(), c.chosenAfter);
+        EXPECT_EQ(editor->m_selectionGroupId, sets[c.setAfter]->GetID());
+        ASSERT_EQ(editor->m_selection->GetCount(), 1);
+        EXPECT_EQ(editor->m_selection->Seek(0), members[c.setAfter]);
+    }
 }
 
 // Objects deleted without the editor hearing of each: after a deletion the

@@ -102,6 +102,9 @@ TEST_F(Settings, AFreshProfileGivesTheDefaults) {
     EXPECT_EQ(argb, 0xFF808080u);
     editor->GetRenderSetting(6, &argb);
     EXPECT_EQ(argb & 0xFFFFFF, 0x0F0F0Fu);
+    // Saved straight back, a key no view shows keeps its default too.
+    ASSERT_EQ(editor->SaveSettings(), 1);
+    EXPECT_EQ(Int("Show Descriptions"), 1);
 }
 
 TEST_F(Settings, EveryKeyIsWrittenAndReadBack) {

@@ -165,6 +165,31 @@ TEST_F(View, ANewFrameOwnsTheContextMenuAndTheLockButtonFollowsTheLock) {
     }
 }
 
+// Redraw paints the panel again at once, over whatever covered it: the
+// tool box, the toolbar and the render window's frame.
+TEST_F(View, RedrawPaintsThePanelAgainAtOnce) {
+    NewFrame(640, 480);
+    HWND frame = view->GetWindow()->GetWnd()->GetSafeHwnd();
+    ::UpdateWindow(frame);
+    HDC dc = ::GetDC(frame);
+    ASSERT_NE(dc, nullptr);
+    const COLORREF kCover = RGB(255, 0, 255);
+    const POINT points[] = {{40, 200}, {300, 10}, {10, 30}};
+    COLORREF drawn[3];
+    for (int i = 0; i < 3; ++i) {
+        drawn[i] = ::GetPixel(dc, points[i].x, points[i].y);
+        EXPECT_NE(drawn[i], kCover) << i;
+    }
+    RECT all;
+    ::GetClientRect(frame, &all);
+    HBRUSH cover = ::CreateSolidBrush(kCover);
+    ::FillRect(dc, &all, cover);
+    ::DeleteObject(cover);
+    view->Redraw();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(::GetPixel(dc, points[i].x, points[i].y), drawn[i]) << i;
+    ::ReleaseDC(frame, dc);
+}
+
 TEST_F(View, ResizeToSameSizeDoesNotRedraw) {
     view->Redraw();
     view->m_invalidated = 0;
@@ -198,6 +223,10 @@ TEST_F(View, RenderRequestsByModeAndWhatIsPending) {
 
 TEST_F(View, MoveToolCursorTable) {
     Qz3dEntity* cube = SceneCube("Cube");
+    // An object picked and deleted since leaves its id behind.
+    Qz3dEntity* deleted = Cube("Deleted", 1, WyVector(0, 0, 0));
+    const QZ_ID gone = deleted->GetID();
+    QzDestroyObject(deleted);
     editor->m_currentTool = kToolMove;
     editor->m_mouseWindow = view->GetRenderWindow();
     struct Case {
@@ -206,8 +235,8 @@ TEST_F(View, MoveToolCursorTable) {
         int selected;
         int cursor;
     };
-    for (const Case& c :
-         {Case{1, 0, 0, 332}, Case{0, cube->GetID(), 1, 332}, Case{0, cube->GetID(), 0, 331}, Case{0, 0, 0, 104}}) {
+    for (const Case& c : {Case{1, 0, 0, 332}, Case{0, cube->GetID(), 1, 332}, Case{0, cube->GetID(), 0, 331},
+                          Case{0, 0, 0, 104}, Case{0, gone, 0, 104}}) {
         editor->m_mouseButtons = c.buttons;
         editor->m_picked3dEntityId = c.picked;
         editor->m_picked3dEntitySelected = c.selected;
