@@ -157,6 +157,24 @@ TEST_F(MeshSetupTest, TheChannelListLiesOnThePageUnderItsLabel) {
     ::ScreenToClient(page, &corner);
     EXPECT_EQ(corner.x, 225);
     EXPECT_EQ(corner.y, 150);
+    // Framed by a one-pixel border round its rows.
+    RECT inside{0, 0, 0, 0};
+    ::GetClientRect(own, &inside);
+    EXPECT_EQ(inside.right, r.right - r.left - 2);
+    EXPECT_EQ(inside.bottom, r.bottom - r.top - 2);
+}
+
+// Closing the view closes its page and the page's parent: their windows are
+// gone.
+TEST_F(MeshSetupTest, ClosingTheViewClosesItsPage) {
+    auto [e, v] = OpenMesh(BoxMesh("Box"));
+    ASSERT_NE(v->GetPageWindow(), nullptr);
+    const HWND page = v->GetPageWindow()->GetWnd()->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindow(page));
+    v->CloseView();
+    WinPumpMessages();
+    EXPECT_FALSE(::IsWindow(page));
+    EXPECT_EQ(v->GetPageWindow(), nullptr);
 }
 
 TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
@@ -277,7 +295,7 @@ TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {
         int source, dest;
         const char* text;
     };
-    const Case cases[] = {{2, 5, 6, 3, "InvSrcAlpha"}, {3, 12, 6, 13, "BothInvSrcAlpha"}};
+    const Case cases[] = {{2, 5, 6, 3, "InvSrcAlpha"}, {3, 12, 6, 13, "BothInvSrcAlpha"}, {2, 0, 1, 13, "Zero"}};
     for (const Case& c : cases) {
         CursorOn(list, list->GetRow(0), c.column);
         EXPECT_EQ(Notify(v, kMeshChannelList, NM_DBLCLK), 1);
@@ -419,6 +437,13 @@ TEST_F(MeshSetupTest, UsageListsAndDeletionsInEveryOpenSetup) {
     app.center->SendNotification(10, nullptr, IdData(faces->GetID()));
     auto* used = dynamic_cast<CUIKListCtrl*>(v1->GetPageWindow()->GetControl(kMeshMaterialsUsed));
     EXPECT_EQ(Items(used), std::vector<std::string>{"Renamed (Material)"});
+    // A material of the faces alone, first under "Materials Used", is dropped
+    // from it when deleted.
+    const QZ_ID facesId = faces->GetID();
+    app.center->SendNotification(7, nullptr, IdData(facesId));
+    EXPECT_EQ(e1->GetPendingMaterialId(), facesId);
+    app.center->SendNotification(21, nullptr, IdData(facesId));
+    EXPECT_EQ(Items(used), std::vector<std::string>{});
 }
 
 // The menu a right click shows, read after it closes choosing nothing.
