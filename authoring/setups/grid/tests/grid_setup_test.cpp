@@ -241,6 +241,35 @@ TEST_F(GridSetupTest, HoverTextsCountRowsFromTheBottomAndClearOutside) {
     EXPECT_FALSE(framed(x0)) << "leaving draws no new rectangle";
     for (int i : {0, 1, 2}) EXPECT_EQ(std::string(v->GetInfoText(i)), "#       ") << i;
     EXPECT_EQ(squares->IsInside(), 0);
+    // With no layer selected, Value reads the grid's first layer.
+    int five = 5;
+    g->GetLayer(1)->SetValue(0, 9, &five);
+    panel->GetLayerList()->ClearSelection(FALSE, FALSE);
+    MouseOnSquares(panel, WM_MOUSEMOVE, 0, x, top);
+    EXPECT_EQ(std::string(v->GetInfoText(2)), "5      ");
+}
+
+// The toolbar's close button and texts stand in their places on the view's
+// window.
+TEST_F(GridSetupTest, TheToolbarPlacesItsButtonAndTexts) {
+    GridSetupView* v = OpenView();
+    CUIKWindow* w = v->GetWindow();
+    RECT c{0, 0, 0, 0};
+    w->GetWnd()->GetClientRect(&c);
+    CUIKGraphicItem* close = w->GetGraphicItem(kIdGridClose);
+    ASSERT_NE(close, nullptr);
+    const RECT& r = close->GetRect();
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.right - 25, 4, c.right - 9, 17}));
+    const HWND view = w->GetWnd()->GetSafeHwnd();
+    const HWND label = ::FindWindowEx(view, nullptr, nullptr, "X :");
+    ASSERT_NE(label, nullptr) << "a child of the view's window";
+    RECT placed{0, 0, 0, 0};
+    ::GetWindowRect(label, &placed);
+    POINT at{placed.left, placed.top};
+    ::ScreenToClient(view, &at);
+    EXPECT_EQ(at.x, 300);
+    EXPECT_EQ(at.y, 3);
 }
 
 TEST_F(GridSetupTest, ANewCompositionWithoutGridsShowsNoGrid) {
