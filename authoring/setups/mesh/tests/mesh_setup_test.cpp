@@ -91,6 +91,15 @@ protected:
         }
         return rows;
     }
+    // What the window shows, every third pixel of its client area.
+    static std::vector<std::uint32_t> Shown(CWnd* window) {
+        RECT c{0, 0, 0, 0};
+        window->GetClientRect(&c);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < c.bottom; y += 3)
+            for (int x = 0; x < c.right; x += 3) pixels.push_back(Pixel(window, x, y));
+        return pixels;
+    }
     static std::vector<std::string> Items(CUIKListCtrl* list) {
         std::vector<std::string> items;
         for (int i = 0; list && i < list->GetItemCount(); ++i) {
@@ -236,6 +245,7 @@ TEST_F(MeshSetupTest, ADroppedMaterialMakesOneRowAndANinthNone) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetRowCount(), 0);
     QzMaterial* gloss = Material("Gloss");
+    mesh->SetVertexTextureCoordinates(1, 0.25f, 0.75f);
     EXPECT_EQ(DropOn(v, {gloss}, false), 0) << "dropped beside the list";
     EXPECT_EQ(mesh->GetChannelCount(), 0);
     EXPECT_EQ(DropOn(v, {gloss}), 1);
@@ -245,6 +255,9 @@ TEST_F(MeshSetupTest, ADroppedMaterialMakesOneRowAndANinthNone) {
     EXPECT_NE(list->GetCellFlags(row, 0) & 0x80000, 0u) << "an open eye";
     EXPECT_STREQ(list->GetCellText(row, 1), "Zero");
     EXPECT_STREQ(list->GetCellText(row, 2), "SrcColor");
+    float u = 0.0f, uv = 0.0f;
+    mesh->GetVertexTextureCoordinates(1, &u, &uv, 0);
+    EXPECT_EQ(std::make_pair(u, uv), std::make_pair(0.25f, 0.75f)) << "the new channel takes the mesh's coordinates";
     EXPECT_EQ(ItemText(v->GetPageWindow(), kMeshChannels), "1");
     EXPECT_EQ(DropOn(v, {gloss}), 0) << "a material the mesh has already";
     EXPECT_EQ(list->GetRowCount(), 1);
@@ -428,6 +441,10 @@ TEST_F(MeshSetupTest, UsageListsAndDeletionsInEveryOpenSetup) {
         auto* usedBy = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshUsedBy));
         EXPECT_EQ(usedBy->GetItemCount(), 0);
         EXPECT_EQ(v->GetChannelList()->GetRowCount(), 0) << "refilled after the deletion";
+        // And shown so at once: painting it again changes nothing.
+        const std::vector<std::uint32_t> shown = Shown(v->GetChannelList());
+        v->GetChannelList()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_EQ(shown, Shown(v->GetChannelList()));
     }
     EXPECT_EQ(e1->GetPendingEntityId(), 0u);
     EXPECT_EQ(e2->GetPendingMaterialId(), 0u);
