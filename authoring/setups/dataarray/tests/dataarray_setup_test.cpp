@@ -202,6 +202,12 @@ TEST_F(DataArraySetupTest, ADoubleClickEditsOnlyTheCellUnderTheCursor) {
     POINT centre = CellPoint(v, 1, 2);
     grid->ClientToScreen(&centre);
     EXPECT_TRUE(edit.left <= centre.x && centre.x < edit.right) << "the edit lies over the cell clicked";
+    // Every line's cell of the added column is typed into in place.
+    for (int line : {0, 1}) {
+        Type(v, line, 3, std::to_string(7 + line));
+        EXPECT_EQ(CellText(v, line, 3), std::to_string(7 + line));
+        EXPECT_EQ(ArrayLineElementText(a, line, 3), std::to_string(7 + line));
+    }
 }
 
 TEST_F(DataArraySetupTest, KeyColumnRefusesAnotherLinesValueOnBothPaths) {
@@ -318,20 +324,23 @@ TEST_F(DataArraySetupTest, LineCommandsKeepGridAndArrayInStep) {
     };
     Click(v->GetPageWindow(), kIdAddLine);
     EXPECT_EQ(ids(), "0 10 20 30 0 ");
+    // The new line's cells are typed into in place.
+    Type(v, 4, 0, "40");
+    EXPECT_EQ(ids(), "0 10 20 30 40 ");
     // Insert before row 1 (the right-click's row).
     POINT p = CellPoint(v, 1, 1);
     MenuAt(v, p.x, p.y);
     v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdInsertRow, 0);
-    EXPECT_EQ(ids(), "0 0 10 20 30 0 ");
+    EXPECT_EQ(ids(), "0 0 10 20 30 40 ");
     // Keypad + moves the first selected row down, - up; the ends stay.
     grid->SelectRow(grid->GetRow(2), 1, FALSE);
     NMKEY key{{grid->GetSafeHwnd(), kIdArrayGrid, static_cast<UINT>(-15)}, VK_ADD, 0};
     v->GetPageWindow()->GetWnd()->SendMessage(WM_NOTIFY, kIdArrayGrid, reinterpret_cast<LPARAM>(&key));
-    EXPECT_EQ(ids(), "0 0 20 10 30 0 ");
+    EXPECT_EQ(ids(), "0 0 20 10 30 40 ");
     grid->SelectRow(grid->GetRow(0), 1, FALSE);
     key.nVKey = VK_SUBTRACT;
     v->GetPageWindow()->GetWnd()->SendMessage(WM_NOTIFY, kIdArrayGrid, reinterpret_cast<LPARAM>(&key));
-    EXPECT_EQ(ids(), "0 0 20 10 30 0 ");
+    EXPECT_EQ(ids(), "0 0 20 10 30 40 ");
     // Delete a selection that ends at the bottom: the new last row is selected.
     grid->SelectRow(grid->GetRow(3), 1, FALSE);
     grid->SelectRow(grid->GetRow(5), 1 | 8, FALSE);
