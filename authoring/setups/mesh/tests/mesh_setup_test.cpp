@@ -214,6 +214,17 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     ASSERT_EQ(::GetPixel(dc, 395, 105), RGB(255, 0, 0));
     v->RefreshValues();
     EXPECT_EQ(::GetPixel(dc, 395, 105), RGB(200, 200, 200));
+    // And its labels and values are drawn at once: a full repaint changes
+    // nothing there.
+    auto boxPixels = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = stale.top; y < stale.bottom; y += 2)
+            for (int x = stale.left; x < stale.right; x += 2) pixels.push_back(::GetPixel(dc, x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> refreshed = boxPixels();
+    ::RedrawWindow(pageWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(refreshed, boxPixels());
     ::ReleaseDC(pageWnd, dc);
     // Moved off its origin, the box shows its own barycenter.
     for (int i = 0; i < 8; ++i) {
@@ -541,8 +552,11 @@ TEST_F(MeshSetupTest, TheUsedByMenuNamesTheEntitysOwnClass) {
     EXPECT_EQ(two.text, "Show Setup");
     EXPECT_TRUE(two.grayed) << "two selected";
     auto* used = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshMaterialsUsed));
+    used->DeselectAll();
+    EXPECT_TRUE(ShownItem(v, kMeshMaterialsUsed, kMeshShowUsedMaterial).grayed) << "no material selected";
     used->SetItemSelected(0, TRUE);
     EXPECT_EQ(ShownItem(v, kMeshMaterialsUsed, kMeshShowUsedMaterial).text, "Show Material Setup");
+    EXPECT_FALSE(ShownItem(v, kMeshMaterialsUsed, kMeshShowUsedMaterial).grayed) << "one material selected";
 }
 
 TEST_F(MeshSetupTest, ADroppedBitmapBecomesTheMeshsPreview) {
