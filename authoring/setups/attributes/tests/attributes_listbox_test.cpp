@@ -307,6 +307,34 @@ TEST_F(AttributeListTest, HeadersAndRowsPaintTheirParts) {
     EXPECT_GT(onTheTabsGrey, 4);
 }
 
+// An attribute's name stands centred on its line, level with its type's name:
+// an attribute named as its type shows the two words on the same pixel rows.
+TEST_F(AttributeListTest, TheNameStandsLevelWithTheType) {
+    constexpr int light = 0xC8;
+    list.SetColumnWidth(0, 160);
+    list.SetColumnWidth(1, 120);
+    gPanelHeight = 30;
+    Type("Float", "Motion", true);
+    list.Fill();
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"0:Motion:40", "1:Float:31L"}));
+    list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The first and last pixel rows holding ink between x and x + 60.
+    auto inkRows = [this](int x) {
+        std::pair<int, int> rows{-1, -1};
+        for (int y = 40; y < 70; ++y)
+            for (int i = x; i < x + 60; ++i)
+                if (static_cast<int>((Pixel(&list, i, y) >> 8) & 0xFF) < light - 0x20) {
+                    if (rows.first < 0) rows.first = y;
+                    rows.second = y;
+                    break;
+                }
+        return rows;
+    };
+    const auto name = inkRows(6), type = inkRows(166);
+    ASSERT_GE(type.first, 0);
+    EXPECT_EQ(name, type);
+}
+
 // The list and the controls of its panels are black on the interface grey,
 // with its brush.
 TEST_F(AttributeListTest, ControlsAreBlackOnTheInterfaceGrey) {

@@ -109,6 +109,8 @@ TEST_F(BaseEditor, NotificationsRefreshThePageEachViewShows) {
     Qz3dEntity* other = Cube("Other", 1.0f, WyVector(0.0f, 0.0f, 0.0f));
     app.center->SendNotification(47, nullptr, other);
     EXPECT_EQ(Text(text, kIdTextDescription), "") << "the text page is read again from the object's record";
+    // The handler answers 0 to every notification, a missing one too.
+    EXPECT_EQ(editor->HandleNotification(nullptr), 0);
 }
 
 TEST_F(BaseEditor, RenamingInOneViewRenamesTheOthersNotItself) {

@@ -11,6 +11,7 @@
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKList.h"
+#include "uikit/UIKSimpleControls.h"
 #include "win/winmodal.h"
 
 using namespace setuptest;
@@ -168,6 +169,20 @@ TEST_F(BaseFrame, TheTextPageCreatesNoRecordUntilActiveIsTicked) {
     for (const Case& c : {Case{kIdTextStyle, "Surrounding box"}, Case{kIdTextPosition, "South East"},
                           Case{kIdTextAlign, "Center"}, Case{kIdTextLineStyle, "Line and text"}})
         EXPECT_EQ(Text(page, c.id), c.shown) << c.id;
+    // The combos' fields take no typing.
+    for (UINT id : {kIdTextStyle, kIdTextPosition, kIdTextAlign, kIdTextLineStyle}) {
+        auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(id));
+        ASSERT_NE(combo, nullptr) << id;
+        CUIKWinEdit* field = combo->GetWinComboBox() ? combo->GetWinComboBox()->GetWinEdit() : nullptr;
+        ASSERT_NE(field, nullptr) << id;
+        const std::string before = Text(page, id);
+        field->SendMessage(WM_CHAR, 'x', 0);
+        EXPECT_EQ(Text(page, id), before) << id;
+    }
+    // The "Align text to" label heads its row at 130, level with its combo.
+    CUIKGraphicItem* alignLabel = page->GetGraphicItem(CUIKString("Align text to"), 56);
+    ASSERT_NE(alignLabel, nullptr);
+    EXPECT_EQ(alignLabel->GetRect().top, 130);
     EXPECT_EQ(Check(page, kIdTextActive), 1) << "unticked";
     // A click on the page beside the swatches makes no record either.
     ::SetCursorPos(5, 5);

@@ -2,6 +2,7 @@
 // an array, values typed into cells, the key column kept unique on both
 // edit paths, the column and line commands, the context menu, the
 // parameter shortcuts and the two dialogs.
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -202,6 +203,12 @@ TEST_F(DataArraySetupTest, ADoubleClickEditsOnlyTheCellUnderTheCursor) {
     POINT centre = CellPoint(v, 1, 2);
     grid->ClientToScreen(&centre);
     EXPECT_TRUE(edit.left <= centre.x && centre.x < edit.right) << "the edit lies over the cell clicked";
+    // Every line's cell of the added column is typed into in place.
+    for (int line : {0, 1}) {
+        Type(v, line, 3, std::to_string(7 + line));
+        EXPECT_EQ(CellText(v, line, 3), std::to_string(7 + line));
+        EXPECT_EQ(ArrayLineElementText(a, line, 3), std::to_string(7 + line));
+    }
 }
 
 TEST_F(DataArraySetupTest, KeyColumnRefusesAnotherLinesValueOnBothPaths) {
@@ -318,20 +325,23 @@ TEST_F(DataArraySetupTest, LineCommandsKeepGridAndArrayInStep) {
     };
     Click(v->GetPageWindow(), kIdAddLine);
     EXPECT_EQ(ids(), "0 10 20 30 0 ");
+    // The new line's cells are typed into in place.
+    Type(v, 4, 0, "40");
+    EXPECT_EQ(ids(), "0 10 20 30 40 ");
     // Insert before row 1 (the right-click's row).
     POINT p = CellPoint(v, 1, 1);
     MenuAt(v, p.x, p.y);
     v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdInsertRow, 0);
-    EXPECT_EQ(ids(), "0 0 10 20 30 0 ");
+    EXPECT_EQ(ids(), "0 0 10 20 30 40 ");
     // Keypad + moves the first selected row down, - up; the ends stay.
     grid->SelectRow(grid->GetRow(2), 1, FALSE);
     NMKEY key{{grid->GetSafeHwnd(), kIdArrayGrid, static_cast<UINT>(-15)}, VK_ADD, 0};
     v->GetPageWindow()->GetWnd()->SendMessage(WM_NOTIFY, kIdArrayGrid, reinterpret_cast<LPARAM>(&key));
-    EXPECT_EQ(ids(), "0 0 20 10 30 0 ");
+    EXPECT_EQ(ids(), "0 0 20 10 30 40 ");
     grid->SelectRow(grid->GetRow(0), 1, FALSE);
     key.nVKey = VK_SUBTRACT;
     v->GetPageWindow()->GetWnd()->SendMessage(WM_NOTIFY, kIdArrayGrid, reinterpret_cast<LPARAM>(&key));
-    EXPECT_EQ(ids(), "0 0 20 10 30 0 ");
+    EXPECT_EQ(ids(), "0 0 20 10 30 40 ");
     // Delete a selection that ends at the bottom: the new last row is selected.
     grid->SelectRow(grid->GetRow(3), 1, FALSE);
     grid->SelectRow(grid->GetRow(5), 1 | 8, FALSE);
@@ -440,7 +450,8 @@ TEST_F(DataArraySetupTest, ContextMenuOffersWhatTheCellAllows) {
 // mid grey for both.
 TEST_F(DataArraySetupTest, TheDialogsPaintInTheirOwnGreys) {
     struct Look {
-        std::uint32_t border = 0, controls = 0, text = 1;
+        std::uint32_t border = 0, controls = 0, text = 1, rightEdge = 1;
+        int inkTop = -1, inkBelow = -1;  // the title's, inside the caption's white frame
         HBRUSH brush = nullptr;
     };
     auto lookOf = [](CDialog& dialog) {
@@ -448,12 +459,31 @@ TEST_F(DataArraySetupTest, TheDialogsPaintInTheirOwnGreys) {
         ScriptGuard guard;
         WinSetModalScript([&](const WinModalState& s) -> BOOL {
             if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
-            ::SendMessage(s.window, WM_NCPAINT, 1, 0);
+            // Red first, so that only what the frame paints shows.
             HDC dc = ::GetWindowDC(s.window);
             RECT w{0, 0, 0, 0};
             ::GetWindowRect(s.window, &w);
-            const COLORREF c = ::GetPixel(dc, 2, (w.bottom - w.top) - 3);
+            const int width = w.right - w.left, height = w.bottom - w.top;
+            RECT all{0, 0, width, height};
+            HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+            ::FillRect(dc, &all, red);
+            ::DeleteObject(red);
+            ::SendMessage(s.window, WM_NCPAINT, 1, 0);
+            const COLORREF c = ::GetPixel(dc, 2, height - 3);
             look.border = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+            look.rightEdge = ::GetPixel(dc, width - 1, height / 2) & 0xFFFFFF;
+            POINT client{0, 0};
+            ::ClientToScreen(s.window, &client);
+            const int caption = static_cast<int>(client.y - w.top);
+            int inkBottom = -1;
+            for (int y = 1; y < caption - 1; ++y)
+                for (int x = 1; x < width - 1; ++x)
+                    if ((::GetPixel(dc, x, y) & 0xFFFFFF) != 0) {
+                        if (look.inkTop < 0) look.inkTop = y;
+                        inkBottom = y;
+                        break;
+                    }
+            look.inkBelow = (caption - 2) - inkBottom;
             ::ReleaseDC(s.window, dc);
             HDC control = ::CreateCompatibleDC(nullptr);
             look.brush = reinterpret_cast<HBRUSH>(
@@ -477,6 +507,9 @@ TEST_F(DataArraySetupTest, TheDialogsPaintInTheirOwnGreys) {
     for (const auto& c : cases) {
         const Look look = lookOf(*c.dialog);
         EXPECT_EQ(look.border, c.border);
+        EXPECT_EQ(look.rightEdge, 0x000000u) << "the black right edge";
+        ASSERT_GT(look.inkTop, 0) << "the title is written";
+        EXPECT_LE(std::abs((look.inkTop - 1) - look.inkBelow), 1) << "the title stands centred in the caption";
         EXPECT_EQ(look.controls, c.controls);
         EXPECT_EQ(look.text, 0x000000u);
         ASSERT_NE(GetUIBrush(c.controls), nullptr);

@@ -155,7 +155,8 @@ void GridLayerPanel::OnDrawItem(int id, LPDRAWITEMSTRUCT dis) {
     if (!row) return;
     int type = -1;
     if (id == kIdGridLayerList) {
-        if (dis->itemID != 1) return;
+        // The list names the owner-drawn cell by its index: the swatch is cell 0.
+        if (dis->itemID != 0) return;
         QzObject* o = QzGetObject(row->object);
         if (!o || o->GetClassID() != QZCID_LAYER) return;
         type = static_cast<QzLayer*>(o)->GetType();

@@ -67,6 +67,15 @@ protected:
         panel->SendMessage(message, keys, MAKELPARAM(x + 22, y + 22));
         WinPumpMessages();
     }
+    // What the window shows, every third pixel of its client area.
+    static std::vector<std::uint32_t> Shown(CWnd* window) {
+        RECT c{0, 0, 0, 0};
+        window->GetClientRect(&c);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < c.bottom; y += 3)
+            for (int x = 0; x < c.right; x += 3) pixels.push_back(Pixel(window, x, y));
+        return pixels;
+    }
     GridEditor* gridEditor = nullptr;
 };
 
@@ -241,6 +250,35 @@ TEST_F(GridSetupTest, HoverTextsCountRowsFromTheBottomAndClearOutside) {
     EXPECT_FALSE(framed(x0)) << "leaving draws no new rectangle";
     for (int i : {0, 1, 2}) EXPECT_EQ(std::string(v->GetInfoText(i)), "#       ") << i;
     EXPECT_EQ(squares->IsInside(), 0);
+    // With no layer selected, Value reads the grid's first layer.
+    int five = 5;
+    g->GetLayer(1)->SetValue(0, 9, &five);
+    panel->GetLayerList()->ClearSelection(FALSE, FALSE);
+    MouseOnSquares(panel, WM_MOUSEMOVE, 0, x, top);
+    EXPECT_EQ(std::string(v->GetInfoText(2)), "5      ");
+}
+
+// The toolbar's close button and texts stand in their places on the view's
+// window.
+TEST_F(GridSetupTest, TheToolbarPlacesItsButtonAndTexts) {
+    GridSetupView* v = OpenView();
+    CUIKWindow* w = v->GetWindow();
+    RECT c{0, 0, 0, 0};
+    w->GetWnd()->GetClientRect(&c);
+    CUIKGraphicItem* close = w->GetGraphicItem(kIdGridClose);
+    ASSERT_NE(close, nullptr);
+    const RECT& r = close->GetRect();
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.right - 25, 4, c.right - 9, 17}));
+    const HWND view = w->GetWnd()->GetSafeHwnd();
+    const HWND label = ::FindWindowEx(view, nullptr, nullptr, "X :");
+    ASSERT_NE(label, nullptr) << "a child of the view's window";
+    RECT placed{0, 0, 0, 0};
+    ::GetWindowRect(label, &placed);
+    POINT at{placed.left, placed.top};
+    ::ScreenToClient(view, &at);
+    EXPECT_EQ(at.x, 300);
+    EXPECT_EQ(at.y, 3);
 }
 
 TEST_F(GridSetupTest, ANewCompositionWithoutGridsShowsNoGrid) {
@@ -515,6 +553,10 @@ TEST_F(GridSetupTest, AClickOnAClassificationTakesThePlaceOfTheType) {
     }
     CUIKEntityListCtrl* classes = panel->GetClassList();
     ASSERT_GE(classes->GetRowCount(), 1);
+    // Shown at once: painting the list again changes nothing.
+    const std::vector<std::uint32_t> shown = Shown(classes);
+    classes->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(shown, Shown(classes));
     const int last = classes->GetRowCount() - 1;
     clickOn(classes, last, 0, 0);
     EXPECT_EQ(panel->GetCurrentClassification(),
@@ -614,6 +656,35 @@ TEST_F(GridSetupTest, ListsShowLayersTypesAndClassifications) {
     EXPECT_EQ(bare->GetLayerCount(), 2);
     EXPECT_STREQ(bare->GetLayer(third)->GetName(), "Water");
     EXPECT_EQ(layers->GetRowCount(), 2);
+}
+
+// A layer's row and a type's row show the type's colour in a 15-pixel square
+// three pixels into their swatch cell.
+TEST_F(GridSetupTest, SwatchesShowTheTypesColour) {
+    constexpr std::uint32_t colour = 0x007FFF;
+    const int sea = QzGetGridManager()->RegisterType("Sea");
+    SetTypeColour(sea, 0.0f, 0.5f, 1.0f);
+    QzGrid* g = MakeGrid("Swatches", 2, 2, false);
+    g->AddLayer(sea, 0);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    CUIKEntityListCtrl* types = panel->GetTypeList();
+    ASSERT_GE(types->GetRowCount(), 1);
+    const std::pair<CUIKEntityListCtrl*, CUIKListRow*> rows[] = {
+        {panel->GetLayerList(), panel->GetLayerList()->GetRow(0)}, {types, types->GetRow(types->GetRowCount() - 1)}};
+    for (const auto& [list, row] : rows) {
+        ASSERT_NE(row, nullptr);
+        list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        RECT cell{0, 0, 0, 0};
+        list->GetCellRect(row, 1, &cell, FALSE);
+        SCOPED_TRACE(list == types ? "types" : "layers");
+        EXPECT_EQ(Pixel(list, cell.left + 3, cell.top + 3), colour);
+        EXPECT_EQ(Pixel(list, cell.left + 17, cell.top + 17), colour);
+        EXPECT_NE(Pixel(list, cell.left + 2, cell.top + 10), colour);
+        EXPECT_NE(Pixel(list, cell.left + 18, cell.top + 10), colour);
+        EXPECT_NE(Pixel(list, cell.left + 10, cell.top + 2), colour);
+    }
 }
 
 TEST_F(GridSetupTest, OrientationAndPriorityGoToTheGrid) {

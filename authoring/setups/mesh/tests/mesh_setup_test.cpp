@@ -91,6 +91,15 @@ protected:
         }
         return rows;
     }
+    // What the window shows, every third pixel of its client area.
+    static std::vector<std::uint32_t> Shown(CWnd* window) {
+        RECT c{0, 0, 0, 0};
+        window->GetClientRect(&c);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < c.bottom; y += 3)
+            for (int x = 0; x < c.right; x += 3) pixels.push_back(Pixel(window, x, y));
+        return pixels;
+    }
     static std::vector<std::string> Items(CUIKListCtrl* list) {
         std::vector<std::string> items;
         for (int i = 0; list && i < list->GetItemCount(); ++i) {
@@ -157,6 +166,24 @@ TEST_F(MeshSetupTest, TheChannelListLiesOnThePageUnderItsLabel) {
     ::ScreenToClient(page, &corner);
     EXPECT_EQ(corner.x, 225);
     EXPECT_EQ(corner.y, 150);
+    // Framed by a one-pixel border round its rows.
+    RECT inside{0, 0, 0, 0};
+    ::GetClientRect(own, &inside);
+    EXPECT_EQ(inside.right, r.right - r.left - 2);
+    EXPECT_EQ(inside.bottom, r.bottom - r.top - 2);
+}
+
+// Closing the view closes its page and the page's parent: their windows are
+// gone.
+TEST_F(MeshSetupTest, ClosingTheViewClosesItsPage) {
+    auto [e, v] = OpenMesh(BoxMesh("Box"));
+    ASSERT_NE(v->GetPageWindow(), nullptr);
+    const HWND page = v->GetPageWindow()->GetWnd()->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindow(page));
+    v->CloseView();
+    WinPumpMessages();
+    EXPECT_FALSE(::IsWindow(page));
+    EXPECT_EQ(v->GetPageWindow(), nullptr);
 }
 
 TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
@@ -187,6 +214,17 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     ASSERT_EQ(::GetPixel(dc, 395, 105), RGB(255, 0, 0));
     v->RefreshValues();
     EXPECT_EQ(::GetPixel(dc, 395, 105), RGB(200, 200, 200));
+    // And its labels and values are drawn at once: a full repaint changes
+    // nothing there.
+    auto boxPixels = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = stale.top; y < stale.bottom; y += 2)
+            for (int x = stale.left; x < stale.right; x += 2) pixels.push_back(::GetPixel(dc, x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> refreshed = boxPixels();
+    ::RedrawWindow(pageWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(refreshed, boxPixels());
     ::ReleaseDC(pageWnd, dc);
     // Moved off its origin, the box shows its own barycenter.
     for (int i = 0; i < 8; ++i) {
@@ -218,6 +256,7 @@ TEST_F(MeshSetupTest, ADroppedMaterialMakesOneRowAndANinthNone) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetRowCount(), 0);
     QzMaterial* gloss = Material("Gloss");
+    mesh->SetVertexTextureCoordinates(1, 0.25f, 0.75f);
     EXPECT_EQ(DropOn(v, {gloss}, false), 0) << "dropped beside the list";
     EXPECT_EQ(mesh->GetChannelCount(), 0);
     EXPECT_EQ(DropOn(v, {gloss}), 1);
@@ -227,6 +266,9 @@ TEST_F(MeshSetupTest, ADroppedMaterialMakesOneRowAndANinthNone) {
     EXPECT_NE(list->GetCellFlags(row, 0) & 0x80000, 0u) << "an open eye";
     EXPECT_STREQ(list->GetCellText(row, 1), "Zero");
     EXPECT_STREQ(list->GetCellText(row, 2), "SrcColor");
+    float u = 0.0f, uv = 0.0f;
+    mesh->GetVertexTextureCoordinates(1, &u, &uv, 0);
+    EXPECT_EQ(std::make_pair(u, uv), std::make_pair(0.25f, 0.75f)) << "the new channel takes the mesh's coordinates";
     EXPECT_EQ(ItemText(v->GetPageWindow(), kMeshChannels), "1");
     EXPECT_EQ(DropOn(v, {gloss}), 0) << "a material the mesh has already";
     EXPECT_EQ(list->GetRowCount(), 1);
@@ -277,7 +319,7 @@ TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {
         int source, dest;
         const char* text;
     };
-    const Case cases[] = {{2, 5, 6, 3, "InvSrcAlpha"}, {3, 12, 6, 13, "BothInvSrcAlpha"}};
+    const Case cases[] = {{2, 5, 6, 3, "InvSrcAlpha"}, {3, 12, 6, 13, "BothInvSrcAlpha"}, {2, 0, 1, 13, "Zero"}};
     for (const Case& c : cases) {
         CursorOn(list, list->GetRow(0), c.column);
         EXPECT_EQ(Notify(v, kMeshChannelList, NM_DBLCLK), 1);
@@ -410,6 +452,10 @@ TEST_F(MeshSetupTest, UsageListsAndDeletionsInEveryOpenSetup) {
         auto* usedBy = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshUsedBy));
         EXPECT_EQ(usedBy->GetItemCount(), 0);
         EXPECT_EQ(v->GetChannelList()->GetRowCount(), 0) << "refilled after the deletion";
+        // And shown so at once: painting it again changes nothing.
+        const std::vector<std::uint32_t> shown = Shown(v->GetChannelList());
+        v->GetChannelList()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_EQ(shown, Shown(v->GetChannelList()));
     }
     EXPECT_EQ(e1->GetPendingEntityId(), 0u);
     EXPECT_EQ(e2->GetPendingMaterialId(), 0u);
@@ -419,6 +465,13 @@ TEST_F(MeshSetupTest, UsageListsAndDeletionsInEveryOpenSetup) {
     app.center->SendNotification(10, nullptr, IdData(faces->GetID()));
     auto* used = dynamic_cast<CUIKListCtrl*>(v1->GetPageWindow()->GetControl(kMeshMaterialsUsed));
     EXPECT_EQ(Items(used), std::vector<std::string>{"Renamed (Material)"});
+    // A material of the faces alone, first under "Materials Used", is dropped
+    // from it when deleted.
+    const QZ_ID facesId = faces->GetID();
+    app.center->SendNotification(7, nullptr, IdData(facesId));
+    EXPECT_EQ(e1->GetPendingMaterialId(), facesId);
+    app.center->SendNotification(21, nullptr, IdData(facesId));
+    EXPECT_EQ(Items(used), std::vector<std::string>{});
 }
 
 // The menu a right click shows, read after it closes choosing nothing.
@@ -499,8 +552,11 @@ TEST_F(MeshSetupTest, TheUsedByMenuNamesTheEntitysOwnClass) {
     EXPECT_EQ(two.text, "Show Setup");
     EXPECT_TRUE(two.grayed) << "two selected";
     auto* used = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshMaterialsUsed));
+    used->DeselectAll();
+    EXPECT_TRUE(ShownItem(v, kMeshMaterialsUsed, kMeshShowUsedMaterial).grayed) << "no material selected";
     used->SetItemSelected(0, TRUE);
     EXPECT_EQ(ShownItem(v, kMeshMaterialsUsed, kMeshShowUsedMaterial).text, "Show Material Setup");
+    EXPECT_FALSE(ShownItem(v, kMeshMaterialsUsed, kMeshShowUsedMaterial).grayed) << "one material selected";
 }
 
 TEST_F(MeshSetupTest, ADroppedBitmapBecomesTheMeshsPreview) {

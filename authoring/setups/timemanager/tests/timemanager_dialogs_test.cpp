@@ -1,6 +1,8 @@
 // The time manager's three event dialogs, run modally and driven by a
 // script as the author would: the event time's fields and their limits, the
 // Boolean local parameters offered for a loop, and synchros picked or named.
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,29 @@ TEST_F(EventDialogs, EventTimeShowsAndTakesMinutesSecondsAndMilliseconds) {
     EXPECT_EQ(dialog.milliseconds, 5);
 }
 
+// The time manager's real dialog hands back what was typed on OK, and
+// leaves the caller's values on Cancel.
+TEST_F(EventDialogs, TheEventTimeReachesTheCallerOnlyOnOK) {
+    struct Case {
+        int button, answer;
+        std::vector<int> after;
+    };
+    const Case cases[] = {{IDOK, 1, {2, 0, 5}}, {IDCANCEL, 0, {1, 1, 234}}};
+    for (const Case& c : cases) {
+        Drive([&](HWND d, int step) {
+            if (step > 0) return false;
+            ::SetDlgItemTextA(d, IDC_EVENT_MINUTES, "2");
+            ::SetDlgItemTextA(d, IDC_EVENT_SECONDS, "0");
+            ::SetDlgItemTextA(d, IDC_EVENT_MILLISECONDS, "5");
+            ::SendMessage(d, WM_COMMAND, static_cast<WPARAM>(c.button), 0);
+            return true;
+        });
+        int minutes = 1, seconds = 1, milliseconds = 234;
+        EXPECT_EQ(GetTimeManagerDialogs()->EditEventTime(&minutes, &seconds, &milliseconds), c.answer);
+        EXPECT_EQ((std::vector<int>{minutes, seconds, milliseconds}), c.after) << c.button;
+    }
+}
+
 TEST_F(EventDialogs, AnEventTimeOutOfRangeKeepsTheDialogOpen) {
     int okPresses = 0;
     Drive([&](HWND d, int step) {
@@ -92,6 +117,8 @@ TEST_F(EventDialogs, AnEventTimeOutOfRangeKeepsTheDialogOpen) {
 
 TEST_F(EventDialogs, TheEventTimeDialogPaintsItsOwnFrame) {
     std::uint32_t caption = 0, border = 0, editBack = 0, editText = 1;
+    std::pair<std::uint32_t, std::uint32_t> bandTop{0, 0};
+    int inkTop = -1, inkBottom = -1, inkBelow = -1, okDiffers = 0;
     HBRUSH brush = nullptr;
     Drive([&](HWND d, int step) {
         if (step > 0) return false;
@@ -100,7 +127,41 @@ TEST_F(EventDialogs, TheEventTimeDialogPaintsItsOwnFrame) {
         ::GetWindowRect(d, &w);
         caption = ::GetPixel(dc, (w.right - w.left) - 3, 3) & 0xFFFFFF;
         border = ::GetPixel(dc, 2, (w.bottom - w.top) - 3) & 0xFFFFFF;
+        // The caption's height, and the rows of the title's ink inside its
+        // one-pixel white frame.
+        POINT client{0, 0};
+        ::ClientToScreen(d, &client);
+        const int c = static_cast<int>(client.y - w.top);
+        bandTop = {::GetPixel(dc, 2, c) & 0xFFFFFF, ::GetPixel(dc, 2, c + 1) & 0xFFFFFF};
+        for (int y = 1; y < c - 1; ++y)
+            for (int x = 5; x < (w.right - w.left) - 5; ++x)
+                if ((::GetPixel(dc, x, y) & 0xFFFFFF) != 0) {
+                    if (inkTop < 0) inkTop = y;
+                    inkBottom = y;
+                    break;
+                }
+        inkBelow = (c - 2) - inkBottom;
         ::ReleaseDC(d, dc);
+        // The OK button shows its picture.
+        HWND ok = ::GetDlgItem(d, IDOK);
+        HDC button = ::GetDC(ok);
+        CBitmap up;
+        if (up.LoadBitmap(IDB_OK_UP)) {
+            HDC mem = ::CreateCompatibleDC(nullptr);
+            HGDIOBJ old = ::SelectObject(mem, up.GetSafeHandle());
+            BITMAP info{};
+            up.GetBitmap(&info);
+            RECT r{0, 0, 0, 0};
+            ::GetClientRect(ok, &r);
+            for (int y = 0; y < std::min<int>(info.bmHeight, r.bottom); y += 2)
+                for (int x = 0; x < std::min<int>(info.bmWidth, r.right); x += 2)
+                    if ((::GetPixel(button, x, y) & 0xFFFFFF) != (::GetPixel(mem, x, y) & 0xFFFFFF)) ++okDiffers;
+            ::SelectObject(mem, old);
+            ::DeleteDC(mem);
+        } else {
+            okDiffers = -1;
+        }
+        ::ReleaseDC(ok, button);
         // The edits are coloured by the dialog: black on the page grey.
         HDC edit = ::CreateCompatibleDC(nullptr);
         brush = reinterpret_cast<HBRUSH>(::SendMessage(d, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(edit),
@@ -115,6 +176,11 @@ TEST_F(EventDialogs, TheEventTimeDialogPaintsItsOwnFrame) {
     dialog.DoModal();
     EXPECT_EQ(caption, 0x000000u) << "a black caption";
     EXPECT_EQ(border, 0xB0B0B0u) << "the grey inner border";
+    EXPECT_NE(bandTop.first, 0xB0B0B0u) << "the grey band starts a row below the caption";
+    EXPECT_EQ(bandTop.second, 0xB0B0B0u);
+    ASSERT_GT(inkTop, 0) << "a title is drawn";
+    EXPECT_LE(std::abs((inkTop - 1) - inkBelow), 1) << "the title stands centred in the caption";
+    EXPECT_EQ(okDiffers, 0) << "the OK button shows its up picture";
     EXPECT_EQ(editBack, 0xB0B0B0u);
     EXPECT_EQ(editText, 0x000000u);
     ASSERT_NE(GetUIBrush(GetUIColor(2)), nullptr);

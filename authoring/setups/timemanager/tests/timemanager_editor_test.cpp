@@ -472,6 +472,7 @@ TEST_F(TimeManagerTest, TheTrackDrawsRulerTicksMarkersAndTheDropCell) {
     {
         TrackPixels p(tm);
         EXPECT_EQ(p.At(40, 3), 0xDCDCDCu) << "the ruler";
+        EXPECT_EQ(p.At(40, 0), 0x000000u) << "the black line above the ruler";
         EXPECT_EQ(p.At(0, 5), 0x646464u) << "an even tick at the left edge";
         EXPECT_EQ(p.At(26, 20), 0x969696u) << "an odd tick below the ruler";
         EXPECT_EQ(p.At(65, 23), 0xC8C8C8u) << "the script event's ellipse, centred at x + 13 of [200, 300)";
