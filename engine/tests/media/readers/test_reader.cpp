@@ -1,6 +1,7 @@
 // Sound-reader plug-ins for the sound manager tests, one source built with
 // different extension lists (READER_EXTENSIONS), a throwing variant
-// (READER_THROWS) and two that never end (READER_STALLS, READER_EMPTY_BLOCKS).
+// (READER_THROWS), two that never end (READER_STALLS, READER_EMPTY_BLOCKS) and
+// one without its extension names (READER_COUNT_ONLY).
 #include <cstring>
 #include <stdexcept>
 
@@ -56,9 +57,11 @@ __attribute__((visibility("default"))) int GetReaderExtensionCount() {
 #endif
     return kCount;
 }
+#ifndef READER_COUNT_ONLY
 __attribute__((visibility("default"))) const char* GetReaderExtension(int index) {
     return index >= 0 && index < kCount ? kExtensions[index] : nullptr;
 }
+#endif
 __attribute__((visibility("default"))) QzSoundReader* CreateReader(const char* extension) {
 #ifdef READER_THROWS
     throw std::runtime_error("broken reader");
