@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,8 @@ TEST(KernelRenderBinding, EveryNameFillsItsOwnSlot) {
     EXPECT_EQ(checked, 165);
     EXPECT_STREQ(QzGetRenderFunctionName(QZRF_Wy3DGetThisDllDescription), "Wy3DGetThisDllDescription");
     EXPECT_STREQ(QzGetRenderFunctionName(QZRF_WyDevice_LockBackBuffer), "WyDevice_LockBackBuffer");
+    EXPECT_EQ(QzGetRenderFunctionName(QZRF_COUNT), nullptr) << "one past the last function";
+    EXPECT_EQ(QzGetRenderFunctionName(static_cast<QzRenderFunction>(-1)), nullptr);
     ASSERT_NE(QzRenderFunctions().WyDevice_FlushSprites, nullptr);
     auto flush = reinterpret_cast<void*>(QzRenderFunctions().WyDevice_FlushSprites);
     EXPECT_STREQ(reinterpret_cast<const char* (*)()>(flush)(), "WyDevice_FlushSprites");
@@ -111,7 +115,13 @@ TEST(KernelRenderBinding, ScanOrderExclusionAndDuplicates) {
                         {"kernel_manager_none", "not_an_engine.so"}};
     ASSERT_EQ(QzParseRenderDll(folder.Path().c_str()), QZ_OK);
     std::vector<std::string> titles;
-    for (int i = 0; i < QzGetRenderEngineCount(); ++i) titles.push_back(QzGetRenderEngineDescription(i)->FileTitle);
+    for (int i = 0; i < QzGetRenderEngineCount(); ++i) {
+        const WyDllDesc* d = QzGetRenderEngineDescription(i);
+        titles.push_back(d->FileTitle);
+        // Fields the render engine does not write stay 0.
+        EXPECT_EQ(d->Unused, 0u) << d->FileTitle;
+        EXPECT_EQ(std::count(std::begin(d->Reserved), std::end(d->Reserved), 0), 24) << d->FileTitle;
+    }
     EXPECT_EQ(titles, (std::vector<std::string>{"b_engine", "z_engine", "a_engine", "c_engine"}));
     QzParseRenderDll(folder.Path().c_str());
     EXPECT_EQ(QzGetRenderEngineCount(), 4);

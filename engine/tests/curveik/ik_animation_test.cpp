@@ -170,12 +170,14 @@ TEST_F(IkAnimation, StateChunksKeepThePaths) {
     EXPECT_EQ(other->GetEntityPathsCount(), 2);
     EXPECT_EQ(other->GetEntityPath(b[2]), curve);
     DeleteQzStateChunk(state);
+    anim->SetLength(37.0f);
     QzStateChunk* file = anim->Save(nullptr, 0);
     ASSERT_NE(file, nullptr);
     QzIkAnimation* loaded = CreateQzIkAnimation("loaded");
     ASSERT_EQ(loaded->Load(file), QZ_OK);
     DeleteQzStateChunk(file);
     EXPECT_EQ(loaded->GetEntityKinematicChain(b[2]), chain);
+    EXPECT_EQ(loaded->GetLength(), 37.0f) << "the animation's own values load with the paths";
     EXPECT_EQ(loaded->ReadState(nullptr), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(loaded->Load(nullptr), QZERR_INVALIDPARAMETER);
     QzDestroyObject(loaded);

@@ -284,6 +284,9 @@ TEST_F(GridTest, VisualMeshAndTextureSizes) {
         ASSERT_TRUE(texture->GetDesiredVideoFormat(&format));
         EXPECT_EQ(format.BitsPerPixel, 16);
         EXPECT_EQ(format.RedMask, 0xF800u);
+        EXPECT_EQ(format.GreenMask, 0x07E0u);
+        EXPECT_EQ(format.BlueMask, 0x001Fu);
+        EXPECT_EQ(format.AlphaMask, 0u) << "no alpha: the top face's alpha comes from the vertex colours";
         EXPECT_EQ(format.BytesPerLine, 2 * c.texelsW);
         float u = 0, v = 0;
         mesh->GetVertexTextureCoordinates(2, &u, &v);
@@ -337,6 +340,26 @@ TEST_F(GridTest, LayerColoursSumIntoTexels) {
     grid->Show(0);
     grid->Show(1);
     EXPECT_EQ(Texel(VisualTexture(grid), 2, 2), 0xFF640000u);
+
+    // A grid whose cells fill its texture's width: each cell keeps its 2 x 2
+    // texels, the last of a row too, and nothing spills into the next row.
+    QzGrid* wide = MakeGrid("W", 8, 2);
+    QzLayer* lw = wide->AddLayer(a, 0);
+    std::int32_t ten = 10, twenty = 20;
+    lw->SetValue(0, 0, &hundred);
+    lw->SetValue(7, 0, &ten);
+    lw->SetValue(0, 1, &twenty);
+    wide->Show(0);
+    wide->Show(1);
+    QzTexture* wideTexture = VisualTexture(wide);
+    ASSERT_NE(wideTexture, nullptr);
+    ASSERT_EQ(wideTexture->GetWidth(), 16);
+    for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+            EXPECT_EQ(Texel(wideTexture, dx, dy), 0xFF640000u) << dx << "," << dy;
+            EXPECT_EQ(Texel(wideTexture, 14 + dx, dy), 0xFF0A0000u) << dx << "," << dy;
+            EXPECT_EQ(Texel(wideTexture, dx, 2 + dy), 0xFF140000u) << dx << "," << dy;
+        }
 }
 
 TEST_F(GridTest, CopiesTakeLayersAndClassifications) {

@@ -225,6 +225,9 @@ TEST_F(LevelLaunch, ScriptOfAnActiveMemberJoinsDuringTheLaunch) {
 // The behavior manager runs the highest priority first: the level's scripts
 // before any member's, and the scene's after them.
 TEST_F(LevelLaunch, ALaunchRunsTheLevelFirstAndTheSceneAfterItsMembers) {
+    QzBehaviorManager* bm = QzGetBehaviorManager();
+    level->LaunchScene(scene, 1, 0);
+    EXPECT_EQ(bm->GetObjectsCount(), 0) << "no one has a script: not even the level runs";
     auto* member = new Thing("Member");
     member->SetPriority(31000);
     QzBeObject* owners[] = {level, scene, member};
@@ -235,7 +238,6 @@ TEST_F(LevelLaunch, ALaunchRunsTheLevelFirstAndTheSceneAfterItsMembers) {
     }
     scene->AddObjectReference(member);
     level->LaunchScene(scene, 1, 0);
-    QzBehaviorManager* bm = QzGetBehaviorManager();
     ASSERT_EQ(bm->GetObjectsCount(), 3);
     EXPECT_EQ(bm->GetObjectA(0), level);
     EXPECT_EQ(bm->GetObjectA(1), member);
@@ -340,6 +342,9 @@ TEST_F(LevelLaunch, ObjectsJoinTheLevelSceneAndLeaveIt) {
     auto* a = new Thing("A");
     EXPECT_EQ(level->AddObject(a), QZ_OK);
     EXPECT_EQ(level->GetLevelScene()->IsObjectHere(a), 1);
+    ASSERT_EQ(level->GetObjectCount(), 1);
+    EXPECT_EQ(level->GetObjectA(0), a);
+    EXPECT_EQ(level->GetObjectA(1), nullptr);
     EXPECT_EQ(level->AddObject(level), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(level->AddObject(nullptr), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(level->RemoveObject(a), QZ_OK);

@@ -61,6 +61,8 @@ TEST_F(MidiPlayer, MalformedFilesAreRefusedAndLeaveNoSong) {
     wrongTrack[14] = 'X';
     std::string longTrack = file;
     longTrack[20] = 0x7F;
+    std::string hugeTrack = file;  // only the top byte of its length is wrong
+    hugeTrack[18] = static_cast<char>(0x80);
     TrackBuilder badTempo, badStatus, noRunning, cutShort;
     badTempo.Delta(0).Bytes({0xFF, 0x51, 0x02, 0x07, 0xA1}).End();
     badStatus.Msg(0, {0xF4}).End();
@@ -75,6 +77,7 @@ TEST_F(MidiPlayer, MalformedFilesAreRefusedAndLeaveNoSong) {
         {"header length below 6", shortHeader},
         {"track magic", wrongTrack},
         {"track longer than the file", longTrack},
+        {"track longer than the file by its top byte", hugeTrack},
         {"tempo of 2 bytes", MidiFile(0, 96, {badTempo})},
         {"undefined status", MidiFile(0, 96, {badStatus})},
         {"running status without a status", MidiFile(0, 96, {noRunning})},

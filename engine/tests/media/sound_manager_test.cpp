@@ -48,6 +48,7 @@ TEST_F(SoundManager, ReaderExtensionsAreCollectedOnce) {
     Copy(MEDIA_READER_A, "a.so");
     Copy(MEDIA_READER_B, "more/b.so");
     Copy(MEDIA_READER_THROW, "more/deeper/throw.so");
+    Copy(MEDIA_READER_HALF, "more/half.so");  // counts its extensions but cannot name them: passed over
     qztest::Console console;
     ASSERT_EQ(sm->RegisterSoundReaders(dir.Path().c_str()), 0);
     ASSERT_EQ(sm->GetSupportedFileFormatCount(), 3) << "wav, WAV and ogg";

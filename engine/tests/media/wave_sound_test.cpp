@@ -58,6 +58,7 @@ struct WaveSound : ::testing::Test {
         fs::create_directories(dir / "plugins");
         fs::copy_file(MEDIA_WAVREADER, dir / "plugins" / "WavReader.so");
         fs::copy_file(MEDIA_READER_STALL, dir / "plugins" / "stall.so");
+        fs::copy_file(MEDIA_READER_EMPTY, dir / "plugins" / "empty.so");
         QzSetPluginsPath((dir / "plugins").c_str());
         engine = std::make_unique<mediatest::RunningEngine>(2);
         ASSERT_TRUE(engine->Ok());
@@ -149,6 +150,12 @@ TEST_F(WaveSound, FadesInAndOutOverEngineTime) {
     s->AdvanceFade(375);
     EXPECT_FLOAT_EQ(s->GetGain(), 0.0f);
     EXPECT_FALSE(s->IsPlaying() & zsnd::A3DSTATUS_PLAYING) << "the fade-out ends in a stop";
+    s->Play();
+    s->Stop(500);
+    s->AdvanceFade(100);
+    s->Play();
+    EXPECT_FALSE(s->GetState() & (QZWAVE_FADINGIN | QZWAVE_FADINGOUT)) << "a play ends a running fade-out";
+    EXPECT_EQ(s->GetGain(), 0.8f);
     delete s;
 }
 
@@ -216,6 +223,13 @@ TEST_F(WaveSound, RingWritesStopAtThePlayPosition) {
     EXPECT_EQ(s->WriteData(rest.data(), 1196), 0) << "stops short of the play position";
     EXPECT_EQ(s->WriteData(block.data(), 4), -3) << "the ring is full";
     EXPECT_EQ(s->WriteData(block.data(), 2000), -3);
+    s->Rewind();
+    void *p1 = nullptr, *p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    ASSERT_EQ(s->GetSource()->Lock(0, 1600, &p1, &n1, &p2, &n2), 0);
+    const char* ring = static_cast<const char*>(p1);
+    EXPECT_EQ(std::count(ring, ring + n1, 0), 1600) << "a rewind silences the whole ring";
+    s->GetSource()->Unlock(p1, 0, p2, 0);
     delete s;
 }
 
@@ -254,6 +268,11 @@ TEST_F(WaveSound, MissingOrFaultyReadersFailTheLoad) {
     EXPECT_EQ(s->Create(false, stall.c_str()), -1) << "a reader that never ends is given up";
     EXPECT_LT(timeGetTime() - start, 3000u);
     EXPECT_EQ(s->GetSource(), nullptr);
+    auto empty = dir / "never.emp";
+    zelktest::WriteFile(empty, "x");
+    start = timeGetTime();
+    EXPECT_EQ(s->Create(false, empty.c_str()), -1) << "blocks of no bytes are no progress";
+    EXPECT_LT(timeGetTime() - start, 3000u);
     EXPECT_EQ(s->Create(false, (dir / "song.xyz").c_str()), -1) << "no reader";
     auto broken = dir / "broken.wav";
     zelktest::WriteFile(broken, "RIFF....WAVE");
@@ -300,6 +319,13 @@ TEST_F(WaveSound, NonPositionalStateChunkHasNo3DValues) {
     EXPECT_EQ(r->GetStoredGain(), 0.5f);
     EXPECT_FLOAT_EQ(r->GetPan(), 0.5f);
     EXPECT_EQ(r->GetType(), 1u);
+
+    // A file chunk of version 2, from older files, has the state chunk's layout.
+    QzWaveSound* older = CreateQzWaveSound("older");
+    ASSERT_EQ(older->Load(a), QZ_OK);
+    EXPECT_EQ(older->GetStoredGain(), 0.5f);
+    EXPECT_FLOAT_EQ(older->GetPan(), 0.5f);
+    delete older;
 
     QzWaveSound* l = CreateQzWaveSound("l");
     ASSERT_EQ(l->Load(fb), QZ_OK);

@@ -21,6 +21,7 @@
 #include "Wy3D/Wy3DRecords.h"
 #include "zelktest/TestSupport.h"
 #include "core/QzSceneServices.h"
+#include "win/winguicount.h"
 
 namespace {
 
@@ -378,6 +379,21 @@ TEST_F(RenderFrameTest, DumpFailures) {
     EXPECT_EQ(gCopies, 2) << "the image was read";
     Image(0, 0, 24, 0xFF00, {});
     EXPECT_EQ(rc_->DumpTo(path.c_str(), nullptr, WYBUFFER_COLOR), QZERR_INVALIDPARAMETER) << "nothing to copy";
+    Image(2, 2, 24, 0xFF00, {1, 2, 3, 4});
+    gBuffer.desc.BytesPerLine = 0;
+    EXPECT_EQ(rc_->DumpTo(path.c_str(), nullptr, WYBUFFER_COLOR), QZERR_INVALIDPARAMETER)
+        << "bytes but no line length: the rows cannot be found";
+}
+
+TEST_F(RenderFrameTest, ADumpLetsGoOfTheBitmapsAndDevicesItMade) {
+    UseFakeCopy();
+    zelktest::TempDir dir;
+    Image(2, 2, 24, 0xFF00, {1, 2, 3, 4});
+    const std::string path = (dir.Path() / "x.bmp").string();
+    ASSERT_EQ(rc_->DumpTo(path.c_str(), nullptr, WYBUFFER_COLOR), QZ_OK);  // anything made once is made
+    const DWORD held = GetGuiResources(nullptr, GR_GDIOBJECTS);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(rc_->DumpTo(path.c_str(), nullptr, WYBUFFER_COLOR), QZ_OK);
+    EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), held);
 }
 
 // ---- the 3D side of a frame ----

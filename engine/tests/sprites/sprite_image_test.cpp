@@ -16,6 +16,7 @@
 #include "SpriteTestSupport.h"
 #include "WyImage.h"
 #include "win/windef.h"
+#include "zelktest/AviWriter.h"
 #include "zelktest/TestSupport.h"
 
 namespace {
@@ -120,12 +121,18 @@ TEST_F(Sprite, HomogeneousSizeSurvivesImages) {
 
 TEST_F(Sprite, CreateGivesSizeAndSourceWhateverTheSlot) {
     QzSprite* s = CreateQzSprite("s");
+    ASSERT_EQ(s->Create(16, 8, 32, 0), 1);
+    RECT part{1, 1, 3, 2};
+    s->SetSourceRect(&part);
     ASSERT_EQ(s->Create(16, 8, 32, 1), 1);
     int w = 0, h = 0;
     s->GetSize(&w, &h);
     EXPECT_EQ(w, 16);
     EXPECT_EQ(h, 8);
+    EXPECT_EQ(Source(s).left, 0) << "the whole image again";
+    EXPECT_EQ(Source(s).top, 0);
     EXPECT_EQ(Source(s).right, 16);
+    EXPECT_EQ(Source(s).bottom, 8);
     EXPECT_EQ(s->GetSlotCount(), 2);
     EXPECT_EQ(s->GetBitsPerPixel(), 32);
     EXPECT_EQ(s->Create(0, 8, 32, 0), 0);
@@ -185,7 +192,36 @@ TEST_F(Sprite, AMovieKeepsItsNameAndItsSlots) {
     EXPECT_FALSE(spritetest::Has(chunk, QZSPRITE_CHUNK_FILENAMES));
     EXPECT_TRUE(spritetest::Has(chunk, QZSPRITE_CHUNK_TRANSPARENCY));
     EXPECT_TRUE(spritetest::Has(chunk, QZSPRITE_CHUNK_CURRENTSLOT));
+    // Loaded where the image folders hold a file of that name: the movie is
+    // asked for by its path there.
+    zelktest::WriteFile(dir / "clip.avi", "not a movie");
+    QzSprite* back = CreateQzSprite("back");
+    ASSERT_EQ(back->Load(chunk), QZ_OK);
+    ASSERT_NE(back->GetAviFileName(), nullptr);
+    EXPECT_EQ(std::string(back->GetAviFileName()), (dir / "clip.avi").string());
+    QzDestroyObject(back);
     DeleteQzStateChunk(chunk);
+    QzDestroyObject(s);
+}
+
+TEST_F(Sprite, ALoadedMovieGivesItsSizeAndTheWholeFrameAsSource) {
+    std::vector<std::uint32_t> frame(4 * 2, 0xFF0000u);
+    std::string movie = (dir / "m.avi").string();
+    ASSERT_TRUE(zelktest::WriteFile(movie, zelktest::MakeAvi(4, 2, 5, {frame, frame})));
+    QzSprite* s = CreateQzSprite("s");
+    ASSERT_EQ(s->Create(16, 8, 32, 0), 1);
+    RECT part{1, 1, 3, 2};
+    s->SetSourceRect(&part);
+    ASSERT_EQ(s->LoadMovie(movie.data(), 0, 0, 16), 1);
+    int w = 0, h = 0;
+    s->GetSize(&w, &h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 2);
+    const RECT source = Source(s);
+    EXPECT_EQ(source.left, 0);
+    EXPECT_EQ(source.top, 0);
+    EXPECT_EQ(source.right, 4);
+    EXPECT_EQ(source.bottom, 2);
     QzDestroyObject(s);
 }
 
@@ -218,6 +254,8 @@ TEST_F(Sprite, DeletingTheSharerLeavesTheOwnersImage) {
     QzSprite* owner = CreateQzSprite("owner");
     ASSERT_EQ(owner->Create(8, 4, 32, 0), 1);
     owner->SetPixel(3, 2, 0xFF00FF00ul, 0);
+    owner->Notify(QZNOTIFY_CHECK, 0, 0);  // sharing with no one: nothing to check
+    EXPECT_EQ(owner->GetPixel(3, 2, 0) & 0xFFFFFFu, 0x00FF00ul);
     QzSprite* sharer = CreateQzSprite("sharer");
     sharer->ShareSpriteImage(owner);
     EXPECT_EQ(sharer->GetPixel(3, 2, 0) & 0xFFFFFFu, 0x00FF00ul);
@@ -398,17 +436,26 @@ TEST_F(Sprite, ExternalImagesAreReloadedFromTheirFiles) {
 }
 
 TEST_F(Sprite, DamagedSlotCountsAreRefused) {
-    QzStateChunk* chunk = CreateQzStateChunk(QZCID_SPRITE);
-    chunk->StartWrite();
-    chunk->WriteIdentifier(QZSPRITE_CHUNK_FILENAMES);
-    chunk->WriteInt(0x7FFFFFFF);
-    chunk->WriteString("a.bmp");
-    chunk->CloseChunk();
-    QzSprite* s = CreateQzSprite("s");
-    EXPECT_EQ(s->Load(chunk), QZ_OK);
-    EXPECT_EQ(s->GetSlotCount(), 0);
-    DeleteQzStateChunk(chunk);
-    QzDestroyObject(s);
+    // The count word and one name of three words: room for three slots at
+    // most, each at least a word.
+    struct Case {
+        std::int32_t count;
+        int slots;
+    } cases[] = {{0x7FFFFFFF, 0}, {4, 0}, {3, 3}};
+    for (const Case& c : cases) {
+        QzStateChunk* chunk = CreateQzStateChunk(QZCID_SPRITE);
+        chunk->StartWrite();
+        chunk->WriteIdentifier(QZSPRITE_CHUNK_FILENAMES);
+        chunk->WriteInt(c.count);
+        chunk->WriteString("a.bmp");
+        chunk->CloseChunk();
+        ASSERT_EQ(chunk->SeekIdentifierAndReturnSize(QZSPRITE_CHUNK_FILENAMES), 16);
+        QzSprite* s = CreateQzSprite("s");
+        EXPECT_EQ(s->Load(chunk), QZ_OK);
+        EXPECT_EQ(s->GetSlotCount(), c.slots) << c.count;
+        DeleteQzStateChunk(chunk);
+        QzDestroyObject(s);
+    }
 }
 
 TEST_F(Sprite, TruncatedBitmapsFallBackToTheNamedFiles) {
