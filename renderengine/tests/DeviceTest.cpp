@@ -114,8 +114,10 @@ TEST_F(Wy3DDevice, TextureTargetHasOneSlotAndNoContext) {
     EXPECT_EQ(0, WyDevice_CreateDeviceOnTexture(device, nullptr, 0, 0, 0, 0));
     ASSERT_EQ(1, WyDevice_CreateDeviceOnTexture(device, texture, 0, 0, 0, 0));
     WyTextureDesc d{};
-    WyTexture_GetTextureDesc(texture, &d);
+    d.Reserved13 = 0xFFFFFFFFu;
+    ASSERT_EQ(1, WyTexture_GetTextureDesc(texture, &d));
     EXPECT_EQ(1, d.SlotCount);
+    EXPECT_EQ(0u, d.Reserved13);  // this engine names no rendering device in the description
     auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, nullptr));
     EXPECT_EQ(0, WyDevice_Render(device, scene));
     EXPECT_EQ(0, WyDevice_DrawScene(device, scene));

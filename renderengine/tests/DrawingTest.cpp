@@ -448,6 +448,12 @@ TEST_F(Wy3DDrawing, BackgroundTextureReplacesTheColourClear) {
     EXPECT_TRUE(Has(c, "glBegin(0x0007)"));
     EXPECT_TRUE(Has(c, "glVertex2i(400,400)"));
     EXPECT_TRUE(Has(c, "glOrtho(0,400,400,0,-1,1)"));
+    // The quad leaves the depth buffer as it was; the depth clear writes it.
+    const auto begin = std::find(c.begin(), c.end(), "glBegin(0x0007)");
+    const auto clear = std::find(c.begin(), c.end(), "glClear(0x0100)");
+    ASSERT_TRUE(begin < clear);
+    EXPECT_TRUE(std::find(c.begin(), begin, "glDepthMask(0)") != begin);
+    EXPECT_TRUE(std::find(begin, clear, "glDepthMask(1)") != clear);
 }
 
 TEST_F(Wy3DDrawing, ObjectsKeepTheScreenRectangleTheyCovered) {

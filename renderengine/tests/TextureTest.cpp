@@ -132,6 +132,25 @@ TEST_F(Wy3DTexture, ColourKeyReachesTheUploadedImage) {
     EXPECT_EQ(0, Wy3DGetTexturesInVideoMemory(nullptr));
 }
 
+// A 2D sprite's image goes to the driver again when its key changes, and
+// only then.
+TEST_F(Wy3DTexture, ASpritesNewKeyLoadsItsImageAgain) {
+    texture = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SPRITE, "sprite"));
+    ASSERT_EQ(1, WyTexture_Create(texture, 4, 1, 32, 0));
+    auto loads = [this] {
+        wytest::Take();
+        EXPECT_EQ(1, WyTexture_SetAsCurrent(texture, device));
+        const wytest::Calls c = wytest::Take();
+        return std::count_if(c.begin(), c.end(), [](const std::string& x) { return x.rfind("TexImage(", 0) == 0; });
+    };
+    SetKey(1, 0x00FF00FF);
+    EXPECT_EQ(1, loads());
+    EXPECT_EQ(0, loads());
+    SetKey(1, 0x0000FF00);
+    EXPECT_EQ(1, loads());
+    EXPECT_EQ(0, loads());
+}
+
 // A texture drawn clamped gets a transparent border once and the alpha test;
 // the "Border" address mode clamps as well.
 TEST_F(Wy3DTexture, ClampedTexturesHideTheirBorder) {
@@ -148,6 +167,18 @@ TEST_F(Wy3DTexture, ClampedTexturesHideTheirBorder) {
     material->addressMode = 4;
     ASSERT_EQ(1, wy3d::SetTextureCurrent(device, static_cast<WyTexture*>(texture), 0, material));
     EXPECT_TRUE(wytest::Has(wytest::Take(), "glTexParameteri(0x0DE1,0x2802,0x2900)"));
+    // Each address mode in turn, the wrap sent only when it changes: Wrap
+    // and Mirror repeat, Clamp and Border clamp.
+    const struct {
+        int mode;
+        const char* wrap;
+    } modes[] = {{1, "0x2901"}, {3, "0x2900"}, {2, "0x2901"}, {4, "0x2900"}};
+    for (const auto& m : modes) {
+        material->addressMode = m.mode;
+        ASSERT_EQ(1, wy3d::SetTextureCurrent(device, static_cast<WyTexture*>(texture), 0, material));
+        EXPECT_TRUE(wytest::Has(wytest::Take(), std::string("glTexParameteri(0x0DE1,0x2802,") + m.wrap + ")"))
+            << "address mode " << m.mode;
+    }
 }
 
 // A material gives the texture its own filters, and a keyed texture keeps

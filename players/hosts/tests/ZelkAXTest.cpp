@@ -13,6 +13,7 @@
 #include "HostTestSupport.h"
 #include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzMessageManager.h"
 #include "SampleScene.h"
 #include "ZelkAXIds.h"
 #include "com/comcat.h"
@@ -423,6 +424,46 @@ TEST_F(ZelkAX, ScriptCallsAndClicksWaitForTheEngineLock) {
         EXPECT_TRUE(left) << c.what << " ran while another thread was inside the engine";
         engine.join();
     }
+}
+
+// A double click sends "OnDblClick" to the object under its point, and
+// nothing where no object lies.
+TEST_F(ZelkAX, ADoubleClickSendsItsMessageToTheObjectUnderThePoint) {
+    Embed("", {{"FileToLoad", Bin() + "sample.qcp"}});
+    ASSERT_TRUE(WaitLevel(sample::kSampleLevel));
+    HWND player = ax_->PlayerWindow();
+    // The floor in the bottom left corner, at a point whose mirror about
+    // the diagonal is sky; the sky in the top left corner. Paused once the
+    // floor is drawn.
+    const POINT onFloor{20, 200}, sky{10, 10};
+    auto floorDrawn = [&] {
+        const playertest::Pixels p = playertest::ReadClient(player);
+        return p.width == 320 && p.height == 240 && p.At(onFloor.x, onFloor.y) != p.At(sky.x, sky.y);
+    };
+    ASSERT_TRUE(playertest::PumpUntil(floorDrawn));
+    SendMessage(player, WM_COMMAND, ID_PAUSE, 0);
+    ASSERT_TRUE(floorDrawn());
+    const int before = QzGetMessageManager()->GetPostedCount();
+    SendMessage(player, WM_LBUTTONDBLCLK, 0, MAKELPARAM(sky.x, sky.y));
+    EXPECT_EQ(QzGetMessageManager()->GetPostedCount(), before) << "no object there";
+    SendMessage(player, WM_LBUTTONDBLCLK, 0, MAKELPARAM(onFloor.x, onFloor.y));
+    EXPECT_EQ(QzGetMessageManager()->GetPostedCount(), before + 1);
+}
+
+// A container that is no page plays a transition named by its whole path
+// while the composition downloads.
+TEST_F(ZelkAX, WithoutAPageATransitionNamedByItsWholePathPlaysDuringTheDownload) {
+    zelktest::TempDir elsewhere;
+    const std::string transition = (elsewhere.Path() / "intro.qcp").string();
+    fs::copy_file(Bin() + "loading.qcp", transition);
+    zelktest::HttpServer::Resource held{ReadFile(Bin() + "sample.qcp")};
+    held.holdAfter = 1000;
+    server_.Serve("/p/held.qcp", held);
+    Embed("", {{"FileToLoad", server_.Url("p/held.qcp")}, {"TransitionFile", transition}});
+    ASSERT_TRUE(server_.WaitHeld("/p/held.qcp", 10000));
+    EXPECT_TRUE(WaitLevel(sample::kLoadingLevel));
+    server_.Release();
+    EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
 }
 
 TEST_F(ZelkAX, ThePropertyPageIsGeneralWithNoFields) {
