@@ -212,8 +212,8 @@ TEST_F(Synchro, DamagedBufferLoadsWhatIsSoundAndCancelWritesNothing) {
 // bar's position x 0.002; the offset runs along the viewing direction, as
 // long as the larger of half the box's depth and 5/3 of its height, stretched
 // per axis by 1 + half the box's extent. The first box (20 x 6 x 3 around
-// (0, 3, 0)) is 10 away from every side; the deep second one, seen from the
-// right, takes half its depth.
+// (0, 3, 0)) is 10 away from every side; the deep second one (2 x 3 x 30)
+// takes 5/3 of its height seen from the front, half its depth from the right.
 TEST_F(Synchro, ThePreviewCameraFramesTheCharacterFromEachSide) {
     WyBbox box(WyVector(10.0f, 6.0f, 1.5f), WyVector(-10.0f, 0.0f, -1.5f));
     character->SetBoundingBox(&box, 0);
@@ -249,7 +249,16 @@ TEST_F(Synchro, ThePreviewCameraFramesTheCharacterFromEachSide) {
                       SCOPED_TRACE("opened: nothing framed yet");
                       expectAt(camera, WyVector(0.0f, 0.0f, 0.0f));
                   }
+                  // Chosen first, the camera still looks straight along z: the
+                  // deep box is framed by 5/3 of its height.
+                  WyBbox deep(WyVector(1.0f, 3.0f, 15.0f), WyVector(-1.0f, 0.0f, -15.0f));
+                  character->SetBoundingBox(&deep, 0);
                   Choose(d, "a_walk");
+                  {
+                      SCOPED_TRACE("deep, chosen");
+                      expectAt(camera, WyVector(0.0f, 1.5f, -19.2f));
+                  }
+                  character->SetBoundingBox(&box, 0);
                   for (const Case& c : cases) {
                       SCOPED_TRACE(c.side);
                       Press(d, c.button);
@@ -263,7 +272,6 @@ TEST_F(Synchro, ThePreviewCameraFramesTheCharacterFromEachSide) {
                       SCOPED_TRACE("zoomed");
                       expectAt(camera, WyVector(0.0f, -17.0f, 0.0f));
                   }
-                  WyBbox deep(WyVector(1.0f, 3.0f, 15.0f), WyVector(-1.0f, 0.0f, -15.0f));
                   character->SetBoundingBox(&deep, 0);
                   Press(d, 2008);
                   {
