@@ -506,6 +506,18 @@ TEST(SynchroBuffer, ReaderStopsAtTheFirstBadEntry) {
             b[c.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.value >> (8 * i));
         EXPECT_EQ(DecodeSynchroBuffer(b.data(), b.size()).size(), c.entries);
     }
+    // A row of no frames fills its entry exactly and is read.
+    SynchroEntry none;
+    SynchroRow empty;
+    std::strcpy(empty.name, "y");
+    none.rows.push_back(empty);
+    std::vector<std::uint8_t> b = EncodeSynchroBuffer(1, {none});
+    ASSERT_EQ(b.size(), 8u + 12u + 72u);
+    std::vector<SynchroEntry> read = DecodeSynchroBuffer(b.data(), b.size());
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_EQ(read[0].rows.size(), 1u);
+    EXPECT_STREQ(read[0].rows[0].name, "y");
+    EXPECT_TRUE(read[0].rows[0].marks.empty());
     EXPECT_TRUE(DecodeSynchroBuffer(good.data(), 7).empty());
     EXPECT_TRUE(DecodeSynchroBuffer(nullptr, 100).empty());
 }
