@@ -212,8 +212,8 @@ TEST_F(Synchro, DamagedBufferLoadsWhatIsSoundAndCancelWritesNothing) {
 // bar's position x 0.002; the offset runs along the viewing direction, as
 // long as the larger of half the box's depth and 5/3 of its height, stretched
 // per axis by 1 + half the box's extent. The first box (20 x 6 x 3 around
-// (0, 3, 0)) is 10 away from every side; the deep second one, seen from the
-// right, takes half its depth.
+// (0, 3, 0)) is 10 away from every side; the deep second one (2 x 3 x 30)
+// takes 5/3 of its height seen from the front, half its depth from the right.
 TEST_F(Synchro, ThePreviewCameraFramesTheCharacterFromEachSide) {
     WyBbox box(WyVector(10.0f, 6.0f, 1.5f), WyVector(-10.0f, 0.0f, -1.5f));
     character->SetBoundingBox(&box, 0);
@@ -249,7 +249,16 @@ TEST_F(Synchro, ThePreviewCameraFramesTheCharacterFromEachSide) {
                       SCOPED_TRACE("opened: nothing framed yet");
                       expectAt(camera, WyVector(0.0f, 0.0f, 0.0f));
                   }
+                  // Chosen first, the camera still looks straight along z: the
+                  // deep box is framed by 5/3 of its height.
+                  WyBbox deep(WyVector(1.0f, 3.0f, 15.0f), WyVector(-1.0f, 0.0f, -15.0f));
+                  character->SetBoundingBox(&deep, 0);
                   Choose(d, "a_walk");
+                  {
+                      SCOPED_TRACE("deep, chosen");
+                      expectAt(camera, WyVector(0.0f, 1.5f, -19.2f));
+                  }
+                  character->SetBoundingBox(&box, 0);
                   for (const Case& c : cases) {
                       SCOPED_TRACE(c.side);
                       Press(d, c.button);
@@ -263,7 +272,6 @@ TEST_F(Synchro, ThePreviewCameraFramesTheCharacterFromEachSide) {
                       SCOPED_TRACE("zoomed");
                       expectAt(camera, WyVector(0.0f, -17.0f, 0.0f));
                   }
-                  WyBbox deep(WyVector(1.0f, 3.0f, 15.0f), WyVector(-1.0f, 0.0f, -15.0f));
                   character->SetBoundingBox(&deep, 0);
                   Press(d, 2008);
                   {
@@ -498,6 +506,18 @@ TEST(SynchroBuffer, ReaderStopsAtTheFirstBadEntry) {
             b[c.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.value >> (8 * i));
         EXPECT_EQ(DecodeSynchroBuffer(b.data(), b.size()).size(), c.entries);
     }
+    // A row of no frames fills its entry exactly and is read.
+    SynchroEntry none;
+    SynchroRow empty;
+    std::strcpy(empty.name, "y");
+    none.rows.push_back(empty);
+    std::vector<std::uint8_t> b = EncodeSynchroBuffer(1, {none});
+    ASSERT_EQ(b.size(), 8u + 12u + 72u);
+    std::vector<SynchroEntry> read = DecodeSynchroBuffer(b.data(), b.size());
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_EQ(read[0].rows.size(), 1u);
+    EXPECT_STREQ(read[0].rows[0].name, "y");
+    EXPECT_TRUE(read[0].rows[0].marks.empty());
     EXPECT_TRUE(DecodeSynchroBuffer(good.data(), 7).empty());
     EXPECT_TRUE(DecodeSynchroBuffer(nullptr, 100).empty());
 }

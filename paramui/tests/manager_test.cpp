@@ -108,6 +108,27 @@ TEST_F(Manager, EachTypeGetsItsOwnCreator) {
         {"Texture", CreateObjectPanel},
         {"Character", CreateObjectPanel},
         {"Scene", CreateObjectPanel},
+        {"Material", CreateObjectPanel},
+        {"Array", CreateObjectPanel},
+        {"2D Sprite", CreateObjectPanel},
+        {"Curve Point", CreateObjectPanel},
+        {"Light", CreateObjectPanel},
+        {"Targeted Light", CreateObjectPanel},
+        {"Camera", CreateObjectPanel},
+        {"Targeted Camera", CreateObjectPanel},
+        {"3D Sprite ", CreateObjectPanel},  // the name ends with a space
+        {"3D Object", CreateObjectPanel},
+        {"Character Body Part", CreateObjectPanel},
+        {"Curve", CreateObjectPanel},
+        {"Level", CreateObjectPanel},
+        {"Group", CreateObjectPanel},
+        {"2D Entity", CreateObjectPanel},
+        {"Text Sprite", CreateObjectPanel},
+        {"Sound", CreateObjectPanel},
+        {"Wave Sound", CreateObjectPanel},
+        {"Midi Sound", CreateObjectPanel},
+        {"Kinematic Chain", CreateObjectPanel},
+        {"Patch Mesh", CreateObjectPanel},
     };
     for (const auto& [name, creator] : cases) {
         SCOPED_TRACE(name);

@@ -98,9 +98,20 @@ TEST(InputBindingRecord, ReadsAtMostWhatTheBufferHolds) {
         std::int32_t count;
         std::size_t bindings;
         std::int32_t secondCode;
-    } cases[] = {{40, 1, 1, 0}, {40, 3, 3, -1}, {20, 1, 1, 0}, {0, 2, 2, -1}, {40, -3, 0, 0}};
+        bool noData;
+    } cases[] = {{40, 1, 1, 0, false}, {40, 3, 3, -1, false}, {20, 1, 1, 0, false}, {4, 1, 1, 0, false},
+                 {0, 2, 2, -1, false}, {40, -3, 0, 0, false}, {40, 2, 2, -1, true}};
     for (const Case& c : cases) {
-        std::vector<InputBinding> read = DecodeInputBindings(bytes.data(), c.size, c.count);
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, " << c.count << (c.noData ? ", no data" : ""));
+        std::vector<InputBinding> read = DecodeInputBindings(c.noData ? nullptr : bytes.data(), c.size, c.count);
+        if (c.noData) {
+            ASSERT_EQ(read.size(), c.bindings);
+            for (const InputBinding& b : read) {
+                EXPECT_EQ(b.inputCode, -1);
+                EXPECT_EQ(b.messageType, -1);
+            }
+            continue;
+        }
         ASSERT_EQ(read.size(), c.bindings);
         if (read.empty()) continue;
         EXPECT_EQ(read[0].inputCode, c.size >= 4 ? 5 : -1);

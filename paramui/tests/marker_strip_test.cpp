@@ -102,6 +102,15 @@ TEST_F(MarkerStrip, ClicksSelectThenToggleMarks) {
     EXPECT_EQ(owner.editedCell.top, 16);
     EXPECT_EQ(owner.editedCell.right, 90);
     EXPECT_EQ(owner.editedCell.bottom, 32);
+    // A double click on another row selects it, and its band shows at once.
+    strip.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Press(100, 8, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(strip.selectedRow, 0);
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(WinReadWindowPixels(strip.m_hWnd, &px, &w, &h));
+    EXPECT_EQ(px[static_cast<std::size_t>(8 * w + 100)] & 0xFFFFFF, 0xACACACu);
+    EXPECT_EQ(px[static_cast<std::size_t>(20 * w + 100)] & 0xFFFFFF, 0x808080u);
 }
 
 // The selected row's band is lighter; a mark on the current frame is

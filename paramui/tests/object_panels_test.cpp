@@ -161,6 +161,22 @@ TEST_F(ObjectPanels, SynchroPanelsMakeTheirOwnKindInTheLevel) {
         QZ_ID id = 0;
         p->GetValue(&id, 1);
         EXPECT_EQ(id, made->GetID());
+        // A panel made after it lists it among the names of its kind.
+        HWND next = panels->Add(puitest::NewParameter(c.type, "next"));
+        ASSERT_NE(next, nullptr);
+        EXPECT_GE(SendDlgItemMessage(next, 1030, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(name.c_str())),
+                  0);
+        // Each message of the host is answered 1, with a parameter or without.
+        for (auto [m, l] : {std::pair<UINT, LPARAM>{PPM_CANCEL, 0},
+                            {PPM_LOAD, reinterpret_cast<LPARAM>(p)},
+                            {PPM_LOAD, 0},
+                            {PPM_STORE, 0}})
+            EXPECT_EQ(SendMessage(next, m, 0, l), 1) << m << " " << l;
+        // Enter in its name box tells the host nothing.
+        const int before = panels->changed;
+        SendMessage(next, WM_CHAR, VK_RETURN, 0);
+        EXPECT_EQ(panels->changed, before);
     }
 }
 
@@ -215,6 +231,23 @@ TEST_F(ObjectPanels, ScriptPanelFollowsTheScriptsOwner) {
     SendMessage(panel, PPM_APPLY, 0, 0);
     p->GetValue(&value, 1);
     EXPECT_EQ(value, spin->GetID());
+
+    // Another class lists its objects: neither entity is a camera.
+    const LRESULT cameraClass = SendDlgItemMessage(panel, 1104, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                   reinterpret_cast<LPARAM>(QzClassIDToString(QZCID_CAMERA)));
+    ASSERT_GE(cameraClass, 0);
+    SendDlgItemMessage(panel, 1104, CB_SETCURSEL, static_cast<WPARAM>(cameraClass), 0);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1104, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1104)));
+    for (const std::string& name : texts(1103)) EXPECT_TRUE(name != "actor" && name != "prop") << name;
+    const LRESULT entityClass = SendDlgItemMessage(panel, 1104, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                   reinterpret_cast<LPARAM>(QzClassIDToString(actor->GetClassID())));
+    ASSERT_GE(entityClass, 0);
+    SendDlgItemMessage(panel, 1104, CB_SETCURSEL, static_cast<WPARAM>(entityClass), 0);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1104, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1104)));
+    SendDlgItemMessage(panel, 1103, CB_SETCURSEL,
+                       static_cast<WPARAM>(SendDlgItemMessage(panel, 1103, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                              reinterpret_cast<LPARAM>("actor"))),
+                       0);
 
     // A view beside the panels' host, which fills 500 pixels of the width.
     puitest::PanelHost view(host.MainWindow(), 520, 20, 110, 200);

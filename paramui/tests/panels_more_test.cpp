@@ -51,6 +51,14 @@ TEST_F(MorePanels, KeyPanelTakesTheKeyPressedWhileSelecting) {
     std::int32_t code = 0;
     p->GetValue(&code, 1);
     EXPECT_EQ(code, 0x1E);
+    // Each message of the host is answered 1, with a parameter or without.
+    for (auto [m, l] : {std::pair<UINT, LPARAM>{PPM_APPLY, 0},
+                        {PPM_CANCEL, 0},
+                        {PPM_LOAD, reinterpret_cast<LPARAM>(p)},
+                        {PPM_LOAD, 0},
+                        {PPM_STORE, reinterpret_cast<LPARAM>(p)},
+                        {PPM_STORE, 0}})
+        EXPECT_EQ(SendMessage(panel, m, 0, l), 1) << m << " " << l;
 }
 
 TEST_F(MorePanels, StructureHostsItsMembersPanels) {

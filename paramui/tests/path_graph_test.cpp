@@ -274,6 +274,8 @@ TEST_F(PathGraphTest, SavedGraphReadsBackWithoutSelfLinks) {
     EXPECT_EQ(chunk->ReadInt(), 3);
     EXPECT_FLOAT_EQ(chunk->ReadFloat(), 1.5f);
     EXPECT_EQ(chunk->ReadInt(), 1);
+    // B's ids, 2 edges of 3 words, then C's ids and 0 edges: nothing after.
+    EXPECT_EQ(chunk->GetRemainingWords(), 12u);
     DeleteQzStateChunk(chunk);
 }
 

@@ -626,6 +626,12 @@ TEST_F(EntityTreeTest, ChildArraysKeepTheirOrderAndChildrenTakeTheParentsWords) 
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->group, 5u);
     EXPECT_EQ(object->flags & 0x340u, 0x340u);
+    // Linking a linked item takes it from its old parent first.
+    EXPECT_EQ(tree.LinkItem(child, exact), child);
+    EXPECT_EQ(child->parent, exact);
+    const std::vector<std::string> left = Texts(stepped);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "Child"), 0);
+    EXPECT_EQ(Texts(exact).back(), "Child");
 }
 
 // With no columns a compare function is the active one at once; sorting
@@ -974,6 +980,26 @@ TEST_F(EntityTreeTest, LeftOnALeafBringsItsParentIntoView) {
     tree.SendMessage(WM_KEYDOWN, VK_LEFT, 0);
     EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{parent}));
     EXPECT_LE(tree.GetScrollPosition(SB_VERT), parent->top);
+}
+
+// The control's rows get the whole rectangle it was made with (no frame),
+// the header spans its top, and the tree's first five colours are the
+// header's.
+TEST_F(EntityTreeTest, TheTreeFillsItsRectangleAndGivesTheHeaderItsColours) {
+    RECT client{};
+    ::GetClientRect(tree.m_hWnd, &client);
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 300);
+    ASSERT_NE(tree.GetHeader(), nullptr);
+    RECT header{};
+    ::GetWindowRect(tree.GetHeader()->m_hWnd, &header);
+    EXPECT_EQ(header.right - header.left, 310);  // to the creation rectangle's right edge
+    EXPECT_EQ(header.bottom - header.top, 15);
+    tree.SetColors(0x000011, 0x000022, 0x000033, 0x000044, 0x000055, 0x000066);
+    COLORREF c[5] = {};
+    tree.GetHeader()->GetColors(&c[0], &c[1], &c[2], &c[3], &c[4]);
+    EXPECT_EQ(std::vector<COLORREF>(c, c + 5),
+              (std::vector<COLORREF>{0x000011, 0x000022, 0x000033, 0x000044, 0x000055}));
 }
 
 // The children's colours: an edit's text in c2 on c1 at nine tenths, any

@@ -9,6 +9,7 @@
 #include "Qz2/QzObject.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKFrame.h"
+#include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKPopupMenu.h"
 #include "uikit_windows.h"
 #include "win/winmodal.h"
@@ -196,6 +197,16 @@ TEST_F(BasesTest, FullScreenTwiceGivesTheWindowItsParentAndPlaceBack) {
     CUIKWindow* w = MakeWindow("w", CRect(30, 40, 230, 140));
     view->SetWindowsFrame(w);
     HWND h = w->GetWnd()->GetSafeHwnd();
+    w->AddGraphicItem("red", CUIK_GRAPHICITEM_BOX, RECT{0, 0, 200, 100}, 0, 1, nullptr);
+    w->GetGraphicItem(1u)->SetBackColor(RGB(255, 0, 0));
+    EXPECT_EQ(view->IsActivatedInTab(), 0) << "no main window";
+    WinPumpMessages();
+    std::vector<COLORREF> before;
+    {
+        ClientShot shot(h);
+        for (int y = 0; y < 100; y += 9)
+            for (int x = 0; x < 200; x += 9) before.push_back(shot.At(x, y));
+    }
     view->OnFullScreen();
     EXPECT_EQ(::GetAncestor(h, GA_PARENT), ::GetDesktopWindow());
     RECT r;
@@ -213,6 +224,15 @@ TEST_F(BasesTest, FullScreenTwiceGivesTheWindowItsParentAndPlaceBack) {
     EXPECT_EQ(r.right, 230);
     EXPECT_EQ(r.bottom, 140);
     EXPECT_TRUE(::IsWindowVisible(h));
+    // Back in its place it is drawn again, as it was before.
+    WinPumpMessages();
+    std::vector<COLORREF> after;
+    {
+        ClientShot shot(h);
+        for (int y = 0; y < 100; y += 9)
+            for (int x = 0; x < 200; x += 9) after.push_back(shot.At(x, y));
+    }
+    EXPECT_EQ(after, before);
     w->Release();
     view->Release();
 }

@@ -8,7 +8,9 @@
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzErrors.h"
+#include "sys/debugout.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKStatusBar.h"
 #include "uikit/UIKWindow.h"
@@ -357,6 +359,16 @@ TEST_F(StatusBarTest, PrintStatusGoesToTheApplicationsBar) {
     SetStatusSelectionText("Two objects");
     bar->GetGraphicItemText(kStatusSelection, &text);
     EXPECT_EQ(text, CString("Two objects"));
+
+    // A drawing object that could not be selected: "GDI error" in the bar,
+    // at error level, and the place for the debugger.
+    theStatusErrorFlag = 0;
+    zsys::DebugOutputCapture debug;
+    ReportSelectFailure("SelectObject, CUIKGraphicItem::Draw");
+    bar->GetGraphicItemText(kStatusMessage, &text);
+    EXPECT_EQ(text, CString("GDI error"));
+    EXPECT_EQ(theStatusErrorFlag, 1);
+    EXPECT_EQ(debug.Text(), "SelectObject, CUIKGraphicItem::Draw");
 }
 
 namespace {
