@@ -836,6 +836,9 @@ TEST_F(TextureSetupTest, PickerAgainPutsTheKeyBackAndTheAttributePageClosesTheBo
     OpenTexture(t);
     view->PickerCommand();
     EXPECT_EQ(Check(page, 400), 1);
+    // The picker takes a key only when the mouse moved: start from a place of
+    // our own, whatever test ran before.
+    view->PreviewMove(POINT{0, 0}, true);
     view->PreviewMove(POINT{100, 100}, true);
     ASSERT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0xFF0000FFu);
     view->PickerCommand();
