@@ -67,6 +67,23 @@ TEST_F(Keyframer3DS, PositionKeysAreSwappedAndTimedFromTheStartFrame) {
     EXPECT_EQ(animation->GetKeyBlock()->positionKeyCount, 2);
 }
 
+TEST_F(Keyframer3DS, KeysSkipTheirSplineParametersAndATrackReadsTheKeysItCounts) {
+    // Tension and continuity before the position; the third key lies past
+    // the two the track counts.
+    const w::Key shaped{5, 0x3, {0.25f, 0.75f}, {1, 2, 3}};
+    const std::string file = Animated(
+        0, 20, {{"box", {w::Track(0xB020, {w::PositionKey(0, {0, 0, 0}), shaped, w::PositionKey(9, {7, 8, 9})}, 2)}}});
+    ASSERT_EQ(Import(file, 0x03), 0);
+    const Node3DS& box = node(0);
+    ASSERT_EQ(box.positionKeys.size(), 2u) << "the track counts two keys";
+    auto* animation = Get<QzObjectAnimation>(QZCID_OBJECTANIMATION);
+    ASSERT_NE(animation, nullptr);
+    WyVector p;
+    ASSERT_EQ(animation->GetPositionKey(5, &p), 0);
+    EXPECT_EQ(p, WyVector(1, 3, 2));
+    EXPECT_EQ(animation->GetKeyBlock()->positionKeyCount, 2);
+}
+
 TEST_F(Keyframer3DS, RotationKeysComposeWithTheKeyBefore) {
     // A quarter turn about the file's Z axis at frames 5 and 10: the second
     // key stands half a turn from the start. The engine's axis is Y, and
