@@ -189,9 +189,15 @@ protected:
     // then the file `output` (empty: the file's choice cancelled).
     void AnswerDialogs(bool cancelParameters = false, std::string output = "printed.pdf") {
         if (!output.empty()) output = (dir / output).string();
-        WinSetModalScript([cancelParameters, output](const WinModalState& s) -> BOOL {
+        std::vector<std::string>* captions = &commonCaptions;
+        WinSetModalScript([cancelParameters, output, captions](const WinModalState& s) -> BOOL {
             if (s.idleCount != 0) return TRUE;
             HWND dlg = GetAncestor(s.window, GA_ROOT);
+            if (s.kind == WinModalKind::CommonDialog) {
+                char caption[64] = {};
+                GetWindowText(dlg, caption, sizeof caption);
+                captions->emplace_back(caption);
+            }
             if (s.kind == WinModalKind::CommonDialog && !GetDlgItem(dlg, cmb5)) {
                 SetDlgItemText(dlg, edt1, output.c_str());
                 SetFocus(GetDlgItem(dlg, edt1));
@@ -214,6 +220,7 @@ protected:
 
     zelktest::TempDir dir;
     SchematicPrintCalls previous;
+    std::vector<std::string> commonCaptions;  // of the common dialogs shown, in order
 };
 
 TEST_F(Printing, AGraphPrintsRowByRowOnPdfPagesWithCaptionsOnTheFirstColumn) {
@@ -232,6 +239,9 @@ TEST_F(Printing, AGraphPrintsRowByRowOnPdfPagesWithCaptionsOnTheFirstColumn) {
                                             {0.0f, 1148.0f, 1, 1.0f, 0},
                                             {800.0f, 1148.0f, 0, 1.0f, 0}};
     EXPECT_EQ(PrintRecord::pages, expected);
+    // The printer and paper are asked in the print set-up, not the print dialog.
+    ASSERT_FALSE(commonCaptions.empty());
+    EXPECT_EQ(commonCaptions.front(), "Print Setup");
     EXPECT_NE(selected->GetObject()->IsHighlighted(), 0) << "highlighted again after printing";
     // The file the author named, and the status line says where it went.
     EXPECT_EQ(PrintRecord::file, (dir / "printed.pdf").string());

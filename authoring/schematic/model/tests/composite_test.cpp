@@ -202,10 +202,10 @@ TEST(VNode, ScriptsIntersectByTheirVerticalSpanAndHideTheirStarter) {
         bool meets;
     };
     const Case cases[] = {
-        {{-900, 150, -800, 160}, true},  // far to the left, inside the span
-        {{0, 50, 10, 100}, true},        // touching the top
-        {{0, 0, 10, 300}, true},         // covering the span
-        {{0, 201, 10, 300}, false},
+        {{-900, 150, -800, 160}, true},                             // far to the left, inside the span
+        {{0, 50, 10, 100}, true},                                   // touching the top
+        {{0, 0, 10, 300}, true},                                    // covering the span
+        {{0, 201, 10, 300}, false},     {{0, 200, 10, 250}, true},  // touching the bottom
     };
     for (const Case& c : cases) EXPECT_EQ(script->Intersects(c.r), c.meets) << c.r.top;
     auto* starterNode = new VNode;
@@ -218,6 +218,29 @@ TEST(VNode, ScriptsIntersectByTheirVerticalSpanAndHideTheirStarter) {
     script->SetVisible(true, false, nullptr);
     EXPECT_EQ(starterNode->IsVisible(), 0);
     script->Release();
+}
+
+// Hiding a node with its children passes over the node excepted and over
+// local parameter boxes, which their container shows and hides itself.
+TEST(VNode, HidingWithChildrenPassesOverTheExceptedNodeAndLocalBoxes) {
+    App app;
+    auto* parent = new VNode;
+    parent->SetObject(new VRectangle(1));
+    auto child = [&](VObject* e) {
+        auto* n = new VNode;
+        n->SetObject(e);
+        n->SetVisible(true, false, nullptr);
+        parent->AddChild(n);
+        return n;
+    };
+    VNode* plain = child(new VRectangle(2));
+    VNode* excepted = child(new VRectangle(3));
+    VNode* local = child(new VParamLocal(0x5000));
+    parent->SetVisible(false, true, excepted);
+    EXPECT_EQ(plain->IsVisible(), 0);
+    EXPECT_NE(excepted->IsVisible(), 0);
+    EXPECT_NE(local->IsVisible(), 0);
+    parent->Release();
 }
 
 TEST(VTriangle, ScalesAboutItsCentroid) {

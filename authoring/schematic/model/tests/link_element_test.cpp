@@ -112,6 +112,9 @@ TEST(VLink, RectangleTestByRegions) {
     p.link->AddControlPoint(bend);
     EXPECT_TRUE(p.link->IntersectsRect(VRectF(50, 100, 80, 130), 1));
     EXPECT_FALSE(p.link->IntersectsRect(VRectF(50, 100, 80, 130), 0));
+    // The link's node meets an area by its whole path, bends included: the
+    // view draws it there.
+    EXPECT_TRUE(p.linkNode->Intersects(VRectF(50, 100, 80, 130)));
     p.link->RemoveControlPointNode(bend);
     static_cast<VFilledRect*>(bend->GetObject())->SetLink(nullptr);
     bend->Release();

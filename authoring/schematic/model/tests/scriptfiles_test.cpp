@@ -23,6 +23,7 @@
 #include "schematic/model/VManager.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VScriptFiles.h"
+#include "schematic/model/VShapes.h"
 #include "zelktest/TestSupport.h"
 
 using vtest::App;
@@ -253,6 +254,16 @@ TEST_F(ScriptFiles, ASavedScriptKeepsNeitherItsChunkNorNewFlags) {
     EXPECT_EQ(script->GetFlags(), before);
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(VManager::SaveSelectionToFile(nullptr, file.c_str()), -1001);
+    // A selection with nothing to save (no behavior nor script) writes no file.
+    auto* comment = new VNode;
+    comment->SetObject(new VRectangle(1));
+    VirtualArray none(4);
+    none.Append(UIKWord(comment->GetID()));
+    const std::string empty = (dir / "none.qsc").string();
+    EXPECT_EQ(VManager::SaveSelectionToFile(&none, empty.c_str()), QZ_OK);
+    EXPECT_FALSE(std::filesystem::exists(empty));
+    EXPECT_TRUE(BoxTexts().empty());
+    comment->Release();
     node->Release();
 }
 
