@@ -476,10 +476,25 @@ TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
             EXPECT_EQ(g->GetCurrentMesh()->GetVertexColor(i), RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, (100 - c.value) * 0.01f))
                 << c.y << " " << i;
     }
+    // Once released, a move over the slider without the button changes nothing.
+    panel->GetOpacitySlider()->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 128));
+    EXPECT_EQ(panel->GetOpacitySlider()->GetValue(), 100);
     // Read back from the mesh, the slider stands at 100 - the opacity.
     g->GetCurrentMesh()->SetVertexColor(0, RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, 0.8f));
     Show(v, g, kGridPartOpacityText | kGridPartOpacitySlider);
     EXPECT_EQ(panel->GetOpacitySlider()->GetValue(), 20);
+    // Its scale ends in black ticks three pixels wide, top and bottom.
+    {
+        CWnd* slider = panel->GetOpacitySlider();
+        slider->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        RECT c{0, 0, 0, 0};
+        slider->GetClientRect(&c);
+        const int mid = c.right / 2 - 1;
+        for (int x = mid; x < mid + 3; ++x) {
+            EXPECT_EQ(Pixel(slider, x, 0), 0x000000u) << x;
+            EXPECT_EQ(Pixel(slider, x, c.bottom - 1), 0x000000u) << x;
+        }
+    }
     // The paint value follows its slider; its text travels above the marker.
     panel->GetValueSlider()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(257, 3));
     panel->GetValueSlider()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(257, 3));
