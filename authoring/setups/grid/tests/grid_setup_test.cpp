@@ -355,6 +355,9 @@ TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
     QzGrid* one = MakeGrid("One", 1, 1);
     GridResizePad::ResizeGrid(one, 0, -1, 0, 0);
     EXPECT_EQ(one->GetLength(), 1);
+    QzGrid* two = MakeGrid("Two", 2, 2);
+    GridResizePad::ResizeGrid(two, 0, -1, 0, 0);
+    EXPECT_EQ(two->GetLength(), 1) << "down to one row";
     QzGrid* wide = MakeGrid("Wide", 128, 2);
     GridResizePad::ResizeGrid(wide, 0, 0, 0, 1);
     EXPECT_EQ(wide->GetWidth(), 128);
@@ -379,10 +382,17 @@ TEST_F(GridSetupTest, EachArrowOfThePadResizesItsOwnSide) {
         int width, length;
         int column, row;  // where the square marked at (1, 1) is found
     } cases[] = {
-        {"top, outer", 31, 6, 3, 4, 1, 1},   {"bottom, outer", 31, 56, 3, 4, 1, 2},
-        {"left, outer", 6, 31, 4, 3, 2, 1},  {"right, outer", 56, 31, 4, 3, 1, 1},
-        {"top, inner", 31, 22, 3, 2, 1, 1},  {"bottom, inner", 31, 40, 3, 2, 1, 0},
-        {"left, inner", 22, 31, 2, 3, 0, 1}, {"right, inner", 40, 31, 2, 3, 1, 1},
+        {"top, outer", 31, 6, 3, 4, 1, 1},
+        {"bottom, outer", 31, 56, 3, 4, 1, 2},
+        {"left, outer", 6, 31, 4, 3, 2, 1},
+        {"right, outer", 56, 31, 4, 3, 1, 1},
+        {"top, inner", 31, 22, 3, 2, 1, 1},
+        {"bottom, inner", 31, 40, 3, 2, 1, 0},
+        {"left, inner", 22, 31, 2, 3, 0, 1},
+        {"right, inner", 40, 31, 2, 3, 1, 1},
+        // Pressed near the far corner of the arrow: its whole picture takes the click.
+        {"top, outer, far corner", 40, 10, 3, 4, 1, 1},
+        {"left, inner, far corner", 24, 35, 2, 3, 0, 1},
     };
     GridSetupView* v = OpenView();
     GridResizePad* pad = Panel(v)->GetResizePad();
@@ -401,6 +411,44 @@ TEST_F(GridSetupTest, EachArrowOfThePadResizesItsOwnSide) {
         EXPECT_EQ(std::string(v->GetInfoText(3)), std::to_string(c.width) + "      ") << c.arrow;
         EXPECT_EQ(std::string(v->GetInfoText(4)), std::to_string(c.length) + "      ") << c.arrow;
     }
+}
+
+// An arrow shows its hover picture as soon as the pointer comes over it and
+// its pressed picture while pressed: the right, inner arrow (7 x 11 at
+// (37, 26)), pictures 682 and 683.
+TEST_F(GridSetupTest, TheArrowsShowTheirPicturesAtOnce) {
+    QzGrid* g = MakeGrid("Pictures", 3, 3);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridResizePad* pad = Panel(v)->GetResizePad();
+    const RECT arrow{37, 26, 44, 37};
+    auto shown = [&] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = arrow.top; y < arrow.bottom; ++y)
+            for (int x = arrow.left; x < arrow.right; ++x) pixels.push_back(Pixel(pad, x, y));
+        return pixels;
+    };
+    auto picture = [&](UINT id) {
+        std::vector<std::uint32_t> pixels;
+        CBitmap bitmap;
+        if (!bitmap.LoadBitmap(id)) return pixels;
+        HDC mem = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(mem, bitmap.GetSafeHandle());
+        for (int y = 0; y < arrow.bottom - arrow.top; ++y)
+            for (int x = 0; x < arrow.right - arrow.left; ++x) {
+                const COLORREF c = ::GetPixel(mem, x, y);
+                pixels.push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+            }
+        ::SelectObject(mem, old);
+        ::DeleteDC(mem);
+        return pixels;
+    };
+    ASSERT_NE(picture(682), picture(683));
+    pad->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 31));
+    EXPECT_EQ(shown(), picture(682)) << "hovered, without waiting for a paint";
+    pad->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 31));
+    EXPECT_EQ(shown(), picture(683)) << "pressed";
+    pad->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(40, 31));
 }
 
 TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
@@ -428,10 +476,25 @@ TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
             EXPECT_EQ(g->GetCurrentMesh()->GetVertexColor(i), RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, (100 - c.value) * 0.01f))
                 << c.y << " " << i;
     }
+    // Once released, a move over the slider without the button changes nothing.
+    panel->GetOpacitySlider()->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 128));
+    EXPECT_EQ(panel->GetOpacitySlider()->GetValue(), 100);
     // Read back from the mesh, the slider stands at 100 - the opacity.
     g->GetCurrentMesh()->SetVertexColor(0, RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, 0.8f));
     Show(v, g, kGridPartOpacityText | kGridPartOpacitySlider);
     EXPECT_EQ(panel->GetOpacitySlider()->GetValue(), 20);
+    // Its scale ends in black ticks three pixels wide, top and bottom.
+    {
+        CWnd* slider = panel->GetOpacitySlider();
+        slider->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        RECT c{0, 0, 0, 0};
+        slider->GetClientRect(&c);
+        const int mid = c.right / 2 - 1;
+        for (int x = mid; x < mid + 3; ++x) {
+            EXPECT_EQ(Pixel(slider, x, 0), 0x000000u) << x;
+            EXPECT_EQ(Pixel(slider, x, c.bottom - 1), 0x000000u) << x;
+        }
+    }
     // The paint value follows its slider; its text travels above the marker.
     panel->GetValueSlider()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(257, 3));
     panel->GetValueSlider()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(257, 3));

@@ -123,6 +123,8 @@ TEST_F(SoundSetupTest, TheEditorMakesItsViewByPrefix) {
         CUIKView* made = editor->CreateView(c.name);
         EXPECT_EQ(made != nullptr, c.made) << c.name;
     }
+    // Its notification handler answers 0, to a missing notification too.
+    EXPECT_EQ(editor->HandleNotification(nullptr), 0);
 }
 
 // In a setup window lower than the dialog, the page scrolls just far enough

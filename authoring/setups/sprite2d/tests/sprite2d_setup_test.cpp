@@ -475,17 +475,25 @@ TEST_F(Sprite2DSetupTest, ThePickerTakesTheClickedPixelAndEscapeKeepsTheKey) {
     s->SetTransparentColor(0x00123456u);
     OpenSprite(s);
     const POINT at = PixelOnScreen(s, 5, 7);
-    // Escape first: the key stays. The picker button is held down while picking.
+    // Escape first: the key stays, and the pick ends there (a click after
+    // it picks nothing). The picker button is held down while picking, and
+    // the swatch shows the hovered pixel.
     int checkWhilePicking = -1;
+    std::uint32_t swatchWhileHovering = 0;
     EXPECT_EQ(Pick({[&] {
                         checkWhilePicking = Check(page, kSpritePicker);
                         WinInjectMouse(at.x, at.y, 0, false);
                     },
-                    [] { WinInjectKey(VK_ESCAPE, true); }}),
+                    [&] {
+                        swatchWhileHovering = Pixel(view->GetColorKeyButton(), 5, 5);
+                        WinInjectKey(VK_ESCAPE, true);
+                    },
+                    [&] { WinInjectMouse(at.x, at.y, 1, true); }}),
               1);
     WinInjectKey(VK_ESCAPE, false);
     EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00123456u);
     EXPECT_EQ(checkWhilePicking, 1);
+    EXPECT_EQ(swatchWhileHovering, 0x0A141Eu);
     EXPECT_EQ(Check(page, kSpritePicker), 0);
     // A left button held when picking starts is waited for, then a click picks.
     WinInjectMouse(at.x, at.y, 1, true);
@@ -502,7 +510,13 @@ TEST_F(Sprite2DSetupTest, ThePickerTakesTheClickedPixelAndEscapeKeepsTheKey) {
     const POINT last = PixelOnScreen(s, 63, 7);
     EXPECT_GE(pushed.x, last.x);
     EXPECT_LE(pushed.x, last.x + 4);
+    EXPECT_EQ(pushed.x, PixelOnScreen(s, 64, 7).x - 1) << "the image's last screen column";
     EXPECT_EQ(pushed.y, at.y);
+    // A sprite too thin to show a row in the preview has no pixel to pick.
+    QzSprite* thin = NewSprite(512, 1, 1, 0xFF000000u);
+    OpenSprite(thin);
+    EXPECT_EQ(Pick({}), 0);
+    EXPECT_EQ(Check(page, kSpritePicker), 0);
 }
 
 TEST_F(Sprite2DSetupTest, WithTheBoxOpenTheKeyFollowsTheHoveredPixelAndARightClickKeepsIt) {
