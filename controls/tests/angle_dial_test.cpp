@@ -67,6 +67,7 @@ TEST_F(AngleFixture, FieldsAndLayout) {
         EXPECT_EQ(r, f.rect);
         EXPECT_EQ(field->GetEditStyle(), f.style);
         EXPECT_TRUE(field->GetStyle() & ES_CENTER);
+        EXPECT_TRUE(field->GetStyle() & WS_VISIBLE) << "shown with the dial";
     }
     // The font reaches both fields.
     CFont font;

@@ -2,6 +2,7 @@
 // meshes, materials and textures behind filters, re-parenting by drops and
 // its refusals, the sort of children and the filter chunk.
 #include <cstdio>
+#include <functional>
 
 #include "ManagersFixture.h"
 #include "Qz2/Qz3dEntity.h"
@@ -544,6 +545,48 @@ TEST_F(ManagerLists, MakingAndDeletingTheTreesImageListsLeavesNoIcons) {
     }
     EXPECT_EQ(GetGuiResources(nullptr, GR_USEROBJECTS), icons);
     EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), others);
+}
+
+// The trees' glyphs are icons 373 (no button), 217 (collapsed) and 218
+// (expanded), each drawn through its mask as the icon itself draws, on black
+// and on white.
+TEST_F(ManagerLists, TheTreeGlyphsDrawAsTheirIcons) {
+    CUIKGDIManager* gdi = GetUIKApp()->GetGDIManager();
+    ASSERT_NE(gdi->GetResourceModule(), nullptr);
+    CImageList* glyphs = MakeManagerTreeGlyphs();
+    ASSERT_EQ(glyphs->GetImageCount(), 3);
+    const auto pixels = [](const std::function<void(HDC, int)>& draw) {
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP b = CreateCompatibleBitmap(screen, 22, 11);
+        HGDIOBJ old = SelectObject(mem, b);
+        RECT black{0, 0, 11, 11}, white{11, 0, 22, 11};
+        FillRect(mem, &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        FillRect(mem, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        draw(mem, 0);
+        draw(mem, 11);
+        std::vector<COLORREF> px;
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 22; ++x) px.push_back(GetPixel(mem, x, y));
+        SelectObject(mem, old);
+        DeleteObject(b);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return px;
+    };
+    const UINT ids[3] = {373, 217, 218};
+    for (int i = 0; i < 3; ++i) {
+        auto icon = static_cast<HICON>(LoadImage(static_cast<HINSTANCE>(gdi->GetResourceModule()),
+                                                 MAKEINTRESOURCE(ids[i]), IMAGE_ICON, 11, 11, 0));
+        ASSERT_NE(icon, nullptr) << ids[i];
+        const std::vector<COLORREF> drawn =
+            pixels([&](HDC dc, int x) { ImageList_Draw(glyphs->GetSafeHandle(), i, dc, x, 0, ILD_NORMAL); });
+        const std::vector<COLORREF> expected =
+            pixels([&](HDC dc, int x) { DrawIconEx(dc, x, 0, icon, 11, 11, 0, nullptr, DI_NORMAL); });
+        EXPECT_EQ(drawn, expected) << ids[i];
+        DestroyIcon(icon);
+    }
+    delete glyphs;
 }
 
 }  // namespace

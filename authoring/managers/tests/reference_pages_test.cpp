@@ -220,6 +220,18 @@ TEST_F(Reference, ResizingKeepsTheToolbarAndThePageBelowIt) {
         ASSERT_NE(view, nullptr);
         CUIKWindow* w = view->GetWindow();
         ASSERT_TRUE(w && w->GetWnd());
+        // Each toolbar button shows its picture, the next one checked and
+        // disabled.
+        for (auto [id, normal] : {std::pair<UINT, UINT>{OnlineReferenceView::kBack, 0x3D3},
+                                  {OnlineReferenceView::kForward, 0x3D5},
+                                  {OnlineReferenceView::kHome, 0x3D7}}) {
+            CUIKButton* b = ManagerButton(w, id);
+            ASSERT_NE(b, nullptr) << id;
+            ASSERT_NE(b->GetWinButton(), nullptr) << id;
+            std::vector<UINT> pictures;
+            for (int state = 0; state < 5; ++state) pictures.push_back(b->GetWinButton()->GetBitmapID(state));
+            EXPECT_EQ(pictures, (std::vector<UINT>{normal, normal, normal + 1, normal + 1, normal + 1})) << id;
+        }
         if (CUIKWebBrowserDialog* browser = view->GetBrowser()) {
             // As the view first places it, before any resize.
             RECT r{}, page{};

@@ -35,6 +35,7 @@ TEST_F(Watcher, FilesOfKnownTypesAppearAndGoWithTheDisk) {
         {"a second one", [&] { Touch(textures / "Ash.bmp"); }, {"Ash.bmp", "wood.bmp"}},
         {"an unknown type", [&] { Touch(textures / "notes.xyz"); }, {"Ash.bmp", "wood.bmp"}},
         {"a bitmap deleted", [&] { fs::remove(textures / "wood.bmp"); }, {"Ash.bmp"}},
+        {"the first row's deleted", [&] { fs::remove(textures / "Ash.bmp"); }, {}},
     };
     for (const Step& s : steps) {
         s.change();
@@ -128,6 +129,17 @@ TEST_F(Watcher, ABehaviorDatabaseTakesOnlyScriptsAndFoldersDeepBelowIt) {
     }));
 }
 
+// The folder watches a process holds (each is an inotify instance).
+int OpenWatches() {
+    int count = 0;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code link;
+        if (fs::read_symlink(e.path(), link).string() == "anon_inode:inotify") ++count;
+    }
+    return count;
+}
+
 TEST_F(Watcher, ClosingViewsWhileFilesChangeEndsTheirWatchers) {
     std::vector<ResourceDatabaseView*> views;
     for (const char* name : {"A", "B", "C"}) views.push_back(Make(name, RESOURCE_DB_DATA));
@@ -140,6 +152,7 @@ TEST_F(Watcher, ClosingViewsWhileFilesChangeEndsTheirWatchers) {
             if (!v->IsWatchingShownFolder()) return false;
         return true;
     }));
+    const int watching = OpenWatches();  // two for each view
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int i = 0; !done; ++i) {
@@ -160,6 +173,8 @@ TEST_F(Watcher, ClosingViewsWhileFilesChangeEndsTheirWatchers) {
     ResourceDatabaseView* first = views.front();
     first->HandleMessage(first->GetWindow(), WM_DESTROY, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !first->IsWatcherRunning(); }));
+    // The ended watcher closed both its watches.
+    EXPECT_EQ(OpenWatches(), watching - 2);
     for (ResourceDatabaseView* v : views) {
         organizer->RemoveView(v);
         WinPumpMessages();

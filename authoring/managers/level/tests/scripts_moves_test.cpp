@@ -105,11 +105,67 @@ TEST_F(LevelScripts, BlockFileRejectsMisfitsAndTargetsTheTargetable) {
     EXPECT_NE(targetable->GetTargetParameter(), nullptr);
     EXPECT_NE(QzGetObjectByName("Any Object"), nullptr);
 
+    // A single fitting block on an object without scripts gets a script too.
+    const std::string lone = (dir / "lone.qob").string();
+    {
+        QzObjectArray* blocks = CreateQzObjectArray();
+        QzBehavior* behavior = CreateQzBehavior("Lone");
+        behavior->SetCompatibleClassID(QZCID_BEOBJECT);
+        behavior->SetFlags(behavior->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+        blocks->InsertRear(behavior);
+        ASSERT_EQ(QzSave(lone.c_str(), nullptr, blocks, 0xFFFBFFFFu), 0);
+        QzDestroyObject(behavior);
+        DeleteQzObjectArray(blocks);
+    }
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    view->LoadScriptFile(lone.c_str(), tree->FindObjectItem(f->GetID(), view->GetLevelItem()));
+    ASSERT_EQ(f->GetScriptCount(), 1);
+    EXPECT_EQ(f->GetScript(0)->GetSubBehaviorCount(), 1);
+    item = tree->FindObjectItem(e->GetID(), view->GetLevelItem());
+
     // A file that does not load says why.
     view->LoadScriptFile((dir / "missing.qob").string().c_str(), item);
     const std::vector<std::string> missing = NewLines();
     ASSERT_FALSE(missing.empty());
     EXPECT_EQ(missing.back().rfind("Cannot load file, Error : ", 0), 0u) << missing.back();
+}
+
+// Loading a script asks for the file with no read-only box and puts what
+// it holds on the selected object.
+TEST_F(LevelScripts, TheLoadDialogOffersNoReadOnlyBoxAndLoadsOntoTheSelection) {
+    zelktest::TempDir dir;
+    const std::string file = (dir / "lone.qob").string();
+    {
+        QzObjectArray* blocks = CreateQzObjectArray();
+        QzBehavior* behavior = CreateQzBehavior("Lone");
+        behavior->SetCompatibleClassID(QZCID_BEOBJECT);
+        behavior->SetFlags(behavior->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+        blocks->InsertRear(behavior);
+        ASSERT_EQ(QzSave(file.c_str(), nullptr, blocks, 0xFFFBFFFFu), 0);
+        QzDestroyObject(behavior);
+        DeleteQzObjectArray(blocks);
+    }
+    Qz3dEntity* g = AddEntity("G");
+    Reload();
+    Select({tree->FindObjectItem(g->GetID(), view->GetLevelItem())});
+    bool asked = false, readOnlyBox = true;
+    WinSetModalScript([&](const WinModalState& st) -> BOOL {
+        if (st.kind != WinModalKind::CommonDialog || asked) return FALSE;
+        asked = true;
+        HWND dlg = ::GetAncestor(st.window, GA_ROOT);
+        HWND readOnly = ::GetDlgItem(dlg, chx1);
+        readOnlyBox = readOnly && ::IsWindowVisible(readOnly);
+        ::SetDlgItemTextA(dlg, edt1, file.c_str());
+        ::SendMessage(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    view->LoadScript();
+    WinSetModalScript({});
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(readOnlyBox);
+    ASSERT_EQ(g->GetScriptCount(), 1);
+    EXPECT_EQ(g->GetScript(0)->GetSubBehaviorCount(), 1);
 }
 
 // A building block joins a script when its owner fits the block's class
@@ -202,7 +258,9 @@ TEST_F(LevelScripts, ADroppedScriptMovesWithItsItemsAndIsAnnounced) {
     EXPECT_NE(Item(frames + "B/Walk"), nullptr);
     EXPECT_EQ(heard.heard, (std::vector<UINT>{UINotify::ScriptCopied}));
 
+    NewLines();
     view->DropScriptOnItem(Item(frames + "B/Walk"), tree->FindObjectItem(m->GetID(), view->GetLevelItem()), 1);
+    EXPECT_TRUE(Contains(NewLines(), "Incompatible Class, cannot add Script <Walk> to Object <M>"));
     EXPECT_EQ(script->GetOwner(), b);
     EXPECT_EQ(m->GetScriptCount(), 0);
     EXPECT_NE(Item(frames + "B/Walk"), nullptr);
