@@ -19,6 +19,7 @@
 #include "blocks/Blocks.h"
 #include "schematic/editor/SchematicViewDebugParts.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKStatusBar.h"
 #include "schematic/model/VBehaviorContainer.h"
 #include "schematic/model/VParam.h"
 
@@ -301,6 +302,14 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
     view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 2);
+    // A graph read back on its own says so too, as an error.
+    theStatusErrorFlag = 0;
+    QzBehavior* alone = NewScript(o, "D");
+    alone->SetInterfaceChunk(ChunkOfVersion(17));
+    view->GetPersistence().ReloadGraph(alone);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 3);
+    EXPECT_EQ(theStatusErrorFlag, 1);
     DeleteQzObjectArray(array);
 }
 

@@ -110,7 +110,9 @@ TEST_F(Column, ABlockGoesBelowTheScriptsContentLinkedFromStart) {
     const bool toBlock =
         link->GetInBehaviorIO() == delayer->GetInput(0) || link->GetOutBehaviorIO() == delayer->GetInput(0);
     EXPECT_TRUE(fromStart && toBlock);
+    // Both ends list the link, as they list one drawn from "Start" by hand.
     EXPECT_EQ(static_cast<VParamAble*>(d->GetObject())->GetLinkCount(), 1);
+    EXPECT_EQ(static_cast<VParamAble*>(sn->GetObject())->GetLinkCount(), 1);
 
     // The next block goes below the first box's bottom less one unit.
     QzBehavior* counter = Block(zblocks::kPerFrameCounter);

@@ -581,6 +581,24 @@ TEST_F(Drops, ABoxDraggedOverItsBehaviorsTopEdgeFeedsAnExportedInput) {
     EXPECT_FLOAT_EQ(moved->GetAbsolutePosition().x, 340.0f);
 }
 
+// A box dropped on its behavior's top line itself has not crossed it:
+// nothing is exported and the box still feeds the inner input.
+TEST_F(Drops, ABoxDroppedOnItsBehaviorsTopLineCrossesNothing) {
+    const BoxUnderTop made = MakeBoxUnderTop(0x1000);
+    const auto [group, setter, box, local, value, link] = made;
+    ASSERT_NE(box, nullptr);
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = box;
+    s.crossSourceNode = group;
+    s.crossTargetNode = scriptNode;
+    box->SetAbsolutePosition(VPointF(340, group->GetAbsolutePosition().y));
+    EXPECT_EQ(view->GetMoveSet().CreateParameterLink(box), 0);
+    s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+    EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), 0);
+    EXPECT_EQ(value->GetDirectSource(), local);
+    EXPECT_EQ(static_cast<VBehaviorContainer*>(group->GetObject())->GetLocalParameterNodeOf(local), box);
+}
+
 // The way back in: the box that fed the exported input goes into the
 // behavior again, linked straight to the inner pin, and the export goes;
 // a building block takes no box. An exported pin dragged back onto the

@@ -3,6 +3,8 @@
 // count.
 #include <vector>
 
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzStateChunk.h"
 #include "SchematicFixture.h"
 #include "host/Notifications.h"
 #include "uikit/UIKButton.h"
@@ -214,6 +216,32 @@ TEST_F(Schematic, CloseViewDropsTheVectorWindowsAndActions) {
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(view->GetActionSlots().HasCurrentAction(), 0);
     EXPECT_EQ(view->Redraw(), 0);
+}
+
+// A view state read back restacks the column, and a view without its
+// debugging tools reads one holding the debugging part all the same.
+TEST_F(Schematic, AViewStateReadBackRestacksTheColumnWithOrWithoutDebuggingTools) {
+    ASSERT_EQ(view->GetPanels().debuggingTools, nullptr);
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(owner->AddScript(second), 0);
+    VNode* below = view->GetScriptColumn().AddScript(second, 0);
+    ASSERT_NE(below, nullptr);
+    const float y = below->GetPosition().y;
+    below->SetPosition(VPointF(0.0f, y + 300.0f));
+
+    QzInterfaceObjectManager* read = CreateQzInterfaceObjectManager();
+    QzStateChunk* chunk = CreateQzStateChunk(QZ_CLASSID(1));
+    chunk->StartWrite();
+    chunk->WriteIdentifier(0x123);
+    chunk->WriteIdentifier(0x125);
+    chunk->WriteIdentifier(0xA12312F5u);
+    chunk->WriteInt(0);
+    chunk->CloseChunk();
+    read->AddStateChunk(chunk);
+    EXPECT_EQ(view->GetPersistence().ReadViewState(view->GetVectorWindow(), read), 0);
+    QzDeleteObject(read);
+    EXPECT_FLOAT_EQ(below->GetPosition().y, y);
 }
 
 TEST_F(Schematic, AViewWithoutWindowHasNoVectorWindow) {
