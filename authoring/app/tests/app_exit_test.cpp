@@ -139,6 +139,7 @@ TEST_F(AppExit, NoExitsInOrderAndWritesTheFoldersAndTheSwitch) {
     EXPECT_EQ(gLog, (std::vector<std::string>{"notification 12, reset 1, level kept, layout invalidated 1"}))
         << "the reset, then the notice while the engine's objects still exist";
     EXPECT_EQ(QzIsInitialized(), 0) << "the engine ended last";
+    EXPECT_EQ(theCUIKApp.IsEngineInitialized(), 0) << "and the application knows it";
     EXPECT_EQ(theCUIKApp.GetNotificationCenter(), nullptr);
     EXPECT_EQ(theCUIKApp.GetActionManager(), nullptr);
     EXPECT_EQ(theCUIKApp.GetMainWindow(), nullptr);

@@ -300,6 +300,16 @@ TEST_F(AppFiles, EveryRowOpensItsDefaultViewInThePanesFrameAndEveryGuidItsRow) {
     }
 }
 
+TEST_F(AppFiles, ShowingAViewOfAnEditorNotOpenMakesItInThePaneAsked) {
+    ViewEditorsForEveryRow rows;
+    ASSERT_EQ(theCUIKApp.GetEditor("Watch Editor"), nullptr);
+    auto tabs = PaneTabs();
+    EXPECT_EQ(theCUIKApp.ShowEditorView("Watch Editor", "Watch View", 0, 1), 0);
+    EXPECT_NE(theCUIKApp.GetEditor("Watch Editor"), nullptr);
+    tabs[0].push_back("Watch View");
+    EXPECT_EQ(PaneTabs(), tabs);
+}
+
 TEST_F(AppFiles, ASavedCompositionReopensWithItsSceneAndTheEditorsBlocks) {
     ScriptedBoxes boxes;
     auto* watch = static_cast<RowEditor*>(theCUIKApp.CreateEditor("Watch Editor", -1, -1));

@@ -19,7 +19,13 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzObjectArray.h"
 #include "app/AppDialogs.h"
+#include "app/PreferencesSetupWindow.h"
+#include "host/ProgressDialog.h"
+#include "layout3d/UIK3DEditorHost.h"
+#include "zelk_ids.h"
 #include "app_fixture.h"
 #include "host/Host.h"
 #include "host/Notifications.h"
@@ -398,6 +404,52 @@ TEST_F(AppStartup, TheSplashIsCentredOnTheFrameThenMade400By400FromItsCorner) {
     splash.GetWindowRect(&shown);
     EXPECT_EQ(shown.TopLeft(), template_.TopLeft());
     EXPECT_EQ(shown.Size(), CSize(400, 400));
+}
+
+// The 3D layout editor reaches the application through the host the
+// start-up installs: its tool boxes, message boxes, progress and deletion.
+TEST_F(AppStartup, TheLayoutsHostOpensTheApplicationsWindowsAndDeletesThroughIt) {
+    ASSERT_TRUE(Start());
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    ASSERT_NE(host, nullptr);
+    // The render and grid tool boxes: the preferences window on its rendering and grid pages.
+    const std::pair<CUIK3DEditorHost::ToolBox, int> boxes[] = {{CUIK3DEditorHost::kToolBoxRenderSetup, 0},
+                                                               {CUIK3DEditorHost::kToolBoxGridSetup, 2}};
+    for (const auto& [kind, page] : boxes) {
+        auto* window = dynamic_cast<PreferencesSetupWindow*>(host->CreateToolBox(kind, nullptr));
+        ASSERT_NE(window, nullptr) << kind;
+        EXPECT_EQ(window->GetCurrentPage(), page) << kind;
+        window->Hide();
+        while (window->Release() > 0) {}
+        WinPumpMessages();
+    }
+    // A message box with its text and caption.
+    {
+        apptest::ScriptedBoxes answers;
+        host->MessageBox("The text", "The caption", MB_OK);
+        ASSERT_FALSE(WinMessageBoxLog().empty());
+        EXPECT_EQ(WinMessageBoxLog().back().text, "The text");
+        EXPECT_EQ(WinMessageBoxLog().back().caption, "The caption");
+    }
+    // A progress window showing its text, gone when closed.
+    const std::intptr_t progress = host->OpenProgress("Importing crate.x");
+    ASSERT_NE(progress, 0);
+    HWND progressWindow = reinterpret_cast<ProgressDialog*>(progress)->GetSafeHwnd();
+    char text[64] = {};
+    ::GetDlgItemText(progressWindow, IDC_PROGRESS_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "Importing crate.x");
+    EXPECT_TRUE(::IsWindowVisible(progressWindow));
+    host->CloseProgress(progress);
+    EXPECT_FALSE(::IsWindow(progressWindow));
+    // Objects given to delete go from the engine.
+    QzBeObject* doomed = CreateQzBeObject("Doomed");
+    QzGetCurrentLevel()->AddObject(doomed);
+    const QZ_ID doomedId = doomed->GetID();
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(doomed);
+    host->DeleteObjects(objects, nullptr);
+    EXPECT_EQ(QzGetObject(doomedId), nullptr);
+    DeleteQzObjectArray(objects);
 }
 
 TEST_F(AppStartup, TheMenuKeyOnTheFrameOpensTheBarsMenus) {

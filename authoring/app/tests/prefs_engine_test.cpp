@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/Qz3dEntity.h"
@@ -121,9 +122,37 @@ TEST_F(PrefsEngineTest, TheGridPageShowsTheDefaultsAndStoresWhatIsTyped) {
     for (UINT id : {109u, 110u, 111u}) EXPECT_FALSE(Ticked(id)) << id;
     const struct {
         UINT id;
-        float pos;
-    } sliders[] = {{116, 50.0f}, {118, 60.0f}, {121, 250.0f}, {123, 300.0f}};
-    for (const auto& sl : sliders) EXPECT_NEAR(Slider(sl.id)->GetPos(), sl.pos, 1.0f) << sl.id;
+        float pos, minimum, maximum;
+    } sliders[] = {{116, 50.0f, 1.0f, 100.0f},
+                   {118, 60.0f, 1.0f, 100.0f},
+                   {121, 250.0f, 1.0f, 500.0f},
+                   {123, 300.0f, 1.0f, 500.0f}};
+    for (const auto& sl : sliders) {
+        EXPECT_NEAR(Slider(sl.id)->GetPos(), sl.pos, 1.0f) << sl.id;
+        float minimum = 0, maximum = 0;
+        Slider(sl.id)->GetRange(&minimum, &maximum);
+        EXPECT_EQ(minimum, sl.minimum) << sl.id;
+        EXPECT_EQ(maximum, sl.maximum) << sl.id;
+    }
+    // Each line of the page lies where it is drawn.
+    const int T = 18;
+    const struct {
+        UINT id;
+        RECT rect;
+    } places[] = {
+        {109, {153, T + 62, 165, T + 74}},   {110, {223, T + 62, 235, T + 74}},   {111, {293, T + 62, 305, T + 74}},
+        {112, {153, T + 82, 165, T + 94}},   {113, {90, T + 100, 290, T + 101}},  {115, {120, T + 131, 190, T + 144}},
+        {116, {200, T + 130, 300, T + 150}}, {117, {120, T + 151, 190, T + 164}}, {118, {200, T + 150, 300, T + 170}},
+        {120, {120, T + 196, 190, T + 209}}, {121, {200, T + 195, 300, T + 215}}, {122, {120, T + 216, 190, T + 229}},
+        {123, {200, T + 215, 300, T + 235}}};
+    for (const auto& p : places) {
+        CUIKGraphicItem* item = W()->GetGraphicItem(p.id);
+        ASSERT_NE(item, nullptr) << p.id;
+        const RECT& r = item->GetRect();
+        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+                  (std::vector<LONG>{p.rect.left, p.rect.top, p.rect.right, p.rect.bottom}))
+            << p.id;
+    }
 }
 
 TEST_F(PrefsEngineTest, APlaneTakesTheGridOutOfALockedSelectionAndResetPutsItBack) {
