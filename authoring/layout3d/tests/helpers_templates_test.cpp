@@ -2,7 +2,10 @@
 // templates file (and variants of it made by the tests the same way the
 // build makes the real one), the view cameras and sprites, the reference
 // grid's line mesh and orientation, and the camera plane.
+#include <array>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 #include "Layout3DFixture.h"
 #include "Qz2/QzPlugin.h"
@@ -205,6 +208,9 @@ TEST_F(HelperTemplates, ReferenceGridMeshFromItsSettings) {
     QzMesh* mesh = GridMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_STREQ(mesh->GetName(), "ZELK_Reference_Grid_Mesh");
+    // The editor starts with the grid of the default settings built.
+    EXPECT_EQ(mesh->GetLineCount(), 42);
+    EXPECT_EQ(mesh->GetVertexCount(), 80);
     struct Case {
         int xs, zs;
         float sx, sz;
@@ -239,6 +245,23 @@ TEST_F(HelperTemplates, ReferenceGridMeshFromItsSettings) {
         EXPECT_EQ(a, 1);
         EXPECT_EQ(b, 2 * nz - 1);
         EXPECT_EQ(mesh->GetVertexColor(c.vertices - 1), 0xFF112233u);
+        if (c.xs < 1) continue;
+        // Every line, its ends in either order: one of constant z per row
+        // across the grid, one of constant x per column down it.
+        std::set<std::array<float, 4>> drawn, expected;
+        for (int k = 0; k < c.lines; ++k) {
+            mesh->GetLine(k, &a, &b);
+            WyVector p, q;
+            mesh->GetVertexPosition(a, &p);
+            mesh->GetVertexPosition(b, &q);
+            if (std::make_pair(q.x, q.z) < std::make_pair(p.x, p.z)) std::swap(p, q);
+            drawn.insert({p.x, p.z, q.x, q.z});
+        }
+        for (int j = 0; j <= c.zs; ++j)
+            expected.insert({-c.hx, -c.hz + static_cast<float>(j) * c.sz, c.hx, -c.hz + static_cast<float>(j) * c.sz});
+        for (int i = 0; i <= c.xs; ++i)
+            expected.insert({-c.hx + static_cast<float>(i) * c.sx, -c.hz, -c.hx + static_cast<float>(i) * c.sx, c.hz});
+        EXPECT_EQ(drawn, expected) << c.xs << "x" << c.zs;
     }
 }
 
