@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Layout3DFixture.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTargetCamera.h"
@@ -42,6 +43,48 @@ TEST_F(HelperTemplates, TheBuildsFileGivesTenFlaggedTemplates) {
         EXPECT_EQ(static_cast<QzBeObject*>(o)->GetBeObjectFlags(), kInterfaceObjectFlag) << o->GetName();
     }
     EXPECT_EQ(host.fps, "NA");
+}
+
+// Each template the build's file gives is a closed solid whose faces all
+// face out (every edge run both ways, a positive volume); the spot's, the
+// directional light's and the camera's shapes point ahead along their axis.
+TEST_F(HelperTemplates, TheTemplatesAreClosedSolidsFacingOut) {
+    StartLayout();
+    const bool pointsAhead[kInterfaceTemplateCount] = {false, false, true, true,  false,
+                                                       false, false, true, false, false};
+    for (int i = 0; i < kInterfaceTemplateCount; ++i) {
+        SCOPED_TRACE(kInterfaceTemplateNames[i]);
+        auto* mesh = dynamic_cast<QzMesh*>(Get(*TemplateField(i)));
+        ASSERT_NE(mesh, nullptr);
+        const int vertices = mesh->GetVertexCount();
+        ASSERT_GT(mesh->GetFaceCount(), 0);
+        std::multiset<std::pair<int, int>> edges;
+        double volume = 0;
+        for (int f = 0; f < mesh->GetFaceCount(); ++f) {
+            int v[3] = {0, 0, 0};
+            mesh->GetFaceVertexIndex(f, &v[0], &v[1], &v[2]);
+            WyVector p[3];
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_LT(v[k], vertices);
+                mesh->GetVertexPosition(v[k], &p[k]);
+                edges.insert({v[k], v[(k + 1) % 3]});
+            }
+            volume += DotProduct(p[0], CrossProduct(p[1], p[2])) / 6.0;
+        }
+        for (const auto& [a, b] : edges)
+            EXPECT_EQ(edges.count({b, a}), edges.count({a, b})) << "edge " << a << "-" << b;
+        EXPECT_GT(volume, 0);
+        WyVector ahead(0, 0, -1e9f);
+        for (int v = 0; v < vertices; ++v) {
+            WyVector p;
+            mesh->GetVertexPosition(v, &p);
+            if (p.z > ahead.z) ahead = p;
+        }
+        if (pointsAhead[i]) {
+            EXPECT_FLOAT_EQ(ahead.x, 0);
+            EXPECT_FLOAT_EQ(ahead.y, 0);
+        }
+    }
 }
 
 TEST_F(HelperTemplates, ViewCamerasAndSprites) {
