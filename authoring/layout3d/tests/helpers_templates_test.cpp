@@ -2,9 +2,13 @@
 // templates file (and variants of it made by the tests the same way the
 // build makes the real one), the view cameras and sprites, the reference
 // grid's line mesh and orientation, and the camera plane.
+#include <array>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 #include "Layout3DFixture.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTargetCamera.h"
@@ -39,6 +43,48 @@ TEST_F(HelperTemplates, TheBuildsFileGivesTenFlaggedTemplates) {
         EXPECT_EQ(static_cast<QzBeObject*>(o)->GetBeObjectFlags(), kInterfaceObjectFlag) << o->GetName();
     }
     EXPECT_EQ(host.fps, "NA");
+}
+
+// Each template the build's file gives is a closed solid whose faces all
+// face out (every edge run both ways, a positive volume); the spot's, the
+// directional light's and the camera's shapes point ahead along their axis.
+TEST_F(HelperTemplates, TheTemplatesAreClosedSolidsFacingOut) {
+    StartLayout();
+    const bool pointsAhead[kInterfaceTemplateCount] = {false, false, true, true,  false,
+                                                       false, false, true, false, false};
+    for (int i = 0; i < kInterfaceTemplateCount; ++i) {
+        SCOPED_TRACE(kInterfaceTemplateNames[i]);
+        auto* mesh = dynamic_cast<QzMesh*>(Get(*TemplateField(i)));
+        ASSERT_NE(mesh, nullptr);
+        const int vertices = mesh->GetVertexCount();
+        ASSERT_GT(mesh->GetFaceCount(), 0);
+        std::multiset<std::pair<int, int>> edges;
+        double volume = 0;
+        for (int f = 0; f < mesh->GetFaceCount(); ++f) {
+            int v[3] = {0, 0, 0};
+            mesh->GetFaceVertexIndex(f, &v[0], &v[1], &v[2]);
+            WyVector p[3];
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_LT(v[k], vertices);
+                mesh->GetVertexPosition(v[k], &p[k]);
+                edges.insert({v[k], v[(k + 1) % 3]});
+            }
+            volume += DotProduct(p[0], CrossProduct(p[1], p[2])) / 6.0;
+        }
+        for (const auto& [a, b] : edges)
+            EXPECT_EQ(edges.count({b, a}), edges.count({a, b})) << "edge " << a << "-" << b;
+        EXPECT_GT(volume, 0);
+        WyVector ahead(0, 0, -1e9f);
+        for (int v = 0; v < vertices; ++v) {
+            WyVector p;
+            mesh->GetVertexPosition(v, &p);
+            if (p.z > ahead.z) ahead = p;
+        }
+        if (pointsAhead[i]) {
+            EXPECT_FLOAT_EQ(ahead.x, 0);
+            EXPECT_FLOAT_EQ(ahead.y, 0);
+        }
+    }
 }
 
 TEST_F(HelperTemplates, ViewCamerasAndSprites) {
@@ -205,6 +251,9 @@ TEST_F(HelperTemplates, ReferenceGridMeshFromItsSettings) {
     QzMesh* mesh = GridMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_STREQ(mesh->GetName(), "ZELK_Reference_Grid_Mesh");
+    // The editor starts with the grid of the default settings built.
+    EXPECT_EQ(mesh->GetLineCount(), 42);
+    EXPECT_EQ(mesh->GetVertexCount(), 80);
     struct Case {
         int xs, zs;
         float sx, sz;
@@ -239,6 +288,23 @@ TEST_F(HelperTemplates, ReferenceGridMeshFromItsSettings) {
         EXPECT_EQ(a, 1);
         EXPECT_EQ(b, 2 * nz - 1);
         EXPECT_EQ(mesh->GetVertexColor(c.vertices - 1), 0xFF112233u);
+        if (c.xs < 1) continue;
+        // Every line, its ends in either order: one of constant z per row
+        // across the grid, one of constant x per column down it.
+        std::set<std::array<float, 4>> drawn, expected;
+        for (int k = 0; k < c.lines; ++k) {
+            mesh->GetLine(k, &a, &b);
+            WyVector p, q;
+            mesh->GetVertexPosition(a, &p);
+            mesh->GetVertexPosition(b, &q);
+            if (std::make_pair(q.x, q.z) < std::make_pair(p.x, p.z)) std::swap(p, q);
+            drawn.insert({p.x, p.z, q.x, q.z});
+        }
+        for (int j = 0; j <= c.zs; ++j)
+            expected.insert({-c.hx, -c.hz + static_cast<float>(j) * c.sz, c.hx, -c.hz + static_cast<float>(j) * c.sz});
+        for (int i = 0; i <= c.xs; ++i)
+            expected.insert({-c.hx + static_cast<float>(i) * c.sx, -c.hz, -c.hx + static_cast<float>(i) * c.sx, c.hz});
+        EXPECT_EQ(drawn, expected) << c.xs << "x" << c.zs;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Layout3DFixture.h"
+#include "mfc/afxwnd.h"
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Wy3D/Wy3DRecords.h"
@@ -198,6 +199,24 @@ TEST_F(Settings, VectorTextsSetTheGridsOrientation) {
     EXPECT_NEAR(u.z, 1, 1e-5);
     EXPECT_NEAR(r.y, 1, 1e-5);
     EXPECT_EQ(grid->IsPickable(), 1) << "free transformation";
+}
+
+// Once the program has set its registry key the settings go through its
+// own profile, which is the same section.
+TEST_F(Settings, TheProgramsProfileCarriesTheSettings) {
+    ASSERT_EQ(AfxGetApp(), nullptr);
+    {
+        CWinApp program("Zelk 1.0");
+        program.SetRegistryKey("Quendral");
+        profile.WriteProfileString(kSection, "Grid XStep", "2.5");
+        profile.WriteProfileInt(kSection, "Grid XSections", 7);
+        editor->LoadSettings();
+        EXPECT_FLOAT_EQ(editor->m_settings.gridXStep, 2.5f);
+        EXPECT_EQ(editor->m_settings.gridXSections, 7);
+        editor->m_settings.gridYStep = 4.5f;
+        ASSERT_EQ(editor->SaveSettings(), 1);
+    }
+    EXPECT_EQ(Text("Grid YStep"), "4.5");
 }
 
 TEST_F(Settings, TheOldNotificationKeyIsTakenOverAndErased) {

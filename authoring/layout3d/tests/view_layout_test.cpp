@@ -190,6 +190,41 @@ TEST_F(View, RedrawPaintsThePanelAgainAtOnce) {
     ::ReleaseDC(frame, dc);
 }
 
+// Preparing the view's context lists the view cameras in its camera box,
+// each entry holding its camera's id; the first is chosen and looked
+// through.
+TEST_F(View, PreparingTheContextListsTheViewCamerasTheFirstChosen) {
+    QzObjectArray* authorCameras = editor->m_authorCameras;
+    ASSERT_GT(authorCameras->GetCount(), 1);
+    view->SetCameraId(0);
+    view->PrepareContext(1);
+    CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_EQ(cameras->GetCount(), authorCameras->GetCount());
+    for (int i = 0; i < cameras->GetCount(); ++i)
+        EXPECT_EQ(static_cast<QZ_ID>(cameras->GetItemData(i)), authorCameras->Seek(i)->GetID()) << i;
+    EXPECT_EQ(cameras->GetCurSel(), 0);
+    EXPECT_EQ(view->GetCameraId(), authorCameras->Seek(0)->GetID());
+}
+
+// Given another render context, the view destroys the one it made itself,
+// never one it was given.
+TEST_F(View, AContextReplacedIsDestroyedOnlyWhenTheViewMadeIt) {
+    QzRenderContext* own = view->GetRenderContext();
+    ASSERT_NE(own, nullptr);
+    const QZ_ID ownId = own->GetID();
+    HWND screen = qztest::NewShownWindow(64, 64);
+    QzRenderContext* given = QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 64, 64}, screen, "Given");
+    ASSERT_NE(given, nullptr);
+    view->SetRenderContext(given);
+    EXPECT_EQ(QzGetObject(ownId), nullptr) << "the view's own context is gone";
+    const QZ_ID givenId = given->GetID();
+    view->SetRenderContext(nullptr);
+    EXPECT_EQ(QzGetObject(givenId), given) << "the context given stays its owner's";
+    QzGetRenderManager()->DestroyRenderContext(given);
+    ::DestroyWindow(screen);
+}
+
 TEST_F(View, ResizeToSameSizeDoesNotRedraw) {
     view->Redraw();
     view->m_invalidated = 0;
