@@ -84,6 +84,13 @@ TEST(PlayerOriginRule, WhatAPageMayNameByWhereItComesFrom) {
             EXPECT_NE(why.find(c.name), std::string::npos) << why;
         }
     }
+    // A page whose own address is refused says so, whatever it names.
+    for (const char* name : {"x.qcp", "http://h/p/x.qcp", "/etc/x.qcp"}) {
+        EXPECT_NE(player::RefusalReason(name, "http://u@h/p/page.html")
+                      .find("is refused: the page's address \"http://u@h/p/page.html\""),
+                  std::string::npos)
+            << name;
+    }
     EXPECT_EQ(player::Origin("HTTP://Host:80/a/b"), "http://host:80");
     EXPECT_EQ(player::Origin("https://h/"), "https://h:443");
     EXPECT_EQ(player::Origin("x.qcp"), "");
