@@ -50,6 +50,45 @@ int ClientWidth(CWnd* w) {
     return r.Width();
 }
 
+// The item drawn by the tree's custom drawing: its band of the times column
+// holds exactly the pixels of `text` drawn there in the tree's font.
+void ExpectTimesBandShows(ProfilerDialog* prof, HTREEITEM item, const char* text) {
+    CTreeCtrl& tree = prof->GetTree();
+    NMTVCUSTOMDRAW cd{};
+    cd.nmcd.hdr = {tree.GetSafeHwnd(), IDC_PROF_TREE, NM_CUSTOMDRAW};
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(item);
+    cd.nmcd.lItemlParam = static_cast<LPARAM>(tree.GetItemData(item));
+    CDC* dc = tree.GetDC();
+    cd.nmcd.hdc = dc->GetSafeHdc();
+    prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&cd));
+    tree.ReleaseDC(dc);
+    CWnd* times = prof->GetDlgItem(IDC_PROF_TIMES);
+    CRect band;
+    ASSERT_TRUE(tree.GetItemRect(item, &band, FALSE));
+    tree.MapWindowPoints(times, &band);
+    band = CRect(0, band.top, ClientWidth(times), band.bottom);
+    auto bandPixels = [&] {
+        std::vector<COLORREF> out;
+        CDC* tdc = times->GetDC();
+        for (int y = band.top; y < band.bottom; ++y)
+            for (int x = band.left; x < band.right; ++x) out.push_back(tdc->GetPixel(x, y));
+        times->ReleaseDC(tdc);
+        return out;
+    };
+    const std::vector<COLORREF> drawn = bandPixels();
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), GetUIColor(1)), static_cast<std::ptrdiff_t>(drawn.size()));
+    CDC* tdc = times->GetDC();
+    CFont* old = tdc->SelectObject(GetUIFont(0));
+    tdc->SetTextColor(GetUIColor(7));
+    tdc->SetBkColor(GetUIColor(1));
+    tdc->FillSolidRect(&band, GetUIColor(1));
+    tdc->TextOut(band.left, band.top, CString(text));
+    tdc->SelectObject(old);
+    times->ReleaseDC(tdc);
+    EXPECT_EQ(drawn, bandPixels()) << text;
+}
+
 class ProfilerTest : public DialogTest {
 protected:
     void SetUp() override {
@@ -415,38 +454,10 @@ TEST_F(ProfilerTest, TheTreeListsTheBehavioralObjectsSlowestFirstAndOpensThem) {
     EXPECT_EQ(prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&cd)), CDRF_DODEFAULT);
     // Beside the top item B (3 ms, depth 1) the times column shows " 3.000 ms":
     // the pixels of that text drawn on its band in the tree's font.
+    tree.ReleaseDC(dc);
     HTREEITEM b = tree.GetRootItem();
     ASSERT_STREQ(tree.GetItemText(b), "B");
-    cd.nmcd.uItemState = 0;
-    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-    cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(b);
-    cd.nmcd.lItemlParam = static_cast<LPARAM>(tree.GetItemData(b));
-    prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&cd));
-    tree.ReleaseDC(dc);
-    CWnd* times = Item(IDC_PROF_TIMES);
-    CRect band;
-    ASSERT_TRUE(tree.GetItemRect(b, &band, FALSE));
-    tree.MapWindowPoints(times, &band);
-    band = CRect(0, band.top, ClientWidth(times), band.bottom);
-    auto bandPixels = [&] {
-        std::vector<COLORREF> out;
-        CDC* tdc = times->GetDC();
-        for (int y = band.top; y < band.bottom; ++y)
-            for (int x = band.left; x < band.right; ++x) out.push_back(tdc->GetPixel(x, y));
-        times->ReleaseDC(tdc);
-        return out;
-    };
-    const std::vector<COLORREF> drawn = bandPixels();
-    EXPECT_NE(std::count(drawn.begin(), drawn.end(), GetUIColor(1)), static_cast<std::ptrdiff_t>(drawn.size()));
-    CDC* tdc = times->GetDC();
-    CFont* old = tdc->SelectObject(GetUIFont(0));
-    tdc->SetTextColor(GetUIColor(7));
-    tdc->SetBkColor(GetUIColor(1));
-    tdc->FillSolidRect(&band, GetUIColor(1));
-    tdc->TextOut(band.left, band.top, CString(" 3.000 ms"));
-    tdc->SelectObject(old);
-    times->ReleaseDC(tdc);
-    EXPECT_EQ(drawn, bandPixels());
+    ExpectTimesBandShows(prof, b, " 3.000 ms");
 
     // A double click on an object's label asks for its script view.
     uiktest::Recorder heard;
