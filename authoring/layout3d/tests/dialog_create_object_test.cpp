@@ -209,6 +209,18 @@ TEST(CreateObjectDialog, TheFrameIsPaintedInTheApplicationsColours) {
     EXPECT_EQ(at(3, h / 2), frame);           // left band
     EXPECT_EQ(at(w - 3, h / 2), frame);       // right band
     EXPECT_EQ(at(w / 2, h - 3), frame);       // bottom band
+    EXPECT_NE(at(w - 3, caption), frame) << "the bands begin below the client's top row";
+    // The caption's text (what differs from the band's colour in its left
+    // half) is centred down the band.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < caption; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            if (at(x, y) != background) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR(top + bottom, caption - 1, 1) << top << "-" << bottom << " of " << caption;
 }
 
 TEST(CreateObjectDialog, UncheckingTheTargetFallsBackToAPointLight) {

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include <vector>
+
 #include "Layout3DFixture.h"
 #include "Qz2/QzBodyPart.h"
+#include "host/UndoOrder.h"
 #include "Qz2/QzCharacter.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMenuButton.h"
@@ -380,9 +383,11 @@ TEST_F(Tools, EditUndoAndRedoPutTheDragsBackInTurn) {
         cube->GetWorldMatrix(m);
         return m;
     };
+    view->m_invalidated = 0;
     SendUINotification(UINotify::Undo, nullptr, nullptr);
     EXPECT_EQ(placement(), moved);
     EXPECT_EQ(placed->heard, 1);
+    EXPECT_EQ(view->RenderIfNeeded(), 1) << "the views show the step undone";
     SendUINotification(UINotify::Undo, nullptr, nullptr);
     EXPECT_EQ(placement(), start);
     // Nothing older: the cube stays.
@@ -405,6 +410,58 @@ TEST_F(Tools, EditUndoAndRedoPutTheDragsBackInTurn) {
     EXPECT_EQ(placement(), again);
     SendUINotification(UINotify::Undo, nullptr, nullptr);
     EXPECT_EQ(placement(), moved);
+}
+
+// The history keeps the last 64 drags: undoing them all leaves the first
+// drag's place.
+TEST_F(Tools, UndoGoesBackSixtyFourDrags) {
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolMove] = 3;
+    Start(kToolMove);
+    std::vector<WyMatrix> places(1);
+    cube->GetWorldMatrix(places[0]);
+    for (int i = 0; i < 65; ++i) {
+        Press(cube, 100 + 2 * i, 120);
+        Drag(2, 0);
+        editor->m_mouseButtons = 0;
+        Pass();
+        places.emplace_back();
+        cube->GetWorldMatrix(places.back());
+        ASSERT_NE(places.back(), places[places.size() - 2]) << i;
+    }
+    editor->EndTool(kToolMove);
+    for (int i = 0; i < 66; ++i) SendUINotification(UINotify::Undo, nullptr, nullptr);
+    WyMatrix now;
+    cube->GetWorldMatrix(now);
+    EXPECT_EQ(now, places[1]);
+}
+
+// Another editor's step older than a drag: Undo takes the drag back first.
+TEST_F(Tools, UndoTakesBackTheNewestStepOfAllTheEditors) {
+    struct OlderEdit : CUIKUndoParticipant {
+        std::uint64_t stamp = NextUndoStamp();
+        std::uint64_t NewestUndoStamp() const override { return stamp; }
+        std::uint64_t NewestRedoStamp() const override { return 0; }
+        ~OlderEdit() { RemoveUndoParticipant(this); }
+    } older;
+    AddUndoParticipant(&older);
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    WyMatrix start, now;
+    cube->GetWorldMatrix(start);
+    editor->m_toolAxisMask[kToolMove] = 3;
+    Start(kToolMove);
+    Press(cube, 160, 120);
+    Drag(20, 0);
+    editor->m_mouseButtons = 0;
+    Pass();
+    editor->EndTool(kToolMove);
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    cube->GetWorldMatrix(now);
+    EXPECT_EQ(now, start);
 }
 
 TEST_F(Tools, UndoStepsLetGoOfDeletedObjectsAndOfAClearedComposition) {
