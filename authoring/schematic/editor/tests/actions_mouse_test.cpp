@@ -3,6 +3,7 @@
 // window's edges, the zoom drag, a script's top edge dragged up, a comment
 // and a behavior resized, and a script closed.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "SchematicFixture.h"
@@ -12,6 +13,7 @@
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VShapes.h"
+#include "uikit/UIKStatusBar.h"
 
 namespace {
 
@@ -295,6 +297,30 @@ TEST_F(Actions, AZoomDragAddsAHundredthPerPixelCappedAtOne) {
     EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 1.0f);
     Release(p.x + 100, p.y);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
+}
+
+// A tool chosen on the toolbar or by its key checks its button and names
+// its action on the status bar; stopped, its button is unchecked and the
+// pane says so.
+TEST_F(Actions, AToolChosenChecksItsButtonAndNamesItsAction) {
+    ASSERT_NE(app.bar, nullptr);
+    auto actionText = [this] {
+        CUIKString text;
+        app.bar->GetGraphicItemText(kStatusAction, &text);
+        return std::string(static_cast<const char*>(text));
+    };
+    Command(kTbZoom);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbZoom), 1);
+    EXPECT_EQ(actionText(), GetSchematicActionName(kScZoom));
+    view->GetActionSlots().StartAction(0, kTbZoom);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbZoom), 0);
+    EXPECT_EQ(actionText(), "No Action");
+    // Started from the keyboard, the link tool checks its button too.
+    view->HandleKey('L', 0, 0, 0);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLink), 1);
+    EXPECT_EQ(actionText(), GetSchematicActionName(kScLink));
 }
 
 TEST_F(Actions, AScriptsTopEdgeDraggedUpGrowsByWholeUnits) {

@@ -60,6 +60,26 @@ TEST_F(Ungroup, AShortcutBoxComesUpAsAShortcutOfItsSourceStillFeedingTheSetter) 
     EXPECT_EQ(link->GetDestination(), setter);
 }
 
+// A box with a shortcut in the script comes up still its source: the
+// shortcut stands for the box made again, which knows it.
+TEST_F(Ungroup, ABoxComesUpStillTheSourceOfItsShortcut) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* box = static_cast<VBehaviorContainer*>(group->GetObject())->AddLocalParameter(340, 160, nullptr, 0, 1);
+    ASSERT_NE(box, nullptr);
+    box->SetAbsolutePosition(VPointF(340, 160));
+    auto* local = static_cast<QzParameterLocal*>(box->GetObject()->GetQzObject());
+    VNode* shortcut = AddShortcutBox(scriptNode, box, VPointF(700, 420));
+    ASSERT_NE(shortcut, nullptr);
+
+    EXPECT_EQ(view->GetRemoval().UngroupBehavior(view->GetVectorWindow(), group, nullptr, 0), 0);
+    VNode* up = ScriptBox()->GetLocalParameterNodeOf(local);
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(static_cast<VParam*>(shortcut->GetObject())->GetSourceNode(), up);
+    CUIKList known;
+    static_cast<VParam*>(up->GetObject())->GetShortcutNodes(&known);
+    EXPECT_TRUE(known.Contains(shortcut));
+}
+
 TEST_F(Ungroup, TheContentsComeUpAtTheirPlacesAndTheInputsLinkStartsAtTheScript) {
     VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
     QzBehavior* g = BehaviorOf(group);
