@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "HostTestSupport.h"
 #include "SampleScene.h"
@@ -249,6 +252,80 @@ TEST(HostProgram, ThePageSizeIsBounded) {
     EXPECT_EQ(o.height, hosts::kMaxWindowSide);
     EXPECT_FALSE(parse(beyond + "x1", &o));
     EXPECT_FALSE(parse("1x" + beyond, &o));
+}
+
+// The command line as the usage gives it: what is refused, and where each
+// value lands.
+TEST(HostProgram, TheOptionsAreReadAsTheUsageGives) {
+    auto parse = [](std::vector<std::string> args, hosts::HostOptions* o, std::string* error) {
+        args.insert(args.begin(), "host");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        return hosts::ParseHostOptions(static_cast<int>(argv.size()), argv.data(), o, error);
+    };
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {{"--frames", "1000000", "x.qcp"}, nullptr},
+        {{"--seconds", "1", "x.qcp"}, nullptr},
+        {{"--frames", "1000001", "x.qcp"}, "--frames takes a positive count"},
+        {{"--frames", "0", "x.qcp"}, "--frames takes a positive count"},
+        {{"--seconds", "3s", "x.qcp"}, "--seconds takes a positive count"},
+        {{"x.qcp", "--page"}, "--page needs a value"},
+        {{"x.qcp", "--param"}, "--param needs a value"},
+        {{"x.qcp", "--size"}, "--size needs a value"},
+        {{"x.qcp", "--frames"}, "--frames needs a value"},
+        {{"x.qcp", "--out"}, "--out needs a value"},
+        {{"--param", "=v", "x.qcp"}, "--param takes NAME=VALUE"},
+        {{"--param", "n", "x.qcp"}, "--param takes NAME=VALUE"},
+        {{"--bogus", "x.qcp"}, "unknown option --bogus"},
+        {{"x.qcp", "y.qcp"}, "one composition only"},
+        {{"--window"}, "no composition named"},
+    };
+    for (const Case& c : cases) {
+        hosts::HostOptions o;
+        std::string error;
+        EXPECT_EQ(parse(c.args, &o, &error), c.error == nullptr) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(error, c.error ? c.error : "") << c.args[0] << " " << c.args[1];
+    }
+    hosts::HostOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--page", "http://h/p.html", "--param", "Src=a=b", "--frames", "7", "--seconds", "3", "--window",
+                       "--out", "o.png", "x.qcp"},
+                      &o, &error))
+        << error;
+    EXPECT_EQ(o.page, "http://h/p.html");
+    EXPECT_EQ(o.parameters, (std::map<std::string, std::string>{{"Src", "a=b"}}));
+    EXPECT_EQ(o.frames, 7);
+    EXPECT_EQ(o.seconds, 3);
+    EXPECT_TRUE(o.secondsGiven);
+    EXPECT_TRUE(o.window);
+    EXPECT_EQ(o.out, "o.png");
+    EXPECT_EQ(o.composition, "x.qcp");
+}
+
+// How long a host plays: the frames asked; else 300 frames headless; else
+// on screen until the window closes, or for the seconds given.
+TEST(HostProgram, ThePlayLastsTheFramesAskedOrUntilTheWindowOrTheTimeEnds) {
+    struct Case {
+        int frames;
+        bool secondsGiven, onScreen;
+        int wantFrames;
+        bool wantTimeIsTheEnd;
+    } cases[] = {
+        {7, false, false, 7, false},   {7, true, true, 7, false},    {-1, false, false, 300, false},
+        {-1, true, false, 300, false}, {-1, false, true, -1, false}, {-1, true, true, -1, true},
+    };
+    for (const Case& c : cases) {
+        hosts::HostOptions o;
+        o.frames = c.frames;
+        o.secondsGiven = c.secondsGiven;
+        const hosts::PlayLength l = hosts::PlayLengthOf(o, c.onScreen);
+        EXPECT_EQ(l.frames, c.wantFrames) << c.frames << " " << c.secondsGiven << " " << c.onScreen;
+        EXPECT_EQ(l.timeIsTheEnd, c.wantTimeIsTheEnd) << c.frames << " " << c.secondsGiven << " " << c.onScreen;
+    }
 }
 
 // The largest page plays in less than 512 MB in either host.

@@ -168,6 +168,13 @@ TEST_F(ZelkAX, TheDispatchInterfaceByNameAndId) {
     VariantClear(&v);
     EXPECT_FALSE(ax_->CallBool(kDispIsFullScreen));
     EXPECT_EQ(ax_->CallLong(kDispGetPercentDownloaded), 0);
+    // An id the control does not have fails, and the container's helpers
+    // answer nothing for it.
+    constexpr DISPID kNoSuchId = 99;
+    EXPECT_EQ(ax_->Call(kNoSuchId, {}, &v), DISP_E_MEMBERNOTFOUND);
+    EXPECT_FALSE(ax_->CallBool(kNoSuchId));
+    EXPECT_EQ(ax_->CallLong(kNoSuchId), -1);
+    EXPECT_EQ(ax_->CallText(kNoSuchId), "");
 }
 
 TEST_F(ZelkAX, PercentDownloadedOfTheRunningDownload) {
