@@ -417,6 +417,34 @@ TEST(SchematicPrint, EachCheckButtonSetsItsOwnSwitch) {
 
 // Each option's label lies beside its box on the box's row, whole, and clear
 // of the OK and Cancel buttons below the options.
+// The row labels and the six edits at their places in the client area.
+TEST(SchematicPrint, TheRowLabelsAndEditsStandAtTheirPlaces) {
+    App app;
+    ScriptGuard guard;
+    SchematicPrintDialog d;
+    struct Row {
+        int id, x, y, w, h;
+    };
+    const Row rows[] = {{IDC_SC_PRINT_HORIZONTAL, 10, 32, 95, 15}, {IDC_SC_PRINT_VERTICAL, 10, 52, 95, 15},
+                        {IDC_SC_PRINT_HPIXELS, 110, 30, 40, 15},   {IDC_SC_PRINT_VPIXELS, 110, 50, 40, 15},
+                        {IDC_SC_PRINT_HRES, 210, 30, 40, 15},      {IDC_SC_PRINT_VRES, 210, 50, 40, 15},
+                        {IDC_SC_PRINT_HPAGES, 310, 30, 40, 15},    {IDC_SC_PRINT_VPAGES, 310, 50, 40, 15}};
+    std::vector<std::string> faults;
+    Script(
+        [&](HWND w) {
+            for (const Row& row : rows) {
+                RECT r{};
+                ::GetWindowRect(::GetDlgItem(w, row.id), &r);
+                ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+                if (r.left != row.x || r.top != row.y || r.right - r.left != row.w || r.bottom - r.top != row.h)
+                    faults.push_back(std::to_string(row.id));
+            }
+        },
+        IDCANCEL);
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 TEST(SchematicPrint, EveryOptionLabelSitsBesideItsBoxClearOfTheButtons) {
     App app;
     ScriptGuard guard;
