@@ -200,6 +200,14 @@ TEST(PriorityAndLinkDelay, TheTypedNumberGoesToTheEngineOnOk) {
     EXPECT_EQ(EditBehaviorPriority(nullptr, behavior), IDCANCEL);
     EXPECT_EQ(behavior->GetPriority(), 42);
     EXPECT_EQ(EditBehaviorPriority(nullptr, nullptr), -1001);
+    // A composition that is not playing is neither paused nor played by the
+    // dialog (the host's flag is a marker nothing else sets).
+    ASSERT_EQ(QzIsPlaying(), 0);
+    app.host.playing = 7;
+    Script(nullptr, IDOK);
+    EXPECT_EQ(EditBehaviorPriority(nullptr, behavior), IDOK);
+    EXPECT_EQ(app.host.playing, 7);
+    app.host.playing = 0;
 
     QzBehaviorLink* link = CreateQzBehaviorLink(nullptr);
     link->SetInitialActivationDelay(4);
