@@ -144,7 +144,10 @@ TEST_F(Tools, TheConstrainedAxesAndTheReferenceFrameGiveTheMotion) {
         int mask, reference;
         int dx, dy;
         WyVector moved;
-    } cases[] = {{2, 1, 0, -30, WyVector(0, 6.25f, 0)}, {1, 2, 30, 0, WyVector(6.25f, 0, 0)}};
+    } cases[] = {{2, 1, 0, -30, WyVector(0, 6.25f, 0)},
+                 {1, 2, 30, 0, WyVector(6.25f, 0, 0)},
+                 // One pixel straight up is a motion too.
+                 {2, 1, 0, -1, WyVector(0, 6.25f / 30, 0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mask << " in " << c.reference);
         Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));

@@ -859,3 +859,21 @@ TEST_F(Debugger, TheControlsAreBlackOnTheInterfacesGrey) {
         EXPECT_EQ(brush, static_cast<HBRUSH>(GetUIBrush(GetUIColor(1))->GetSafeHandle()));
     }
 }
+
+// The Breakpoints panel: its background under the title, and only Escape
+// among the keys hides it.
+TEST_F(Debugger, TheBreakpointsPanelKeepsOtherKeysAndLaysItsBackgroundUnderTheTitle) {
+    BreakpointsWindow* window = dialog.GetBreakpointsWindow();
+    ASSERT_NE(window, nullptr);
+    RECT client{0, 0, 0, 0}, background{0, 0, 0, 0};
+    window->GetClientRect(&client);
+    window->GetGraphicItemRect(336, &background);
+    EXPECT_EQ(CRect(background), CRect(0, window->GetTitleHeight(), client.right, client.bottom));
+    window->ShowWindow();
+    for (WPARAM key : {WPARAM{VK_DOWN}, WPARAM{VK_DELETE}, WPARAM{'A'}}) {
+        window->HandleMessage(window->GetWnd(), WM_KEYDOWN, key, 0);
+        EXPECT_EQ(window->IsShown(), 1) << key;
+    }
+    window->HandleMessage(window->GetWnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(window->IsShown(), 0);
+}

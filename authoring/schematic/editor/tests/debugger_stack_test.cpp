@@ -10,6 +10,7 @@
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorDebug.h"
+#include "SchematicFixture.h"
 #include "model_fixture.h"
 #include "schematic/editor/BehaviorStackWindow.h"
 #include "schematic/editor/BreakpointListDialog.h"
@@ -57,8 +58,13 @@ TEST(BehaviorStackWindow, ListsTheStackByNameAndEscapeHidesIt) {
     for (QzBehavior* b : {outer, unnamed, inner}) context.behaviorStack.InsertRear(b);
     window->Refresh(&context);
     EXPECT_EQ(window->GetRows(), (std::vector<std::string>{"Outer", "noname", "Two", "Lines"}));
+    // Shown, "close" comes up again whatever a click left it at.
+    auto* close = dynamic_cast<CUIKButton*>(window->GetControl(BehaviorStackWindow::kClose));
+    ASSERT_NE(close, nullptr);
+    close->SetCheck(1);
     window->ShowWindow();
     EXPECT_EQ(window->IsShown(), 1);
+    EXPECT_EQ(close->GetCheck(), 0);
     window->HandleMessage(window->GetWnd(), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(window->IsShown(), 0);
     window->ShowWindow();
@@ -90,6 +96,28 @@ TEST(BehaviorStackWindow, ADeepStackKeepsItsNewestRowsAndTheEnginesContextIsTheD
     context->behaviorStack.Clear();
     window->Release();
     for (QzBehavior* b : stack) QzDestroyObject(b);
+}
+
+// A refresh of the shown panel draws the new rows at once.
+TEST(BehaviorStackWindow, ARefreshDrawsTheRowsAtOnce) {
+    App app;
+    ParentView view;
+    auto* window = new BehaviorStackWindow;
+    ASSERT_EQ(window->Create(&view), 1);
+    window->ShowWindow();
+    HWND panel = window->GetWnd()->GetSafeHwnd();
+    ::RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    HWND list = ::GetDlgItem(panel, 512);
+    ASSERT_NE(list, nullptr);
+    const std::vector<COLORREF> empty = stest::SampledPixels(list);
+    QzDebugContext context;
+    QzBehavior* outer = CreateQzBehavior("Outer Behavior");
+    context.behaviorStack.InsertRear(outer);
+    window->Refresh(&context);
+    EXPECT_NE(stest::SampledPixels(list), empty);
+    window->HideWindow();
+    window->Release();
+    QzDestroyObject(outer);
 }
 
 TEST(BehaviorStackWindow, SeeBehaviorStackTogglesTheWindowTheToolsWereGiven) {

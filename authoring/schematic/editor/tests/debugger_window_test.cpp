@@ -5,6 +5,7 @@
 // change timed on the debugger output.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "schematic/editor/DebuggingToolsDialog.h"
 #include "schematic/editor/DebuggingToolsWindow.h"
 #include "sys/debugout.h"
+#include "uikit/UIKList.h"
 #include "uikit/UIKNotification.h"
 #include "zelk_ids.h"
 
@@ -207,6 +209,13 @@ TEST(DebuggingToolsWindow, ThePanelOpensCentredAndLaysItselfOutWhenSized) {
     EXPECT_EQ(frame.Height(), 240);
     EXPECT_EQ(frame.left, (::GetSystemMetrics(SM_CXSCREEN) - 520) / 2);
     EXPECT_EQ(frame.top, (::GetSystemMetrics(SM_CYSCREEN) - 240) / 2);
+    // The two texts under the title as they are made.
+    RECT inProgress{0, 0, 0, 0}, sceneName{0, 0, 0, 0};
+    window->GetGraphicItemRect(336, &inProgress);
+    window->GetGraphicItemRect(340, &sceneName);
+    const int top = window->GetTitleHeight();
+    EXPECT_EQ(CRect(inProgress), CRect(20, top + 4, 90, top + 19));
+    EXPECT_EQ(CRect(sceneName), CRect(95, top + 1, 250, top + 21));
 
     window->ShowWindow(0);
     window->GetWnd()->SetWindowPos(nullptr, 0, 0, 640, 360, SWP_NOMOVE | SWP_NOZORDER);
@@ -226,4 +235,37 @@ TEST(DebuggingToolsWindow, ThePanelOpensCentredAndLaysItselfOutWhenSized) {
     EXPECT_EQ(tools, CRect(10, T + 20, R - 10, B - 30));
     window->HideWindow();
     window->Release();
+}
+
+// The view's breakpoint calls reach the tools through the panel; a panel
+// without tools answers 0 and does nothing.
+TEST(DebuggingToolsWindow, BreakpointCallsReachTheToolsAndNeedThem) {
+    App app;
+    ButtonView view;
+    VNode* box = new VNode;
+    auto* element = new VBehavior(1);
+    box->SetObject(element);
+    element->SetQzObject(CreateQzBehavior("B"));
+    element->Update();
+    VirtualArray ids;
+    ids.Append(UIKWord(static_cast<std::intptr_t>(box->GetID())));
+
+    auto* bare = new DebuggingToolsWindow;
+    EXPECT_EQ(bare->AddBreakpoint(box), 0);
+    bare->RemoveBreakpointsOfElements(&ids);
+    EXPECT_EQ(bare->RemoveBreakpointByElementId(static_cast<std::uint32_t>(box->GetID()), 0), 0);
+    EXPECT_EQ(bare->CheckBreakpointsReached(), 0);
+    EXPECT_FALSE(element->HasBreakpoint());
+    bare->Release();
+
+    auto* window = new DebuggingToolsWindow;
+    ASSERT_EQ(window->Create(&view), 1);
+    EXPECT_EQ(window->AddBreakpoint(box), 1);
+    EXPECT_EQ(window->GetDialog()->GetBreakpointCount(), 1);
+    EXPECT_TRUE(element->HasBreakpoint());
+    window->RemoveBreakpointsOfElements(&ids);
+    EXPECT_EQ(window->GetDialog()->GetBreakpointCount(), 0);
+    EXPECT_FALSE(element->HasBreakpoint());
+    window->Release();
+    box->Release();
 }

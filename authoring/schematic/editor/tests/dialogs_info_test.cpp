@@ -50,6 +50,7 @@ TEST(BehaviorInfo, OkWritesTheSideFileAndAReopenShowsIt) {
     const std::string file = (dir / "walk.qsc").string();
     QzBehavior* walk = CreateQzBehavior("Walk");
     std::string version, name, appliesTo;
+    bool authorFocused = false;
     {
         BehaviorInfoDialog dialog;
         dialog.SetBehavior(walk->GetID());
@@ -59,6 +60,8 @@ TEST(BehaviorInfo, OkWritesTheSideFileAndAReopenShowsIt) {
                 version = Item(d, IDC_SC_BINFO_VERSION);
                 name = Item(d, IDC_SC_BINFO_NAME);
                 appliesTo = Item(d, IDC_SC_BINFO_CLASS);
+                // The first edit takes the keys as the dialog opens.
+                authorFocused = ::GetFocus() == ::GetDlgItem(d, IDC_SC_BINFO_AUTHOR);
                 ::SetDlgItemText(d, IDC_SC_BINFO_AUTHOR, "Ann");
                 ::SetDlgItemText(d, IDC_SC_BINFO_VERSION, "2.5");
                 ::SetDlgItemText(d, IDC_SC_BINFO_DESCRIPTION, "Moves");
@@ -68,6 +71,7 @@ TEST(BehaviorInfo, OkWritesTheSideFileAndAReopenShowsIt) {
     }
     EXPECT_EQ(version, "1.0");
     EXPECT_EQ(name, "Walk");
+    EXPECT_TRUE(authorFocused);
     ASSERT_NE(QzClassIDToString(walk->GetCompatibleClassID()), nullptr);
     EXPECT_EQ(appliesTo, QzClassIDToString(walk->GetCompatibleClassID()));
     BehaviorDescription side(file.c_str());
@@ -79,7 +83,7 @@ TEST(BehaviorInfo, OkWritesTheSideFileAndAReopenShowsIt) {
     EXPECT_EQ(side.classId, walk->GetCompatibleClassID());
 
     // Reopened: the side file's values; Cancel writes nothing.
-    std::string author;
+    std::string author, description;
     BehaviorInfoDialog again;
     again.SetBehavior(walk->GetID());
     again.SetFilePath(file.c_str());
@@ -87,6 +91,7 @@ TEST(BehaviorInfo, OkWritesTheSideFileAndAReopenShowsIt) {
         [&](HWND d) {
             version = Item(d, IDC_SC_BINFO_VERSION);
             author = Item(d, IDC_SC_BINFO_AUTHOR);
+            description = Item(d, IDC_SC_BINFO_DESCRIPTION);
             ::SetDlgItemText(d, IDC_SC_BINFO_AUTHOR, "Bob");
         },
         IDCANCEL);
@@ -94,6 +99,7 @@ TEST(BehaviorInfo, OkWritesTheSideFileAndAReopenShowsIt) {
     WinSetModalScript({});
     EXPECT_EQ(version, "2.5");
     EXPECT_EQ(author, "Ann");
+    EXPECT_EQ(description, "Moves");
     ASSERT_TRUE(side.Read());
     EXPECT_EQ(side.author, "Ann");
     QzDestroyObject(walk);

@@ -114,12 +114,22 @@ TEST(LinkDelayOptions, AFixedLayoutAndTheAutomaticLoopDelayReadBackOnOk) {
         std::vector<std::string> typed;
         std::vector<COLORREF> fieldColours;
         std::vector<UINT> bitmaps;
+        RECT frame{};
+        COLORREF background = 0;
         Script(
             [&](HWND d) {
                 RECT w{};
                 ::GetWindowRect(d, &w);
+                frame = w;
                 size = SIZE{w.right - w.left, w.bottom - w.top};
-                for (int id : {IDC_SC_DEFAULT_DELAY, IDC_SC_AUTO_LOOP, IDC_SC_MAX_ITERATION_TEXT, IDOK, IDCANCEL}) {
+                // The client area between the controls, in the panel colour.
+                ::RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                HDC dc = ::GetDC(d);
+                background = ::GetPixel(dc, 150, 75);
+                ::ReleaseDC(d, dc);
+                for (int id : {IDC_SC_DEFAULT_DELAY, IDC_SC_AUTO_LOOP, IDC_SC_MAX_ITERATION_TEXT,
+                               IDC_SC_DEFAULT_DELAY_TEXT, IDC_SC_DELAY_LINE, IDC_SC_AUTO_LOOP_TEXT,
+                               IDC_SC_MAX_ITERATION, IDC_SC_ITERATION_LINE, IDOK, IDCANCEL}) {
                     RECT r{};
                     ::GetWindowRect(::GetDlgItem(d, id), &r);
                     ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
@@ -152,18 +162,22 @@ TEST(LinkDelayOptions, AFixedLayoutAndTheAutomaticLoopDelayReadBackOnOk) {
         EXPECT_EQ(limit, 52);
         EXPECT_EQ(size.cx, 190);
         EXPECT_EQ(size.cy, 170);
-        ASSERT_EQ(placed.size(), 5u);
-        const RECT expected[] = {{125, 5, 165, 22}, {125, 50, 137, 62}, {5, 80, 125, 114}};
-        for (int i = 0; i < 3; ++i) {
+        // Resized where it opened, not moved to the screen's corner.
+        EXPECT_FALSE(frame.left == 0 && frame.top == 0);
+        EXPECT_EQ(background, GetUIColor(2));
+        ASSERT_EQ(placed.size(), 10u);
+        const RECT expected[] = {{125, 5, 165, 22},  {125, 50, 137, 62}, {5, 80, 125, 114},   {5, 5, 125, 22},
+                                 {125, 22, 165, 23}, {5, 30, 125, 70},   {125, 90, 165, 107}, {125, 107, 165, 108}};
+        for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(placed[i].left, expected[i].left) << i;
             EXPECT_EQ(placed[i].top, expected[i].top) << i;
             EXPECT_EQ(placed[i].right, expected[i].right) << i;
             EXPECT_EQ(placed[i].bottom, expected[i].bottom) << i;
         }
         // OK and Cancel share a row, 10 pixels apart.
-        EXPECT_EQ(placed[4].left - placed[3].right, 10);
-        EXPECT_EQ(placed[4].right - placed[4].left, 63);
-        EXPECT_EQ(placed[3].top, placed[4].top);
+        EXPECT_EQ(placed[9].left - placed[8].right, 10);
+        EXPECT_EQ(placed[9].right - placed[9].left, 63);
+        EXPECT_EQ(placed[8].top, placed[9].top);
     }
 }
 
@@ -186,6 +200,14 @@ TEST(PriorityAndLinkDelay, TheTypedNumberGoesToTheEngineOnOk) {
     EXPECT_EQ(EditBehaviorPriority(nullptr, behavior), IDCANCEL);
     EXPECT_EQ(behavior->GetPriority(), 42);
     EXPECT_EQ(EditBehaviorPriority(nullptr, nullptr), -1001);
+    // A composition that is not playing is neither paused nor played by the
+    // dialog (the host's flag is a marker nothing else sets).
+    ASSERT_EQ(QzIsPlaying(), 0);
+    app.host.playing = 7;
+    Script(nullptr, IDOK);
+    EXPECT_EQ(EditBehaviorPriority(nullptr, behavior), IDOK);
+    EXPECT_EQ(app.host.playing, 7);
+    app.host.playing = 0;
 
     QzBehaviorLink* link = CreateQzBehaviorLink(nullptr);
     link->SetInitialActivationDelay(4);
@@ -417,6 +439,34 @@ TEST(SchematicPrint, EachCheckButtonSetsItsOwnSwitch) {
 
 // Each option's label lies beside its box on the box's row, whole, and clear
 // of the OK and Cancel buttons below the options.
+// The row labels and the six edits at their places in the client area.
+TEST(SchematicPrint, TheRowLabelsAndEditsStandAtTheirPlaces) {
+    App app;
+    ScriptGuard guard;
+    SchematicPrintDialog d;
+    struct Row {
+        int id, x, y, w, h;
+    };
+    const Row rows[] = {{IDC_SC_PRINT_HORIZONTAL, 10, 32, 95, 15}, {IDC_SC_PRINT_VERTICAL, 10, 52, 95, 15},
+                        {IDC_SC_PRINT_HPIXELS, 110, 30, 40, 15},   {IDC_SC_PRINT_VPIXELS, 110, 50, 40, 15},
+                        {IDC_SC_PRINT_HRES, 210, 30, 40, 15},      {IDC_SC_PRINT_VRES, 210, 50, 40, 15},
+                        {IDC_SC_PRINT_HPAGES, 310, 30, 40, 15},    {IDC_SC_PRINT_VPAGES, 310, 50, 40, 15}};
+    std::vector<std::string> faults;
+    Script(
+        [&](HWND w) {
+            for (const Row& row : rows) {
+                RECT r{};
+                ::GetWindowRect(::GetDlgItem(w, row.id), &r);
+                ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+                if (r.left != row.x || r.top != row.y || r.right - r.left != row.w || r.bottom - r.top != row.h)
+                    faults.push_back(std::to_string(row.id));
+            }
+        },
+        IDCANCEL);
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 TEST(SchematicPrint, EveryOptionLabelSitsBesideItsBoxClearOfTheButtons) {
     App app;
     ScriptGuard guard;

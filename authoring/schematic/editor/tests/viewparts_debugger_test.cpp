@@ -4,12 +4,19 @@
 // scripts, and a breakpoint is removed with its element.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "SchematicFixture.h"
 #include "host/Host.h"
 #include "schematic/editor/Breakpoint.h"
 #include "schematic/editor/DebuggingToolsDialog.h"
 #include "schematic/editor/SchematicViewDebugParts.h"
 #include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/UIKSchematicFilterBox.h"
+#include "host/Notifications.h"
+#include "uikit/UIKListCtrl.h"
+#include "uikit/UIKNotification.h"
+#include "uikit/UIKWindow.h"
 
 using stest::Schematic;
 
@@ -104,4 +111,51 @@ TEST_F(Schematic, TraceModeFollowsItsButtonUnlessTheDebuggingToolsAreShown) {
     Command(kTbDebug);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbTrace), 0);
     EXPECT_EQ(GetHost()->IsTraceMode(), 0);
+}
+
+// Clearing the composition hides the debugging tools and sets their button
+// back, as the button itself would.
+TEST_F(Schematic, ClearingTheCompositionHidesTheToolsAndUnchecksTheirButton) {
+    Command(kTbDebug);
+    ASSERT_EQ(view->GetPanels().debuggingTools->IsShown(), 1);
+    ASSERT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 1);
+    SendUINotification(UINotify::ClearEnd, nullptr, nullptr);
+    EXPECT_EQ(view->GetPanels().debuggingTools->IsShown(), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 0);
+    EXPECT_EQ(GetHost()->IsDebugMode(), 0);
+}
+
+// An element selected in the view is selected in the open filter box's list.
+TEST_F(Schematic, AnElementSelectedInTheViewIsSelectedInTheOpenFilterBox) {
+    VNode* counter = AddGraphBehavior(scriptNode, "Per Frame Counter", 200, 100, 100, 60);
+    ASSERT_NE(counter, nullptr);
+    Command(kTbFilterBox);
+    ASSERT_EQ(view->GetPanels().filterBox->IsOpen(), 1);
+    HWND panel = ::FindWindow(nullptr, "SCHEMATIC FILTER BOX");
+    auto* wnd = dynamic_cast<CUIKWinWnd*>(CWnd::FromHandle(panel));
+    ASSERT_NE(wnd, nullptr);
+    auto* box = dynamic_cast<CUIKSchematicFilterBox*>(wnd->GetCUIKWindow());
+    ASSERT_NE(box, nullptr);
+    box->ToggleKind(kFilterBehaviors);
+    box->RefreshList(0);
+    const int row = box->GetList()->FindItem(static_cast<DWORD>(counter->GetID()));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(box->GetList()->IsItemSelected(row), 0);
+    view->GetSelection().AddToSelection(counter, 1, 1);
+    EXPECT_NE(box->GetList()->IsItemSelected(row), 0);
+    Command(kTbFilterBox);
+}
+
+// Tools whose panel could not be made answer 0 to every call: no breakpoint
+// reached, none removed or added, never shown.
+TEST_F(Schematic, DebuggingToolsWithoutTheirPanelAnswerNothing) {
+    DebuggingToolsWindowMaker make = GetDebuggingToolsWindowMaker();
+    ASSERT_NE(make, nullptr);
+    DebuggingToolsWindowBase* tools = make();
+    EXPECT_EQ(tools->Create(nullptr), 0);
+    EXPECT_EQ(tools->CheckBreakpointsReached(), 0);
+    EXPECT_EQ(tools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(scriptNode->GetID())), 0);
+    EXPECT_EQ(tools->AddBreakpoint(scriptNode), 0);
+    EXPECT_EQ(tools->IsShown(), 0);
+    delete tools;
 }
