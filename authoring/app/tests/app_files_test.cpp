@@ -1140,6 +1140,9 @@ TEST_F(AppFiles, EditorLibrariesRegisterOnceFromAFolderTree) {
     ASSERT_EQ(theCUIKApp.GetEditorDllCount(), 2);
     EXPECT_EQ(theCUIKApp.GetEditorDll(0)->name, "Test Library Editor");
     EXPECT_EQ(theCUIKApp.GetEditorDll(2), nullptr);
+    // A folder's names are taken in order, its subfolders' where they fall.
+    EXPECT_EQ(fs::path(theCUIKApp.GetEditorDll(0)->path).filename(), "A.SO");
+    EXPECT_EQ(fs::path(theCUIKApp.GetEditorDll(1)->path), root / "sub" / "b.so");
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "A.SO").string().c_str()), -52);
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "a.so").string().c_str()), -52) << "the same path in other letters";
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "sub" / "b.so").string().c_str()), -52);
@@ -1147,6 +1150,22 @@ TEST_F(AppFiles, EditorLibrariesRegisterOnceFromAFolderTree) {
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "notes.txt").string().c_str()), UIKResult::NothingDone);
     EXPECT_EQ(theCUIKApp.ScanEditorDlls((root / "none").string().c_str()), -51);
     EXPECT_EQ(theCUIKApp.GetEditorDllCount(), 2);
+}
+
+// A table handed over is kept (given again, still kept) until another
+// replaces it; no table counts no record.
+TEST_F(AppFiles, AGivenEditorTableIsKeptUntilReplaced) {
+    auto* table = new CUIKEditorDllInfo[2];
+    table[0].name = "The first editor, by a long name";
+    table[1].name = "The second editor, by a long name";
+    theCUIKApp.SetEditorDllTable(table, 2);
+    theCUIKApp.SetEditorDllTable(table, 2);
+    ASSERT_EQ(theCUIKApp.GetEditorDllCount(), 2);
+    EXPECT_EQ(theCUIKApp.GetEditorDll(0)->name, "The first editor, by a long name");
+    EXPECT_EQ(theCUIKApp.GetEditorDll(1)->name, "The second editor, by a long name");
+    theCUIKApp.SetEditorDllTable(nullptr, 5);
+    EXPECT_EQ(theCUIKApp.GetEditorDllCount(), 0);
+    EXPECT_EQ(theCUIKApp.GetEditorDll(0), nullptr);
 }
 
 TEST_F(AppFiles, CommandsReachTheirHandlers) {
