@@ -25,6 +25,7 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "host/Host.h"
 #include "host/PreviewBitmaps.h"
 #include "host/ProgressDialog.h"
 #include "host/SaveObjectFile.h"
@@ -263,7 +264,8 @@ TEST_F(AppFiles, EveryRowOpensItsDefaultViewInThePanesFrameAndEveryGuidItsRow) {
     for (size_t i = 0; i < std::size(kFactoryRows); ++i) {
         const FactoryRow& row = kFactoryRows[i];
         auto tabs = PaneTabs();
-        CUIKEditor* editor = theCUIKApp.CreateEditor(row.type, panes[i % 5], -1);
+        // As an editor asks for it, through its host.
+        CUIKEditor* editor = GetHost()->CreateEditor(row.type, panes[i % 5], -1);
         ASSERT_NE(editor, nullptr) << row.type;
         made.push_back(editor);
         auto& frame = tabs[frameOfPane[i % 5]];
@@ -294,8 +296,12 @@ TEST_F(AppFiles, EveryRowOpensItsDefaultViewInThePanesFrameAndEveryGuidItsRow) {
         for (const FactoryRow& r : kFactoryRows)
             if (std::strcmp(r.type, type) == 0) row = &r;
         ASSERT_NE(row, nullptr);
-        CUIKEditor* editor = theCUIKApp.CreateEditorFromGuid(row->guid, 0, -1);
+        // Through the host, into the organizer's pane.
+        auto tabs = PaneTabs();
+        CUIKEditor* editor = GetHost()->CreateEditorFromGuid(row->guid, 1, -1);
         ASSERT_NE(editor, nullptr) << type;
+        EXPECT_GT(PaneTabs()[1].size(), tabs[1].size()) << type;
+        EXPECT_EQ(PaneTabs()[2], tabs[2]) << type;
         EXPECT_STREQ(editor->GetName(), type);
     }
 }
