@@ -283,7 +283,7 @@ TEST_F(AppFiles, EveryRowOpensItsDefaultViewInThePanesFrameAndEveryGuidItsRow) {
     // Showing a view of an open editor selects its tab.
     CUIKFrame* schematicFrame = theCUIKApp.GetMainWindow()->GetSchematicWindow();
     ASSERT_NE(schematicFrame->GetCurrentView(), made[3]->GetView(0));
-    EXPECT_EQ(theCUIKApp.ShowEditorView(kFactoryRows[3].type, kFactoryRows[3].view, 2, -1), 0);
+    EXPECT_EQ(GetHost()->ShowEditorView(kFactoryRows[3].type, kFactoryRows[3].view, 2, 0), 0);
     EXPECT_EQ(schematicFrame->GetCurrentView(), made[3]->GetView(0));
 
     // The saved data of fifteen rows brings their editor back.
