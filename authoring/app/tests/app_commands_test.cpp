@@ -486,6 +486,10 @@ TEST_F(AppFullScreen, OnlyAPlayingCompositionWithAChosenModeGoesFullScreen) {
         EXPECT_EQ(editor_->resumes, c.full ? 1 : 0);
     }
     EXPECT_EQ(editor_->refreshes, 0);
+    // The screen takes the chosen mode's size.
+    ASSERT_NE(driver->Modes[0].Width, driver->Modes[0].Height);
+    EXPECT_EQ(context_->GetWidth(), driver->Modes[0].Width);
+    EXPECT_EQ(context_->GetHeight(), driver->Modes[0].Height);
 }
 
 TEST_F(AppFullScreen, LeavingGivesTheMainWindowItsRectangleBackAndForgetsTheContext) {

@@ -12,6 +12,7 @@
 
 #include "Qz2/QzEngine.h"
 #include "app_fixture.h"
+#include "host/Host.h"
 #include "host/Notifications.h"
 #include "host/PreviewBitmaps.h"
 #include "mfc/afxwin.h"
@@ -158,6 +159,17 @@ TEST_F(AppExit, NoExitsInOrderAndWritesTheFoldersAndTheSwitch) {
     gLog.clear();
     EXPECT_EQ(theCUIKApp.Exit(), 0);
     EXPECT_EQ(gLog, std::vector<std::string>{});
+}
+
+// An editor ending the program through its host ends the application, then
+// its main frame.
+TEST_F(AppExit, TheHostsExitEndsTheApplicationAndItsFrame) {
+    HWND frame = theApp.GetMainFrame()->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindow(frame));
+    GetHost()->Exit();
+    EXPECT_EQ(theCUIKApp.IsExiting(), 1);
+    EXPECT_EQ(QzIsInitialized(), 0);
+    EXPECT_FALSE(::IsWindow(frame));
 }
 
 TEST_F(AppExit, WithTheSwitchOnTheOptionsAreSavedToo) {

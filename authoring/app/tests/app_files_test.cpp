@@ -25,6 +25,7 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "host/Host.h"
 #include "host/PreviewBitmaps.h"
 #include "host/ProgressDialog.h"
 #include "host/SaveObjectFile.h"
@@ -263,7 +264,8 @@ TEST_F(AppFiles, EveryRowOpensItsDefaultViewInThePanesFrameAndEveryGuidItsRow) {
     for (size_t i = 0; i < std::size(kFactoryRows); ++i) {
         const FactoryRow& row = kFactoryRows[i];
         auto tabs = PaneTabs();
-        CUIKEditor* editor = theCUIKApp.CreateEditor(row.type, panes[i % 5], -1);
+        // As an editor asks for it, through its host.
+        CUIKEditor* editor = GetHost()->CreateEditor(row.type, panes[i % 5], -1);
         ASSERT_NE(editor, nullptr) << row.type;
         made.push_back(editor);
         auto& frame = tabs[frameOfPane[i % 5]];
@@ -281,7 +283,7 @@ TEST_F(AppFiles, EveryRowOpensItsDefaultViewInThePanesFrameAndEveryGuidItsRow) {
     // Showing a view of an open editor selects its tab.
     CUIKFrame* schematicFrame = theCUIKApp.GetMainWindow()->GetSchematicWindow();
     ASSERT_NE(schematicFrame->GetCurrentView(), made[3]->GetView(0));
-    EXPECT_EQ(theCUIKApp.ShowEditorView(kFactoryRows[3].type, kFactoryRows[3].view, 2, -1), 0);
+    EXPECT_EQ(GetHost()->ShowEditorView(kFactoryRows[3].type, kFactoryRows[3].view, 2, 0), 0);
     EXPECT_EQ(schematicFrame->GetCurrentView(), made[3]->GetView(0));
 
     // The saved data of fifteen rows brings their editor back.
@@ -294,8 +296,12 @@ TEST_F(AppFiles, EveryRowOpensItsDefaultViewInThePanesFrameAndEveryGuidItsRow) {
         for (const FactoryRow& r : kFactoryRows)
             if (std::strcmp(r.type, type) == 0) row = &r;
         ASSERT_NE(row, nullptr);
-        CUIKEditor* editor = theCUIKApp.CreateEditorFromGuid(row->guid, 0, -1);
+        // Through the host, into the organizer's pane.
+        auto tabs = PaneTabs();
+        CUIKEditor* editor = GetHost()->CreateEditorFromGuid(row->guid, 1, -1);
         ASSERT_NE(editor, nullptr) << type;
+        EXPECT_GT(PaneTabs()[1].size(), tabs[1].size()) << type;
+        EXPECT_EQ(PaneTabs()[2], tabs[2]) << type;
         EXPECT_STREQ(editor->GetName(), type);
     }
 }
@@ -1150,6 +1156,9 @@ TEST_F(AppFiles, EditorLibrariesRegisterOnceFromAFolderTree) {
     ASSERT_EQ(theCUIKApp.GetEditorDllCount(), 2);
     EXPECT_EQ(theCUIKApp.GetEditorDll(0)->name, "Test Library Editor");
     EXPECT_EQ(theCUIKApp.GetEditorDll(2), nullptr);
+    // A folder's names are taken in order, its subfolders' where they fall.
+    EXPECT_EQ(fs::path(theCUIKApp.GetEditorDll(0)->path).filename(), "A.SO");
+    EXPECT_EQ(fs::path(theCUIKApp.GetEditorDll(1)->path), root / "sub" / "b.so");
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "A.SO").string().c_str()), -52);
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "a.so").string().c_str()), -52) << "the same path in other letters";
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "sub" / "b.so").string().c_str()), -52);
@@ -1157,6 +1166,22 @@ TEST_F(AppFiles, EditorLibrariesRegisterOnceFromAFolderTree) {
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "notes.txt").string().c_str()), UIKResult::NothingDone);
     EXPECT_EQ(theCUIKApp.ScanEditorDlls((root / "none").string().c_str()), -51);
     EXPECT_EQ(theCUIKApp.GetEditorDllCount(), 2);
+}
+
+// A table handed over is kept (given again, still kept) until another
+// replaces it; no table counts no record.
+TEST_F(AppFiles, AGivenEditorTableIsKeptUntilReplaced) {
+    auto* table = new CUIKEditorDllInfo[2];
+    table[0].name = "The first editor, by a long name";
+    table[1].name = "The second editor, by a long name";
+    theCUIKApp.SetEditorDllTable(table, 2);
+    theCUIKApp.SetEditorDllTable(table, 2);
+    ASSERT_EQ(theCUIKApp.GetEditorDllCount(), 2);
+    EXPECT_EQ(theCUIKApp.GetEditorDll(0)->name, "The first editor, by a long name");
+    EXPECT_EQ(theCUIKApp.GetEditorDll(1)->name, "The second editor, by a long name");
+    theCUIKApp.SetEditorDllTable(nullptr, 5);
+    EXPECT_EQ(theCUIKApp.GetEditorDllCount(), 0);
+    EXPECT_EQ(theCUIKApp.GetEditorDll(0), nullptr);
 }
 
 TEST_F(AppFiles, CommandsReachTheirHandlers) {

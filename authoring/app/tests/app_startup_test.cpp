@@ -230,6 +230,18 @@ TEST_F(AppStartup, ThePermanentEditorsComeInOrderAndAbsentOnesAreSkipped) {
     EXPECT_EQ(theCUIKApp.GetSnapShotEditor(), nullptr);
     ASSERT_NE(theCUIKApp.Get3DEditor(), nullptr);
     EXPECT_EQ(theCUIKApp.Get3DEditor()->GetRefCount(), 2) << "the application keeps one more";
+    // The editors reach the permanent ones by type through their host.
+    const struct {
+        const char* type;
+        CUIKEditor* editor;
+    } permanent[] = {{kUIK3DEditorType, theCUIKApp.Get3DEditor()},
+                     {kUIKOrganizerType, theCUIKApp.GetOrganizerEditor()},
+                     {kUIKLevelEditorType, theCUIKApp.GetLevelEditor()},
+                     {kUIKSchematicEditorType, theCUIKApp.GetSchematicEditor()},
+                     {kUIKSnapShotEditorType, nullptr},
+                     {"Not An Editor", nullptr},
+                     {nullptr, nullptr}};
+    for (const auto& p : permanent) EXPECT_EQ(GetHost()->GetPermanentEditor(p.type), p.editor) << p.type;
     EXPECT_EQ(log, (std::vector<std::string>{"Organizer CreateBuildingBlocksView", "Schematic CreateView Schematic ",
                                              "Level CreateView Level View", "3D CreateView 3D Layout",
                                              "3D LoadPreferences", "Organizer LoadPreferences", "Level LoadPreferences",

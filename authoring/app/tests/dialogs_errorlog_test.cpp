@@ -39,6 +39,10 @@ TEST_F(DialogTest, TheStatusBarsLogStartsHiddenWithItsFirstLine) {
     CUIKEntityListCtrl* list = log->GetList();
     EXPECT_EQ(list->GetDlgCtrlID(), static_cast<int>(ErrorLogDialog::kListId));
     EXPECT_EQ(list->GetRowHeight(), 14);
+    // Its header and rows are written in UI font 0.
+    ASSERT_NE(GetUIFont(0)->GetSafeHandle(), GetUIFont(1)->GetSafeHandle());
+    EXPECT_EQ(reinterpret_cast<HFONT>(list->GetHeader()->SendMessage(WM_GETFONT)),
+              static_cast<HFONT>(GetUIFont(0)->GetSafeHandle()));
     CString text;
     list->GetWindowText(text);
     EXPECT_STREQ(text, "Log");
@@ -127,6 +131,40 @@ TEST_F(DialogTest, TheListAndButtonsFollowTheSizeDownTo300By150) {
     log->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(info.ptMinTrackSize.x, 300);
     EXPECT_EQ(info.ptMinTrackSize.y, 150);
+}
+
+// A released button shows its "up" picture, pixel for pixel.
+TEST_F(DialogTest, TheButtonsShowTheirUpPictures) {
+    bar->ShowErrorLog();
+    const struct {
+        UINT button, up, down;
+    } buttons[] = {{IDC_HIDE_LOG, IDB_HIDE_LOG_UP, IDB_HIDE_LOG_DOWN},
+                   {IDC_CLEAR_LOG, IDB_CLEAR_LOG_UP, IDB_CLEAR_LOG_DOWN}};
+    for (const auto& b : buttons) {
+        CWnd* button = app.log->GetDlgItem(b.button);
+        ASSERT_NE(button, nullptr);
+        button->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        std::vector<std::uint32_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(WinReadWindowPixels(button->GetSafeHwnd(), &px, &w, &h));
+        auto picture = [&](UINT id) {
+            CBitmap bitmap;
+            EXPECT_TRUE(bitmap.LoadBitmap(id)) << id;
+            CDC dc;
+            dc.CreateCompatibleDC(nullptr);
+            CBitmap* old = dc.SelectObject(&bitmap);
+            std::vector<COLORREF> out;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) out.push_back(dc.GetPixel(x, y));
+            dc.SelectObject(old);
+            return out;
+        };
+        std::vector<COLORREF> shown;
+        for (std::uint32_t argb : px) shown.push_back(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+        const std::vector<COLORREF> up = picture(b.up), down = picture(b.down);
+        ASSERT_NE(up, down) << b.button;
+        EXPECT_EQ(shown, up) << b.button;
+    }
 }
 
 TEST_F(DialogTest, TheLogIsPaintedInTheSharedFrame) {

@@ -253,6 +253,8 @@ TEST_F(DialogTest, ObjectsInMemoryListsEveryObjectAndSortsByColumn) {
     Script script;
     script.steps = {[&](const WinModalState& s) {
         CListCtrl& list = dlg.GetList();
+        // It opens with the list, its first control, taking the keys.
+        EXPECT_EQ(::GetFocus(), list.GetSafeHwnd());
         int sum = 0;
         for (int i = 0; i < list.GetItemCount(); ++i) {
             initial.push_back({static_cast<const char*>(list.GetItemText(i, 0)),
@@ -306,10 +308,17 @@ TEST(ObjectsInMemoryCells, NamesCompareByBytesAndNumbersByValue) {
         int result;
     };
     const Case cases[] = {
-        {ObjectsInMemoryDialog::kName, "abc", "abd", -1},   {ObjectsInMemoryDialog::kName, "b", "a", 1},
-        {ObjectsInMemoryDialog::kClass, "Same", "Same", 0}, {ObjectsInMemoryDialog::kName, "\xE9", "z", 1},
-        {ObjectsInMemoryDialog::kName, "", "a", -1},        {ObjectsInMemoryDialog::kId, "12", "9", 3},
+        {ObjectsInMemoryDialog::kName, "abc", "abd", -1},
+        {ObjectsInMemoryDialog::kName, "b", "a", 1},
+        {ObjectsInMemoryDialog::kClass, "Same", "Same", 0},
+        {ObjectsInMemoryDialog::kName, "\xE9", "z", 1},
+        {ObjectsInMemoryDialog::kName, "", "a", -1},
+        {ObjectsInMemoryDialog::kId, "12", "9", 3},
         {ObjectsInMemoryDialog::kSize, "100", "250", -150},
+        // A missing text reads as an empty one.
+        {ObjectsInMemoryDialog::kName, "a", nullptr, 1},
+        {ObjectsInMemoryDialog::kName, nullptr, "a", -1},
+        {ObjectsInMemoryDialog::kId, "7", nullptr, 7},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ObjectsInMemoryDialog::CompareCells(c.column, c.a, c.b), c.result) << c.a << " " << c.b;

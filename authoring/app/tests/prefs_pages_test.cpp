@@ -435,6 +435,33 @@ TEST_F(PrefsTest, ColourBoxReportsOneAndTwoAreNotReadAsTheCancelAndOkButtonsText
 
 // ---------------------------------------------------------------- schematic
 
+// The schematic page's header, its background and each switch's label, with
+// their places and the ids the page gives them.
+TEST_F(PrefsTest, TheSchematicLinesLieWhereTheyAreDrawn) {
+    struct Case {
+        const char* name;
+        UINT id;
+        RECT rect;
+    };
+    const int T = 18;
+    const Case cases[] = {{"Schematic Options", 80, {40, T + 33, 200, T + 48}},
+                          {"Schematic Background", 81, {20, T + 50, 350, T + 330}},
+                          {"Automatic link", 80, {65, T + 60, 175, T + 80}},
+                          {"Vertical scrollbar", 80, {65, T + 120, 175, T + 140}},
+                          {"Strict Multi-selection", 80, {65, T + 140, 340, T + 160}},
+                          {"Behaviors' IO centered", 80, {65, T + 300, 340, T + 320}}};
+    ASSERT_NE(Open(3), nullptr);
+    for (const Case& c : cases) {
+        CUIKGraphicItem* item = W()->GetGraphicItem(CUIKString(c.name));
+        ASSERT_NE(item, nullptr) << c.name;
+        EXPECT_EQ(item->GetItemID(), c.id) << c.name;
+        const RECT& r = item->GetRect();
+        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+                  (std::vector<LONG>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
+            << c.name;
+    }
+}
+
 TEST_F(PrefsTest, SchematicSwitchesAreAnnouncedOnceAndNotPassedOn) {
     ASSERT_NE(Open(3), nullptr);
     EXPECT_TRUE(Ticked(84));
