@@ -91,32 +91,8 @@ int CUIK3DLayoutView::RenderIfNeeded() {
 
 void CUIK3DLayoutView::PrepareContext(int) {
     QzRenderContext* rc = GetRenderContext();
-    if (!rc || !m_3dEditor || !m_3dEditor->m_authorCameras) return;
-    QzObjectArray* cameras = m_3dEditor->m_authorCameras;
-    QzCamera* first = nullptr;
-    for (cameras->Reset(); !cameras->EndOfList(); cameras->Next()) {
-        QzObject* o = cameras->GetData();
-        if (!o || !QzIsChildClassOf(o, QZCID_CAMERA)) continue;
-        rc->AddObject(o);
-        if (o->GetClassID() == QZCID_TARGETCAMERA)
-            if (Qz3dEntity* target = static_cast<QzTargetCamera*>(o)->GetTarget()) rc->AddObject(target);
-        if (!first) first = static_cast<QzCamera*>(o);
-    }
-    if (first) {
-        m_cameraId = first->GetID();
-        rc->AttachViewpointToCamera(first);
-    }
-    if (CUIKComboBox* list = GetComboBox(kLayoutCameraList)) {
-        list->ResetContent();
-        list->SetEditText("");
-        for (cameras->Reset(); !cameras->EndOfList(); cameras->Next()) {
-            QzObject* o = cameras->GetData();
-            if (!o) continue;
-            int index = list->AddString(o->GetName() ? o->GetName() : "");
-            if (index >= 0) list->SetItemData(index, o->GetID());
-        }
-        list->SetCurSel(0);
-    }
+    if (!rc || !m_3dEditor) return;
+    AttachCamerasAndLists(rc, true);
 }
 
 void CUIK3DLayoutView::ResetBackground() { ResetBackgroundMaterial(); }

@@ -13,6 +13,7 @@
 #include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzRenderManager.h"
@@ -506,14 +507,10 @@ void CUIK3DLayoutView::ResetBackgroundMaterial() {
     m->SetTextureBorderColor(0);
 }
 
-void CUIK3DLayoutView::AttachHelpers(int withHelpers) {
-    QzRenderContext* rc = GetRenderContext();
-    if (!rc) return;
-    if (Qz3dEntity* vp = rc->GetViewpoint()) vp->SetBeObjectFlags(kInterfaceObjectFlag);
+void CUIK3DLayoutView::AttachCamerasAndLists(QzRenderContext* rc, bool addCameras) {
     CUIK3DEditor* e = m_3dEditor;
-    if (!e) return;
     QzObjectArray* lists[2] = {e->m_authorCameras, e->m_cameras};
-    if (withHelpers)
+    if (addCameras)
         for (QzObjectArray* l : lists) {
             if (!l) continue;
             for (l->Reset(); !l->EndOfList(); l->Next()) {
@@ -552,7 +549,28 @@ void CUIK3DLayoutView::AttachHelpers(int withHelpers) {
         groups->SetComboStyle(0);
         groups->ResetContent();
         groups->SetEditText("");
+        // The groups that exist already: every view lists the selection
+        // sets, a view opened after they were made as well. None is chosen.
+        if (QzObjectArray* existing = CreateQzObjectArray()) {
+            QzGetObjectListByType(QZCID_GROUP, existing, 1);
+            for (existing->Reset(); !existing->EndOfList(); existing->Next()) {
+                QzObject* o = existing->GetData();
+                if (!o) continue;
+                int index = groups->AddString(layout3d::DisplayName(o).c_str());
+                if (index >= 0) groups->SetItemData(index, o->GetID());
+            }
+            DeleteQzObjectArray(existing);
+        }
     }
+}
+
+void CUIK3DLayoutView::AttachHelpers(int withHelpers) {
+    QzRenderContext* rc = GetRenderContext();
+    if (!rc) return;
+    if (Qz3dEntity* vp = rc->GetViewpoint()) vp->SetBeObjectFlags(kInterfaceObjectFlag);
+    CUIK3DEditor* e = m_3dEditor;
+    if (!e) return;
+    AttachCamerasAndLists(rc, withHelpers != 0);
     if (withHelpers)
         for (QZ_ID id : {e->m_axisLabelX, e->m_axisLabelY, e->m_axisLabelZ, e->m_debugSprite, e->m_temporaryObjectId,
                          e->m_gridEntityId})

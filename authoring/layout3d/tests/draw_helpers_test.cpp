@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "Layout3DFixture.h"
+#include "UIK3DHelperLayer.h"
 #include "Qz2/QzSprite.h"
 #include "Qz2/QzSpriteText.h"
 
@@ -359,6 +360,66 @@ class HelpersOnMesa : public Helpers {
 protected:
     bool Recording() const override { return false; }
 };
+
+// Helpers that leave pixels of no or partial alpha cannot be put over the
+// scene by the render engine (there an empty alpha marks a pixel left as it
+// is): once kept, the layer merges them into each new scene itself, a pixel
+// replacing the scene's where its depth is not greater, and draws no mesh.
+TEST_F(HelpersOnMesa, KeptHelpersWithoutFullAlphaAreMergedOverEachNewScene) {
+    rc->Render(1);
+    const int w = 6, h = 4;
+    const QZRECT rect{100, 100, 100 + w, 100 + h};
+    struct Dot {
+        int x, row;  // rows from the bottom, as the layer keeps them
+        std::uint32_t colour, depth;
+    };
+    // The first sits on the covered box's first pixel; the last lies behind
+    // the scene.
+    const Dot dots[] = {{1, 0, 0x00A0B0C0u, 0x10000010u},
+                        {3, 1, 0x80FF2040u, 0x20000020u},
+                        {2, 2, 0x40102030u, 0x30000030u},
+                        {1, 2, 0x00406080u, 0xC00000C0u}};
+    int draws = 0;
+    auto draw = [&] {
+        ++draws;
+        for (const Dot& d : dots) {
+            const QZRECT at{rect.left + d.x, rect.bottom - d.row - 1, rect.left + d.x + 1, rect.bottom - d.row};
+            std::uint32_t colour = d.colour, depth = d.depth;
+            rc->WritePixels(at, &colour, &depth);
+        }
+    };
+    // A scene of one colour and depth, but for pixels of the covered box
+    // nothing was drawn at (the farthest depth). Depths are ones a 24-bit
+    // depth buffer keeps to the bit.
+    auto scene = [&](std::uint32_t colour, std::vector<std::uint32_t>* colours, std::vector<std::uint32_t>* depths) {
+        colours->assign(static_cast<std::size_t>(w * h), colour);
+        depths->assign(static_cast<std::size_t>(w * h), 0x80000080u);
+        (*depths)[static_cast<std::size_t>(1 * w + 2)] = 0xFFFFFFFFu;
+        (*depths)[static_cast<std::size_t>(0 * w + 3)] = 0xFFFFFFFFu;
+        std::vector<std::uint32_t> c = *colours, d = *depths;
+        ASSERT_TRUE(rc->WritePixels(rect, c.data(), d.data()));
+    };
+    HelperLayer layer;
+    const std::vector<std::uint32_t> key{7};
+    std::vector<std::uint32_t> colours, depths;
+    for (std::uint32_t background : {0xFF336699u, 0xFF996633u, 0xFF123456u}) {
+        scene(background, &colours, &depths);
+        layer.Draw(rc, rect, key, draw);
+    }
+    EXPECT_EQ(draws, 2) << "drawn, then kept: the third scene gets the kept pixels";
+    for (const Dot& d : dots) {
+        const std::size_t i = static_cast<std::size_t>(d.row * w + d.x);
+        if (d.depth > depths[i]) continue;
+        colours[i] = d.colour;
+        depths[i] = d.depth;
+    }
+    std::vector<std::uint32_t> gotColours(colours.size()), gotDepths(depths.size());
+    ASSERT_TRUE(rc->ReadPixels(rect, gotColours.data(), gotDepths.data()));
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        EXPECT_EQ(gotColours[i], colours[i]) << "pixel " << i % w << ", row " << i / w;
+        EXPECT_EQ(gotDepths[i], depths[i]) << "pixel " << i % w << ", row " << i / w;
+    }
+}
 
 TEST_F(HelpersOnMesa, RecordsGrowByAHundredAndSkipFramesWithAMesh) {
     for (int i = 0; i < 501; ++i) {

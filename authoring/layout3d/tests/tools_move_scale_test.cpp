@@ -441,6 +441,40 @@ TEST_F(Tools, UndoGoesBackSixtyFourDrags) {
     EXPECT_EQ(now, places[1]);
 }
 
+// A parent dragged carries its child along: undone, both stand where they
+// stood, the child too (it is put back after its parent, which would carry
+// it off again), and redone both stand where the drag left them.
+TEST_F(Tools, UndoPutsBackAParentAndTheChildItCarried) {
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* parent = Cube("Parent", 1, WyVector(0, 0, 0));
+    Qz3dEntity* child = Cube("Child", 1, WyVector(3, 1, 0));
+    child->SetParent(parent);
+    ASSERT_EQ(child->GetParent(), parent);
+    editor->m_selection->InsertRear(parent);
+    editor->m_toolAxisMask[kToolMove] = 3;
+    const auto placed = [](Qz3dEntity* e) {
+        WyMatrix m;
+        e->GetWorldMatrix(m);
+        return m;
+    };
+    const WyMatrix parentBefore = placed(parent), childBefore = placed(child);
+    Start(kToolMove);
+    Press(parent, 160, 120);
+    Drag(30, -20);
+    editor->m_mouseButtons = 0;
+    Pass();
+    editor->EndTool(kToolMove);
+    const WyMatrix parentAfter = placed(parent), childAfter = placed(child);
+    ASSERT_NE(parentAfter, parentBefore);
+    ASSERT_NE(childAfter, childBefore) << "the child went along";
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    EXPECT_EQ(placed(parent), parentBefore);
+    EXPECT_EQ(placed(child), childBefore);
+    SendUINotification(UINotify::Redo, nullptr, nullptr);
+    EXPECT_EQ(placed(parent), parentAfter);
+    EXPECT_EQ(placed(child), childAfter);
+}
+
 // Another editor's step older than a drag: Undo takes the drag back first.
 TEST_F(Tools, UndoTakesBackTheNewestStepOfAllTheEditors) {
     struct OlderEdit : CUIKUndoParticipant {

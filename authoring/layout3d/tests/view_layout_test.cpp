@@ -207,6 +207,57 @@ TEST_F(View, PreparingTheContextListsTheViewCamerasTheFirstChosen) {
     EXPECT_EQ(view->GetCameraId(), authorCameras->Seek(0)->GetID());
 }
 
+// A second layout view shows what the first does: the user's cameras and
+// the selection groups made before it opened are in its boxes, and its
+// render context holds the user's cameras, first on its own frame and again
+// when it is given another context to prepare.
+TEST_F(View, ASecondViewListsTheScenesCamerasAndGroups) {
+    QzCamera* user = Add(CreateQzCamera("User Camera"));
+    scene->AddObjectToScene(user, 1);
+    editor->AnnounceCreated(user);
+    QzGroup* set = Add(CreateQzGroup("Set A"));
+    editor->AnnounceCreated(set);
+    auto* other = static_cast<CUIK3DLayoutView*>(editor->CreateView("3D Layout"));
+    ASSERT_NE(other, nullptr);
+    auto* frame = new CUIKWindow;
+    ASSERT_EQ(frame->Create("3D Layout", RECT{0, 0, 640, 480}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
+    other->SetWindowsFrame(frame);
+    frame->Release();
+    auto holds = [](CUIKComboBox* box, QZ_ID id) {
+        for (int i = 0; box && i < box->GetCount(); ++i)
+            if (static_cast<QZ_ID>(box->GetItemData(i)) == id) return true;
+        return false;
+    };
+    auto sees = [](QzRenderContext* rc, QzObject* o) {
+        QzObjectArray* all = CreateQzObjectArray();
+        rc->ComputeObjectList(all, QZCID_CAMERA, 1);
+        const bool found = all->IDFind(o->GetID()) != nullptr;
+        DeleteQzObjectArray(all);
+        return found;
+    };
+    HWND screen = qztest::NewShownWindow(64, 64);
+    QzRenderContext* given = QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 64, 64}, screen, "Given");
+    ASSERT_NE(given, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            other->SetRenderContext(given);
+            other->GetComboBox(kLayoutCameraList)->ResetContent();
+            other->GetComboBox(kLayoutGroupList)->ResetContent();
+            other->PrepareContext(0);
+        }
+        QzRenderContext* rc = other->GetRenderContext();
+        ASSERT_NE(rc, nullptr) << pass;
+        EXPECT_TRUE(holds(other->GetComboBox(kLayoutCameraList), user->GetID())) << pass;
+        EXPECT_TRUE(holds(other->GetComboBox(kLayoutGroupList), set->GetID())) << pass;
+        EXPECT_TRUE(sees(rc, user)) << pass;
+        EXPECT_EQ(other->GetCameraId(), editor->m_authorCameras->Seek(0)->GetID()) << pass;
+    }
+    other->SetRenderContext(nullptr);
+    QzGetRenderManager()->DestroyRenderContext(given);
+    ::DestroyWindow(screen);
+    editor->RemoveView(other);
+}
+
 // Given another render context, the view destroys the one it made itself,
 // never one it was given.
 TEST_F(View, AContextReplacedIsDestroyedOnlyWhenTheViewMadeIt) {

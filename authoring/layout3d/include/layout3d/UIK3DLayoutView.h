@@ -129,8 +129,10 @@ public:
     // authoring mode when invalidated (the flag then cleared), else the last
     // image again when a repaint was asked. 1 when the context rendered.
     virtual int RenderIfNeeded();
-    // Adds the author cameras (with their targets) to the render context,
-    // attaches the first, and fills the camera list.
+    // Adds the view cameras and the user's cameras (with their targets) to
+    // the render context, looks through the first view camera, and fills the
+    // "Cameras" and "Selection Groups" boxes: a view made after the first
+    // shows what the first one does.
     virtual void PrepareContext(int withHelpers);
     virtual void ResetBackground();
     // Picks the cursor for the running tool and the object under the mouse
@@ -286,6 +288,11 @@ protected:
     CUIKPopupMenu* m_popupMenu = nullptr;
 
 private:
+    // What AttachHelpers and PrepareContext share: the cameras into the
+    // context (when addCameras), the first view camera looked through, the
+    // camera box and the group box refilled.
+    void AttachCamerasAndLists(QzRenderContext* rc, bool addCameras);
+
     // HandleViewEvent's parts: the mouse buttons, and the tools resumed or
     // suspended as the view gains or loses the activation.
     void OnMouseButton(CUIK3DEditor* e, CUIKActionManager* actions, CUIKWindow* window, UINT message, WPARAM wParam);
