@@ -330,6 +330,26 @@ TEST_F(Manager, OperationEditorOpensUnsetBlocksOnNone) {
     EXPECT_EQ(operations, 0);
 }
 
+// A set block opens on its own types: the first input's in the first list,
+// the second input's in the second and the output's in the third.
+TEST_F(Manager, OperationEditorOpensOnTheBlocksTypes) {
+    QzParameterManager* pm = QzGetParameterManager();
+    QzBehavior* b = OperationBlock();
+    b->GetInputParameter(0)->SetType(pm->ParameterGuidToType(puitest::Type("Float")->Guid));
+    b->GetOutputParameter(0)->SetType(pm->ParameterGuidToType(puitest::Type("Boolean")->Guid));
+    std::vector<std::string> seen;
+    WinSetModalScript([&](const WinModalState& s) {
+        if (s.kind == WinModalKind::Dialog && s.idleCount == 0) {
+            for (int id : {1136, 1019, 1141}) seen.push_back(SelectedText(s.window, id));
+            PostMessage(s.window, WM_COMMAND, IDCANCEL, 0);
+        }
+        return TRUE;
+    });
+    EXPECT_EQ(host.Manager()->EditParameterOperationDialog(b, 0), 1);
+    WinSetModalScript({});
+    EXPECT_EQ(seen, (std::vector<std::string>{"Float", "Integer", "Boolean"}));
+}
+
 // Changing a type refills the operations but keeps the operation until
 // another is chosen; an operation found in both input orders is offered
 // once; a type left at "NONE" becomes type 0.

@@ -10,8 +10,10 @@
 SchematicDialog::SchematicDialog(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
 
 void SchematicDialog::MakeBitmapButton(CBitmapButton& button, UINT id, UINT up, UINT down) {
-    if (!GetDlgItem(static_cast<int>(id)) || button.GetSafeHwnd()) return;
-    if (button.SubclassDlgItem(id, this)) button.LoadBitmaps(up, down);
+    if (!GetDlgItem(static_cast<int>(id))) return;
+    // A button made already (every dialog's OK and Cancel) takes the new
+    // faces: a dialog whose OK button is a "Close" shows its own bitmaps.
+    if (button.GetSafeHwnd() || button.SubclassDlgItem(id, this)) button.LoadBitmaps(up, down);
 }
 
 BOOL SchematicDialog::OnInitDialog() {

@@ -110,6 +110,20 @@ TEST_F(FrameworkWindowTest, TabFromTheLastControlWrapsToTheFirst) {
     w->Release();
 }
 
+// A window asked for with style 0 under a parent is that parent's child
+// control, as one asked for with WS_CHILD.
+TEST_F(FrameworkWindowTest, StyleZeroUnderAParentMakesAChildControl) {
+    CUIKWindow* parent = MakeWindow("Parent", RECT{0, 0, 300, 300});
+    auto* child = new CUIKWindow;
+    ASSERT_EQ(child->Create("Child", RECT{10, 10, 110, 110}, parent, 0, 0, 0), 0);
+    HWND hwnd = child->GetWnd()->GetSafeHwnd();
+    EXPECT_NE(::GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_EQ(::GetParent(hwnd), parent->GetWnd()->GetSafeHwnd());
+    EXPECT_EQ(child->GetWnd()->GetDlgCtrlID(), static_cast<int>(kUIKWindowControlId));
+    child->Release();
+    parent->Release();
+}
+
 TEST_F(FrameworkWindowTest, ReleasesAndHookedMessagesGoToTheParentAndHook) {
     CUIKWindow* parent = MakeWindow("Parent", RECT{0, 0, 300, 300});
     HookLog parentLog;

@@ -541,6 +541,7 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
     EXPECT_EQ(view->GetPersistence().WriteViewState(written), 0);
     ASSERT_EQ(written->GetChunkCount(), 1);
     QzStateChunk* c = written->GetChunk(0);
+    EXPECT_EQ(c->GetChunkClassID(), QZ_CLASSID(1));
     c->StartRead();
     ASSERT_TRUE(c->SeekIdentifier(0x123));
     EXPECT_EQ(c->ReadIdentifier(), 0x124u);

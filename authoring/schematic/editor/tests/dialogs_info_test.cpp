@@ -253,3 +253,49 @@ TEST(ParameterInfo, AnOutputsRowsNameEachDestinationItsKindOwnerAndId) {
     QzDestroyObject(other);
     QzDestroyObject(local);
 }
+
+namespace {
+
+std::vector<unsigned char> BitsOf(HBITMAP bitmap) {
+    std::vector<unsigned char> out(64 * 32 * 4);
+    const LONG n = bitmap ? GetBitmapBits(bitmap, static_cast<LONG>(out.size()), out.data()) : 0;
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0u);
+    return out;
+}
+
+}  // namespace
+
+// Both information dialogs close with their own "Close" faces, not the OK
+// faces every schematic dialog starts with.
+TEST(ParameterInfo, TheCloseButtonShowsItsOwnUpAndDownFaces) {
+    App app;
+    QzBehavior* owner = CreateQzBehavior("Owner");
+    QzParameterIn* in = owner->CreateInputParameter("in", QZPARAM_INTEGER);
+    QzParameterOut* out = owner->CreateOutputParameter("out", QZPARAM_INTEGER);
+    CBitmap up, down;
+    ASSERT_TRUE(up.LoadBitmap(IDB_HIDE_LOG_UP));
+    ASSERT_TRUE(down.LoadBitmap(IDB_HIDE_LOG_DOWN));
+    const auto wantUp = BitsOf(up), wantDown = BitsOf(down);
+    ASSERT_FALSE(wantUp.empty());
+    ASSERT_NE(wantUp, wantDown);
+    InputParameterInfoDialog input;
+    input.SetParameter(in);
+    OutputParameterInfoDialog output;
+    output.SetParameter(out);
+    for (CDialog* dialog : {static_cast<CDialog*>(&input), static_cast<CDialog*>(&output)}) {
+        std::vector<unsigned char> shownUp, shownDown;
+        OnIdle(
+            [&](HWND d) {
+                auto* close = dynamic_cast<CBitmapButton*>(CWnd::FromHandlePermanent(::GetDlgItem(d, IDOK)));
+                ASSERT_NE(close, nullptr);
+                shownUp = BitsOf(close->m_bitmap);
+                shownDown = BitsOf(close->m_bitmapSel);
+            },
+            IDOK);
+        EXPECT_EQ(dialog->DoModal(), IDOK);
+        EXPECT_EQ(shownUp, wantUp);
+        EXPECT_EQ(shownDown, wantDown);
+    }
+    WinSetModalScript({});
+    QzDestroyObject(owner);
+}

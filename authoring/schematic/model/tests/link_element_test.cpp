@@ -200,6 +200,8 @@ TEST(VLink, DelayLabelTextFollowsTraceMode) {
     p.linkNode->Draw(&canvas.dc, VPointF(), 1.0f);
     ASSERT_NE(p.link->GetDelayLabelText()->GetText(), nullptr);
     EXPECT_EQ(std::string(p.link->GetDelayLabelText()->GetText()), "12   ");
+    // The label text is the link's part with local id 16.
+    EXPECT_EQ(p.link->GetDelayLabelText()->GetLocalId(), 16);
     const float height = p.link->GetDelayLabelNode()->GetPosition().y;
     theTrace = 1;
     p.link->SetDrawnMark(false);

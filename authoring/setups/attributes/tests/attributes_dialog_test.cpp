@@ -542,6 +542,7 @@ TEST_F(AttributePageTest, ADoubleClickOnAValueOpensTheInstalledParameterEditor) 
 
 // The value text is read into a buffer of the size the parameter asks for;
 // texts of several lengths are written whole and nothing past the buffer.
+// An empty text, one byte with its terminator, is shown empty.
 TEST_F(AttributePageTest, ValueTextsAreShownWholeAndWrittenInsideTheirBuffer) {
     const int label =
         manager->RegisterNewAttributeType("Caption", QzGetParameterManager()->ParameterNameToGuid("String"), 19, 3);
@@ -551,7 +552,7 @@ TEST_F(AttributePageTest, ValueTextsAreShownWholeAndWrittenInsideTheirBuffer) {
     view->SelectSubSetup(kPageParameter);
     view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
     ASSERT_EQ(List()->GetRowCount(), 1);
-    for (const char* text : {"a", "seven c", "exactly twenty-three ch", "a text of thirty-one characters"}) {
+    for (const char* text : {"a", "seven c", "exactly twenty-three ch", "a text of thirty-one characters", ""}) {
         parameter->SetStringValue(const_cast<char*>(text));
         const int before = HeapGuardOverruns();
         List()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
