@@ -59,6 +59,8 @@ Qz3dEntity* MakeCube(const char* name, float h, std::uint32_t rgb) {
     return cube;
 }
 
+using prefstest::Corners;
+
 class PrefsEngineTest : public prefstest::PrefsTest {
 protected:
     void SetUp() override {
@@ -148,10 +150,7 @@ TEST_F(PrefsEngineTest, TheGridPageShowsTheDefaultsAndStoresWhatIsTyped) {
     for (const auto& p : places) {
         CUIKGraphicItem* item = W()->GetGraphicItem(p.id);
         ASSERT_NE(item, nullptr) << p.id;
-        const RECT& r = item->GetRect();
-        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-                  (std::vector<LONG>{p.rect.left, p.rect.top, p.rect.right, p.rect.bottom}))
-            << p.id;
+        EXPECT_EQ(Corners(item->GetRect()), Corners(p.rect)) << p.id;
     }
 }
 

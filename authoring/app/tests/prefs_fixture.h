@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "prefs_fakes.h"
 
@@ -19,6 +20,10 @@ struct ScreenSize {
 };
 // Set once for the whole program, before any case runs.
 inline const ScreenSize theScreenSize;
+
+// A rectangle as left, top, right, bottom, so that a misplaced item's
+// failure shows both rectangles whole.
+inline std::vector<LONG> Corners(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // The view's side: records what the window hands to its hook.
 class ViewHook : public CUIKMessageHook {

@@ -8,6 +8,7 @@
 #include "prefs_fixture.h"
 #include "zelktest/TestSupport.h"
 
+using prefstest::Corners;
 using prefstest::PrefsTest;
 
 namespace {
@@ -145,10 +146,7 @@ TEST_F(PrefsTest, TheEnvironmentLinesLieWhereTheyAreDrawn) {
     for (const Case& c : cases) {
         CUIKGraphicItem* item = W()->GetGraphicItem(CUIKString(c.name));
         ASSERT_NE(item, nullptr) << c.name;
-        const RECT& r = item->GetRect();
-        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-                  (std::vector<LONG>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
-            << c.name;
+        EXPECT_EQ(Corners(item->GetRect()), Corners(c.rect)) << c.name;
     }
 }
 
@@ -455,10 +453,7 @@ TEST_F(PrefsTest, TheSchematicLinesLieWhereTheyAreDrawn) {
         CUIKGraphicItem* item = W()->GetGraphicItem(CUIKString(c.name));
         ASSERT_NE(item, nullptr) << c.name;
         EXPECT_EQ(item->GetItemID(), c.id) << c.name;
-        const RECT& r = item->GetRect();
-        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-                  (std::vector<LONG>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
-            << c.name;
+        EXPECT_EQ(Corners(item->GetRect()), Corners(c.rect)) << c.name;
     }
 }
 
@@ -563,10 +558,7 @@ TEST_F(PrefsTest, TheEnginePagesControlsLieWhereTheyAreDrawn) {
     for (const Case& c : cases) {
         CUIKGraphicItem* item = W()->GetGraphicItem(c.id);
         ASSERT_NE(item, nullptr) << c.id;
-        const RECT& r = item->GetRect();
-        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-                  (std::vector<LONG>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
-            << c.id;
+        EXPECT_EQ(Corners(item->GetRect()), Corners(c.rect)) << c.id;
     }
 }
 

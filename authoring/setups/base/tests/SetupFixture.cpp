@@ -201,6 +201,15 @@ std::uint32_t Setup::Pixel(CWnd* window, int x, int y) {
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
+std::vector<std::uint32_t> Setup::Shown(CWnd* window) {
+    RECT c{0, 0, 0, 0};
+    window->GetClientRect(&c);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < c.bottom; y += 3)
+        for (int x = 0; x < c.right; x += 3) pixels.push_back(Pixel(window, x, y));
+    return pixels;
+}
+
 void ImageSetup::OpenPage(SetupEditor* editor, SetupView* view, QzObject* object) {
     Open(editor, object);
     page = view->GetPageWindow();

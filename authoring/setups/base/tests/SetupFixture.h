@@ -106,6 +106,9 @@ protected:
     static void Choose(CUIKWindow* window, UINT id, int index);
     // The pixel of the window's surface at a client point, 0x00RRGGBB.
     static std::uint32_t Pixel(CWnd* window, int x, int y);
+    // What the window shows, every third pixel of its client area: two
+    // reads compare whole pictures.
+    static std::vector<std::uint32_t> Shown(CWnd* window);
     // A camera's or light's player-mode box `box`: while playing, a selected
     // object's box stays marked and its place in `shown` stays; unselected,
     // or while authoring, a click toggles both. `page` answers the setup's

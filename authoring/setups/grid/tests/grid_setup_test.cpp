@@ -67,15 +67,6 @@ protected:
         panel->SendMessage(message, keys, MAKELPARAM(x + 22, y + 22));
         WinPumpMessages();
     }
-    // What the window shows, every third pixel of its client area.
-    static std::vector<std::uint32_t> Shown(CWnd* window) {
-        RECT c{0, 0, 0, 0};
-        window->GetClientRect(&c);
-        std::vector<std::uint32_t> pixels;
-        for (int y = 0; y < c.bottom; y += 3)
-            for (int x = 0; x < c.right; x += 3) pixels.push_back(Pixel(window, x, y));
-        return pixels;
-    }
     GridEditor* gridEditor = nullptr;
 };
 

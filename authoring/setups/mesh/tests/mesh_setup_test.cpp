@@ -91,15 +91,6 @@ protected:
         }
         return rows;
     }
-    // What the window shows, every third pixel of its client area.
-    static std::vector<std::uint32_t> Shown(CWnd* window) {
-        RECT c{0, 0, 0, 0};
-        window->GetClientRect(&c);
-        std::vector<std::uint32_t> pixels;
-        for (int y = 0; y < c.bottom; y += 3)
-            for (int x = 0; x < c.right; x += 3) pixels.push_back(Pixel(window, x, y));
-        return pixels;
-    }
     static std::vector<std::string> Items(CUIKListCtrl* list) {
         std::vector<std::string> items;
         for (int i = 0; list && i < list->GetItemCount(); ++i) {
