@@ -53,6 +53,17 @@ TEST_F(HostHelpers, WithoutAnApplicationTheDefaultHostAnswersNothing) {
     EXPECT_EQ(GetHost()->GetGDIManager(), nullptr);
     EXPECT_EQ(GetHost()->GetStatusBar(), nullptr);
     EXPECT_EQ(GetHost()->IsExiting(), 0);
+    // Nothing plays, so the composition stands at its start, no rate is kept
+    // and no debug step or view can be taken.
+    CUIKHost* none = GetHost();
+    EXPECT_EQ(none->IsReset(), 1);
+    EXPECT_EQ(none->IsPlaying(), 0);
+    EXPECT_EQ(none->GetFrameRate(), 0);
+    EXPECT_EQ(none->GetBehavioralRate(), 0);
+    EXPECT_EQ(none->StartDebugMode(), 0);
+    EXPECT_EQ(none->DebugStepFrame(), 0);
+    EXPECT_EQ(none->DebugLeaveBehavior(1), 0);
+    EXPECT_EQ(none->ShowEditorView("Schematic", "Behaviors", 2, 0), 0);
     SetViewFullScreen(1);
     EXPECT_EQ(IsViewFullScreen(), 0);
     // No layout to act on: the 3D helpers do nothing and answer 0.
