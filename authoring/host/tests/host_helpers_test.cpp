@@ -237,3 +237,32 @@ TEST(UndoOrder, TheKeysFollowTheEditsAcrossHistoriesWhoeverHearsFirst) {
     EXPECT_EQ(done, (std::vector<int>{-5, 5}));
     RemoveUndoParticipant(&only);
 }
+
+namespace {
+
+// A history that answers the stamps it is given.
+class FixedStamps : public CUIKUndoParticipant {
+public:
+    std::uint64_t NewestUndoStamp() const override { return undo; }
+    std::uint64_t NewestRedoStamp() const override { return redo; }
+    std::uint64_t undo = 0, redo = 0;
+};
+
+TEST(UndoOrder, WithoutAStepEveryOneTakesAndTheFirstStampCounts) {
+    FixedStamps a, b;
+    AddUndoParticipant(&a);
+    AddUndoParticipant(&b);
+    // No step anywhere: each is answered true (each has nothing to put back).
+    EXPECT_TRUE(TakesUndoTurn(&a, false));
+    EXPECT_TRUE(TakesUndoTurn(&b, false));
+    EXPECT_TRUE(TakesUndoTurn(&b, true));
+    EXPECT_TRUE(TakesUndoTurn(&a, true));
+    // The very first stamp the counter gives is a step like any other.
+    b.undo = 1;
+    EXPECT_FALSE(TakesUndoTurn(&a, false));
+    EXPECT_TRUE(TakesUndoTurn(&b, false));
+    RemoveUndoParticipant(&a);
+    RemoveUndoParticipant(&b);
+}
+
+}  // namespace
