@@ -164,6 +164,7 @@ TEST_F(DialogTest, SaveSelectionHasNoSystemMenuAndKeepsTheBoxOnClosing) {
         std::string caption, label;
         bool sysMenu = true;
         int boxAtStart = -1;
+        HFONT childFont = nullptr;
         Script script;
         script.steps = {[&](const WinModalState& s) {
             HWND frame = DialogOf(s);
@@ -173,6 +174,7 @@ TEST_F(DialogTest, SaveSelectionHasNoSystemMenuAndKeepsTheBoxOnClosing) {
             sysMenu = (::GetWindowLong(frame, GWL_STYLE) & WS_SYSMENU) != 0;
             label = ItemText(dlg.GetSafeHwnd(), IDC_HIDE_SCRIPT_LABEL);
             boxAtStart = static_cast<int>(::IsDlgButtonChecked(dlg.GetSafeHwnd(), IDC_HIDE_SCRIPT));
+            childFont = reinterpret_cast<HFONT>(::SendMessage(dlg.GetSafeHwnd(), WM_GETFONT, 0, 0));
             if (c.check) ClickButton(dlg.GetSafeHwnd(), IDC_HIDE_SCRIPT);
             if (c.cancel) {
                 Press(VK_ESCAPE);
@@ -195,6 +197,9 @@ TEST_F(DialogTest, SaveSelectionHasNoSystemMenuAndKeepsTheBoxOnClosing) {
         }
         EXPECT_EQ(dlg.m_ofn.nMaxFile, 260u);
         EXPECT_EQ(dlg.m_ofn.Flags & OFN_SHOWHELP, 0u);
+        // The box's part of the dialog is in the interface's font.
+        ASSERT_NE(GetUIFont(0), nullptr);
+        EXPECT_EQ(childFont, static_cast<HFONT>(GetUIFont(0)->GetSafeHandle()));
     }
 }
 
