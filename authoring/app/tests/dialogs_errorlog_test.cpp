@@ -170,9 +170,14 @@ TEST_F(DialogTest, TheButtonsShowTheirUpPictures) {
 TEST_F(DialogTest, TheLogIsPaintedInTheSharedFrame) {
     ErrorLogDialog* log = app.log;
     bar->ShowErrorLog();
-    log->SendMessage(WM_NCPAINT, 1, 0);
     CRect window, client;
     log->GetWindowRect(&window);
+    // The whole window white first, so that what the frame leaves unpainted shows.
+    HDC whole = ::GetWindowDC(log->GetSafeHwnd());
+    const RECT all{0, 0, window.Width(), window.Height()};
+    ::FillRect(whole, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::ReleaseDC(log->GetSafeHwnd(), whole);
+    log->SendMessage(WM_NCPAINT, 1, 0);
     log->GetClientRect(&client);
     log->ClientToScreen(&client);
     std::vector<std::uint32_t> px;
@@ -187,7 +192,10 @@ TEST_F(DialogTest, TheLogIsPaintedInTheSharedFrame) {
     EXPECT_EQ(at(0, 0), 0xFFFFFFu);          // the caption's white frame
     EXPECT_EQ(at(w - 3, c / 2), 0x000000u);  // the caption, black
     EXPECT_EQ(at(0, h / 2), 0x000000u);      // the outer border
-    EXPECT_EQ(at(3, h / 2), 0xB0B0B0u);      // the inner border, colour 2
+    EXPECT_EQ(at(w - 1, h / 2), 0x000000u);
+    EXPECT_EQ(at(w / 2, h - 1), 0x000000u);
+    EXPECT_EQ(at(0, c), 0xFFFFFFu) << "the row under the caption is left to the window";
+    EXPECT_EQ(at(3, h / 2), 0xB0B0B0u);  // the inner border, colour 2
     EXPECT_EQ(at(w / 2, h - 3), 0xB0B0B0u);
     // The inner borders are four pixels wide on every side.
     EXPECT_EQ(at(4, h / 2), 0xB0B0B0u);
@@ -200,4 +208,11 @@ TEST_F(DialogTest, TheLogIsPaintedInTheSharedFrame) {
             if (at(x, y) == 0xFFFFFFu) firstInk = std::min(firstInk, x);
     EXPECT_GE(firstInk, 5);
     EXPECT_LE(firstInk, 7);
+    // On one line, centred in the caption: as much room above the ink as below.
+    int top = c, bottom = -1;
+    for (int y = 1; y < c - 1; ++y)
+        for (int x = 1; x < w - 1; ++x)
+            if (at(x, y) == 0xFFFFFFu) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GE(top, 5);
+    EXPECT_NEAR(top + bottom, c, 3);
 }

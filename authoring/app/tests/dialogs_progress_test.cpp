@@ -91,6 +91,15 @@ TEST_F(DialogTest, TheBarMovesOnlyPastTheGranularity) {
     EXPECT_EQ(p.GetGranularity(), 100);
     p.SetGranularityDivisor(0);
     EXPECT_EQ(p.GetGranularity(), 100);
+
+    // A divisor of 0 divides nothing: a range given after it moves the bar at every step.
+    ProgressDialog zero(&top);
+    ASSERT_NE(zero.Open(), 0);
+    zero.SetGranularityDivisor(0);
+    zero.SetRange(0, 1000);
+    zero.SetStep(1);
+    EXPECT_EQ(zero.GetGranularity(), 0);
+    EXPECT_EQ(StepThrough(zero, 3).at, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(DialogTest, SetPosKeepsOnlyPositionsPastTheGranularity) {

@@ -86,6 +86,32 @@ TEST_F(DialogTest, ReplaceBuildingBlockAnswersEachButton) {
     }
 }
 
+TEST_F(DialogTest, ReplaceBuildingBlockPaintsItsFrameWhenActivated) {
+    ReplaceBuildingBlockDialog dlg(&top);
+    ASSERT_TRUE(dlg.Create(ReplaceBuildingBlockDialog::IDD, &top));
+    dlg.ShowWindow(SW_SHOW);
+    HWND hwnd = dlg.GetSafeHwnd();
+    CRect window;
+    dlg.GetWindowRect(&window);
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    auto at = [&](int x, int y) {
+        return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFFFFFFu;
+    };
+    // White first, so that only what the activation paints is black.
+    HDC whole = ::GetWindowDC(hwnd);
+    const RECT all{0, 0, window.Width(), window.Height()};
+    ::FillRect(whole, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::ReleaseDC(hwnd, whole);
+    ASSERT_TRUE(WinReadWindowPixels(hwnd, &px, &w, &h));
+    ASSERT_EQ(at(0, h / 2), 0xFFFFFFu);
+    EXPECT_EQ(dlg.SendMessage(WM_NCACTIVATE, TRUE, 0), TRUE);
+    ASSERT_TRUE(WinReadWindowPixels(hwnd, &px, &w, &h));
+    EXPECT_EQ(at(0, h / 2), 0u) << "the outer border, black";
+    EXPECT_EQ(at(w / 2, h - 1), 0u);
+    dlg.DestroyWindow();
+}
+
 TEST_F(DialogTest, DeletingPlaceShowsTheKeptChoiceAndReadsTheNewOneOnOK) {
     struct Case {
         int flag;
@@ -138,6 +164,7 @@ TEST_F(DialogTest, SaveSelectionHasNoSystemMenuAndKeepsTheBoxOnClosing) {
         std::string caption, label;
         bool sysMenu = true;
         int boxAtStart = -1;
+        HFONT childFont = nullptr;
         Script script;
         script.steps = {[&](const WinModalState& s) {
             HWND frame = DialogOf(s);
@@ -147,6 +174,7 @@ TEST_F(DialogTest, SaveSelectionHasNoSystemMenuAndKeepsTheBoxOnClosing) {
             sysMenu = (::GetWindowLong(frame, GWL_STYLE) & WS_SYSMENU) != 0;
             label = ItemText(dlg.GetSafeHwnd(), IDC_HIDE_SCRIPT_LABEL);
             boxAtStart = static_cast<int>(::IsDlgButtonChecked(dlg.GetSafeHwnd(), IDC_HIDE_SCRIPT));
+            childFont = reinterpret_cast<HFONT>(::SendMessage(dlg.GetSafeHwnd(), WM_GETFONT, 0, 0));
             if (c.check) ClickButton(dlg.GetSafeHwnd(), IDC_HIDE_SCRIPT);
             if (c.cancel) {
                 Press(VK_ESCAPE);
@@ -169,6 +197,9 @@ TEST_F(DialogTest, SaveSelectionHasNoSystemMenuAndKeepsTheBoxOnClosing) {
         }
         EXPECT_EQ(dlg.m_ofn.nMaxFile, 260u);
         EXPECT_EQ(dlg.m_ofn.Flags & OFN_SHOWHELP, 0u);
+        // The box's part of the dialog is in the interface's font.
+        ASSERT_NE(GetUIFont(0), nullptr);
+        EXPECT_EQ(childFont, static_cast<HFONT>(GetUIFont(0)->GetSafeHandle()));
     }
 }
 

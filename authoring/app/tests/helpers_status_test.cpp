@@ -166,6 +166,8 @@ TEST_F(DialogTest, ColoursOutOfRangeAreWhite) {
          {Case{-1, 0xFFFFFF}, Case{0, 0xFFFFFF}, Case{2, 0xB0B0B0}, Case{7, 0x000000}, Case{8, 0xFFFFFF}})
         EXPECT_EQ(GetUIColor(c.index), c.color) << c.index;
     CDC* dc = top.GetDC();
+    dc->SetBkColor(0x123456);
+    dc->SetTextColor(0x654321);
     HBRUSH brush = ApplyDialogControlColors(dc);
     EXPECT_EQ(brush, static_cast<HBRUSH>(GetUIBrush(0xB0B0B0)->GetSafeHandle()));
     EXPECT_EQ(dc->GetBkColor(), 0xB0B0B0u);

@@ -835,6 +835,31 @@ TEST_F(CopyDeleteTest, CopiesThroughTheHelpersJoinTheCurrentLevelAndSceneAndAreA
     // Null arguments change nothing.
     CopyEngineObjects(nullptr, destination);
     CopyEngineObject(nullptr, destination);
+
+    // The UI's notices asked without the engine's: an object's mesh that goes
+    // with it is announced before it goes.
+    app.center->AddObserver(&heard, 7);
+    announced.clear();
+    QzMesh* lampMesh = NewMesh("Lamp Mesh", 1, {NewMaterial("Brass")});
+    Qz3dObject* lamp = CreateQz3dObject("Lamp");
+    lamp->SetCurrentMesh(lampMesh, 1);
+    const QZ_ID lampMeshId = lampMesh->GetID();
+    QzObjectArray* lamps = CreateQzObjectArray();
+    lamps->InsertRear(lamp);
+    Script meshToo;
+    meshToo.steps = {[&](const WinModalState& s) {
+        HWND d = DialogOf(s);
+        for (int id : {IDC_DELETE_TEXTURES, IDC_DELETE_MATERIALS, IDC_DELETE_MESH})
+            if (Checked(d, id)) ClickButton(d, id);
+        ClickButton(d, IDC_DELETE_MESH);
+        ClickButton(d, IDOK);
+    }};
+    meshToo.Install();
+    EXPECT_EQ(DeleteEngineObjects(lamps, nullptr, 1, 0), 1);
+    WinSetModalScript(nullptr);
+    EXPECT_EQ(QzGetObject(lampMeshId), nullptr);
+    EXPECT_EQ(std::count(announced.begin(), announced.end(), lampMeshId), 1);
+    DeleteQzObjectArray(lamps);
     app.center->RemoveObserver(&heard);
     DeleteQzObjectArray(source);
     DeleteQzObjectArray(destination);

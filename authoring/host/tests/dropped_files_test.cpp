@@ -2,11 +2,14 @@
 // engine class by the file's extension, the path as the entity's text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzErrors.h"
+#include "Qz2/QzPlugin.h"
 #include "host/DroppedFiles.h"
 #include "uikit/UIKEntity.h"
 
@@ -40,6 +43,23 @@ TEST(DroppedFiles, TheSetHoldsTheUsableFilesWithPicturesAsTheClassAsked) {
     const std::vector<std::pair<int, std::string>> want{{QZCID_SPRITE, "/tmp/a.bmp"}, {QZCID_SOUND, "/tmp/b.wav"}};
     EXPECT_EQ(got, want);
     EXPECT_EQ(DroppedFilesEntitySet({"/tmp/notes.txt"}, QZCID_TEXTURE), nullptr) << "nothing usable, no set";
+}
+
+TEST(DroppedFiles, ALoadPluginsExtensionsMakeThreeDEntities) {
+    // The plug-in lists " .Xyz, 3ds ,.lwo": each extension is read without
+    // its spaces and dot, and told without regard to case.
+    const std::filesystem::path plugin = std::filesystem::path(HOST_MODULE_DIR) / "host_test_extensions_plugin.so";
+    QzGetSaveLoadManager()->Reset();
+    ASSERT_EQ(QzGetSaveLoadManager()->RegisterPlugin(plugin.string().c_str()), QZ_OK);
+    EXPECT_EQ(LoadPluginExtensions(), (std::vector<std::string>{"Xyz", "3ds", "lwo"}));
+    const struct {
+        const char* path;
+        int cls;
+    } cases[] = {
+        {"/m/house.xyz", QZCID_3DENTITY}, {"tree.3DS", QZCID_3DENTITY}, {"a.LWO", QZCID_3DENTITY}, {"b.obj", 0}};
+    for (const auto& c : cases) EXPECT_EQ(DroppedFileClass(c.path), c.cls) << c.path;
+    QzGetSaveLoadManager()->Reset();
+    EXPECT_EQ(DroppedFileClass("tree.3ds"), 0) << "without the plug-in";
 }
 
 }  // namespace

@@ -53,6 +53,17 @@ TEST_F(HostHelpers, WithoutAnApplicationTheDefaultHostAnswersNothing) {
     EXPECT_EQ(GetHost()->GetGDIManager(), nullptr);
     EXPECT_EQ(GetHost()->GetStatusBar(), nullptr);
     EXPECT_EQ(GetHost()->IsExiting(), 0);
+    // Nothing plays, so the composition stands at its start, no rate is kept
+    // and no debug step or view can be taken.
+    CUIKHost* none = GetHost();
+    EXPECT_EQ(none->IsReset(), 1);
+    EXPECT_EQ(none->IsPlaying(), 0);
+    EXPECT_EQ(none->GetFrameRate(), 0);
+    EXPECT_EQ(none->GetBehavioralRate(), 0);
+    EXPECT_EQ(none->StartDebugMode(), 0);
+    EXPECT_EQ(none->DebugStepFrame(), 0);
+    EXPECT_EQ(none->DebugLeaveBehavior(1), 0);
+    EXPECT_EQ(none->ShowEditorView("Schematic", "Behaviors", 2, 0), 0);
     SetViewFullScreen(1);
     EXPECT_EQ(IsViewFullScreen(), 0);
     // No layout to act on: the 3D helpers do nothing and answer 0.
@@ -226,3 +237,32 @@ TEST(UndoOrder, TheKeysFollowTheEditsAcrossHistoriesWhoeverHearsFirst) {
     EXPECT_EQ(done, (std::vector<int>{-5, 5}));
     RemoveUndoParticipant(&only);
 }
+
+namespace {
+
+// A history that answers the stamps it is given.
+class FixedStamps : public CUIKUndoParticipant {
+public:
+    std::uint64_t NewestUndoStamp() const override { return undo; }
+    std::uint64_t NewestRedoStamp() const override { return redo; }
+    std::uint64_t undo = 0, redo = 0;
+};
+
+TEST(UndoOrder, WithoutAStepEveryOneTakesAndTheFirstStampCounts) {
+    FixedStamps a, b;
+    AddUndoParticipant(&a);
+    AddUndoParticipant(&b);
+    // No step anywhere: each is answered true (each has nothing to put back).
+    EXPECT_TRUE(TakesUndoTurn(&a, false));
+    EXPECT_TRUE(TakesUndoTurn(&b, false));
+    EXPECT_TRUE(TakesUndoTurn(&b, true));
+    EXPECT_TRUE(TakesUndoTurn(&a, true));
+    // The very first stamp the counter gives is a step like any other.
+    b.undo = 1;
+    EXPECT_FALSE(TakesUndoTurn(&a, false));
+    EXPECT_TRUE(TakesUndoTurn(&b, false));
+    RemoveUndoParticipant(&a);
+    RemoveUndoParticipant(&b);
+}
+
+}  // namespace
