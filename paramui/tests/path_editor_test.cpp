@@ -278,6 +278,11 @@ TEST_F(PathEditor, CreatedNodesFollowThePressInEachDirection) {
         RECT r{};
         ::GetClientRect(v.m_hWnd, &r);
         const int x = r.right / 2 + 20, y = r.bottom / 2 + 10;
+        // Both scales are 2 tan(fov / 2) over the width, the view being
+        // wider than high: a pixel covers as much across as down.
+        EXPECT_NE(r.right, r.bottom);
+        EXPECT_GT(v.pixelToWorldX, 0.0f);
+        EXPECT_FLOAT_EQ(v.pixelToWorldY, v.pixelToWorldX);
         const float across = static_cast<float>(x) - static_cast<float>(r.right) / 2.0f;
         const float below = static_cast<float>(y) - static_cast<float>(r.bottom) / 2.0f;
         for (const Case& c : cases) {

@@ -199,6 +199,8 @@ TEST_F(Create, ASpotLightAndItsTargetLieOnTheLineOfSight) {
 
 TEST_F(Create, ACurveOpensItsSetupEvenWithAutoShowOff) {
     editor->m_settings.autoShowSetup = 0;
+    // An entity that is not a curve does not count among the curves.
+    Add(CreateQz3dEntity("Curve0007"));
     Run(kToolCreateCurve, 33);
     EXPECT_EQ(dialogs, 0);
     auto* curve = dynamic_cast<QzCurve*>(QzGetObjectByName("Curve0000"));

@@ -50,6 +50,18 @@ TEST_F(GridAndPick, GridsTakeTheLowestFreeName) {
     }
 }
 
+TEST_F(GridAndPick, ANewGridJoinsACurrentSceneThatIsNotTheLevels) {
+    QzScene* second = CreateQzScene("Second Scene");
+    level->AddScene(second);
+    level->LaunchScene(second, 1, 1);
+    ASSERT_EQ(QzGetCurrentScene(), second);
+    view->CreateGridObject();
+    QzObject* grid = QzGetObjectByName("Grid0000", QZCID_GRID, nullptr);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_NE(second->IsObjectHere(grid), 0);
+    level->LaunchScene(level->GetLevelScene(), 1, 1);
+}
+
 TEST_F(GridAndPick, ANewGridStandsInFrontOfTheCameraAndIsAnnounced) {
     struct Case {
         QZ_ID camera;

@@ -181,8 +181,11 @@ TEST_F(Curve2dTest, TangentsFromTcbAndTheirOwn) {
     EXPECT_EQ(c->GetTangents(3, &in, &out), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(c->GetTangents(static_cast<Qz2dCurvePoint*>(nullptr), &in, &out), QZERR_INVALIDPARAMETER);
 
-    // Tension 1 flattens the tangents to nothing (the scaling keeps 0).
+    // Tension 1 flattens the tangents to nothing (the scaling keeps 0),
+    // and the curve takes its new shape at once.
+    const float loose = c->GetY(0.3f);
     mid->SetTension(1.0f);
+    EXPECT_GT(std::fabs(c->GetY(0.3f) - loose), 1e-3f);
     c->GetTangents(mid, &in, &out);
     EXPECT_EQ(in.x, 0.0f);
     EXPECT_EQ(out.y, 0.0f);

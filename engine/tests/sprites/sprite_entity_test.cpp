@@ -134,6 +134,14 @@ TEST_F(Entity2d, RectanglesArePositionAndSize) {
     EXPECT_EQ(out.left, 0);
     EXPECT_EQ(out.right, 40);
 
+    // The point form places the entity as the integer form does.
+    POINT to{15, 35};
+    ASSERT_EQ(e->SetPosition(&to), QZ_OK);
+    int px = 0, py = 0;
+    e->GetPosition(&px, &py);
+    EXPECT_EQ(px, 15);
+    EXPECT_EQ(py, 35);
+
     // A sprite takes its bitmap's size instead.
     QzSprite* s = CreateQzSprite("s");
     ASSERT_EQ(s->Create(24, 12, 32, 0), 1);

@@ -93,6 +93,14 @@ TEST_F(BaseLines, OrientationStartsFromTheCachedAnglesAndKeepsTheScale) {
     box->Rotate(1.0f, 0.0f, 0.0f, -0.7853982f);
     Open(editor, box);
     EXPECT_EQ(Text(page, 31), "45.0000");
+    // Turned about Z alone, the page shows the turn in the third angle.
+    WyMatrix turn;
+    Wy3DMatrixFromEulerAngles(&turn, 0.0f, 0.0f, 0.5f);
+    WyVector dir = turn.GetRow(2), up = turn.GetRow(1), right = turn.GetRow(0);
+    box->SetOrientation(&dir, &up, &right);
+    Open(editor, box);
+    EXPECT_EQ(Text(page, 31), "0.0000");
+    EXPECT_EQ(Text(page, 33), "28.6479");
 }
 
 // Built again after another page, page 0 has no blank box left over any

@@ -193,6 +193,26 @@ TEST_F(GridEditingTest, RightClicksOnTheTypeAndClassificationListsOfferTheirMenu
     };
     EXPECT_EQ(menusAfterClicks(MK_RBUTTON), 2);
     EXPECT_EQ(menusAfterClicks(MK_LBUTTON), 0);
+    // The lists' own click notifications reach the panel the same way: a
+    // right click brings the menus, a left click none.
+    auto menusAfterNotifications = [panel](UINT code) {
+        int menus = 0;
+        WinSetModalScript([&menus](const WinModalState& st) -> BOOL {
+            if (st.kind == WinModalKind::Menu) ++menus;
+            return FALSE;
+        });
+        for (CUIKEntityListCtrl* list : {panel->GetTypeList(), panel->GetClassList()}) {
+            RECT r{0, 0, 0, 0};
+            list->GetWindowRect(&r);
+            ::SetCursorPos((r.left + r.right) / 2, r.bottom - 5);
+            NMHDR nm{list->GetSafeHwnd(), static_cast<UINT_PTR>(list->GetDlgCtrlID()), code};
+            panel->SendMessage(WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
+        }
+        WinSetModalScript({});
+        return menus;
+    };
+    EXPECT_EQ(menusAfterNotifications(static_cast<UINT>(NM_RCLICK)), 2);
+    EXPECT_EQ(menusAfterNotifications(static_cast<UINT>(NM_CLICK)), 0);
 }
 
 TEST_F(GridEditingTest, TypesDraggedOntoTheLayerListBecomeClearedLayersOnce) {
