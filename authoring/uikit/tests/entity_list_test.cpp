@@ -317,6 +317,10 @@ TEST_F(EntityListTest, AWindowCellGetsASmallIdThatNamesItsRow) {
     EXPECT_EQ(list.GetRowOfControlId(ids[0]), nullptr);
 }
 
+TEST_F(EntityListTest, ColumnRectanglesAndTheColumnAtAPoint) {
+    uiktest::ExpectColumnRectanglesAndTheColumnAtX(list, -1);
+}
+
 TEST_F(EntityListTest, HitTestsWheelAndEnsureVisible) {
     list.SetColumnCount(2);
     list.SetColumn(0, "Name", 0, 120);
