@@ -2,6 +2,7 @@
 // test, its pushed flag, and ZelkRadioButton's colours.
 #include "controls/ZelkHighlightButton.h"
 #include "ctl_helpers.h"
+#include "sys/crtrand.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ TEST_F(HoverFixture, HighlightedOnHoverAndClearedAtTheFirstTickOutside) {
     EXPECT_EQ(timers[0].elapse, 10u);
     // Ticks while the mouse stays change nothing; more hit tests start no second timer.
     Tick();
+    EXPECT_EQ(button.GetHighlight(), 2);
+    EXPECT_EQ(Timers().size(), 1u);
     ctl::MoveTo(button.m_hWnd, 20, 12);
     EXPECT_EQ(button.GetHighlight(), 2);
     EXPECT_EQ(Timers().size(), 1u);
@@ -96,6 +99,29 @@ TEST_F(HoverFixture, DestroyingStopsThePolling) {
     ASSERT_EQ(WinWindowTimers(h).size(), 1u);
     button.DestroyWindow();
     EXPECT_TRUE(WinWindowTimers(h).empty());
+    // Made again, the same button polls again from the first hover.
+    ASSERT_TRUE(button.Create("Go", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(40, 40, 100, 70), &host, 12));
+    ctl::MoveTo(button.m_hWnd, 10, 10);
+    EXPECT_EQ(button.GetHighlight(), 2);
+    ctl::MoveTo(host.m_hWnd, 5, 5);
+    Tick();
+    EXPECT_EQ(button.GetHighlight(), 0);
+}
+
+// The polling timer's number is drawn at random: a draw of 0 still gives a
+// timer that clears the highlight.
+TEST_F(HoverFixture, ATimerDrawnAsZeroStillClearsTheHighlight) {
+    unsigned seed = 0;
+    for (;; ++seed) {
+        crt_srand(seed);
+        if (crt_rand() == 0) break;
+    }
+    crt_srand(seed);
+    ctl::MoveTo(button.m_hWnd, 10, 10);
+    EXPECT_EQ(button.GetHighlight(), 2);
+    ctl::MoveTo(host.m_hWnd, 5, 5);
+    Tick();
+    EXPECT_EQ(button.GetHighlight(), 0);
 }
 
 TEST(ZelkRadioButton, ColouredFromTheControl) {

@@ -58,12 +58,10 @@ TEST(ZelkListCtrl, ColoursItemsAndKeepsTheHighlight) {
     EXPECT_EQ(shot.At(100, 120), kViewBack);  // the empty area below the items
 }
 
-TEST(ZelkListCtrl, CustomDrawAnswers) {
-    ctl::Host host;
-    ZelkListCtrl list;
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 210, 160), &host, 8));
-    list.SetTextColor(kViewText);
-    list.SetBackColor(kViewBack);
+// Sends the custom-draw stages to `ctrl` through its host, as the system
+// control would, and checks each answer and the colours given back.
+template <typename CustomDraw>
+void ExpectCustomDrawAnswers(ctl::Host& host, HWND ctrl, UINT id) {
     struct Case {
         DWORD stage;
         UINT state;
@@ -79,16 +77,34 @@ TEST(ZelkListCtrl, CustomDrawAnswers) {
         {CDDS_ITEMPOSTPAINT, CDIS_SELECTED, CDRF_DODEFAULT, 1, 2},
     };
     for (const Case& c : cases) {
-        NMLVCUSTOMDRAW cd{};
-        cd.nmcd.hdr = NMHDR{list.m_hWnd, 8, static_cast<UINT>(NM_CUSTOMDRAW)};
+        CustomDraw cd{};
+        cd.nmcd.hdr = NMHDR{ctrl, id, static_cast<UINT>(NM_CUSTOMDRAW)};
         cd.nmcd.dwDrawStage = c.stage;
         cd.nmcd.uItemState = c.state;
         cd.clrText = 1;
         cd.clrTextBk = 2;
-        EXPECT_EQ(host.SendMessage(WM_NOTIFY, 8, reinterpret_cast<LPARAM>(&cd)), c.answer) << std::hex << c.stage;
+        EXPECT_EQ(host.SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&cd)), c.answer) << std::hex << c.stage;
         EXPECT_EQ(cd.clrText, c.text) << std::hex << c.stage;
         EXPECT_EQ(cd.clrTextBk, c.back) << std::hex << c.stage;
     }
+}
+
+TEST(ZelkListCtrl, CustomDrawAnswers) {
+    ctl::Host host;
+    ZelkListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 210, 160), &host, 8));
+    list.SetTextColor(kViewText);
+    list.SetBackColor(kViewBack);
+    ExpectCustomDrawAnswers<NMLVCUSTOMDRAW>(host, list.m_hWnd, 8);
+}
+
+TEST(ZelkTreeCtrl, CustomDrawAnswers) {
+    ctl::Host host;
+    ZelkTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 160), &host, 9));
+    tree.SetTextColor(kViewText);
+    tree.SetBackColor(kViewBack);
+    ExpectCustomDrawAnswers<NMTVCUSTOMDRAW>(host, tree.m_hWnd, 9);
 }
 
 TEST(ZelkTreeCtrl, ColoursItemsBackgroundAndRequests) {

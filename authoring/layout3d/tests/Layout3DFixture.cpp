@@ -58,6 +58,7 @@ bool FakeHost::SetPreviewBitmap(QZ_ID id, CBitmap* bitmap) {
 
 CUIKWindow* FakeHost::CreateToolBox(ToolBox kind, CUIKWindow* parent) {
     toolBoxes.push_back(kind);
+    if (ownToolBoxes) return CUIK3DEditorHost::CreateToolBox(kind, parent);
     auto* w = new CUIKWindow;
     if (w->Create("Tool Box", RECT{0, 0, 120, 80}, parent, 0, 0, 0) != 0) {
         w->Release();

@@ -97,6 +97,8 @@ public:
     std::string appDir = zelktest::BinDir().string();
     int exits = 0;
     std::vector<ToolBox> toolBoxes;
+    // The tool boxes the layout makes itself, not stand-in windows.
+    bool ownToolBoxes = false;
     void WriteProfileInt(const char* section, const char* key, int value) override {
         profile.push_back(std::string(section) + "/" + key + "=" + std::to_string(value));
         if (writeThrough) CUIK3DEditorHost::WriteProfileInt(section, key, value);

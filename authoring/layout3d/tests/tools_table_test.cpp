@@ -4,11 +4,14 @@
 // start-up plug-in check and the fixed projections.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Layout3DFixture.h"
 #include "Qz2/QzPlugin.h"
 #include "host/Notifications.h"
+#include "layout3d/UIK3DFilterBox.h"
+#include "layout3d/UIKSnapShotEditor.h"
 #include "uikit/UIKButton.h"
 
 using l3dtest::Layout;
@@ -105,6 +108,36 @@ TEST_F(ToolTable, EachToolBoxOpensItsWindowFocusedOrNotAndUnchecksItsControl) {
         EXPECT_EQ(Check(row.control), 0) << row.control;
         EXPECT_EQ(editor->m_currentTool, 0) << row.control;
         EXPECT_EQ(editor->m_currentToolButton, 0) << row.control;
+    }
+}
+
+TEST_F(ToolTable, TheFilterAndSnapShotToolsOpenTheLayoutsOwnPanels) {
+    host.ownToolBoxes = true;
+    struct Row {
+        int tool;
+        UINT control;
+        const char* panel;  // none: the layout has no window of its own for it
+    };
+    const Row rows[] = {{kToolFilterBox, 41, "filter"},
+                        {kToolRenderSetup, 40, nullptr},
+                        {kToolSnapShotBox, 56, "snapshots"},
+                        {kToolGridSetup, 30, nullptr}};
+    for (const Row& row : rows) {
+        editor->SetCurrentTool(row.tool, row.control, 0);
+        Pass();
+        CUIKWindow* w = editor->m_toolWindow;
+        if (!row.panel) {
+            EXPECT_EQ(w, nullptr) << row.control;
+        } else {
+            ASSERT_NE(w, nullptr) << row.control;
+            const std::string panel = dynamic_cast<CUIK3DFilterBox*>(w)      ? "filter"
+                                      : dynamic_cast<CUIKSnapShotWindow*>(w) ? "snapshots"
+                                                                             : "another window";
+            EXPECT_EQ(panel, row.panel) << row.control;
+            EXPECT_TRUE(::IsWindowVisible(w->GetWnd()->GetSafeHwnd())) << row.control;
+        }
+        Pass();
+        EXPECT_EQ(Check(row.control), 0) << row.control;
     }
 }
 

@@ -317,6 +317,58 @@ TEST_F(EntityListTest, AWindowCellGetsASmallIdThatNamesItsRow) {
     EXPECT_EQ(list.GetRowOfControlId(ids[0]), nullptr);
 }
 
+TEST_F(EntityListTest, TitlesAndTheSortColumnTakeOnlyTheColumnsShown) {
+    list.SetColumnCount(3);
+    const char* made[] = {"Name", "A", "B"};
+    for (int c = 0; c < 3; ++c) list.SetColumn(c, made[c], 0, 60);
+    list.SetColumnTitle(0, "First");
+    list.SetColumnTitle(2, "Third");
+    list.SetColumnTitle(3, "Past");
+    list.SetColumnTitle(-1, "Before");
+    ASSERT_EQ(list.GetHeader()->GetItemCount(), 3);
+    const char* shown[] = {"First", "A", "Third"};
+    for (int c = 0; c < 3; ++c) {
+        char title[32] = "";
+        HDITEM item{};
+        item.mask = HDI_TEXT;
+        item.pszText = title;
+        item.cchTextMax = sizeof title;
+        ASSERT_TRUE(list.GetHeader()->GetItem(c, &item));
+        EXPECT_STREQ(title, shown[c]) << c;
+    }
+    for (const char* t : {"b", "c", "a"}) list.InsertRow(t, -1, nullptr);
+    auto texts = [&] {
+        std::string out;
+        for (int i = 0; i < list.GetRowCount(); ++i) out += static_cast<const char*>(list.GetRow(i)->text);
+        return out;
+    };
+    // No compare function set yet: a column to sort by changes nothing.
+    list.SetSortColumn(1);
+    list.SortRows(nullptr, nullptr, FALSE);
+    EXPECT_EQ(texts(), "bca");
+    list.SetColumnCompare(0, [](const void* a, const void* b) {
+        return std::strcmp((*static_cast<CUIKListRow* const*>(a))->text, (*static_cast<CUIKListRow* const*>(b))->text);
+    });
+    list.SetColumnCompare(1, [](const void* a, const void* b) {
+        return std::strcmp((*static_cast<CUIKListRow* const*>(b))->text, (*static_cast<CUIKListRow* const*>(a))->text);
+    });
+    struct Case {
+        int column;
+        const char* order;
+    };
+    // A column past the last keeps the function before it.
+    const Case cases[] = {{1, "cba"}, {0, "abc"}, {1, "cba"}, {3, "cba"}, {0, "abc"}, {-2, "abc"}};
+    for (const Case& c : cases) {
+        list.SetSortColumn(c.column);
+        list.SortRows(nullptr, nullptr, FALSE);
+        EXPECT_EQ(texts(), c.order) << c.column;
+    }
+}
+
+TEST_F(EntityListTest, ColumnRectanglesAndTheColumnAtAPoint) {
+    uiktest::ExpectColumnRectanglesAndTheColumnAtX(list, -1);
+}
+
 TEST_F(EntityListTest, HitTestsWheelAndEnsureVisible) {
     list.SetColumnCount(2);
     list.SetColumn(0, "Name", 0, 120);

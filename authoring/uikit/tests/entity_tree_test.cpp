@@ -463,6 +463,11 @@ TEST_F(EntityTreeTest, ScrollingMakesAnItemTheFirstOrLastRowAndFitWidthNeedsItem
 
 // A row's rectangle on screen covers the whole row in every column, its
 // bottom a row's height below its scrolled top.
+TEST_F(EntityTreeTest, ColumnRectanglesAndTheColumnAtAPoint) {
+    // Over no column, the label column.
+    uiktest::ExpectColumnRectanglesAndTheColumnAtX(tree, 0);
+}
+
 TEST_F(EntityTreeTest, ARowsRectangleCoversTheRowInEveryColumn) {
     tree.SetColumnCount(2);
     tree.SetColumn(0, "Name", 0, 120);

@@ -156,4 +156,33 @@ inline void ExpectDragImageReads(CImageList* image, HWND window, int x, const ch
     ::ReleaseDC(window, screen);
 }
 
+// Three columns of 120, 100 and 80 pixels: each column's rectangle runs
+// from its header item to the client's last row but one, and a point is in
+// the column whose rectangle holds it strictly, else `none`.
+template <class Ctrl>
+void ExpectColumnRectanglesAndTheColumnAtX(Ctrl& ctrl, int none) {
+    ctrl.SetColumnCount(3);
+    ctrl.SetColumn(0, "Name", 0, 120);
+    ctrl.SetColumn(1, "A", 0, 100);
+    ctrl.SetColumn(2, "B", 0, 80);
+    RECT client;
+    ::GetClientRect(ctrl.m_hWnd, &client);
+    RECT r[3];
+    for (int c = 0; c < 3; ++c) {
+        ctrl.GetColumnRect(c, &r[c]);
+        EXPECT_EQ(r[c].bottom, client.bottom - 1) << c;
+    }
+    EXPECT_EQ(r[0].right - r[0].left, 118);
+    EXPECT_EQ(r[1].right - r[1].left, 99);
+    EXPECT_EQ(r[2].right - r[2].left, 79);
+    struct Case {
+        int x, column;
+    };
+    const Case cases[] = {{r[0].left, none},       {r[0].left + 1, 0},  {r[0].right - 1, 0}, {r[0].right, none},
+                          {r[1].left, none},       {r[1].left + 1, 1},  {r[1].left + 50, 1}, {r[1].right - 1, 1},
+                          {r[2].left + 1, 2},      {r[2].right - 1, 2}, {r[2].right, none},  {r[2].right + 20, none},
+                          {client.right + 5, none}};
+    for (const Case& c : cases) EXPECT_EQ(ctrl.GetColumnFromX(c.x), c.column) << c.x;
+}
+
 }  // namespace uiktest

@@ -171,7 +171,15 @@ TEST(BeObject, WaitingGroupsAndScenes) {
     EXPECT_EQ(o->GetScene(0, &index), scene);
     EXPECT_EQ(index, 4);
     EXPECT_EQ(o->GetScene(-1, nullptr), nullptr);
+    // A position at the count is past the list, also where an entry was.
+    auto* second = reinterpret_cast<QzScene*>(CreateQzObject("second"));
+    o->AddToSceneList(second, 6);
     o->RemoveFromSceneList(scene);
+    EXPECT_EQ(o->GetSceneCount(), 1);
+    EXPECT_EQ(o->GetScene(0, &index), second);
+    EXPECT_EQ(index, 6);
+    EXPECT_EQ(o->GetScene(1, &index), nullptr);
+    o->RemoveFromSceneList(second);
     EXPECT_EQ(o->GetSceneCount(), 0);
 }
 

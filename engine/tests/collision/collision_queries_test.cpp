@@ -397,8 +397,10 @@ TEST(ImpactFill, PartsFollowTheFlags) {
     EXPECT_NEAR(impact.impactNormal.x, 1.0f, 1e-5f);
     EXPECT_EQ(impact.distance, 42.0f);  // not asked
 
+    impact.impactNormal = WyVector(9, 9, 9);
     QzFillImpactGeometry(QZ_IMPACT_TOUCHINGFACE | QZ_IMPACT_DISTANCE, touching, touched, touching.barycentre, impact);
-    EXPECT_NEAR(impact.distance, 0.0f, 1e-5f);  // overlapping hulls
+    EXPECT_NEAR(impact.distance, 0.0f, 1e-5f);          // overlapping hulls
+    EXPECT_EQ(impact.impactNormal, WyVector(9, 9, 9));  // not asked, though the touched face is known
     const int tf = impact.touchingFace;
     EXPECT_LT(small.faces[static_cast<std::size_t>(tf)].normal.x, -0.9f);  // the small cube's -x side
 

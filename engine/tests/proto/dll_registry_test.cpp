@@ -181,6 +181,47 @@ TEST(DllRegistry, PrototypesAreMadeOnDemandAndRemadeAfterClearAll) {
     EXPECT_EQ(QzGetPrototypeDeclarationList()->GetCount(), 2);
 }
 
+QZERROR MakeNothing(QzObject** out) {
+    *out = nullptr;
+    return 0;
+}
+
+// The declaration kept for a GUID takes every field of a newer version,
+// its texts copied.
+TEST(DllRegistry, ANewerVersionGivesEveryFieldToTheKeptDeclaration) {
+    QzObjectDeclaration* kept = CreateQzObjectDeclaration("kept");
+    QzObjectDeclaration* newer = CreateQzObjectDeclaration("newer");
+    kept->SetDescription("old text");
+    newer->SetGuid(QzGUID{0x21, 0x22});
+    newer->SetCompatibleClassId(QZCID_BEOBJECT);
+    newer->SetCreationFunction(MakeNothing);
+    newer->SetVersion(7);
+    newer->SetDescription("new text");
+    newer->SetType(QZDECLARATION_PROTOTYPE);
+    newer->SetIconIndex(12);
+    newer->SetAuthorGuid(QzGUID{0x31, 0x32});
+    newer->SetAuthorName("Maker");
+    newer->SetDllIndex(3);
+    newer->SetCategory("Tools");
+    newer->SetLock(1);
+    kept->TakeFieldsOf(newer);
+    QzDestroyObject(newer);
+    EXPECT_EQ(kept->GetGuid(), QzGUID(0x21, 0x22));
+    EXPECT_EQ(kept->GetCompatibleClassId(), QZCID_BEOBJECT);
+    EXPECT_EQ(kept->GetCreationFunction(), &MakeNothing);
+    EXPECT_EQ(kept->GetVersion(), 7u);
+    EXPECT_STREQ(kept->GetDescription(), "new text");
+    EXPECT_EQ(kept->GetType(), QZDECLARATION_PROTOTYPE);
+    EXPECT_EQ(kept->GetIconIndex(), 12);
+    EXPECT_EQ(kept->GetAuthorGuid(), QzGUID(0x31, 0x32));
+    EXPECT_STREQ(kept->GetAuthorName(), "Maker");
+    EXPECT_EQ(kept->GetDllIndex(), 3);
+    EXPECT_STREQ(kept->GetCategory(), "Tools");
+    EXPECT_EQ(kept->GetLock(), 1);
+    EXPECT_STREQ(kept->GetName(), "kept");
+    QzDestroyObject(kept);
+}
+
 TEST(DllRegistry, DeclarationTexts) {
     QzObjectDeclaration* d = CreateQzObjectDeclaration("d");
     EXPECT_EQ(d->GetClassID(), 46);

@@ -10,6 +10,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "SpriteTestSupport.h"
 #include "Wy3D/Wy3DRecords.h"
+#include "core/QzSceneServices.h"
 #include "win/windef.h"
 
 namespace {
@@ -103,6 +104,33 @@ TEST_F(Entity2d, AccessorsOfTheOtherModeRefuseAndWriteZeros) {
     EXPECT_FLOAT_EQ(rr, 0.75f);
     EXPECT_FLOAT_EQ(b, 1.0f);
     QzDestroyObject(e);
+}
+
+// What the kernel asks of a 2D entity or a 3D sprite, asked of an object
+// that is neither: every answer is zero, written over what was there.
+TEST_F(Entity2d, TheKernelsQuestionsOfAnObjectThatIsNoSpriteAnswerZero) {
+    QzSceneServices& scene = QzGetSceneServices();
+    for (QzObject* other : {static_cast<QzObject*>(CreateQzBeObject("other")), static_cast<QzObject*>(nullptr)}) {
+        SCOPED_TRACE(other ? "an object" : "none");
+        int x = 7, y = 7, w = 7, h = 7;
+        scene.Entity2dGetPosition(other, &x, &y);
+        scene.Entity2dGetSize(other, &w, &h);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+        EXPECT_EQ(scene.Entity2dIsVisible(other), 0);
+        EXPECT_EQ(scene.SpriteGetSlotCount(other), 0);
+        EXPECT_EQ(scene.SpriteTextGetText(other), nullptr);
+        float fw = 7.0f, fh = 7.0f;
+        scene.Sprite3DGetSize(other, &fw, &fh);
+        EXPECT_EQ(fw, 0.0f);
+        EXPECT_EQ(fh, 0.0f);
+        // Either answer alone may be asked for.
+        scene.Entity2dGetSize(other, nullptr, nullptr);
+        scene.Sprite3DGetSize(other, nullptr, nullptr);
+        scene.Entity2dGetPosition(other, nullptr, nullptr);
+    }
 }
 
 TEST_F(Entity2d, RectanglesArePositionAndSize) {

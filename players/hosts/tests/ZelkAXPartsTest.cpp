@@ -2,6 +2,9 @@
 // ask before they load, the block copy behind Save, and its bind-status callback.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -154,6 +157,11 @@ TEST(ZelkAXSave, CopiesInBlocksUntilAShortOne) {
         std::size_t size;
         int reads;
     };
+    auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto openBefore = openFiles();
     for (const Case& c : {Case{0, 1}, Case{100, 1}, Case{4095, 1}, Case{4096, 2}, Case{4097, 2}, Case{3 * 4096, 4}}) {
         const std::string body = Bytes(c.size);
         const auto from = dir / "from.qcp", to = dir / "to.qcp";
@@ -163,6 +171,7 @@ TEST(ZelkAXSave, CopiesInBlocksUntilAShortOne) {
         EXPECT_EQ(reads, c.reads) << c.size;
         EXPECT_EQ(ReadAll(to), body) << c.size;
     }
+    EXPECT_EQ(openFiles(), openBefore) << "both files are closed after each copy";
     EXPECT_FALSE(zelkax::CopyFileInBlocks((dir / "none.qcp").string().c_str(), (dir / "to2.qcp").string().c_str()));
     EXPECT_FALSE(std::filesystem::exists(dir / "to2.qcp")) << "a copy of nothing leaves no empty file";
     EXPECT_FALSE(zelkax::CopyFileInBlocks((dir / "none.qcp").string().c_str(), (dir / "to.qcp").string().c_str()));
@@ -201,6 +210,16 @@ TEST(ZelkAXSave, AShortWriteFailsAndLeavesNoPartialCopy) {
         },
         [](const char*, std::uint32_t n) { return n < 4096; }));
     EXPECT_EQ(reads, 1);
+
+    // A source of whole blocks ends with an empty read, which writes nothing.
+    std::vector<std::uint32_t> writes;
+    int left = 2;
+    EXPECT_TRUE(zelkax::CopyInBlocks([&](char*, std::uint32_t n) -> long { return left-- > 0 ? n : 0; },
+                                     [&](const char*, std::uint32_t n) {
+                                         writes.push_back(n);
+                                         return true;
+                                     }));
+    EXPECT_EQ(writes, (std::vector<std::uint32_t>{4096, 4096}));
 }
 
 class FakeBinding final : public IBinding {

@@ -1,4 +1,5 @@
 // The group setup: an empty page 0 and a hook that answers as the base does.
+#include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzGroup.h"
 #include "SetupFixture.h"
 #include "setups/group/GroupSetup.h"
@@ -83,6 +84,21 @@ TEST_F(GroupSetupTest, ADeletedGroupLeavesTheViewDeaf) {
         0);
     EXPECT_EQ(view->GetCurrentPage(), kPageParameter) << "the tabs no longer react";
     EXPECT_EQ(Text(view->GetWindow(), kIdName), before);
+}
+
+TEST_F(GroupSetupTest, AnObjectThatIsNoGroupLeavesTheViewDeaf) {
+    Open(groupEditor, Add(CreateQz3dEntity("Box")));
+    EXPECT_EQ(
+        view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0),
+        0);
+    EXPECT_EQ(view->GetCurrentPage(), kPageParameter) << "the tabs do not react";
+}
+
+TEST_F(GroupSetupTest, ClosingTheViewClosesItsPageAndAnswersZero) {
+    ASSERT_NE(view->GetPageWindow(), nullptr);
+    EXPECT_EQ(view->CloseView(), 0);
+    EXPECT_EQ(view->GetPageWindow(), nullptr);
+    WinPumpMessages();
 }
 
 }  // namespace
