@@ -109,6 +109,42 @@ TEST_F(Wy3DClassify, ChildrenOfAWhollyVisibleHierarchyAreNotTestedAgain) {
     EXPECT_EQ(1, wy3d::Registry().IsVisited(child));
 }
 
+// A drawing pass leaves every moveable unmarked as moved, the material
+// change it has seen forgotten, and its render lists empty.
+TEST_F(Wy3DClassify, ADrawForgetsMovesTheTransparencyChangeAndItsLists) {
+    WyMoveable* parent = Placed(0, nullptr);
+    WyMoveable* child = Placed(0.3f, nullptr);
+    ASSERT_EQ(1, parent->AddChild(child, 1));
+    parent->flags |= WYMOVEABLE_MOVED;
+    child->flags |= WYMOVEABLE_MOVED;
+    wy3d::SetTransparencyChanged(true);
+    ASSERT_EQ(1, scene->Draw(device));
+    EXPECT_FALSE(parent->flags & WYMOVEABLE_MOVED);
+    EXPECT_FALSE(child->flags & WYMOVEABLE_MOVED);
+    EXPECT_FALSE(wy3d::TransparencyChanged());
+    EXPECT_TRUE(scene->opaque.empty());
+    EXPECT_TRUE(scene->second.empty());
+    EXPECT_TRUE(scene->transparent.empty());
+}
+
+// Two transparent objects whose depths overlap keep their order while the
+// first one's centre lies no nearer than the second's, whichever reaches
+// farther.
+TEST_F(Wy3DClassify, OverlappingTransparentObjectsKeepTheirOrderByCentre) {
+    auto* camera = static_cast<WyMoveable*>(Wy3DCreateObject(WYCLASS_MOVEABLE, "camera"));
+    scene->camera = camera;
+    WyMoveable* deep = Placed(0, nullptr);
+    WyMoveable* shallow = Placed(0, nullptr);
+    const float deepZ[3] = {0, 0, 2}, shallowZ[3] = {1, 1, 1.5f};
+    for (int v = 0; v < 3; ++v) {
+        deep->mesh->vertices[v].Position.z = deepZ[v];
+        shallow->mesh->vertices[v].Position.z = shallowZ[v];
+    }
+    scene->transparent = {shallow, deep};
+    scene->SortTransparent();
+    EXPECT_EQ(scene->transparent, (std::vector<WyMoveable*>{shallow, deep}));
+}
+
 TEST_F(Wy3DClassify, TransparentMeshAnswerFollowsMaterialChanges) {
     auto* mat = static_cast<WyMaterial*>(Wy3DCreateObject(0x801, "m"));
     WyMoveable* m = Placed(0, mat);

@@ -198,6 +198,51 @@ TEST_F(Attributes, NotificationsFromOtherEditorsKeepTheTreeAndTheListInStep) {
     EXPECT_STREQ(list->GetCellText(list->GetRow(0), 0), "pace");
 }
 
+// Types registered or removed by other editors reach the tree through 55
+// and 56 alone; play greys the value windows the list hosts and pause
+// gives them back, repainting the values the engine changed meanwhile; the
+// editor answers 0 to every notification, none included.
+TEST_F(Attributes, TypesComeAndGoAndPlayGreysTheHostedValues) {
+    const int hay = Type("hay", nullptr, 3);
+    SendUINotification(UINotify::AttributeTypeAdded, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(hay)));
+    EXPECT_NE(Find(std::string(kNoCategoryLabel) + "/hay"), nullptr);
+    SendUINotification(UINotify::AttributeTypeDeleted, nullptr,
+                       reinterpret_cast<void*>(static_cast<std::intptr_t>(hay)));
+    EXPECT_EQ(Find(std::string(kNoCategoryLabel) + "/hay"), nullptr);
+
+    const int speed = Type("speed", nullptr, 3);
+    Qz3dEntity* a = CreateQz3dEntity("A");
+    QzGetCurrentLevel()->AddObject(a);
+    QzObjectAttributes::SetAttribute(a, speed);
+    view->RebuildTree();
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
+    view->RebuildList();
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_EQ(list->GetRowCount(), 1);
+    CUIKListCell* value = list->GetCell(list->GetRow(0), 1);
+    ASSERT_NE(value, nullptr);
+    HWND hosted = CreateWindowEx(0, "STATIC", "value", WS_CHILD | WS_VISIBLE, 0, 0, 20, 10, list->GetSafeHwnd(),
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(hosted, nullptr);
+    value->flags |= UIK_CELL_WINDOW;
+    value->window = hosted;
+    SendUINotification(UINotify::Play, nullptr, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(hosted));
+    float seven = 7.0f;
+    QzObjectAttributes::GetAttributeParameter(a, speed)->SetValue(&seven);
+    SendUINotification(UINotify::Pause, nullptr, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(hosted));
+    EXPECT_STREQ(value->text, "7") << "the list repainted on pause";
+    value->flags &= ~UIK_CELL_WINDOW;
+    value->window = nullptr;
+    DestroyWindow(hosted);
+
+    EXPECT_EQ(editor->HandleNotification(nullptr), 0);
+    CUIKNotification step(UINotify::Step, nullptr, nullptr);
+    EXPECT_EQ(editor->HandleNotification(&step), 0);
+}
+
 TEST_F(Attributes, DeletingACategorySends57Then47AndMovesItsTypes) {
     am->AddCategory("Zoo", 3);
     Type("speed", "Zoo", 3);

@@ -212,6 +212,19 @@ TEST_F(Blocks, TheListFillsTheWindowAsItIsResized) {
         wnd->ScreenToClient(&list);
         EXPECT_EQ(list.right, client.right) << grow;
         EXPECT_EQ(list.bottom, client.bottom) << grow;
+        // The tree stands under the strip beside the 6-pixel margin, the
+        // list beside it, both shown.
+        RECT tree{};
+        view->GetTree()->GetWindowRect(&tree);
+        wnd->ScreenToClient(&tree);
+        EXPECT_EQ(tree.left, client.left + 6) << grow;
+        EXPECT_EQ(tree.top, client.top + 21) << grow;
+        EXPECT_EQ(tree.bottom, client.bottom) << grow;
+        EXPECT_GT(tree.right, tree.left) << grow;
+        EXPECT_EQ(list.left, tree.right) << grow;
+        EXPECT_EQ(list.top, client.top + 21) << grow;
+        EXPECT_TRUE(view->GetTree()->IsWindowVisible()) << grow;
+        EXPECT_TRUE(view->GetList()->IsWindowVisible()) << grow;
     }
 }
 
@@ -232,6 +245,33 @@ TEST_F(Blocks, DraggedBlocksAreEverySelectedOne) {
     for (int i = 0; i < set->GetCount(); ++i) names.push_back(set->GetAt(i)->GetQzObject()->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"One", "Two"}));
     set->Release();
+}
+
+// The drag shows the dragged row itself when one block is selected, the
+// first row included, and the blocks' 200 by 15 icon image for several.
+TEST_F(Blocks, OneDraggedBlockShowsItsRowAndSeveralTheBlocksImage) {
+    Declare("One", "Test Images");
+    Declare("Two", "Test Images");
+    view->BuildCatalogue();
+    ASSERT_EQ(Listed("Test Images"), (std::vector<std::string>{"One", "Two"}));
+    struct Case {
+        std::vector<int> rows;
+        bool icon;
+    };
+    const Case cases[] = {{{0}, false}, {{1}, false}, {{0, 1}, true}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < 2; ++i) view->GetList()->SetItemState(i, 0, LVIS_SELECTED);
+        for (int i : c.rows) view->GetList()->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+        view->BeginDragBlocks(0);
+        POINT at{}, hot{};
+        HIMAGELIST image = ImageList_GetDragImage(&at, &hot);
+        ASSERT_NE(image, nullptr) << c.rows.size();
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(image, &cx, &cy);
+        EXPECT_EQ(cx == 200 && cy == 15, c.icon)
+            << c.rows.front() << " of " << c.rows.size() << ": " << cx << "x" << cy;
+        ASSERT_EQ(theCUIKApp.GetMainWindow()->EndDrag(nullptr, nullptr, nullptr), 1);
+    }
 }
 
 // The catalogue holds every declaration, the first one the engine lists too.

@@ -510,6 +510,7 @@ TEST_F(Hierarchy, FilterChunksRoundTripAndAShortBufferIsIgnored) {
     QzInterfaceObjectManager saved;
     ASSERT_EQ(editor->SaveInterfaceData(&saved), 1);
     ASSERT_EQ(saved.GetChunkCount(), 1);
+    EXPECT_EQ(saved.GetChunk(0)->GetChunkClassID(), 1u) << "the chunk's class as files store it";
     view->SetFilterState(7);
     ASSERT_EQ(editor->LoadInterfaceData(&saved), 1);
     EXPECT_EQ(view->GetFilterState(), 1u);

@@ -1,7 +1,9 @@
 // The setup editor base on a real box: opening fills the name and the
 // transform lines, notifications update only what they concern, renames
 // reach the other views and the target, observers go with the editor.
+#include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzTargetCamera.h"
+#include "Qz2/QzTimeManager.h"
 #include "SetupFixture.h"
 #include "TestSetup.h"
 #include "host/GlobalHelpers.h"
@@ -204,6 +206,17 @@ TEST_F(BaseEditor, ChangesToTheEditedObjectMarkTheCompositionModified) {
     box->SetName("Renamed");
     EXPECT_TRUE(before.Changed());
     EXPECT_FALSE(ObjectSnapshot(0).Changed()) << "no object, nothing to change";
+    // A time line that moves to another object, alike in every word, is a
+    // change of the time lines.
+    QzTimeManager* times = QzGetTimeManager();
+    Qz3dEntity* other = CreateQz3dEntity("Other");
+    TimeLine* line = times->AddTimeLine(box);
+    ASSERT_NE(line, nullptr);
+    const TimeLinesSnapshot lines;
+    EXPECT_FALSE(lines.Changed());
+    times->RemoveTimeLine(line);
+    ASSERT_NE(times->AddTimeLine(other), nullptr);
+    EXPECT_TRUE(lines.Changed()) << "the line's object";
 
     // A list's notices of rows the program inserted or deleted are not the
     // user's edits; its other notices may be.

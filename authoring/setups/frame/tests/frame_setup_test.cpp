@@ -43,6 +43,11 @@ TEST_F(FrameSetupTest, TheViewIsMadeByItsName) {
     EXPECT_EQ(h, 150);
     CUIKWrapper* setAsUnit = page->GetControl(kIdSetAsUnit);
     EXPECT_TRUE(!setAsUnit || setAsUnit->IsHidden()) << "the scale line never offers Set as Unit";
+    // The general line is a one-pixel rule left of the player-mode box.
+    CUIKGraphicItem* line = page->GetGraphicItem("General Line");
+    ASSERT_NE(line, nullptr);
+    const RECT r = line->GetRect();
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{25, 110, 26, 130}));
 }
 
 // The frame's own page still takes the transform edits of every setup.
@@ -73,6 +78,11 @@ TEST_F(FrameSetupTest, TheBoxTogglesMembershipAndAppendsAtTheEnd) {
     Shown()->Remove(frame);
     view->RefreshValues();
     EXPECT_EQ(Check(page, kFramePlayerModeBox), 1);
+    // The command alone, the box not yet toggled, lists the frame and ticks
+    // the box.
+    view->HandleViewEvent(view, page, WM_COMMAND, kFramePlayerModeBox, 0);
+    EXPECT_TRUE(Listed());
+    EXPECT_EQ(Check(page, kFramePlayerModeBox), 0);
 }
 
 TEST_F(FrameSetupTest, WhilePlayingASelectedFrameStaysTicked) {
