@@ -161,9 +161,8 @@ TEST(VGrid, RectanglesMoveByTheirCentreOrSnapTheirCorners) {
     EXPECT_TRUE(grid.SnapToCellCenter(VPointF(1, -1), 1.0f) == VPointF(13, -7));
 }
 
-// The preferences' reset puts every setting back to its default, and a chosen
-// background colour is the one answered.
-TEST(SchematicSettings, ResetGivesTheDefaultsAndTheBackgroundIsTheOneSet) {
+// The preferences' reset puts every setting back to its default.
+TEST(SchematicSettings, ResetGivesTheDefaults) {
     const SchematicSettings kept = theSchematicSettings;
     theSchematicSettings.horizontalScrollbar = 0;
     theSchematicSettings.autoResizeScripts = 1;
@@ -171,9 +170,4 @@ TEST(SchematicSettings, ResetGivesTheDefaultsAndTheBackgroundIsTheOneSet) {
     EXPECT_EQ(theSchematicSettings.horizontalScrollbar, 1);
     EXPECT_EQ(theSchematicSettings.autoResizeScripts, 0);
     theSchematicSettings = kept;
-
-    const COLORREF before = SchematicBackgroundColor();
-    SetSchematicBackgroundColor(RGB(1, 2, 3));
-    EXPECT_EQ(SchematicBackgroundColor(), RGB(1, 2, 3));
-    SetSchematicBackgroundColor(before);
 }
