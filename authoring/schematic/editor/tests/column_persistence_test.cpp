@@ -402,6 +402,11 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
     BigScript();
     view->GetScriptColumn().UpdateScrollbars();
     const SCROLLINFO before = Bar(SB_HORZ);
+    // At full size a page is the window's width.
+    RECT client{};
+    ::GetClientRect(Hwnd(), &client);
+    ASSERT_GT(before.nMax, client.right - client.left);
+    EXPECT_EQ(static_cast<int>(before.nPage), client.right - client.left);
     Manager()->SetZoom(0.5f, nullptr, Window());
     view->GetScriptColumn().UpdateScrollbars();
     const SCROLLINFO after = Bar(SB_HORZ);
@@ -416,6 +421,26 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
         ->SetHeight(5000.0f);
     view->GetScriptColumn().RestackScripts(nullptr);
     EXPECT_EQ(Bar(SB_VERT).nMax, 3000);
+}
+
+// A moved origin moves the thumb on screen at once, not only in the bar's
+// numbers.
+TEST_F(Graphs, AMovedOriginRedrawsTheBarsThumb) {
+    BigScript();
+    view->GetScriptColumn().UpdateScrollbars();
+    HWND top = ::GetAncestor(Hwnd(), GA_ROOT);
+    auto Shot = [&] {
+        std::vector<std::uint32_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(WinReadWindowPixels(top, &px, &w, &h));
+        return px;
+    };
+    ::UpdateWindow(top);
+    const std::vector<std::uint32_t> before = Shot();
+    Manager()->SetOrigin(VPointF(0.0f, 1500.0f), Window());
+    view->GetScriptColumn().UpdateScrollbars();
+    ASSERT_EQ(Bar(SB_VERT).nPos, 1500);
+    EXPECT_NE(Shot(), before);
 }
 
 // The widest visible script sets the horizontal range, wherever it stands

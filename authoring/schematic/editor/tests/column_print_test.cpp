@@ -419,6 +419,11 @@ TEST_F(ScrollPane, ScrollCodesAndTheWheelMoveThePanelWithinTheBar) {
         EXPECT_EQ(r.left, 10);
         EXPECT_EQ(r.right - r.left, 360);
         EXPECT_EQ(r.bottom - r.top, 1000);
+        // A move is painted before the call returns, not left for the next message loop.
+        RECT pending{};
+        if (c.to != c.from) {
+            EXPECT_FALSE(::GetUpdateRect(pane.GetSafeHwnd(), &pending, FALSE));
+        }
     }
 }
 

@@ -230,6 +230,10 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
     view->OnCommand(kCmdMoveScrollMode);
 
     POINT onIo = OnLink(io);
+    // The smallest thing under the point is the link between the script's boxes.
+    EXPECT_EQ(
+        Manager()->PickSmallestObject(&view->GetScriptColumn().Scripts(), onIo.x, onIo.y, nullptr, Window(), 1, 1, -1),
+        io);
     RightClick(onIo.x, onIo.y);
     // The press selects what it is on, so that the menu's commands act on it.
     ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);

@@ -84,6 +84,17 @@ TEST_F(Isolation, TheButtonShowsTheSelectedBehaviorAloneAndThenEverythingAgain) 
     EXPECT_TRUE(other->IsVisible());
 }
 
+// The isolated behavior deleted, the button no longer shows anything alone.
+TEST_F(Isolation, DeletingTheIsolatedBehaviorReleasesTheButton) {
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), inner, 0);
+    Click();
+    ASSERT_EQ(Button()->GetCheck(), 1);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), inner, 0);
+    view->GetSelection().DeleteSelection(view->GetVectorWindow(), 1);
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, 0);
+    EXPECT_EQ(Button()->GetCheck(), 0);
+}
+
 TEST_F(Isolation, AGraphSavedWhileABehaviorIsAloneComesBackSo) {
     view->GetSelection().SelectOnly(view->GetVectorWindow(), inner, 0);
     Click();

@@ -4,6 +4,7 @@
 
 #include "schematic/model/VGeometry.h"
 #include "schematic/model/VGrid.h"
+#include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
 
 TEST(VRectF, ToRectTruncatesTheCornerAndFloorsTheSize) {
@@ -158,4 +159,15 @@ TEST(VGrid, RectanglesMoveByTheirCentreOrSnapTheirCorners) {
     // The half cell goes by the sign of the point itself, not of its
     // distance from the origin.
     EXPECT_TRUE(grid.SnapToCellCenter(VPointF(1, -1), 1.0f) == VPointF(13, -7));
+}
+
+// The preferences' reset puts every setting back to its default.
+TEST(SchematicSettings, ResetGivesTheDefaults) {
+    const SchematicSettings kept = theSchematicSettings;
+    theSchematicSettings.horizontalScrollbar = 0;
+    theSchematicSettings.autoResizeScripts = 1;
+    ResetSchematicSettings();
+    EXPECT_EQ(theSchematicSettings.horizontalScrollbar, 1);
+    EXPECT_EQ(theSchematicSettings.autoResizeScripts, 0);
+    theSchematicSettings = kept;
 }

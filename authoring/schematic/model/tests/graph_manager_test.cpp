@@ -65,6 +65,10 @@ TEST(VManagerFactory, LocalIdsAndLists) {
     App app;
     Manager g;
     EXPECT_EQ(g.m->CreateObject(258), nullptr);
+    // A view the manager does not draw makes nothing.
+    TestView stranger(10, 10);
+    EXPECT_EQ(g.m->CreateObjectInGraph(VT_RECTANGLE, &stranger), nullptr);
+    EXPECT_EQ(g.m->CreateObjectInGraph(258, &g.view), nullptr);
     EXPECT_EQ(VElementFactory::NextLocalId(), 1);  // no id used
     VNode* a = g.m->CreateObject(VT_RECTANGLE);
     VNode* b = g.m->CreateObject(VT_TEXT);
@@ -72,6 +76,13 @@ TEST(VManagerFactory, LocalIdsAndLists) {
     ASSERT_TRUE(a && b && l);
     EXPECT_EQ(a->GetObject()->GetLocalId(), 1);
     EXPECT_EQ(b->GetObject()->GetLocalId(), 2);
+    // A made element snaps to the manager's grid.
+    const int snapping = g.m->GetGrid()->IsSnapping();
+    g.m->GetGrid()->SetSnapping(1);
+    const VPointF offGrid(13.3f, 7.7f);
+    ASSERT_NE(g.m->GetGrid()->SnapToNode(offGrid), offGrid);
+    EXPECT_EQ(a->SetPosition(offGrid), g.m->GetGrid()->SnapToNode(offGrid));
+    g.m->GetGrid()->SetSnapping(snapping);
     EXPECT_EQ(g.m->GetLinkList(0)->GetCount(), 1);
     EXPECT_EQ(g.m->GetElementList(0)->GetCount(), 2);
     EXPECT_FALSE(g.m->GetElementList(0)->Contains(l));
