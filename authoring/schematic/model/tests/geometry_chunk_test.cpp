@@ -42,6 +42,21 @@ void WriteState(QzStateChunk* c, int state) {
     c->WriteInt(state);
 }
 
+// The rest of a script's record: its place and the sizes its version
+// stores, then no picture.
+void WriteScriptPlace(QzStateChunk* c, int version) {
+    const bool old = version < 13;
+    c->WriteInt(0);
+    c->WriteFloat(0.0f);
+    c->WriteFloat(40.0f);
+    if (!old || version >= 7) {
+        c->WriteFloat(150.0f);
+        c->WriteFloat(20.0f);
+    }
+    if (!old && version >= 15) c->WriteFloat(200.0f);
+    c->WriteBitmap(nullptr, nullptr);
+}
+
 // A script chunk of one graph: the version, the header identifiers of the
 // scheme and one script record, with a given graph count.
 QzStateChunk* ScriptChunk(int version, QZ_ID behavior, int count, int localMode = -1, bool shortcut = false,
@@ -57,15 +72,7 @@ QzStateChunk* ScriptChunk(int version, QZ_ID behavior, int count, int localMode 
     c->WriteInt(1);
     c->WriteInt(0);
     c->WriteObjectID(behavior);
-    c->WriteInt(0);
-    c->WriteFloat(0.0f);
-    c->WriteFloat(40.0f);
-    if (!old || version >= 7) {
-        c->WriteFloat(150.0f);
-        c->WriteFloat(20.0f);
-    }
-    if (!old && version >= 15) c->WriteFloat(200.0f);
-    c->WriteBitmap(nullptr, nullptr);
+    WriteScriptPlace(c, version);
     // One local parameter box, its cell and its display mode as stored.
     if (localMode >= 0) {
         c->WriteIdentifier(0x4000000u);
@@ -185,15 +192,7 @@ QzStateChunk* ScriptWithBoxCells(int version, QZ_ID script, QZ_ID box) {
     c->WriteIdentifier(id(7, 0));
     for (int v : {1, 0}) c->WriteInt(v);
     c->WriteObjectID(script);
-    c->WriteInt(0);
-    c->WriteFloat(0.0f);
-    c->WriteFloat(40.0f);
-    if (!old || version >= 7) {
-        c->WriteFloat(150.0f);
-        c->WriteFloat(20.0f);
-    }
-    if (!old && version >= 15) c->WriteFloat(200.0f);
-    c->WriteBitmap(nullptr, nullptr);
+    WriteScriptPlace(c, version);
     c->WriteIdentifier(id(1, 1));
     for (int v : {2, 1}) c->WriteInt(v);
     c->WriteObjectID(box);
