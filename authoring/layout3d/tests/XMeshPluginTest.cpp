@@ -17,6 +17,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlugin.h"
+#include "QzTestPlugin.h"
 #include "QzTestEngine.h"
 #include "WyVector.h"
 #include "sys/module.h"
@@ -24,26 +25,9 @@
 
 namespace {
 
-// The entries, called through the types the engine calls them through.
-struct Plugin {
-    using Version = std::uint32_t (*)();
-    HMODULE module = nullptr;
-    QzPluginDeclareFunction declare = nullptr;
-    QzPluginLoadFunction load = nullptr;
-    QzPluginSaveFunction save = nullptr;
-    Version version = nullptr;
-    Plugin() {
-        module = LoadLibraryA((std::string(ZELK_PLUGINS_DIR) + "/ZelkXMesh.so").c_str());
-        if (!module) return;
-        declare = reinterpret_cast<QzPluginDeclareFunction>(GetProcAddress(module, "PluginDeclare"));
-        load = reinterpret_cast<QzPluginLoadFunction>(GetProcAddress(module, "PluginLoad"));
-        save = reinterpret_cast<QzPluginSaveFunction>(GetProcAddress(module, "PluginSave"));
-        version = reinterpret_cast<Version>(GetProcAddress(module, "GetQzVersion"));
-    }
-    ~Plugin() {
-        if (module) FreeLibrary(module);
-    }
-    bool Complete() const { return module && declare && load && save && version; }
+// The plug-in under test.
+struct Plugin : qztest::LoaderPlugin {
+    Plugin() : LoaderPlugin(std::string(ZELK_PLUGINS_DIR) + "/ZelkXMesh.so") {}
 };
 
 class XMeshPlugin : public ::testing::Test {

@@ -11,31 +11,15 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzPlugin.h"
+#include "QzTestPlugin.h"
 #include "sys/module.h"
 
 namespace import3ds {
 namespace {
 
-// The entries are called through the types the engine calls them through.
-struct Plugin {
-    using Version = std::uint32_t (*)();
-    HMODULE module = nullptr;
-    QzPluginDeclareFunction declare = nullptr;
-    QzPluginLoadFunction load = nullptr;
-    QzPluginSaveFunction save = nullptr;
-    Version version = nullptr;
-    Plugin() {
-        module = LoadLibraryA((std::string(ZELK_PLUGINS_DIR) + "/Kastorin.so").c_str());
-        if (!module) return;
-        declare = reinterpret_cast<QzPluginDeclareFunction>(GetProcAddress(module, "PluginDeclare"));
-        load = reinterpret_cast<QzPluginLoadFunction>(GetProcAddress(module, "PluginLoad"));
-        save = reinterpret_cast<QzPluginSaveFunction>(GetProcAddress(module, "PluginSave"));
-        version = reinterpret_cast<Version>(GetProcAddress(module, "GetQzVersion"));
-    }
-    ~Plugin() {
-        if (module) FreeLibrary(module);
-    }
-    bool Complete() const { return module && declare && load && save && version; }
+// The plug-in under test.
+struct Plugin : qztest::LoaderPlugin {
+    Plugin() : LoaderPlugin(std::string(ZELK_PLUGINS_DIR) + "/Kastorin.so") {}
 };
 
 const std::string kTriangle = Scene({MeshObject("tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})});

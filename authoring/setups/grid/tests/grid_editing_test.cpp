@@ -3,6 +3,7 @@
 // their in-place renames (a type's new name reaching every grid's layer),
 // classifications dragged onto the grid and deleted, layers deleted with
 // the Delete key.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -175,8 +176,9 @@ TEST_F(GridEditingTest, ClassificationsAreMadeDraggedOntoTheGridAndDeleted) {
 TEST_F(GridEditingTest, RightClicksOnTheTypeAndClassificationListsOfferTheirMenus) {
     GridSetupView* v = OpenView(MakeGrid("Menus"));
     GridLayerPanel* panel = v->GetPanel();
-    // Clicks on an empty part of both lists; answers the menus that opened.
-    auto menusAfterClicks = [panel](int flags) {
+    // The menus that open while `reach` is done to each of the two lists,
+    // near the bottom of an empty part of it.
+    auto menusOpened = [panel](const std::function<void(CUIKEntityListCtrl*, RECT)>& reach) {
         int menus = 0;
         WinSetModalScript([&menus](const WinModalState& st) -> BOOL {
             if (st.kind == WinModalKind::Menu) ++menus;
@@ -185,31 +187,28 @@ TEST_F(GridEditingTest, RightClicksOnTheTypeAndClassificationListsOfferTheirMenu
         for (CUIKEntityListCtrl* list : {panel->GetTypeList(), panel->GetClassList()}) {
             RECT r{0, 0, 0, 0};
             list->GetWindowRect(&r);
-            panel->ScreenToClient(&r);
-            panel->HandleMouse(flags, (r.left + r.right) / 2, r.bottom - 5);
+            reach(list, r);
         }
         WinSetModalScript({});
         return menus;
+    };
+    // Clicks on the panel where the lists lie.
+    auto menusAfterClicks = [&](int flags) {
+        return menusOpened([&](CUIKEntityListCtrl*, RECT r) {
+            panel->ScreenToClient(&r);
+            panel->HandleMouse(flags, (r.left + r.right) / 2, r.bottom - 5);
+        });
     };
     EXPECT_EQ(menusAfterClicks(MK_RBUTTON), 2);
     EXPECT_EQ(menusAfterClicks(MK_LBUTTON), 0);
     // The lists' own click notifications reach the panel the same way: a
     // right click brings the menus, a left click none.
-    auto menusAfterNotifications = [panel](UINT code) {
-        int menus = 0;
-        WinSetModalScript([&menus](const WinModalState& st) -> BOOL {
-            if (st.kind == WinModalKind::Menu) ++menus;
-            return FALSE;
-        });
-        for (CUIKEntityListCtrl* list : {panel->GetTypeList(), panel->GetClassList()}) {
-            RECT r{0, 0, 0, 0};
-            list->GetWindowRect(&r);
+    auto menusAfterNotifications = [&](UINT code) {
+        return menusOpened([&](CUIKEntityListCtrl* list, RECT r) {
             ::SetCursorPos((r.left + r.right) / 2, r.bottom - 5);
             NMHDR nm{list->GetSafeHwnd(), static_cast<UINT_PTR>(list->GetDlgCtrlID()), code};
             panel->SendMessage(WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
-        }
-        WinSetModalScript({});
-        return menus;
+        });
     };
     EXPECT_EQ(menusAfterNotifications(static_cast<UINT>(NM_RCLICK)), 2);
     EXPECT_EQ(menusAfterNotifications(static_cast<UINT>(NM_CLICK)), 0);
