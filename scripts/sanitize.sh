@@ -59,7 +59,7 @@ groups=(
    authoring/setups/texture authoring/setups/timemanager: object3dsetup_tests soundsetup_tests
    sprite2dsetup_tests sprite3dsetup_tests texturesetup_tests timemanager_tests"
   "authoring/managers authoring/wiring: level_editor_tests managers_tests wiring_program_tests"
-  "authoring/layout3d: layout3d_tests layout3d_screen_tests ZelkPicturesScreenTests"
+  "authoring/layout3d: layout3d_tests xmesh_plugin_tests layout3d_screen_tests ZelkPicturesScreenTests"
   "authoring/schematic: schematic_model_tests schematic_editor_actions_tests schematic_editor_column_tests
    schematic_editor_creation_tests"
   "authoring/schematic: schematic_editor_debugger_tests schematic_editor_dialogs_tests schematic_editor_editing_tests
