@@ -14,6 +14,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzTexture.h"
 #include "SampleScene.h"
 #include "WyVector.h"
 #include "player/PlayerCore.h"
@@ -46,6 +47,22 @@ TEST(PlayerFolder, HoldsTheCompositionsTheBitmapsAndTheBlockLinks) {
         GetObject(b, sizeof bm, &bm);
         EXPECT_EQ(bm.bmWidth, 240);
         EXPECT_EQ(bm.bmHeight, 80);
+        // Each line of text stands centred in its band (the first 20..40,
+        // the second 42..62): the first line's ink lies as far below its
+        // band's top as the second's below its own.
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, b);
+        auto inkTop = [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                for (int x = 66; x < 234; ++x)
+                    if (GetRValue(GetPixel(dc, x, y)) < 128) return y - top;
+            return -1;
+        };
+        const int first = inkTop(20, 40), second = inkTop(42, 62);
+        EXPECT_GT(first, 0) << f;
+        EXPECT_NEAR(first, second, 1) << f;
+        SelectObject(dc, old);
+        DeleteDC(dc);
         DeleteObject(b);
     }
 }
@@ -72,6 +89,15 @@ TEST_F(Sample, TheCubeTurnsFromFrameToFrameAndTurnsGreenWhenClicked) {
     auto* cube =
         static_cast<Qz3dEntity*>(QzGetObjectByNameAndParentClass(sample::kTurningEntity, QZCID_3DENTITY, nullptr));
     ASSERT_NE(cube, nullptr);
+    // The cube's grid: lines two pixels wide across and down every 16.
+    auto* grid = static_cast<QzTexture*>(QzGetObjectByNameAndParentClass("Grid", QZCID_TEXTURE, nullptr));
+    ASSERT_NE(grid, nullptr);
+    for (int i : {1, 17}) {
+        EXPECT_NE(grid->GetPixel(8, i, 0) & 0xFFFFFF, 0xFFFFFFu) << "row " << i << " is a line";
+        EXPECT_EQ(grid->GetPixel(8, i + 1, 0) & 0xFFFFFF, 0xFFFFFFu) << "row " << i + 1 << " is not";
+        EXPECT_NE(grid->GetPixel(i, 8, 0) & 0xFFFFFF, 0xFFFFFFu) << "column " << i << " is a line";
+        EXPECT_EQ(grid->GetPixel(i + 1, 8, 0) & 0xFFFFFF, 0xFFFFFFu) << "column " << i + 1 << " is not";
+    }
     playertest::Pixels frame10, frame20;
     // The frame counter runs before each frame is drawn: at frame n the
     // window shows frame n - 1.
