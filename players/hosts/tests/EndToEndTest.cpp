@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -175,23 +176,52 @@ TEST(HostProgram, HeadlessItPrintsThePathOfItsLastFrame) {
     zelktest::ScopedEnv reg("ZELK_REGISTRY_FILE", (dir / "registry.txt").string());
     zelktest::ScopedEnv cache("ZELK_CACHE_DIR", (dir / "cache").string());
     zelktest::ScopedEnv display("DISPLAY", "");
-    for (const char* host : {"ZelkAXHost", "NPQLHost"}) {
+    // The plug-in's host takes an address beginning "file:" as it stands,
+    // in either case.
+    const std::string absolute = Bin() + "sample.qcp";
+    const std::pair<const char*, std::string> runs[] = {{"ZelkAXHost", "sample.qcp"},
+                                                        {"NPQLHost", "sample.qcp"},
+                                                        {"NPQLHost", "file:" + absolute},
+                                                        {"NPQLHost", "FILE:" + absolute}};
+    for (const auto& [host, composition] : runs) {
+        SCOPED_TRACE(std::string(host) + " " + composition);
         const std::string out = (dir / (std::string(host) + ".png")).string();
-        const std::string command = Bin() + host + " --frames 20 --size 160x120 --out " + out + " sample.qcp";
+        const std::string errors = (dir / "errors.txt").string();
+        const std::string command =
+            Bin() + host + " --frames 20 --size 160x120 --out " + out + " " + composition + " 2>" + errors;
         FILE* p = popen(command.c_str(), "r");
         ASSERT_NE(p, nullptr);
         std::string printed;
         char line[1024];
         while (std::fgets(line, sizeof line, p)) printed = line;
-        EXPECT_EQ(pclose(p), 0) << host;
+        EXPECT_EQ(pclose(p), 0);
         if (!printed.empty() && printed.back() == '\n') printed.pop_back();
-        EXPECT_EQ(printed, out) << host;
-        ASSERT_TRUE(fs::is_regular_file(printed)) << host;
+        EXPECT_EQ(printed, out);
+        // The control beside the program registered, so nothing is said
+        // of it.
+        EXPECT_EQ(ReadFile(errors).find("could not"), std::string::npos) << ReadFile(errors);
+        ASSERT_TRUE(fs::is_regular_file(printed));
         std::ifstream png(printed, std::ios::binary);
         char magic[8] = {};
         png.read(magic, 8);
-        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << host;
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+        fs::remove(printed);
     }
+    // A registry that cannot be kept (a folder where its file should be):
+    // the control cannot be registered, so the plug-in finds no folder to
+    // start its engine from, and the host says both and ends.
+    zelktest::ScopedEnv folderRegistry("ZELK_REGISTRY_FILE", dir.Path().string());
+    const std::string errors = (dir / "errors.txt").string();
+    const int status = std::system((Bin() + "NPQLHost --frames 20 --size 160x120 --out " + (dir / "none.png").string() +
+                                    " sample.qcp >/dev/null 2>" + errors)
+                                       .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string said = ReadFile(errors);
+    EXPECT_NE(said.find("NPQLHost: the ActiveX control beside this program could not be registered\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("NPQLHost: the player could not start its engine\n"), std::string::npos) << said;
 }
 
 // On screen, --seconds without --frames is how long the window plays: the
