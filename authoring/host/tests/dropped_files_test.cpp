@@ -9,7 +9,9 @@
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzErrors.h"
+#include "Qz2/QzManager.h"
 #include "Qz2/QzPlugin.h"
+#include "Qz2/QzSoundManager.h"
 #include "host/DroppedFiles.h"
 #include "uikit/UIKEntity.h"
 
@@ -60,6 +62,17 @@ TEST(DroppedFiles, ALoadPluginsExtensionsMakeThreeDEntities) {
     for (const auto& c : cases) EXPECT_EQ(DroppedFileClass(c.path), c.cls) << c.path;
     QzGetSaveLoadManager()->Reset();
     EXPECT_EQ(DroppedFileClass("tree.3ds"), 0) << "without the plug-in";
+}
+
+TEST(DroppedFiles, TheSoundManagersFormatsMakeSounds) {
+    // The reader names "ogg" and ".Mp3": both are read without the dot and
+    // told without regard to case.
+    ASSERT_EQ(QzGetSoundManager()->RegisterSoundReaders(std::string(HOST_SOUND_READER_DIR).c_str()), 0);
+    const struct {
+        const char* path;
+        int cls;
+    } cases[] = {{"/music/theme.ogg", QZCID_SOUND}, {"hit.MP3", QZCID_SOUND}, {"gg", 0}, {"a.p3", 0}};
+    for (const auto& c : cases) EXPECT_EQ(DroppedFileClass(c.path), c.cls) << c.path;
 }
 
 }  // namespace
