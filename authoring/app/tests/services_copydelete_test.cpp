@@ -860,9 +860,17 @@ TEST_F(CopyDeleteTest, CopiesThroughTheHelpersJoinTheCurrentLevelAndSceneAndAreA
     EXPECT_EQ(QzGetObject(lampMeshId), nullptr);
     EXPECT_EQ(std::count(announced.begin(), announced.end(), lampMeshId), 1);
     DeleteQzObjectArray(lamps);
+    app.center->RemoveObserver(&heard);
+    DeleteQzObjectArray(source);
+    DeleteQzObjectArray(destination);
+}
 
-    // A copy that shares its source's mesh brings that mesh into the current
-    // scene too (a scene of its own: the level's scene takes dependents anyway).
+// A copy that shares its source's mesh brings that mesh into the current scene
+// too (a scene of its own: the level's scene takes dependents anyway).
+TEST_F(CopyDeleteTest, ACopySharingItsSourcesMeshBringsTheMeshIntoTheCurrentScene) {
+    QzLevel* level = CreateQzLevel("Copy Level");
+    QzSetCurrentLevel(level);
+    level->CreateLevelScene();
     QzScene* room = CreateQzScene("Room");
     ASSERT_EQ(level->AddScene(room), QZ_OK);
     ASSERT_EQ(level->LaunchScene(room, 1, 1), QZ_OK);
@@ -885,8 +893,4 @@ TEST_F(CopyDeleteTest, CopiesThroughTheHelpersJoinTheCurrentLevelAndSceneAndAreA
     EXPECT_NE(room->IsObjectHere(posts->PositionFind(0)), 0);
     EXPECT_NE(room->IsObjectHere(postMesh), 0) << "the shared mesh joins with its copy";
     DeleteQzObjectArray(posts);
-
-    app.center->RemoveObserver(&heard);
-    DeleteQzObjectArray(source);
-    DeleteQzObjectArray(destination);
 }
