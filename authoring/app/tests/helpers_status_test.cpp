@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/DialogFrame.h"
+#include "host/DroppedFiles.h"
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
 #include "dialogs_fixture.h"
@@ -105,6 +106,25 @@ TEST_F(DialogTest, PrintedLevelsBeepFlagAndBlinkOnlyAsTheyShould) {
         EXPECT_EQ(LastLogRow(app.log), c.text);
     }
     theStatusQuietFlag = 0;
+}
+
+TEST_F(DialogTest, AnUnusableDroppedFileIsNamedWithoutItsFolder) {
+    const struct {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"/home/a/notes.txt", "Cannot use dropped file: notes.txt"},
+        {"c:\\docs\\list.doc", "Cannot use dropped file: list.doc"},
+        {"plain", "Cannot use dropped file: plain"},
+    };
+    for (const auto& c : cases) {
+        theStatusErrorFlag = 0;
+        ReportDroppedFileUnused(c.path);
+        EXPECT_EQ(Pane(bar, kStatusMessage), c.shown) << c.path;
+        EXPECT_EQ(LastLogRow(app.log), c.shown) << c.path;
+        EXPECT_EQ(theStatusErrorFlag, 1) << "printed as an error: " << c.path;
+    }
+    theStatusErrorFlag = 0;
 }
 
 TEST(StatusHelpers, WithoutAStatusBarNothingHappens) {

@@ -864,3 +864,33 @@ TEST_F(CopyDeleteTest, CopiesThroughTheHelpersJoinTheCurrentLevelAndSceneAndAreA
     DeleteQzObjectArray(source);
     DeleteQzObjectArray(destination);
 }
+
+// A copy that shares its source's mesh brings that mesh into the current scene
+// too (a scene of its own: the level's scene takes dependents anyway).
+TEST_F(CopyDeleteTest, ACopySharingItsSourcesMeshBringsTheMeshIntoTheCurrentScene) {
+    QzLevel* level = CreateQzLevel("Copy Level");
+    QzSetCurrentLevel(level);
+    level->CreateLevelScene();
+    QzScene* room = CreateQzScene("Room");
+    ASSERT_EQ(level->AddScene(room), QZ_OK);
+    ASSERT_EQ(level->LaunchScene(room, 1, 1), QZ_OK);
+    ASSERT_EQ(QzGetCurrentScene(), room);
+    QzMesh* postMesh = NewMesh("Post Mesh", 1, {NewMaterial("Iron")});
+    Qz3dObject* post = CreateQz3dObject("Post");
+    post->SetCurrentMesh(postMesh, 1);
+    EXPECT_EQ(room->IsObjectHere(postMesh), 0);
+    Script shareMesh;
+    shareMesh.steps = {[&](const WinModalState& s) {
+        HWND d = DialogOf(s);
+        if (Checked(d, IDC_COPY_MESH)) ClickButton(d, IDC_COPY_MESH);
+        ClickButton(d, IDOK);
+    }};
+    shareMesh.Install();
+    QzObjectArray* posts = CreateQzObjectArray();
+    CopyEngineObject(post, posts);
+    WinSetModalScript(nullptr);
+    ASSERT_EQ(Names(posts), std::vector<std::string>{"Post.Copy"});
+    EXPECT_NE(room->IsObjectHere(posts->PositionFind(0)), 0);
+    EXPECT_NE(room->IsObjectHere(postMesh), 0) << "the shared mesh joins with its copy";
+    DeleteQzObjectArray(posts);
+}

@@ -2,6 +2,7 @@
 // engine class by the file's extension, the path as the entity's text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -9,9 +10,13 @@
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzErrors.h"
+#include "Qz2/QzManager.h"
 #include "Qz2/QzPlugin.h"
+#include "Qz2/QzSoundManager.h"
 #include "host/DroppedFiles.h"
+#include "sys/memory.h"
 #include "uikit/UIKEntity.h"
+#include "win/shellapi.h"
 
 namespace {
 
@@ -60,6 +65,48 @@ TEST(DroppedFiles, ALoadPluginsExtensionsMakeThreeDEntities) {
     for (const auto& c : cases) EXPECT_EQ(DroppedFileClass(c.path), c.cls) << c.path;
     QzGetSaveLoadManager()->Reset();
     EXPECT_EQ(DroppedFileClass("tree.3ds"), 0) << "without the plug-in";
+}
+
+TEST(DroppedFiles, ADropsNamesAndPointAreReadWhole) {
+    // The block a drop from the desktop brings: the header, each name with
+    // its NUL, and a second NUL at the end.
+    const std::vector<std::string> names{"/data/a.wav", "c:\\maps\\Stone.bmp", "x"};
+    SIZE_T bytes = sizeof(DROPFILES) + 1;
+    for (const std::string& n : names) bytes += n.size() + 1;
+    HGLOBAL block = GlobalAlloc(GHND, bytes);
+    ASSERT_NE(block, nullptr);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    header->pt = POINT{12, 34};
+    char* p = reinterpret_cast<char*>(header) + sizeof(DROPFILES);
+    for (const std::string& n : names) {
+        std::memcpy(p, n.c_str(), n.size() + 1);
+        p += n.size() + 1;
+    }
+    GlobalUnlock(block);
+    const auto drop = reinterpret_cast<HDROP>(block);
+    POINT at{-1, -1};
+    EXPECT_EQ(DroppedFileNames(drop, &at), names);
+    EXPECT_EQ(at.x, 12);
+    EXPECT_EQ(at.y, 34);
+    EXPECT_EQ(DroppedFileNames(drop, nullptr), names);
+    GlobalFree(block);
+    // A handle that holds no drop: no names, and the point at the origin.
+    at = POINT{-1, -1};
+    EXPECT_EQ(DroppedFileNames(nullptr, &at), std::vector<std::string>{});
+    EXPECT_EQ(at.x, 0);
+    EXPECT_EQ(at.y, 0);
+}
+
+TEST(DroppedFiles, TheSoundManagersFormatsMakeSounds) {
+    // The reader names "ogg" and ".Mp3": both are read without the dot and
+    // told without regard to case.
+    ASSERT_EQ(QzGetSoundManager()->RegisterSoundReaders(std::string(HOST_SOUND_READER_DIR).c_str()), 0);
+    const struct {
+        const char* path;
+        int cls;
+    } cases[] = {{"/music/theme.ogg", QZCID_SOUND}, {"hit.MP3", QZCID_SOUND}, {"gg", 0}, {"a.p3", 0}};
+    for (const auto& c : cases) EXPECT_EQ(DroppedFileClass(c.path), c.cls) << c.path;
 }
 
 }  // namespace
