@@ -1,6 +1,9 @@
 // The attribute manager: the category tree with its hidden and fixed
 // entries, renaming and deleting, and the value list's objects, values,
 // pasting and removal.
+#include <initializer_list>
+#include <string>
+
 #include "ManagersFixture.h"
 #include "host/Notifications.h"
 #include "host/GlobalHelpers.h"
@@ -55,6 +58,15 @@ protected:
                     return c->children[k];
         }
         return nullptr;
+    }
+    // The list as it shows the attributes of the tree's items at `paths`
+    // alone, the tree rebuilt first.
+    CUIKEntityListCtrl* ListOf(std::initializer_list<std::string> paths) {
+        view->RebuildTree();
+        view->GetTree()->ClearSelection(FALSE, FALSE);
+        for (const std::string& path : paths) view->GetTree()->SelectItem(Find(path), 9, FALSE);
+        view->RebuildList();
+        return view->GetList();
     }
     std::vector<std::string> Menu(CUIKTreeItem* item) {
         view->GetTree()->ClearSelection(FALSE, FALSE);
@@ -214,11 +226,7 @@ TEST_F(Attributes, TypesComeAndGoAndPlayGreysTheHostedValues) {
     Qz3dEntity* a = CreateQz3dEntity("A");
     QzGetCurrentLevel()->AddObject(a);
     QzObjectAttributes::SetAttribute(a, speed);
-    view->RebuildTree();
-    view->GetTree()->ClearSelection(FALSE, FALSE);
-    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
-    view->RebuildList();
-    CUIKEntityListCtrl* list = view->GetList();
+    CUIKEntityListCtrl* list = ListOf({std::string(kNoCategoryLabel) + "/speed"});
     ASSERT_EQ(list->GetRowCount(), 1);
     CUIKListCell* value = list->GetCell(list->GetRow(0), 1);
     ASSERT_NE(value, nullptr);
@@ -328,12 +336,8 @@ TEST_F(Attributes, TheValueListSortsByObjectByAttributeAndByValue) {
         float value = c.value;
         QzObjectAttributes::GetAttributeParameter(o, c.type)->SetValue(&value);
     }
-    view->RebuildTree();
-    view->GetTree()->ClearSelection(FALSE, FALSE);
-    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
-    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/weight"), 9, FALSE);
-    view->RebuildList();
-    CUIKEntityListCtrl* list = view->GetList();
+    CUIKEntityListCtrl* list =
+        ListOf({std::string(kNoCategoryLabel) + "/speed", std::string(kNoCategoryLabel) + "/weight"});
     ASSERT_EQ(list->GetRowCount(), 6);
     // The value texts as a repaint leaves them.
     for (int i = 0; i < list->GetRowCount(); ++i)
@@ -372,12 +376,8 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
     QzObjectAttributes::SetAttribute(a, flag);
     float two = 2.0f;
     QzObjectAttributes::GetAttributeParameter(a, speed)->SetValue(&two);
-    view->RebuildTree();
-    view->GetTree()->ClearSelection(FALSE, FALSE);
-    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
-    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/marked"), 9, FALSE);
-    view->RebuildList();
-    CUIKEntityListCtrl* list = view->GetList();
+    CUIKEntityListCtrl* list =
+        ListOf({std::string(kNoCategoryLabel) + "/speed", std::string(kNoCategoryLabel) + "/marked"});
     ASSERT_EQ(list->GetRowCount(), 3) << "A twice, B once";
     CUIKListRow* aSpeed = nullptr;
     CUIKListRow* aMarked = nullptr;
@@ -452,11 +452,7 @@ TEST_F(Attributes, CopySelectAllPasteAndRemoveReachEveryRow) {
     }
     float three = 3.0f;
     QzObjectAttributes::GetAttributeParameter(objects[0], speed)->SetValue(&three);
-    view->RebuildTree();
-    view->GetTree()->ClearSelection(FALSE, FALSE);
-    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
-    view->RebuildList();
-    CUIKEntityListCtrl* list = view->GetList();
+    CUIKEntityListCtrl* list = ListOf({std::string(kNoCategoryLabel) + "/speed"});
     ASSERT_EQ(list->GetRowCount(), 3);
     auto rowOf = [&](QzObject* o) {
         for (int i = 0; i < list->GetRowCount(); ++i)
@@ -523,11 +519,7 @@ TEST_F(Attributes, PastesSayWhyTheyFailAndRefreshDropsLostAttributes) {
     QzGetCurrentLevel()->AddObject(b);
     QzObjectAttributes::SetAttribute(a, speed);
     QzObjectAttributes::SetAttribute(b, speed);
-    view->RebuildTree();
-    view->GetTree()->ClearSelection(FALSE, FALSE);
-    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
-    view->RebuildList();
-    CUIKEntityListCtrl* list = view->GetList();
+    CUIKEntityListCtrl* list = ListOf({std::string(kNoCategoryLabel) + "/speed"});
     ASSERT_EQ(list->GetRowCount(), 2);
     list->SelectRange(0, list->GetRowCount() - 1, 1);
     float before = 1.5f;
