@@ -28,6 +28,20 @@ namespace {
 using leveltest::LevelApp;
 using LevelScripts = LevelApp;
 
+// Saves a file holding one top-level block, "Lone", that fits any
+// behavioral object; the block itself is gone again.
+bool SaveLoneBlock(const std::string& file) {
+    QzObjectArray* blocks = CreateQzObjectArray();
+    QzBehavior* behavior = CreateQzBehavior("Lone");
+    behavior->SetCompatibleClassID(QZCID_BEOBJECT);
+    behavior->SetFlags(behavior->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+    blocks->InsertRear(behavior);
+    const bool saved = QzSave(file.c_str(), nullptr, blocks, 0xFFFBFFFFu) == 0;
+    QzDestroyObject(behavior);
+    DeleteQzObjectArray(blocks);
+    return saved;
+}
+
 bool Contains(const std::vector<std::string>& lines, const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
@@ -107,16 +121,7 @@ TEST_F(LevelScripts, BlockFileRejectsMisfitsAndTargetsTheTargetable) {
 
     // A single fitting block on an object without scripts gets a script too.
     const std::string lone = (dir / "lone.qob").string();
-    {
-        QzObjectArray* blocks = CreateQzObjectArray();
-        QzBehavior* behavior = CreateQzBehavior("Lone");
-        behavior->SetCompatibleClassID(QZCID_BEOBJECT);
-        behavior->SetFlags(behavior->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-        blocks->InsertRear(behavior);
-        ASSERT_EQ(QzSave(lone.c_str(), nullptr, blocks, 0xFFFBFFFFu), 0);
-        QzDestroyObject(behavior);
-        DeleteQzObjectArray(blocks);
-    }
+    ASSERT_TRUE(SaveLoneBlock(lone));
     Qz3dEntity* f = AddEntity("F");
     Reload();
     view->LoadScriptFile(lone.c_str(), tree->FindObjectItem(f->GetID(), view->GetLevelItem()));
@@ -136,16 +141,7 @@ TEST_F(LevelScripts, BlockFileRejectsMisfitsAndTargetsTheTargetable) {
 TEST_F(LevelScripts, TheLoadDialogOffersNoReadOnlyBoxAndLoadsOntoTheSelection) {
     zelktest::TempDir dir;
     const std::string file = (dir / "lone.qob").string();
-    {
-        QzObjectArray* blocks = CreateQzObjectArray();
-        QzBehavior* behavior = CreateQzBehavior("Lone");
-        behavior->SetCompatibleClassID(QZCID_BEOBJECT);
-        behavior->SetFlags(behavior->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-        blocks->InsertRear(behavior);
-        ASSERT_EQ(QzSave(file.c_str(), nullptr, blocks, 0xFFFBFFFFu), 0);
-        QzDestroyObject(behavior);
-        DeleteQzObjectArray(blocks);
-    }
+    ASSERT_TRUE(SaveLoneBlock(file));
     Qz3dEntity* g = AddEntity("G");
     Reload();
     Select({tree->FindObjectItem(g->GetID(), view->GetLevelItem())});
