@@ -60,12 +60,6 @@ CUIKEditorRegistration gRegistration("3DEditor", Make3DEditor);
 
 bool IsMenuButtonId(UINT id) { return id == 10 || id == 20 || id == 27 || id == 39; }
 
-void AddCombo(CUIKComboBox* list, QzObject* object) {
-    if (!list || !object) return;
-    int index = list->AddString(layout3d::DisplayName(object).c_str());
-    if (index >= 0) list->SetItemData(index, object->GetID());
-}
-
 int FindItem(CUIKComboBox* list, QZ_ID id) {
     if (!list) return -1;
     for (int i = 0; i < list->GetCount(); ++i)
@@ -259,7 +253,7 @@ void CUIK3DEditor::AddToViewLists(QzObject* o, bool unique) {
         CUIK3DLayoutView* view = GetLayoutView(i);
         CUIKComboBox* list = view->GetComboBox(camera ? kLayoutCameraList : kLayoutGroupList);
         if (!list || (unique && FindItem(list, o->GetID()) >= 0)) continue;
-        AddCombo(list, o);
+        layout3d::AddComboEntry(list, o);
     }
 }
 
@@ -297,9 +291,9 @@ void CUIK3DEditor::HandleBulkAdd(QzObjectArray* array) {
             QzObject* o = array->GetData();
             if (!o) continue;
             if (QzIsChildClassOf(o, QZCID_CAMERA))
-                AddCombo(cameras, o);
+                layout3d::AddComboEntry(cameras, o);
             else if (QzIsChildClassOf(o, QZCID_GROUP))
-                AddCombo(groups, o);
+                layout3d::AddComboEntry(groups, o);
         }
         view->m_invalidated = 1;
     }
@@ -437,7 +431,7 @@ void CUIK3DEditor::HandleSceneChanged() {
             QZ_ID last = 0;
             auto add = [&](QzObject* o) {
                 int before = list->GetCount();
-                AddCombo(list, o);
+                layout3d::AddComboEntry(list, o);
                 if (list->GetCount() > before) last = o->GetID();
             };
             for (m_authorCameras->Reset(); !m_authorCameras->EndOfList(); m_authorCameras->Next())

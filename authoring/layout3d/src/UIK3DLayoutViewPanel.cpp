@@ -535,12 +535,7 @@ void CUIK3DLayoutView::AttachCamerasAndLists(QzRenderContext* rc, bool addCamera
             bool first = true;
             for (QzObjectArray* l : lists) {
                 if (!l) continue;
-                for (l->Reset(); !l->EndOfList(); l->Next()) {
-                    QzObject* o = l->GetData();
-                    if (!o) continue;
-                    int index = box->AddString(layout3d::DisplayName(o).c_str());
-                    if (index >= 0) box->SetItemData(index, o->GetID());
-                }
+                for (l->Reset(); !l->EndOfList(); l->Next()) layout3d::AddComboEntry(box, l->GetData());
                 if (first) box->SetCurSel(0);
                 first = false;
             }
@@ -553,12 +548,8 @@ void CUIK3DLayoutView::AttachCamerasAndLists(QzRenderContext* rc, bool addCamera
         // sets, a view opened after they were made as well. None is chosen.
         if (QzObjectArray* existing = CreateQzObjectArray()) {
             QzGetObjectListByType(QZCID_GROUP, existing, 1);
-            for (existing->Reset(); !existing->EndOfList(); existing->Next()) {
-                QzObject* o = existing->GetData();
-                if (!o) continue;
-                int index = groups->AddString(layout3d::DisplayName(o).c_str());
-                if (index >= 0) groups->SetItemData(index, o->GetID());
-            }
+            for (existing->Reset(); !existing->EndOfList(); existing->Next())
+                layout3d::AddComboEntry(groups, existing->GetData());
             DeleteQzObjectArray(existing);
         }
     }

@@ -272,10 +272,7 @@ void CUIK3DEditor::RefreshViewCameraLists() {
         list->ResetContent();
         QZ_ID last = 0;
         auto add = [&](QzObject* o) {
-            const int index = list->AddString(layout3d::DisplayName(o).c_str());
-            if (index < 0) return;
-            list->SetItemData(index, o->GetID());
-            last = o->GetID();
+            if (layout3d::AddComboEntry(list, o) >= 0) last = o->GetID();
         };
         for (m_authorCameras->Reset(); !m_authorCameras->EndOfList(); m_authorCameras->Next())
             if (QzObject* o = m_authorCameras->GetData()) add(o);

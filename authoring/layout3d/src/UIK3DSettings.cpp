@@ -533,9 +533,7 @@ int EntryFor(CUIKComboBox* list, QzObject* object) {
     const QZ_ID id = object->GetID();
     for (int i = 0; i < list->GetCount(); ++i)
         if (static_cast<QZ_ID>(list->GetItemData(i)) == id) return i;
-    const int index = list->AddString(layout3d::DisplayName(object).c_str());
-    if (index >= 0) list->SetItemData(index, id);
-    return index;
+    return layout3d::AddComboEntry(list, object);
 }
 
 // The helper lists the chunk keeps, in the order files hold them.

@@ -12,6 +12,7 @@
 #include "Qz2/QzParameter.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "layout3d/UIK3DEditorHost.h"
+#include "uikit/UIKSimpleControls.h"
 
 class CUIKAction;
 
@@ -54,6 +55,15 @@ inline std::string DisplayName(QzObject* object) {
     const char* cls = QzClassIDToString(object->GetClassID());
     std::snprintf(text, sizeof text, "%s_%x", cls ? cls : "Object", object->GetID());
     return text;
+}
+
+// Adds the object to a combo box under its display name, its id as the
+// entry's data word; the entry's index, or -1.
+inline int AddComboEntry(CUIKComboBox* list, QzObject* object) {
+    if (!list || !object) return -1;
+    const int index = list->AddString(DisplayName(object).c_str());
+    if (index >= 0) list->SetItemData(index, object->GetID());
+    return index;
 }
 
 inline std::string ClassDisplayName(QzObject* object) {
