@@ -31,10 +31,17 @@ TEST_F(GraphExecution, HigherPriorityRunsFirstAndLinkedMembersInsertByPriority) 
     Link(g, a->GetOutput(0), c->GetInput(0));
     g->ActivateInput(0, 1);
     g->Activate(1, 0);
+    const QzStats before = *QzGetCurrentStats();
     EXPECT_EQ(g->Execute(20), 0);
     EXPECT_EQ(Ran(), (Names{"A", "C", "B"}));
     EXPECT_EQ(g->IsActive(), 0u);
     EXPECT_EQ(g->IsInputActive(0), 0);
+    // The frame's figures: the graph and its three blocks ran, the three
+    // blocks' functions were called, the graph's four links were examined.
+    const QzStats& after = *QzGetCurrentStats();
+    EXPECT_EQ(after.BehaviorsExecuted - before.BehaviorsExecuted, 4);
+    EXPECT_EQ(after.BuildingBlockCalls - before.BuildingBlockCalls, 3);
+    EXPECT_EQ(after.LinksTested - before.LinksTested, 4);
 }
 
 TEST_F(GraphExecution, EqualPrioritiesRunInReverseLinkOrder) {
