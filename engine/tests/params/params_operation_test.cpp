@@ -179,6 +179,16 @@ TEST(ParamsOperation, ReadsWithRefreshRunTheOperationEachTime) {
     EXPECT_EQ(ValueOf<float>(next->GetOutParameter()), 8.0f);
     EXPECT_EQ(gRuns, 3);
 
+    // An input reading a result with GetValue gets it computed afresh.
+    QzParameterIn* reader = In("Float", "reader");
+    ASSERT_EQ(reader->SetDirectSource(result), QZ_OK);
+    Set(a, 6.0f);
+    gRuns = 0;
+    float read = 0;
+    ASSERT_EQ(reader->GetValue(&read), QZ_OK);
+    EXPECT_EQ(read, 6.0f);
+    EXPECT_EQ(gRuns, 1);
+
     // Copying a result's value computes the result first.
     QzParameterOut* copy = Out("Float");
     Set(a, 2.0f);
