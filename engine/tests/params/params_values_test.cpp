@@ -286,6 +286,18 @@ TEST(ParamsValues, SharedChainsResolveToTheirRealSource) {
     EXPECT_EQ(out, 6.0f);
     EXPECT_EQ(*static_cast<float*>(a->GetReadDataPtr()), 6.0f);
 
+    // Linked straight to an output afterwards, A reads that output alone.
+    QzParameterOut* p = Out("Float");
+    float nine = 9.0f;
+    p->SetValue(&nine, 4);
+    ASSERT_EQ(a->SetDirectSource(p), QZ_OK);
+    EXPECT_EQ(a->GetDirectSource(), p);
+    EXPECT_EQ(a->GetSharedSource(), nullptr);
+    EXPECT_EQ(a->GetRealSource(), p);
+    EXPECT_EQ(a->GetValue(&out), QZ_OK);
+    EXPECT_EQ(out, 9.0f);
+    ASSERT_EQ(a->ShareSourceWith(b), QZ_OK);
+
     // Deleting C clears B's source through the notification.
     QzDestroyObject(c);
     EXPECT_EQ(b->GetSourceID(), 0u);
