@@ -198,7 +198,7 @@ TEST_F(Wy3DObjects, MaterialCopiesCarryEveryField) {
     d.Emissive = WyColor(0.45f, 0.55f, 0.65f, 0.75f);
     d.Power = 12.5f;
     d.Texture = reinterpret_cast<WyTexture*>(texture);
-    d.TwoSided = 1, d.TextureBlend = 7, d.MinFilter = 1, d.MagFilter = 1, d.SourceBlend = 5, d.DestBlend = 6;
+    d.TwoSided = 1, d.TextureBlend = 7, d.MinFilter = 5, d.MagFilter = 1, d.SourceBlend = 5, d.DestBlend = 6;
     d.ShadeMode = 1, d.FillMode = 2, d.AddressMode = 3, d.BorderColor = 0x80402010u;
     ASSERT_EQ(1, WyMaterial_SetMaterialDesc(source, &d));
     WyObject* copy = nullptr;

@@ -166,6 +166,39 @@ TEST_F(Wy3DStates, EnumeratedStatesMapThroughTheirTables) {
     EXPECT_EQ(2u, Get(WYRENDERSTATE_TEXTUREMIN));
 }
 
+// Every cached state keeps what it was given: the getter reads it back, and
+// giving the same value again reaches OpenGL no more.
+TEST_F(Wy3DStates, EveryCachedStateReadsBackAndReachesOpenGLOnce) {
+    wy3d::InvalidateRenderStateCache();
+    const struct {
+        int state;
+        uint32_t value;
+    } cases[] = {
+        {WYRENDERSTATE_TEXTURE, 1},
+        {WYRENDERSTATE_ZENABLE, 1},
+        {WYRENDERSTATE_ZWRITEENABLE, 0},
+        {WYRENDERSTATE_ALPHATESTENABLE, 1},
+        {WYRENDERSTATE_ALPHABLENDENABLE, 1},
+        {WYRENDERSTATE_FOGENABLE, 1},
+        {WYRENDERSTATE_FILLMODE, 2},
+        {WYRENDERSTATE_SHADEMODE, 1},
+        {WYRENDERSTATE_TEXTUREMAPBLEND, 3},
+        {WYRENDERSTATE_CULLMODE, 3},
+        {WYRENDERSTATE_ZFUNC, 4},
+        {WYRENDERSTATE_ALPHAFUNC, 5},
+        {WYRENDERSTATE_ALPHAREF, 128},
+        {WYRENDERSTATE_SRCBLEND, 5},
+        {WYRENDERSTATE_DESTBLEND, 6},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(1, Set(c.state, c.value)) << c.state;
+        EXPECT_FALSE(Take().empty()) << c.state;
+        EXPECT_EQ(c.value, Get(c.state)) << c.state;
+        EXPECT_EQ(1, Set(c.state, c.value)) << c.state;
+        EXPECT_EQ(Calls{}, Take()) << c.state;
+    }
+}
+
 TEST_F(Wy3DStates, AddressOfOneAxisLeavesTheOther) {
     EXPECT_EQ(1, Set(WYRENDERSTATE_TEXTUREADDRESSU, 3));
     EXPECT_EQ(Calls{"glTexParameteri(0x0DE1,0x2802,0x2900)"}, Take());

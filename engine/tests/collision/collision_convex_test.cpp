@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Qz2/QzCollisionConvex.h"
 #include "collision_fixtures.h"
@@ -65,6 +66,34 @@ TEST(ConvexDistance, PlacementsRotateScaleAndOverlap) {
             EXPECT_NEAR(gap, d, 1e-6) << c.name;
         }
     }
+}
+
+// A round outline of 360 points seen from a point off its side: the search
+// runs on until the distance is within a millionth of its own size, so it
+// gives the distance to the nearest edge, not that of an early guess.
+TEST(ConvexDistance, AManySidedOutlineIsMeasuredToItsNearestEdge) {
+    std::vector<WyVector> ring;
+    for (int k = 0; k < 360; ++k) {
+        const double angle = k * 3.14159265358979 / 180.0;
+        ring.emplace_back(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)), 0.0f);
+    }
+    const WyVector origin[] = {{0, 0, 0}};
+    auto a = BuildConvexMeshModel(origin, 1), b = BuildConvexMeshModel(ring.data(), static_cast<int>(ring.size()));
+    ASSERT_EQ(b->PointCount(), 360);
+    const ConvexTransform ta(Translation(3, 0.3f, 0)), tb(WyMatrix{});
+    // The nearest edge by brute force: the point against every edge.
+    const double px = 3.0, py = static_cast<double>(0.3f);
+    double expected = 1e30;
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+        const WyVector& s = ring[k];
+        const WyVector& e = ring[(k + 1) % ring.size()];
+        const double ex = double(e.x) - s.x, ey = double(e.y) - s.y;
+        double u = ((px - s.x) * ex + (py - s.y) * ey) / (ex * ex + ey * ey);
+        u = std::fmin(1.0, std::fmax(0.0, u));
+        expected = std::fmin(expected, std::hypot(px - (s.x + u * ex), py - (s.y + u * ey)));
+    }
+    double pa[3], pb[3];
+    EXPECT_NEAR(ConvexDistance(a->shape.get(), b->shape.get(), &ta, &tb, pa, pb), expected, 1e-5);
 }
 
 TEST(ConvexModel, RepeatedPositionsAreKeptOnce) {

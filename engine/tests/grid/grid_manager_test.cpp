@@ -301,6 +301,21 @@ TEST_F(GridManagerTest, NearestAndPreferredGrids) {
     EXPECT_EQ(GM()->GetNearestGrid(&onStacked, nullptr), stacked);
 }
 
+// The distance runs to the middle of each grid, half its width across x and
+// half its length across z: a point near the far end of a long, narrow grid
+// is nearer to it than to a small square grid beside that end.
+TEST_F(GridManagerTest, TheNearestGridIsMeasuredToTheMiddleOfItsWidthAndLength) {
+    QzScene* scene = engine.Scene();
+    ASSERT_NE(scene, nullptr);
+    // Middle of Long: (4, 5, 1) in the world; of Square: (9, 5, 4).
+    QzGrid* narrow = ActiveGrid(scene, "Long", 8, 2, WyVector(0, 0, 0), 0);
+    QzGrid* square = ActiveGrid(scene, "Square", 2, 2, WyVector(8, 0, 3), 0);
+    WyVector nearLongEnd(6.0f, 5.0f, 1.0f);
+    EXPECT_EQ(GM()->GetNearestGrid(&nearLongEnd, nullptr), narrow);
+    WyVector nearSquare(8.5f, 5.0f, 3.5f);
+    EXPECT_EQ(GM()->GetNearestGrid(&nearSquare, nullptr), square);
+}
+
 // A player shows each page on an engine started and ended again in the same
 // process: the "Layer Type" enumeration must follow the layer types as on
 // the first start.

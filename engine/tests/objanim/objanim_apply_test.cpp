@@ -1,6 +1,7 @@
 // SetStep onto real 3D entities and meshes: transforms, scale-rotation
 // composition, morphs, merged animations and the cases that change nothing.
 #include <cmath>
+#include <cstdint>
 
 #include "ObjAnimTestSupport.h"
 #include "Qz2/QzBodyPart.h"
@@ -65,6 +66,33 @@ TEST_F(ObjAnimApply, RotationAndScaleBuildTheMatrixAndKeepWhatIsNotKeyed) {
     const WyMatrix m = LocalOf(e);
     EXPECT_NEAR(Magnitude(m.GetRow(1)), 3.0f, 1e-4f);
     EXPECT_TRUE(NearVector(Normalize(m.GetRow(0)), Normalize(expected.GetRow(0))));
+}
+
+TEST_F(ObjAnimApply, EachExcludedChannelKeepsTheEntitysOwnAndTheOthersApply) {
+    WyQuaternion quarter;
+    quarter.FromRotation(WyVector(0, 0, 1), 3.14159265f / 2);
+    const struct {
+        std::uint32_t flag;
+        WyVector position;  // the translation row after the step
+        WyVector xAxis;     // the first row, normalised
+        float scale;        // the first row's length
+    } cases[] = {{QZOBJANIM_NOPOSITION, WyVector(1, 2, 3), WyVector(0, 1, 0), 2.0f},
+                 {QZOBJANIM_NOROTATION, WyVector(10, 0, 0), WyVector(1, 0, 0), 2.0f},
+                 {QZOBJANIM_NOSCALE, WyVector(10, 0, 0), WyVector(0, 1, 0), 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        Qz3dEntity* e = NewEntity();
+        e->SetPosition(1.0f, 2.0f, 3.0f);
+        QzObjectAnimation* a = NewAnimation("a", e);
+        WyVector p(10, 0, 0), s(2, 2, 2);
+        a->AddKeys(0, &quarter, &p, &s, nullptr, 1.0f);
+        a->SetFlags(QZOBJANIM_DEFAULT | c.flag);
+        EXPECT_EQ(a->SetStep(0.5f), QZ_OK);
+        const WyMatrix m = LocalOf(e);
+        EXPECT_TRUE(NearVector(m.GetRow(3), c.position));
+        EXPECT_TRUE(NearVector(Normalize(m.GetRow(0)), c.xAxis));
+        EXPECT_NEAR(Magnitude(m.GetRow(0)), c.scale, 1e-4f);
+    }
 }
 
 TEST_F(ObjAnimApply, ScaleRotationKeysReproduceASkewedMatrix) {
