@@ -1394,5 +1394,41 @@ TEST_F(AppFiles, ARegisteredImportPlugInOffersItsExtensionsInTheImportDialog) {
     EXPECT_EQ(types.back(), "Letters File (*.a, *.b)");
 }
 
+// Each import kind asks the plug-in with its own load flags: 14 for a
+// character (the geometry, the character and the name check), 10 otherwise.
+TEST_F(AppFiles, EachImportKindAsksThePlugInWithItsLoadFlags) {
+    QzSaveLoadManager* manager = QzGetSaveLoadManager();
+    std::vector<std::string> registered;
+    for (int i = 0; i < manager->GetPluginsCount(); ++i)
+        registered.push_back(manager->GetPluginsDescription()[i].dllPath);
+    struct Restore {
+        QzSaveLoadManager* manager;
+        const std::vector<std::string>& paths;
+        ~Restore() {
+            manager->Reset();
+            for (const std::string& p : paths) manager->RegisterPlugin(p.c_str());
+        }
+    } restore{manager, registered};
+    ASSERT_EQ(manager->RegisterPlugin((zelktest::BinDir() / "TestImportPlugin.so").string().c_str()), 0);
+    const std::string path = File("letters.a");
+    ASSERT_TRUE(zelktest::WriteFile(path, "abc"));
+    const struct {
+        int kind;
+        const char* loaded;
+    } cases[] = {{1, "Letters loaded with 10"},
+                 {2, "Letters loaded with 10"},
+                 {3, "Letters loaded with 14"},
+                 {4, "Letters loaded with 10"}};
+    for (const auto& c : cases) {
+        {
+            FileAnswer answer(path);
+            EXPECT_EQ(theApp.ImportFile(c.kind), 1) << c.kind;
+        }
+        QzObject* loaded = QzGetObjectByNameAndClass(c.loaded, QZCID_3DENTITY);
+        EXPECT_NE(loaded, nullptr) << "kind " << c.kind << " wants " << c.loaded;
+        if (loaded) QzDeleteObject(loaded);
+    }
+}
+
 }  // namespace
 }  // namespace apptest
