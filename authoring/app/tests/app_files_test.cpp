@@ -350,6 +350,8 @@ TEST_F(AppFiles, ASavedCompositionReopensWithItsSceneAndTheEditorsBlocks) {
         guids.push_back(iom->GetGuid());
         if (iom->GetGuid() == QzGUID{0x31503D7Au, 0x06F7771Du}) {
             QzStateChunk* c = iom->GetChunk(0);
+            // The chunk's class is part of the stored form the loader reads.
+            EXPECT_EQ(c->GetChunkClassID(), 1u);
             c->StartRead();
             EXPECT_TRUE(c->SeekIdentifier(2));
             ASSERT_TRUE(c->SeekIdentifier(1));
