@@ -350,6 +350,8 @@ TEST_F(AppFiles, ASavedCompositionReopensWithItsSceneAndTheEditorsBlocks) {
         guids.push_back(iom->GetGuid());
         if (iom->GetGuid() == QzGUID{0x31503D7Au, 0x06F7771Du}) {
             QzStateChunk* c = iom->GetChunk(0);
+            // The chunk's class is part of the stored form the loader reads.
+            EXPECT_EQ(c->GetChunkClassID(), 1u);
             c->StartRead();
             EXPECT_TRUE(c->SeekIdentifier(2));
             ASSERT_TRUE(c->SeekIdentifier(1));
@@ -1392,6 +1394,42 @@ TEST_F(AppFiles, ARegisteredImportPlugInOffersItsExtensionsInTheImportDialog) {
     ASSERT_FALSE(types.empty());
     EXPECT_NE(std::find(types.begin(), types.end(), "Zelk Object (*.qob)"), types.end());
     EXPECT_EQ(types.back(), "Letters File (*.a, *.b)");
+}
+
+// Each import kind asks the plug-in with its own load flags: 14 for a
+// character (the geometry, the character and the name check), 10 otherwise.
+TEST_F(AppFiles, EachImportKindAsksThePlugInWithItsLoadFlags) {
+    QzSaveLoadManager* manager = QzGetSaveLoadManager();
+    std::vector<std::string> registered;
+    for (int i = 0; i < manager->GetPluginsCount(); ++i)
+        registered.push_back(manager->GetPluginsDescription()[i].dllPath);
+    struct Restore {
+        QzSaveLoadManager* manager;
+        const std::vector<std::string>& paths;
+        ~Restore() {
+            manager->Reset();
+            for (const std::string& p : paths) manager->RegisterPlugin(p.c_str());
+        }
+    } restore{manager, registered};
+    ASSERT_EQ(manager->RegisterPlugin((zelktest::BinDir() / "TestImportPlugin.so").string().c_str()), 0);
+    const std::string path = File("letters.a");
+    ASSERT_TRUE(zelktest::WriteFile(path, "abc"));
+    const struct {
+        int kind;
+        const char* loaded;
+    } cases[] = {{1, "Letters loaded with 10"},
+                 {2, "Letters loaded with 10"},
+                 {3, "Letters loaded with 14"},
+                 {4, "Letters loaded with 10"}};
+    for (const auto& c : cases) {
+        {
+            FileAnswer answer(path);
+            EXPECT_EQ(theApp.ImportFile(c.kind), 1) << c.kind;
+        }
+        QzObject* loaded = QzGetObjectByNameAndClass(c.loaded, QZCID_3DENTITY);
+        EXPECT_NE(loaded, nullptr) << "kind " << c.kind << " wants " << c.loaded;
+        if (loaded) QzDeleteObject(loaded);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // it has no items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "uikit/UIKHeaderCtrl.h"
 #include "uikit_entity_fixture.h"
 
@@ -106,6 +108,23 @@ TEST_F(HeaderTest, TheMarkedItemTakesItsOwnColoursAndSeparatorsAreBlack) {
     }
     EXPECT_GT(light, 5);
     EXPECT_GT(dark, 5);
+    // Between its letters the marked text stands on the marked fill: the box
+    // around what is not fill is mostly fill, not a block of the text colour.
+    int left = 189, right = -1, top = 13, bottom = -1;
+    for (int y = 2; y < 13; ++y)
+        for (int x = 100; x < 189; ++x)
+            if (shot.At(x, y) != 0x808080u) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_LE(left, right);
+    int inBox = 0, lightInBox = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            ++inBox;
+            lightInBox += GetGValue(shot.At(x, y)) > 0xD0;
+        }
+    EXPECT_LT(lightInBox * 2, inBox) << lightInBox << " light of " << inBox;
 }
 
 // An item's title stands in the middle of its item, across and down.

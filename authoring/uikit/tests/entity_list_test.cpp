@@ -566,6 +566,12 @@ TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
     list.ClearSelection(FALSE, FALSE);
     EXPECT_EQ(list.GetSelectedCount(), 0);
     list.SetSelectionLocked(0);
+    // Clearing asked to notify tells the owner once that the selection changed.
+    list.SelectRow(rows[1], 1, FALSE);
+    owner.codes.clear();
+    list.ClearSelection(FALSE, TRUE);
+    EXPECT_EQ(owner.codes, (std::vector<int>{-402}));
+    EXPECT_EQ(list.GetSelectedCount(), 0);
 
     // A range keeps the selection only with flag 8, and tells the owner
     // once per row.
