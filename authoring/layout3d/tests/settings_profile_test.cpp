@@ -112,6 +112,7 @@ TEST_F(Settings, EveryKeyIsWrittenAndReadBack) {
     CUIK3DLayoutSettings& s = editor->m_settings;
     s.authorRenderTypeIndex = s.authorShadeType = 1;
     s.showFramesAuthorMode = 0;
+    s.showLightsAuthorMode = 0;
     s.updateCursorInPlayerMode = 0;
     s.playerAutoFullScreen = 1;
     s.showCamerasPlayerMode = 1;
@@ -168,6 +169,16 @@ TEST_F(Settings, EveryKeyIsWrittenAndReadBack) {
     EXPECT_EQ(Int("Grid Color"), static_cast<int>(0xFF00FF00u));
     EXPECT_EQ(Int("Fog Color"), fogColour);
     EXPECT_EQ(Int("Strict Selection"), 1);
+    // Each helper switch under its own key: neighbours set apart.
+    const struct {
+        const char* key;
+        int value;
+    } flags[] = {
+        {"Show Frames Author Mode", 0},  {"Show Curves Author Mode", 1},      {"Show WorldAxis Author Mode", 1},
+        {"Show Lights Author Mode", 0},  {"Show Cameras Author Mode", 1},     {"Show ObjectAxis Author Mode", 1},
+        {"Show Frames Player Mode", 0},  {"Show Curves Player Mode", 0},      {"Show Lights Player Mode", 0},
+        {"Show Cameras Player Mode", 1}, {"Update Cursor In Player Mode", 0}, {"Player Auto FullScreen", 1}};
+    for (const auto& f : flags) EXPECT_EQ(Int(f.key), f.value) << f.key;
 
     const CUIK3DLayoutSettings saved = s;
     editor->ResetSettings();
