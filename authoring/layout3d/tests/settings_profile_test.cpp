@@ -106,6 +106,50 @@ TEST_F(Settings, AFreshProfileGivesTheDefaults) {
     // Saved straight back, a key no view shows keeps its default too.
     ASSERT_EQ(editor->SaveSettings(), 1);
     EXPECT_EQ(Int("Show Descriptions"), 1);
+    // Every switch and count of the section at its default.
+    const struct {
+        const char* key;
+        int value;
+    } defaults[] = {{"Author Render Type Index", 2},
+                    {"Author Render Type Wireframe", 0},
+                    {"Author Render Type Textured", 1},
+                    {"Show Frames Author Mode", 1},
+                    {"Show Curves Author Mode", 1},
+                    {"Show WorldAxis Author Mode", 1},
+                    {"Show Lights Author Mode", 1},
+                    {"Show Cameras Author Mode", 1},
+                    {"Show ObjectAxis Author Mode", 1},
+                    {"Show Grid Author Mode", 1},
+                    {"Show Selection In Player Mode", 1},
+                    {"Auto Show Camera Cone", 1},
+                    {"Auto Show Light Cone", 1},
+                    {"Auto Show Entities In Player Mode", 0},
+                    {"Auto Show Setup", 1},
+                    {"Update Cursor In Player Mode", 1},
+                    {"Player Render Type Index", 2},
+                    {"Player Render Type Wireframe", 0},
+                    {"Player Render Type Textured", 1},
+                    {"Player Auto FullScreen", 0},
+                    {"Show Frames Player Mode", 0},
+                    {"Show Curves Player Mode", 0},
+                    {"Show Lights Player Mode", 0},
+                    {"Show Cameras Player Mode", 0},
+                    {"Fog Mode", 0},
+                    {"Strict Selection", 0},
+                    {"Free Camera Orbit Type", 0},
+                    {"Orbit Selection Type", 0},
+                    {"Constant Frame", 0},
+                    {"Constant Camera", 0},
+                    {"Constant Light", 0},
+                    {"Constant Curve Point", 0},
+                    {"Debug Sprite", 0},
+                    {"Grid Orientation", 5},
+                    {"Grid Snap", 0},
+                    {"Grid XSections", 20},
+                    {"Grid YSections", 20},
+                    {"Author RealTime Notifications", 0},
+                    {"Player RealTime Notifications", 0}};
+    for (const auto& d : defaults) EXPECT_EQ(Int(d.key), d.value) << d.key;
 }
 
 TEST_F(Settings, EveryKeyIsWrittenAndReadBack) {
