@@ -585,6 +585,10 @@ TEST_F(Blocks, TheObjectOfAClassUnderTheMouse) {
     curve->AddControlPoint(point);
     QzMesh* mesh = CubeMesh("Knob", 2);
     point->SetCurrentMesh(mesh);
+    QzMaterial* paint = mesh->GetFaceMaterial(0);
+    ASSERT_NE(paint, nullptr);
+    QzTexture* skin = CreateQzTexture(const_cast<char*>("Skin"));
+    paint->SetTexture(skin);
     host.cursor = Facing({curve, point});
     struct Case {
         int classId;
@@ -595,6 +599,8 @@ TEST_F(Blocks, TheObjectOfAClassUnderTheMouse) {
                           {QZCID_BEOBJECT, point->GetID()},
                           {QZCID_BODYPART, point->GetID()},
                           {QZCID_MESH, mesh->GetID()},
+                          {QZCID_MATERIAL, paint->GetID()},
+                          {QZCID_TEXTURE, skin->GetID()},
                           {QZCID_SCENE, QzGetCurrentScene()->GetID()},
                           {QZCID_CHARACTER, 0},
                           {QZCID_SPRITE, 0},
