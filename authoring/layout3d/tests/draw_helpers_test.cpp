@@ -185,6 +185,20 @@ TEST_F(Helpers, TheDropTargetsBoxOnlyWhileAuthoringAndTheAxesInRedGreenBlue) {
     // The edges: 0-1 runs along x, 0-4 (the ninth line) along z.
     EXPECT_NE(draws[0].vertices[0][0], draws[0].vertices[1][0]);
     EXPECT_NE(draws[0].vertices[16][2], draws[0].vertices[17][2]);
+    // The twelve lines are the box's twelve edges: each joins two corners
+    // that differ on one axis alone, and none is drawn twice.
+    std::set<std::array<float, 6>> edges;
+    for (int i = 0; i < 24; i += 2) {
+        const std::array<float, 4>& a = draws[0].vertices[i];
+        const std::array<float, 4>& b = draws[0].vertices[i + 1];
+        int axes = 0;
+        for (int k = 0; k < 3; ++k) axes += a[k] != b[k] ? 1 : 0;
+        EXPECT_EQ(axes, 1) << "line " << i / 2;
+        const std::array<float, 4>& lo = std::min(a, b);
+        const std::array<float, 4>& hi = std::max(a, b);
+        edges.insert({lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]});
+    }
+    EXPECT_EQ(edges.size(), 12u);
 
     editor->m_authoringMode = 0;
     editor->m_selection->InsertRear(box);

@@ -34,6 +34,7 @@ namespace {
 struct Item {
     std::string text;
     UINT flags;
+    UINT id;  // the command the item sends back
 };
 
 std::vector<Item> Items(CMenu* menu) {
@@ -42,7 +43,7 @@ std::vector<Item> Items(CMenu* menu) {
     for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
         char text[256] = {};
         menu->GetMenuString(i, text, sizeof text, MF_BYPOSITION);
-        items.push_back({text, menu->GetMenuState(i, MF_BYPOSITION)});
+        items.push_back({text, menu->GetMenuState(i, MF_BYPOSITION), menu->GetMenuItemID(static_cast<int>(i))});
     }
     return items;
 }
@@ -243,11 +244,17 @@ TEST_F(Menu, TheCurrentCameraStandsApartAndTheSelectionItemsFollowIt) {
         EXPECT_TRUE(Separator(top[1]));
         EXPECT_EQ(top[2].text, "Show Current Camera Setup (User)");
         EXPECT_EQ(top[3].text, "Reset Current Camera Settings");
+        // Each entry's items send its place in the entries: 136 and 160 on.
+        EXPECT_EQ(top[0].id, 136u);
+        EXPECT_EQ(top[2].id, 137u);
+        EXPECT_EQ(top[3].id, 150u);
         const std::vector<Item> create = Sub(170);
         ASSERT_EQ(create.size(), 3u);
         EXPECT_EQ(create[0].text, "Cube (3D Entity)");
         EXPECT_TRUE(Separator(create[1]));
         EXPECT_EQ(create[2].text, "User (Current Camera)");
+        EXPECT_EQ(create[0].id, 160u);
+        EXPECT_EQ(create[2].id, 161u);
         for (const Item& i : top) {
             const bool bySelection = i.text == "Create Scripts on Selection" || i.text == "Copy Selection (Ctrl-C)" ||
                                      i.text == "Delete Selection (DEL)";
@@ -578,6 +585,10 @@ TEST_F(Blocks, TheObjectOfAClassUnderTheMouse) {
     curve->AddControlPoint(point);
     QzMesh* mesh = CubeMesh("Knob", 2);
     point->SetCurrentMesh(mesh);
+    QzMaterial* paint = mesh->GetFaceMaterial(0);
+    ASSERT_NE(paint, nullptr);
+    QzTexture* skin = CreateQzTexture(const_cast<char*>("Skin"));
+    paint->SetTexture(skin);
     host.cursor = Facing({curve, point});
     struct Case {
         int classId;
@@ -588,6 +599,8 @@ TEST_F(Blocks, TheObjectOfAClassUnderTheMouse) {
                           {QZCID_BEOBJECT, point->GetID()},
                           {QZCID_BODYPART, point->GetID()},
                           {QZCID_MESH, mesh->GetID()},
+                          {QZCID_MATERIAL, paint->GetID()},
+                          {QZCID_TEXTURE, skin->GetID()},
                           {QZCID_SCENE, QzGetCurrentScene()->GetID()},
                           {QZCID_CHARACTER, 0},
                           {QZCID_SPRITE, 0},

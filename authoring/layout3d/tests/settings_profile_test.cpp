@@ -106,12 +106,57 @@ TEST_F(Settings, AFreshProfileGivesTheDefaults) {
     // Saved straight back, a key no view shows keeps its default too.
     ASSERT_EQ(editor->SaveSettings(), 1);
     EXPECT_EQ(Int("Show Descriptions"), 1);
+    // Every switch and count of the section at its default.
+    const struct {
+        const char* key;
+        int value;
+    } defaults[] = {{"Author Render Type Index", 2},
+                    {"Author Render Type Wireframe", 0},
+                    {"Author Render Type Textured", 1},
+                    {"Show Frames Author Mode", 1},
+                    {"Show Curves Author Mode", 1},
+                    {"Show WorldAxis Author Mode", 1},
+                    {"Show Lights Author Mode", 1},
+                    {"Show Cameras Author Mode", 1},
+                    {"Show ObjectAxis Author Mode", 1},
+                    {"Show Grid Author Mode", 1},
+                    {"Show Selection In Player Mode", 1},
+                    {"Auto Show Camera Cone", 1},
+                    {"Auto Show Light Cone", 1},
+                    {"Auto Show Entities In Player Mode", 0},
+                    {"Auto Show Setup", 1},
+                    {"Update Cursor In Player Mode", 1},
+                    {"Player Render Type Index", 2},
+                    {"Player Render Type Wireframe", 0},
+                    {"Player Render Type Textured", 1},
+                    {"Player Auto FullScreen", 0},
+                    {"Show Frames Player Mode", 0},
+                    {"Show Curves Player Mode", 0},
+                    {"Show Lights Player Mode", 0},
+                    {"Show Cameras Player Mode", 0},
+                    {"Fog Mode", 0},
+                    {"Strict Selection", 0},
+                    {"Free Camera Orbit Type", 0},
+                    {"Orbit Selection Type", 0},
+                    {"Constant Frame", 0},
+                    {"Constant Camera", 0},
+                    {"Constant Light", 0},
+                    {"Constant Curve Point", 0},
+                    {"Debug Sprite", 0},
+                    {"Grid Orientation", 5},
+                    {"Grid Snap", 0},
+                    {"Grid XSections", 20},
+                    {"Grid YSections", 20},
+                    {"Author RealTime Notifications", 0},
+                    {"Player RealTime Notifications", 0}};
+    for (const auto& d : defaults) EXPECT_EQ(Int(d.key), d.value) << d.key;
 }
 
 TEST_F(Settings, EveryKeyIsWrittenAndReadBack) {
     CUIK3DLayoutSettings& s = editor->m_settings;
     s.authorRenderTypeIndex = s.authorShadeType = 1;
     s.showFramesAuthorMode = 0;
+    s.showLightsAuthorMode = 0;
     s.updateCursorInPlayerMode = 0;
     s.playerAutoFullScreen = 1;
     s.showCamerasPlayerMode = 1;
@@ -168,6 +213,16 @@ TEST_F(Settings, EveryKeyIsWrittenAndReadBack) {
     EXPECT_EQ(Int("Grid Color"), static_cast<int>(0xFF00FF00u));
     EXPECT_EQ(Int("Fog Color"), fogColour);
     EXPECT_EQ(Int("Strict Selection"), 1);
+    // Each helper switch under its own key: neighbours set apart.
+    const struct {
+        const char* key;
+        int value;
+    } flags[] = {
+        {"Show Frames Author Mode", 0},  {"Show Curves Author Mode", 1},      {"Show WorldAxis Author Mode", 1},
+        {"Show Lights Author Mode", 0},  {"Show Cameras Author Mode", 1},     {"Show ObjectAxis Author Mode", 1},
+        {"Show Frames Player Mode", 0},  {"Show Curves Player Mode", 0},      {"Show Lights Player Mode", 0},
+        {"Show Cameras Player Mode", 1}, {"Update Cursor In Player Mode", 0}, {"Player Auto FullScreen", 1}};
+    for (const auto& f : flags) EXPECT_EQ(Int(f.key), f.value) << f.key;
 
     const CUIK3DLayoutSettings saved = s;
     editor->ResetSettings();
