@@ -207,6 +207,26 @@ TEST_F(CameraSetupTest, DisplayListBoxesToggleMembership) {
     EXPECT_NE(layout->PlayerModeCameras()->PtrFind(camera), nullptr);
 }
 
+// Each box shows its own list: a camera in one list only marks that box alone.
+TEST_F(CameraSetupTest, TheRefreshMarksEachListBoxByItsOwnList) {
+    OpenCamera(camera);
+    CUIKSetupLayout* layout = GetSetupLayout();
+    struct Case {
+        QzObjectArray* list;
+        int cone, playerMode;
+    };
+    const Case cases[] = {{layout->ConeCameras(), 0, 1}, {layout->PlayerModeCameras(), 1, 0}};
+    for (const Case& c : cases) {
+        layout->ConeCameras()->Remove(camera);
+        layout->PlayerModeCameras()->Remove(camera);
+        c.list->InsertRear(camera);
+        view->RefreshValues();
+        EXPECT_EQ(Check(page, 143), c.cone) << "Check Show Cone";
+        EXPECT_EQ(Check(page, 155), c.playerMode) << "Check InPlayerMode";
+    }
+    layout->PlayerModeCameras()->Remove(camera);
+}
+
 TEST_F(CameraSetupTest, ATargetCameraShowsTheDistanceAndReadOnlyOrientation) {
     QzTargetCamera* tc = Add(CreateQzTargetCamera("TCam"));
     Qz3dEntity* target = Add(CreateQz3dEntity("TCam_Target"));
