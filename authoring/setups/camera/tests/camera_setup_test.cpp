@@ -78,7 +78,10 @@ TEST_F(CameraSetupTest, PresetsCarryTheirValuesAndTheAspectOnesSetTheRatio) {
         camera->GetAspectRatio(x, y);
         EXPECT_EQ(x, aspects[i].x) << i;
         EXPECT_EQ(y, aspects[i].y) << i;
+        EXPECT_EQ(Text(page, 131), std::to_string(aspects[i].x)) << i;
+        EXPECT_EQ(Text(page, 132), std::to_string(aspects[i].y)) << i;
     }
+    EXPECT_EQ(Text(page, 159), "2.8571") << "Panoramic, 20 / 7";
 }
 
 TEST_F(CameraSetupTest, FocalEntriesSelectPresetsByTruncation) {
