@@ -805,6 +805,22 @@ TEST_F(TextureSetupTest, PanningStaysInsideTheTextureAndZoomKeepsTheCentre) {
     EXPECT_FALSE(view->PreviewRightRelease(POINT{130, 100}));
 }
 
+// A wide texture zoomed out at its bottom edge keeps its window inside the
+// texture's own height.
+TEST_F(TextureSetupTest, ZoomingOutAtTheBottomOfAWideTextureStaysInside) {
+    QzTexture* t = NewTexture(1024, 512);
+    OpenTexture(t);
+    ASSERT_EQ(view->ZoomCommand(7), 1);
+    view->PreviewPress(false, POINT{100, 100});
+    view->PreviewMove(POINT{100, -900}, true);
+    view->PreviewLeftRelease();
+    EXPECT_EQ(view->GetGeometry().sourceY, 256 << 16) << "stops at the bottom edge";
+    ASSERT_EQ(view->ZoomCommand(6), 1);
+    const TextureSetupView::Geometry g = view->GetGeometry();
+    EXPECT_EQ(g.sourceY + g.sourceHeight, 512 << 16);
+    EXPECT_EQ(g.sourceX + g.sourceWidth / 2, 512 << 16) << "the centre column stays";
+}
+
 // A press anywhere on the page hands the keyboard to the setup's scrolling
 // window, so that the zoom and slot keys that follow reach the view.
 TEST_F(TextureSetupTest, APressOnThePageTakesTheKeyboard) {
