@@ -452,6 +452,7 @@ TEST_F(DataArraySetupTest, TheDialogsPaintInTheirOwnGreys) {
     struct Look {
         std::uint32_t border = 0, controls = 0, text = 1, rightEdge = 1;
         int inkTop = -1, inkBelow = -1;  // the title's, inside the caption's white frame
+        int inkLeft = -1;                // the title's first column of ink
         HBRUSH brush = nullptr;
     };
     auto lookOf = [](CDialog& dialog) {
@@ -480,6 +481,7 @@ TEST_F(DataArraySetupTest, TheDialogsPaintInTheirOwnGreys) {
                 for (int x = 1; x < width - 1; ++x)
                     if ((::GetPixel(dc, x, y) & 0xFFFFFF) != 0) {
                         if (look.inkTop < 0) look.inkTop = y;
+                        if (look.inkLeft < 0 || x < look.inkLeft) look.inkLeft = x;
                         inkBottom = y;
                         break;
                     }
@@ -515,6 +517,14 @@ TEST_F(DataArraySetupTest, TheDialogsPaintInTheirOwnGreys) {
         ASSERT_NE(GetUIBrush(c.controls), nullptr);
         EXPECT_EQ(look.brush, static_cast<HBRUSH>(GetUIBrush(c.controls)->GetSafeHandle()));
     }
+    // The same title starts 3 pixels in on "Add Column" and 5 on the column
+    // name dialog.
+    AddColumnDialog again(nullptr);
+    ColumnNameDialog sameTitle(nullptr);
+    sameTitle.caption = "Add Column";
+    const int addLeft = lookOf(again).inkLeft;
+    ASSERT_GT(addLeft, 0);
+    EXPECT_EQ(lookOf(sameTitle).inkLeft - addLeft, 2);
 }
 
 TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
