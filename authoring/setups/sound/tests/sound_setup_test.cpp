@@ -601,6 +601,7 @@ TEST_F(SoundSetupTest, WithNoListenerNorViewpointTheDistanceIsFromTheOrigin) {
     SoundPropertiesDialog* d = OpenSound(s);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->GetControlText(kListenerDistance), "4.00");
+    EXPECT_EQ(d->GetControlText(1360), "0.00 4.00 0.00 ") << "the carrier's position, x, y and z";
 }
 
 TEST_F(SoundSetupTest, TheFilterListsEveryFormat) {
