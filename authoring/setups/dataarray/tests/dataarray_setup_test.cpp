@@ -706,4 +706,34 @@ TEST_F(DataArraySetupTest, ParameterCellsAreEditedCopiedAndPasted) {
     theClipBoard.Clear(0);
 }
 
+// A shortcut is pasted from a parameter of the column's type or of a type
+// derived from it, never from a parameter of the type the column's derives
+// from.
+TEST_F(DataArraySetupTest, PasteAsShortcutTakesTheColumnsTypeAndTypesDerivedFromIt) {
+    constexpr QzGUID kAngleType{0x11262CF5, 0x30B0233A};
+    QzDataArray* a = MakeArray(1);
+    a->AddColumn(QZ_ARRAY_PARAMETER, "Value", kFloatType);
+    a->AddColumn(QZ_ARRAY_PARAMETER, "Turn", kAngleType);
+    ArraySetupView* v = Open(a);
+    QzParameterOut* bearing = CreateQzParameterOut("Bearing", kAngleType);
+    QzParameterOut* plain = CreateQzParameterOut("Plain", kFloatType);
+    const struct {
+        int column;
+        QzParameterOut* pasted;
+        bool taken;
+    } cases[] = {{3, bearing, true}, {4, plain, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const POINT cell = CellPoint(v, 0, c.column + 1);
+        MenuAt(v, cell.x, cell.y);
+        theClipBoard.Clear(0);
+        theClipBoard.AddObject(c.pasted->GetID(), c.pasted->GetID(), 0);
+        v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdPasteShortcut, 0);
+        QzArrayCell held = 0;
+        a->GetElement(0, c.column, held);
+        EXPECT_EQ(reinterpret_cast<QzParameterOut*>(held) == c.pasted, c.taken);
+    }
+    theClipBoard.Clear(0);
+}
+
 }  // namespace
