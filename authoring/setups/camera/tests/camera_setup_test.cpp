@@ -78,7 +78,10 @@ TEST_F(CameraSetupTest, PresetsCarryTheirValuesAndTheAspectOnesSetTheRatio) {
         camera->GetAspectRatio(x, y);
         EXPECT_EQ(x, aspects[i].x) << i;
         EXPECT_EQ(y, aspects[i].y) << i;
+        EXPECT_EQ(Text(page, 131), std::to_string(aspects[i].x)) << i;
+        EXPECT_EQ(Text(page, 132), std::to_string(aspects[i].y)) << i;
     }
+    EXPECT_EQ(Text(page, 159), "2.8571") << "Panoramic, 20 / 7";
 }
 
 TEST_F(CameraSetupTest, FocalEntriesSelectPresetsByTruncation) {
@@ -205,6 +208,26 @@ TEST_F(CameraSetupTest, DisplayListBoxesToggleMembership) {
     EXPECT_EQ(layout->ConeCameras()->PtrFind(camera), nullptr);
     Click(page, 155);
     EXPECT_NE(layout->PlayerModeCameras()->PtrFind(camera), nullptr);
+}
+
+// Each box shows its own list: a camera in one list only marks that box alone.
+TEST_F(CameraSetupTest, TheRefreshMarksEachListBoxByItsOwnList) {
+    OpenCamera(camera);
+    CUIKSetupLayout* layout = GetSetupLayout();
+    struct Case {
+        QzObjectArray* list;
+        int cone, playerMode;
+    };
+    const Case cases[] = {{layout->ConeCameras(), 0, 1}, {layout->PlayerModeCameras(), 1, 0}};
+    for (const Case& c : cases) {
+        layout->ConeCameras()->Remove(camera);
+        layout->PlayerModeCameras()->Remove(camera);
+        c.list->InsertRear(camera);
+        view->RefreshValues();
+        EXPECT_EQ(Check(page, 143), c.cone) << "Check Show Cone";
+        EXPECT_EQ(Check(page, 155), c.playerMode) << "Check InPlayerMode";
+    }
+    layout->PlayerModeCameras()->Remove(camera);
 }
 
 TEST_F(CameraSetupTest, ATargetCameraShowsTheDistanceAndReadOnlyOrientation) {

@@ -452,6 +452,7 @@ TEST_F(DataArraySetupTest, TheDialogsPaintInTheirOwnGreys) {
     struct Look {
         std::uint32_t border = 0, controls = 0, text = 1, rightEdge = 1;
         int inkTop = -1, inkBelow = -1;  // the title's, inside the caption's white frame
+        int inkLeft = -1;                // the title's first column of ink
         HBRUSH brush = nullptr;
     };
     auto lookOf = [](CDialog& dialog) {
@@ -480,6 +481,7 @@ TEST_F(DataArraySetupTest, TheDialogsPaintInTheirOwnGreys) {
                 for (int x = 1; x < width - 1; ++x)
                     if ((::GetPixel(dc, x, y) & 0xFFFFFF) != 0) {
                         if (look.inkTop < 0) look.inkTop = y;
+                        if (look.inkLeft < 0 || x < look.inkLeft) look.inkLeft = x;
                         inkBottom = y;
                         break;
                     }
@@ -515,6 +517,14 @@ TEST_F(DataArraySetupTest, TheDialogsPaintInTheirOwnGreys) {
         ASSERT_NE(GetUIBrush(c.controls), nullptr);
         EXPECT_EQ(look.brush, static_cast<HBRUSH>(GetUIBrush(c.controls)->GetSafeHandle()));
     }
+    // The same title starts 3 pixels in on "Add Column" and 5 on the column
+    // name dialog.
+    AddColumnDialog again(nullptr);
+    ColumnNameDialog sameTitle(nullptr);
+    sameTitle.caption = "Add Column";
+    const int addLeft = lookOf(again).inkLeft;
+    ASSERT_GT(addLeft, 0);
+    EXPECT_EQ(lookOf(sameTitle).inkLeft - addLeft, 2);
 }
 
 TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
@@ -693,6 +703,36 @@ TEST_F(DataArraySetupTest, ParameterCellsAreEditedCopiedAndPasted) {
     a->GetElement(0, 3, own);
     EXPECT_EQ(reinterpret_cast<QzParameterOut*>(own), second);
     EXPECT_EQ(CellText(v, 0, 3), "(2)");
+    theClipBoard.Clear(0);
+}
+
+// A shortcut is pasted from a parameter of the column's type or of a type
+// derived from it, never from a parameter of the type the column's derives
+// from.
+TEST_F(DataArraySetupTest, PasteAsShortcutTakesTheColumnsTypeAndTypesDerivedFromIt) {
+    constexpr QzGUID kAngleType{0x11262CF5, 0x30B0233A};
+    QzDataArray* a = MakeArray(1);
+    a->AddColumn(QZ_ARRAY_PARAMETER, "Value", kFloatType);
+    a->AddColumn(QZ_ARRAY_PARAMETER, "Turn", kAngleType);
+    ArraySetupView* v = Open(a);
+    QzParameterOut* bearing = CreateQzParameterOut("Bearing", kAngleType);
+    QzParameterOut* plain = CreateQzParameterOut("Plain", kFloatType);
+    const struct {
+        int column;
+        QzParameterOut* pasted;
+        bool taken;
+    } cases[] = {{3, bearing, true}, {4, plain, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const POINT cell = CellPoint(v, 0, c.column + 1);
+        MenuAt(v, cell.x, cell.y);
+        theClipBoard.Clear(0);
+        theClipBoard.AddObject(c.pasted->GetID(), c.pasted->GetID(), 0);
+        v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdPasteShortcut, 0);
+        QzArrayCell held = 0;
+        a->GetElement(0, c.column, held);
+        EXPECT_EQ(reinterpret_cast<QzParameterOut*>(held) == c.pasted, c.taken);
+    }
     theClipBoard.Clear(0);
 }
 

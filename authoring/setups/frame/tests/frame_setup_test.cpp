@@ -48,6 +48,19 @@ TEST_F(FrameSetupTest, TheViewIsMadeByItsName) {
     ASSERT_NE(line, nullptr);
     const RECT r = line->GetRect();
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{25, 110, 26, 130}));
+    // The box and its label, each by name and id where the page puts them.
+    const struct {
+        const char* name;
+        UINT id;
+        std::vector<LONG> rect;
+    } items[] = {{"Check InPlayerMode", kFramePlayerModeBox, {45, 114, 57, 126}},
+                 {"Show in player mode", kFramePlayerModeLabel, {60, 110, 200, 130}}};
+    for (const auto& item : items) {
+        CUIKGraphicItem* g = page->GetGraphicItem(item.name, item.id);
+        ASSERT_NE(g, nullptr) << item.name;
+        const RECT b = g->GetRect();
+        EXPECT_EQ((std::vector<LONG>{b.left, b.top, b.right, b.bottom}), item.rect) << item.name;
+    }
 }
 
 // The frame's own page still takes the transform edits of every setup.

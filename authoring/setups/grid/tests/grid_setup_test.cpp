@@ -361,6 +361,14 @@ TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
     big->GetScale(&scale);
     EXPECT_FLOAT_EQ(scale.x, 2.0f);
     EXPECT_FLOAT_EQ(scale.z, 2.0f);
+    // Squares two units wide and three long keep both sides.
+    QzGrid* oblong = MakeGrid("Oblong", 3, 3);
+    oblong->SetDimensions(3, 3, 6.0f, 9.0f);
+    GridResizePad::ResizeGrid(oblong, 0, 1, 0, 0);
+    EXPECT_EQ(oblong->GetLength(), 4);
+    oblong->GetScale(&scale);
+    EXPECT_FLOAT_EQ(scale.x, 2.0f);
+    EXPECT_FLOAT_EQ(scale.z, 3.0f);
 }
 
 // Each arrow, pressed at its centre, adds or removes the row or column of

@@ -471,6 +471,20 @@ TEST_F(MaterialSetupTest, ADoubleClickOpensTheSelectedUsersSetup) {
     EXPECT_EQ(host.setupObject, mesh->GetID());
 }
 
+// "Show Texture Setup" springs back after its click, with a texture or
+// without one.
+TEST_F(MaterialSetupTest, ShowTextureSetupSpringsBack) {
+    QzTexture* wood = Add(CreateQzTexture(const_cast<char*>("Wood")));
+    material->SetTexture(wood);
+    app.center->SendNotification(6, nullptr, IdData(wood->GetID()));
+    ASSERT_EQ(Check(page, kMatShowTextureSetup), 0);
+    Click(page, kMatShowTextureSetup);
+    EXPECT_EQ(Check(page, kMatShowTextureSetup), 0);
+    material->SetTexture(nullptr);
+    Click(page, kMatShowTextureSetup);
+    EXPECT_EQ(Check(page, kMatShowTextureSetup), 0);
+}
+
 // Objects loaded in bulk or a new composition bring their textures into
 // every page's texture combo.
 TEST_F(MaterialSetupTest, BulkChangesRefillTheTextureCombo) {

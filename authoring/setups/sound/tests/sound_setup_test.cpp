@@ -187,6 +187,10 @@ TEST_F(SoundSetupTest, TheCurveFallsWithDistance) {
     s->SetGain(1.0f);
     s->SetDistanceFactor(2.0f);
     EXPECT_NEAR(SoundAttenuationCurve(2.0f, data), 1.0f / 3.0f, 1e-6f) << "a factor product of 2 falls faster";
+    s->SetDistanceFactor(1.0f);
+    QzGetSoundManager()->SetDistanceFactor(2.0f);
+    EXPECT_NEAR(SoundAttenuationCurve(2.0f, data), 1.0f / 3.0f, 1e-6f) << "the manager's factor enters the product";
+    QzGetSoundManager()->SetDistanceFactor(1.0f);
     s->SetDistanceFactor(0.0f);
     s->SetMinMaxDistance(0.0f, 10.0f, 0);
     EXPECT_EQ(SoundAttenuationCurve(5.0f, data), 0.0f) << "no divisor: the curve lies at 0";
@@ -597,6 +601,7 @@ TEST_F(SoundSetupTest, WithNoListenerNorViewpointTheDistanceIsFromTheOrigin) {
     SoundPropertiesDialog* d = OpenSound(s);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->GetControlText(kListenerDistance), "4.00");
+    EXPECT_EQ(d->GetControlText(1360), "0.00 4.00 0.00 ") << "the carrier's position, x, y and z";
 }
 
 TEST_F(SoundSetupTest, TheFilterListsEveryFormat) {

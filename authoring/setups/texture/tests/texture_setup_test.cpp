@@ -28,6 +28,7 @@
 #include "uikit/UIKStatusBar.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
+#include "host/Layout3DShortcuts.h"
 #include "win/dlgs.h"
 #include "win/winmodal.h"
 
@@ -621,6 +622,37 @@ TEST_F(TextureSetupTest, AnOpaqueAlphaPreviewsWhiteAndATextureWithoutImageDrawsN
     EXPECT_EQ(view->ApplyAlphaOperation(17, 0), 0);
 }
 
+// The live layout editor as the texture setup sees it, its renders counted;
+// everything else is the real editor's.
+class RenderCountingLayout : public CUIK3DEditorShortcuts {
+public:
+    RenderCountingLayout() : real_(GetLive3DLayout()) { SetLive3DLayout(this); }
+    ~RenderCountingLayout() override { SetLive3DLayout(real_); }
+    RenderCountingLayout(const RenderCountingLayout&) = delete;
+    RenderCountingLayout& operator=(const RenderCountingLayout&) = delete;
+    void InvalidateViews() override { real_->InvalidateViews(); }
+    void RenderViews() override {
+        ++renders;
+        real_->RenderViews();
+    }
+    void InvalidateCurrentView() override { real_->InvalidateCurrentView(); }
+    QzObjectArray* GetSelection() override { return real_->GetSelection(); }
+    int IsSelectionLocked() override { return real_->IsSelectionLocked(); }
+    void SetSelectionLocked(int locked) override { real_->SetSelectionLocked(locked); }
+    void ClearSelection(int force) override { real_->ClearSelection(force); }
+    void SelectObject(QzObject* object, int force) override { real_->SelectObject(object, force); }
+    void DeselectObject(QzObject* object, int force) override { real_->DeselectObject(object, force); }
+    void OpenSetupForObject(QzObject* object) override { real_->OpenSetupForObject(object); }
+    void SetRenderMode(int mode) override { real_->SetRenderMode(mode); }
+    int IsModifierKeyDown() override { return real_->IsModifierKeyDown(); }
+    QzRenderContext* GetToolViewRenderContext() override { return real_->GetToolViewRenderContext(); }
+    CUIKSetupLayout* GetSetupLayout() override { return real_->GetSetupLayout(); }
+    int renders = 0;
+
+private:
+    CUIK3DEditorShortcuts* real_;
+};
+
 TEST_F(TextureSetupTest, TheLinesAndTheColourKeyCheckFollowTheTexture) {
     QzTexture* t = NewTexture(64, 32);
     OpenTexture(t);
@@ -630,11 +662,16 @@ TEST_F(TextureSetupTest, TheLinesAndTheColourKeyCheckFollowTheTexture) {
         view->RefreshValues();
         EXPECT_EQ(Check(page, 301), transparent ? 0 : 1) << "crossed while the key is on";
     }
-    // The check box switches the key on and off and shows it the same way.
+    // The check box switches the key on and off, shows it the same way and
+    // renders the layout views at once.
+    ASSERT_NE(GetLive3DLayout(), nullptr);
+    RenderCountingLayout layout;
     for (int expected : {1, 0}) {
+        const int renders = layout.renders;
         Click(page, 301);
         EXPECT_EQ(t->IsTransparent() != 0, expected == 1);
         EXPECT_EQ(Check(page, 301), expected ? 0 : 1);
+        EXPECT_EQ(layout.renders - renders, 1);
     }
 }
 
@@ -803,6 +840,22 @@ TEST_F(TextureSetupTest, PanningStaysInsideTheTextureAndZoomKeepsTheCentre) {
     view->PreviewPress(true, POINT{100, 100});
     view->PreviewMove(POINT{130, 100}, true);
     EXPECT_FALSE(view->PreviewRightRelease(POINT{130, 100}));
+}
+
+// A wide texture zoomed out at its bottom edge keeps its window inside the
+// texture's own height.
+TEST_F(TextureSetupTest, ZoomingOutAtTheBottomOfAWideTextureStaysInside) {
+    QzTexture* t = NewTexture(1024, 512);
+    OpenTexture(t);
+    ASSERT_EQ(view->ZoomCommand(7), 1);
+    view->PreviewPress(false, POINT{100, 100});
+    view->PreviewMove(POINT{100, -900}, true);
+    view->PreviewLeftRelease();
+    EXPECT_EQ(view->GetGeometry().sourceY, 256 << 16) << "stops at the bottom edge";
+    ASSERT_EQ(view->ZoomCommand(6), 1);
+    const TextureSetupView::Geometry g = view->GetGeometry();
+    EXPECT_EQ(g.sourceY + g.sourceHeight, 512 << 16);
+    EXPECT_EQ(g.sourceX + g.sourceWidth / 2, 512 << 16) << "the centre column stays";
 }
 
 // A press anywhere on the page hands the keyboard to the setup's scrolling

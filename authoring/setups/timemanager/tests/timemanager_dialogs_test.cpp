@@ -193,25 +193,36 @@ TEST_F(EventDialogs, OnlyBooleanLocalParametersAreOffered) {
     ASSERT_NE(CreateQzParameterLocal("Count", kTimeIntegerGuid), nullptr);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    std::vector<std::string> entries;
-    std::string selected;
-    Drive([&](HWND d, int step) {
-        if (step > 0) return false;
-        HWND combo = ::GetDlgItem(d, IDC_BOOL_PARAMETERS);
-        entries = Entries(combo);
-        char text[64] = {};
-        ::SendMessage(combo, CB_GETLBTEXT, ::SendMessage(combo, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(text));
-        selected = text;
-        ::SendMessage(combo, CB_SETCURSEL, 0, 0);
-        ::SendMessage(d, WM_COMMAND, IDOK, 0);
-        return true;
-    });
-    SelectBoolParameterDialog dialog(nullptr);
-    dialog.selected = b->GetID();
-    ASSERT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(entries, (std::vector<std::string>{"Alpha", "Beta"})) << "sorted by name, Booleans only";
-    EXPECT_EQ(selected, "Beta");
-    EXPECT_EQ(dialog.selected, a->GetID());
+    // The dialog opens on the parameter given and answers the entry chosen.
+    struct Case {
+        QzParameterLocal* given;
+        const char* shown;
+        int chosen;
+        QzParameterLocal* answer;
+    };
+    for (const Case& c : {Case{b, "Beta", 0, a}, Case{a, "Alpha", 1, b}}) {
+        SCOPED_TRACE(c.shown);
+        std::vector<std::string> entries;
+        std::string selected;
+        Drive([&](HWND d, int step) {
+            if (step > 0) return false;
+            HWND combo = ::GetDlgItem(d, IDC_BOOL_PARAMETERS);
+            entries = Entries(combo);
+            char text[64] = {};
+            ::SendMessage(combo, CB_GETLBTEXT, ::SendMessage(combo, CB_GETCURSEL, 0, 0),
+                          reinterpret_cast<LPARAM>(text));
+            selected = text;
+            ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(c.chosen), 0);
+            ::SendMessage(d, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        SelectBoolParameterDialog dialog(nullptr);
+        dialog.selected = c.given->GetID();
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(entries, (std::vector<std::string>{"Alpha", "Beta"})) << "sorted by name, Booleans only";
+        EXPECT_EQ(selected, c.shown);
+        EXPECT_EQ(dialog.selected, c.answer->GetID());
+    }
 }
 
 TEST_F(EventDialogs, ASynchroIsPickedOrNamedAnew) {

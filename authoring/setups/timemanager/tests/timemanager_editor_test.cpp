@@ -399,7 +399,7 @@ TEST_F(TimeManagerTest, DraggingAnEventMovesItToAFreeCellOnly) {
     Notify(ZelkTrackCtrl::kLeftBeginDrag, 65);
     Notify(ZelkTrackCtrl::kLeftDrag, 170);
     Notify(ZelkTrackCtrl::kLeftEndDrag, 170, 0, 0);
-    EXPECT_EQ(line->GetEventsInRange(600.0f, 700.0f, events), 1) << "moved to the free cell's start";
+    ASSERT_EQ(line->GetEventsInRange(600.0f, 700.0f, events), 1) << "moved to the free cell's start";
     EXPECT_FLOAT_EQ(events.front()->GetLineTime(), 600.0f);
     EXPECT_EQ(tm->GetDropTime(), -1);
     EXPECT_EQ(tm->GetDraggedEvent(), nullptr);
