@@ -138,6 +138,28 @@ TEST_F(Attributes, HiddenEntriesNeverShowAndNoCategoryComesFirstFixed) {
     EXPECT_EQ(std::count(paths.begin(), paths.end(), std::string(kNoCategoryLabel)), 1);
 }
 
+// The tree lets the author edit a label in place exactly where the entry may
+// be renamed (flag bit 1), whatever its other flags.
+TEST_F(Attributes, OnlyRenameableEntriesAreEditedInPlace) {
+    am->AddCategory("Open", 1);
+    am->AddCategory("Fixed", 2);
+    Type("named", "Open", 1);
+    Type("removable", "Open", 2);
+    Type("kept", "Fixed", 0);
+    view->RebuildTree();
+    struct Case {
+        const char* item;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"Open", true}, {"Fixed", false}, {"Open/named", true}, {"Open/removable", false}, {"Fixed/kept", false}};
+    for (const Case& c : cases) {
+        CUIKTreeItem* item = Find(c.item);
+        ASSERT_NE(item, nullptr) << c.item;
+        EXPECT_EQ(view->GetTree()->EditLabel(item) != nullptr, c.editable) << c.item;
+    }
+}
+
 TEST_F(Attributes, RenamesRefuseUsedNamesAndCutLongOnes) {
     am->AddCategory("Zoo", 3);
     am->AddCategory("Farm", 3);
