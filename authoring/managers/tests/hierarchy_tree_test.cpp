@@ -526,6 +526,32 @@ TEST_F(Hierarchy, FilterChunksRoundTripAndAShortBufferIsIgnored) {
     EXPECT_EQ(view->GetFilterState(), 1u);
 }
 
+// A filter button pressed alone is saved in its own bit of the word: meshes
+// 0, materials 1, textures 2.
+TEST_F(Hierarchy, EachFilterButtonIsSavedInItsOwnBit) {
+    struct Case {
+        UINT button;
+        unsigned char word;
+    };
+    const Case cases[] = {
+        {HierarchyView::kMeshButton, 1}, {HierarchyView::kMaterialButton, 2}, {HierarchyView::kTextureButton, 4}};
+    for (const Case& c : cases) {
+        view->SetFilterState(0);
+        view->HandleMessage(nullptr, WM_COMMAND, c.button, 0);
+        QzInterfaceObjectManager saved;
+        ASSERT_EQ(editor->SaveInterfaceData(&saved), 1);
+        ASSERT_EQ(saved.GetChunkCount(), 1);
+        QzStateChunk* chunk = saved.GetChunk(0);
+        chunk->StartRead();
+        void* buffer = nullptr;
+        ASSERT_EQ(chunk->ReadBuffer(&buffer), 4) << c.button;
+        const auto* bytes = static_cast<const unsigned char*>(buffer);
+        EXPECT_EQ(bytes[0], c.word) << c.button;
+        EXPECT_EQ(bytes[1] | bytes[2] | bytes[3], 0) << c.button;
+        delete[] static_cast<char*>(buffer);
+    }
+}
+
 // The image lists the manager views make for their trees (the hierarchy's
 // and the attributes' glyphs, the level view's cells) keep copies of the
 // icons they load: making and deleting them, as each opening of a view
