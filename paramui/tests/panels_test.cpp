@@ -563,6 +563,29 @@ TEST_F(Panels, ObjectPickTakesAnAnswerOfItsClass) {
     }
 }
 
+// An animation panel's pick asks the view under the press for its own
+// class: an animation, or an object animation.
+TEST_F(Panels, AnimationPicksAskForTheirOwnClass) {
+    PanelHost view(host.MainWindow(), 420, 20, 200, 200);
+    struct Case {
+        const char* type;
+        QZ_CLASSID asked;
+    } cases[] = {{"Animation", QZCID_ANIMATION}, {"Object Animation", QZCID_OBJECTANIMATION}};
+    int at = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        HWND panel = panels->Add(NewParameter(c.type));
+        ASSERT_NE(panel, nullptr);
+        view.lastPickClass = 0;
+        SendDlgItemMessage(panel, 1070, BM_SETCHECK, BST_CHECKED, 0);
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(1070, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1070)));
+        puitest::Click(view.Handle(), at, at);
+        at += 60;
+        EXPECT_EQ(view.lastPickClass, c.asked);
+        EXPECT_EQ(SendDlgItemMessage(panel, 1070, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    }
+}
+
 TEST_F(Panels, EnumerationWithoutTheValueSelectsNothingAndAppliesMinusOne) {
     ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 2}, "Two Values", "A=1,B=4"), QZ_OK);
     QzParameterOut* p = NewParameter("Two Values");
