@@ -139,7 +139,8 @@ TEST_F(Attributes, HiddenEntriesNeverShowAndNoCategoryComesFirstFixed) {
 }
 
 // The tree lets the author edit a label in place exactly where the entry may
-// be renamed (flag bit 1), whatever its other flags.
+// be renamed (flag bit 1), whatever its other flags; its menu offers
+// "Rename" on bit 1 and "Delete" on bit 2 alone.
 TEST_F(Attributes, OnlyRenameableEntriesAreEditedInPlace) {
     am->AddCategory("Open", 1);
     am->AddCategory("Fixed", 2);
@@ -147,15 +148,21 @@ TEST_F(Attributes, OnlyRenameableEntriesAreEditedInPlace) {
     Type("removable", "Open", 2);
     Type("kept", "Fixed", 0);
     view->RebuildTree();
+    const std::string create = "Create Attribut/Category ...";
     struct Case {
         const char* item;
         bool editable;
+        std::vector<std::string> menu;
     };
-    const Case cases[] = {
-        {"Open", true}, {"Fixed", false}, {"Open/named", true}, {"Open/removable", false}, {"Fixed/kept", false}};
+    const Case cases[] = {{"Open", true, {create, "Rename"}},
+                          {"Fixed", false, {create, "Delete"}},
+                          {"Open/named", true, {create, "Rename"}},
+                          {"Open/removable", false, {create, "Delete"}},
+                          {"Fixed/kept", false, {create}}};
     for (const Case& c : cases) {
         CUIKTreeItem* item = Find(c.item);
         ASSERT_NE(item, nullptr) << c.item;
+        EXPECT_EQ(Menu(item), c.menu) << c.item;
         EXPECT_EQ(view->GetTree()->EditLabel(item) != nullptr, c.editable) << c.item;
     }
 }
