@@ -18,6 +18,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzScene.h"
+#include "Qz2/QzSprite3D.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTexture.h"
 #include "WyMatrix.h"
@@ -105,6 +106,25 @@ TEST_F(Hierarchy, EntitiesFormTheTreeWithMeshesAfterChildrenAndFiltersHidingThem
     view->SetFilterState(6);
     EXPECT_TRUE(view->GetTree()->IsItemShowable(mesh));
     EXPECT_FALSE(view->GetTree()->IsItemShowable(ItemOf(paint)));
+}
+
+// A 3D sprite shows its material under it, after its child entities.
+TEST_F(Hierarchy, ASpriteShowsItsMaterialAfterItsChildren) {
+    QzSprite3D* sign = CreateQzSprite3D("sign");
+    level->AddObject(sign);
+    Entity("post", sign);
+    QzMaterial* face = CreateQzMaterial(const_cast<char*>("Face"));
+    sign->SetMaterial(face);
+    view->Rebuild();
+    CUIKTreeItem* item = ItemOf(sign);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Children(item), (std::vector<std::string>{"post", "Face"}));
+    CUIKTreeItem* material = ItemOf(face);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->parent, item);
+    EXPECT_FALSE(view->GetTree()->IsItemShowable(material)) << "materials are hidden at first";
+    view->SetFilterState(5);
+    EXPECT_TRUE(view->GetTree()->IsItemShowable(material));
 }
 
 // A rebuilt tree shows the entities under an open "Root", their names whole.
