@@ -217,6 +217,13 @@ TEST_F(LevelMenu, MovesReorderAGroupAndItsTreeAndStopAtTheEnds) {
         EXPECT_EQ(members(), s.order) << s.selected << (s.down ? " down" : " up");
         EXPECT_EQ(shown(), s.order) << s.selected << (s.down ? " down" : " up");
     }
+    // The keypad's minus moves up and its plus down.
+    for (const Step& s : {Step{"A", false, "CAB"}, Step{"A", true, "CBA"}}) {
+        Select({Item(objects + "/" + s.selected)});
+        view->OnKeyDown(s.down ? VK_ADD : VK_SUBTRACT, 0);
+        EXPECT_EQ(members(), s.order) << s.selected << (s.down ? " plus" : " minus");
+        EXPECT_EQ(shown(), s.order) << s.selected << (s.down ? " plus" : " minus");
+    }
 }
 
 TEST_F(LevelMenu, PlacesAndScenesGetSubMenusAndNoLevelNoGroupEntry) {
