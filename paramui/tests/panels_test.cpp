@@ -586,6 +586,27 @@ TEST_F(Panels, AnimationPicksAskForTheirOwnClass) {
     }
 }
 
+// The 2D curve panel's grid button shows the grid picture (106) while the
+// grid is on and the plain one (149) while it is off.
+TEST_F(Panels, TheCurveGridButtonShowsWhetherTheGridIsOn) {
+    HWND panel = panels->Add(NewParameter("2D Curve"));
+    ASSERT_NE(panel, nullptr);
+    auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtr(panel, GWLP_HINSTANCE));
+    const std::vector<unsigned char> on = puitest::BitmapBytes(LoadBitmap(module, MAKEINTRESOURCE(106)));
+    const std::vector<unsigned char> off = puitest::BitmapBytes(LoadBitmap(module, MAKEINTRESOURCE(149)));
+    ASSERT_FALSE(on.empty());
+    ASSERT_NE(on, off);
+    const auto shown = [&] {
+        return puitest::BitmapBytes(
+            reinterpret_cast<HBITMAP>(SendDlgItemMessage(panel, 1119, BM_GETIMAGE, IMAGE_BITMAP, 0)));
+    };
+    EXPECT_EQ(shown(), off);
+    for (const auto& expected : {on, off}) {
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(1119, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1119)));
+        EXPECT_EQ(shown(), expected);
+    }
+}
+
 TEST_F(Panels, EnumerationWithoutTheValueSelectsNothingAndAppliesMinusOne) {
     ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 2}, "Two Values", "A=1,B=4"), QZ_OK);
     QzParameterOut* p = NewParameter("Two Values");
