@@ -563,6 +563,50 @@ TEST_F(Panels, ObjectPickTakesAnAnswerOfItsClass) {
     }
 }
 
+// An animation panel's pick asks the view under the press for its own
+// class: an animation, or an object animation.
+TEST_F(Panels, AnimationPicksAskForTheirOwnClass) {
+    PanelHost view(host.MainWindow(), 420, 20, 200, 200);
+    struct Case {
+        const char* type;
+        QZ_CLASSID asked;
+    } cases[] = {{"Animation", QZCID_ANIMATION}, {"Object Animation", QZCID_OBJECTANIMATION}};
+    int at = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        HWND panel = panels->Add(NewParameter(c.type));
+        ASSERT_NE(panel, nullptr);
+        view.lastPickClass = 0;
+        SendDlgItemMessage(panel, 1070, BM_SETCHECK, BST_CHECKED, 0);
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(1070, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1070)));
+        puitest::Click(view.Handle(), at, at);
+        at += 60;
+        EXPECT_EQ(view.lastPickClass, c.asked);
+        EXPECT_EQ(SendDlgItemMessage(panel, 1070, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    }
+}
+
+// The 2D curve panel's grid button shows the grid picture (106) while the
+// grid is on and the plain one (149) while it is off.
+TEST_F(Panels, TheCurveGridButtonShowsWhetherTheGridIsOn) {
+    HWND panel = panels->Add(NewParameter("2D Curve"));
+    ASSERT_NE(panel, nullptr);
+    auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtr(panel, GWLP_HINSTANCE));
+    const std::vector<unsigned char> on = puitest::BitmapBytes(LoadBitmap(module, MAKEINTRESOURCE(106)));
+    const std::vector<unsigned char> off = puitest::BitmapBytes(LoadBitmap(module, MAKEINTRESOURCE(149)));
+    ASSERT_FALSE(on.empty());
+    ASSERT_NE(on, off);
+    const auto shown = [&] {
+        return puitest::BitmapBytes(
+            reinterpret_cast<HBITMAP>(SendDlgItemMessage(panel, 1119, BM_GETIMAGE, IMAGE_BITMAP, 0)));
+    };
+    EXPECT_EQ(shown(), off);
+    for (const auto& expected : {on, off}) {
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(1119, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1119)));
+        EXPECT_EQ(shown(), expected);
+    }
+}
+
 TEST_F(Panels, EnumerationWithoutTheValueSelectsNothingAndAppliesMinusOne) {
     ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 2}, "Two Values", "A=1,B=4"), QZ_OK);
     QzParameterOut* p = NewParameter("Two Values");

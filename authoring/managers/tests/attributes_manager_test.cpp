@@ -138,6 +138,35 @@ TEST_F(Attributes, HiddenEntriesNeverShowAndNoCategoryComesFirstFixed) {
     EXPECT_EQ(std::count(paths.begin(), paths.end(), std::string(kNoCategoryLabel)), 1);
 }
 
+// The tree lets the author edit a label in place exactly where the entry may
+// be renamed (flag bit 1), whatever its other flags; its menu offers
+// "Rename" on bit 1 and "Delete" on bit 2 alone.
+TEST_F(Attributes, OnlyRenameableEntriesAreEditedInPlace) {
+    am->AddCategory("Open", 1);
+    am->AddCategory("Fixed", 2);
+    Type("named", "Open", 1);
+    Type("removable", "Open", 2);
+    Type("kept", "Fixed", 0);
+    view->RebuildTree();
+    const std::string create = "Create Attribut/Category ...";
+    struct Case {
+        const char* item;
+        bool editable;
+        std::vector<std::string> menu;
+    };
+    const Case cases[] = {{"Open", true, {create, "Rename"}},
+                          {"Fixed", false, {create, "Delete"}},
+                          {"Open/named", true, {create, "Rename"}},
+                          {"Open/removable", false, {create, "Delete"}},
+                          {"Fixed/kept", false, {create}}};
+    for (const Case& c : cases) {
+        CUIKTreeItem* item = Find(c.item);
+        ASSERT_NE(item, nullptr) << c.item;
+        EXPECT_EQ(Menu(item), c.menu) << c.item;
+        EXPECT_EQ(view->GetTree()->EditLabel(item) != nullptr, c.editable) << c.item;
+    }
+}
+
 TEST_F(Attributes, RenamesRefuseUsedNamesAndCutLongOnes) {
     am->AddCategory("Zoo", 3);
     am->AddCategory("Farm", 3);

@@ -18,6 +18,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzScene.h"
+#include "Qz2/QzSprite3D.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTexture.h"
 #include "WyMatrix.h"
@@ -105,6 +106,25 @@ TEST_F(Hierarchy, EntitiesFormTheTreeWithMeshesAfterChildrenAndFiltersHidingThem
     view->SetFilterState(6);
     EXPECT_TRUE(view->GetTree()->IsItemShowable(mesh));
     EXPECT_FALSE(view->GetTree()->IsItemShowable(ItemOf(paint)));
+}
+
+// A 3D sprite shows its material under it, after its child entities.
+TEST_F(Hierarchy, ASpriteShowsItsMaterialAfterItsChildren) {
+    QzSprite3D* sign = CreateQzSprite3D("sign");
+    level->AddObject(sign);
+    Entity("post", sign);
+    QzMaterial* face = CreateQzMaterial(const_cast<char*>("Face"));
+    sign->SetMaterial(face);
+    view->Rebuild();
+    CUIKTreeItem* item = ItemOf(sign);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Children(item), (std::vector<std::string>{"post", "Face"}));
+    CUIKTreeItem* material = ItemOf(face);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->parent, item);
+    EXPECT_FALSE(view->GetTree()->IsItemShowable(material)) << "materials are hidden at first";
+    view->SetFilterState(5);
+    EXPECT_TRUE(view->GetTree()->IsItemShowable(material));
 }
 
 // A rebuilt tree shows the entities under an open "Root", their names whole.
@@ -524,6 +544,32 @@ TEST_F(Hierarchy, FilterChunksRoundTripAndAShortBufferIsIgnored) {
     shortOne.AddStateChunk(chunk);
     ASSERT_EQ(editor->LoadInterfaceData(&shortOne), 1);
     EXPECT_EQ(view->GetFilterState(), 1u);
+}
+
+// A filter button pressed alone is saved in its own bit of the word: meshes
+// 0, materials 1, textures 2.
+TEST_F(Hierarchy, EachFilterButtonIsSavedInItsOwnBit) {
+    struct Case {
+        UINT button;
+        unsigned char word;
+    };
+    const Case cases[] = {
+        {HierarchyView::kMeshButton, 1}, {HierarchyView::kMaterialButton, 2}, {HierarchyView::kTextureButton, 4}};
+    for (const Case& c : cases) {
+        view->SetFilterState(0);
+        view->HandleMessage(nullptr, WM_COMMAND, c.button, 0);
+        QzInterfaceObjectManager saved;
+        ASSERT_EQ(editor->SaveInterfaceData(&saved), 1);
+        ASSERT_EQ(saved.GetChunkCount(), 1);
+        QzStateChunk* chunk = saved.GetChunk(0);
+        chunk->StartRead();
+        void* buffer = nullptr;
+        ASSERT_EQ(chunk->ReadBuffer(&buffer), 4) << c.button;
+        const auto* bytes = static_cast<const unsigned char*>(buffer);
+        EXPECT_EQ(bytes[0], c.word) << c.button;
+        EXPECT_EQ(bytes[1] | bytes[2] | bytes[3], 0) << c.button;
+        delete[] static_cast<char*>(buffer);
+    }
 }
 
 // The image lists the manager views make for their trees (the hierarchy's

@@ -12,6 +12,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
+#include "uikit/UIKStatusBar.h"
 #include "win/winmodal.h"
 #include "zelk_ids.h"
 
@@ -148,8 +149,8 @@ TEST_F(LevelDelete, GroupMembersAndWorksetEntriesLeaveWithoutDestruction) {
 }
 
 // In a scene's branch an object's script and a group's member are not the
-// scene's to delete: each is refused with its reason and nothing is
-// destroyed.
+// scene's to delete: each is refused with its reason, marked as an error, and
+// nothing is destroyed.
 TEST_F(LevelDelete, ScriptsAndGroupMembersInASceneSayWhereToDeleteThem) {
     QzScene* s = AddScene("S");
     Qz3dEntity* a = AddEntity("A");
@@ -175,10 +176,12 @@ TEST_F(LevelDelete, ScriptsAndGroupMembersInASceneSayWhereToDeleteThem) {
         ASSERT_NE(item, nullptr) << c.item;
         Select({item});
         NewLines();
+        theStatusErrorFlag = 0;
         view->DeleteSelection();
         Pump();
         const std::vector<std::string> lines = NewLines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.item;
+        EXPECT_EQ(theStatusErrorFlag, 1) << c.item << ": the refusal is marked as an error";
         EXPECT_NE(QzGetObject(script->GetID()), nullptr) << c.item;
         EXPECT_TRUE(a->IsInGroup(g)) << c.item;
     }

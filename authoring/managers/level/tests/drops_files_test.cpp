@@ -203,6 +203,50 @@ TEST_F(Drops, EachFileKindMakesItsObjectOrSaysWhyNot) {
     }
 }
 
+// A 3D Studio file of one mesh object, "Limb": a triangle.
+std::string OneMesh3ds() {
+    auto u16 = [](std::string& out, unsigned v) {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>((v >> 8) & 0xFF);
+    };
+    auto chunk = [&](unsigned id, const std::string& body) {
+        std::string out;
+        u16(out, id);
+        const std::uint32_t length = static_cast<std::uint32_t>(body.size() + 6);
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((length >> (8 * i)) & 0xFF);
+        return out + body;
+    };
+    std::string vertices;
+    u16(vertices, 3);
+    const float points[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    vertices.append(reinterpret_cast<const char*>(points), sizeof points);
+    std::string faces;
+    u16(faces, 1);
+    for (unsigned v : {0u, 1u, 2u, 0u}) u16(faces, v);
+    const std::string mesh = chunk(0x4100, chunk(0x4110, vertices) + chunk(0x4120, faces));
+    return chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::string("Limb", 5) + mesh)));
+}
+
+// A character file loads its meshes as body parts; an object file as
+// plain 3D objects.
+TEST_F(Drops, ACharacterFileLoadsItsMeshesAsBodyParts) {
+    Reload();
+    if (!QzGetSaveLoadPluginsCount()) GTEST_SKIP() << "no import plug-in in this start-up";
+    std::ofstream(dir / "Limb.3ds", std::ios::binary) << OneMesh3ds();
+    struct Case {
+        std::uint32_t classId;
+        QZ_CLASSID made;
+    };
+    for (const Case c : {Case{40, QZCID_BODYPART}, Case{33, QZCID_3DOBJECT}}) {
+        SCOPED_TRACE(c.classId);
+        const int parts = QzGetObjectsCountByClassID(QZCID_BODYPART);
+        const int objects = QzGetObjectsCountByClassID(QZCID_3DOBJECT);
+        view->DropSetOnItem(Files(c.classId, {(dir / "Limb.3ds").string()}), resources, view->GetLevelItem(), 0);
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BODYPART), parts + (c.made == QZCID_BODYPART ? 1 : 0));
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_3DOBJECT), objects + (c.made == QZCID_3DOBJECT ? 1 : 0));
+    }
+}
+
 // An object file dropped on a container files what it holds there: an
 // entity and a place, each time under names of their own.
 TEST_F(Drops, AnObjectFilesEntityAndPlaceAreFiledByTheContainerDroppedOn) {

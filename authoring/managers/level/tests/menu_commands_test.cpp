@@ -217,6 +217,13 @@ TEST_F(LevelMenu, MovesReorderAGroupAndItsTreeAndStopAtTheEnds) {
         EXPECT_EQ(members(), s.order) << s.selected << (s.down ? " down" : " up");
         EXPECT_EQ(shown(), s.order) << s.selected << (s.down ? " down" : " up");
     }
+    // The keypad's minus moves up and its plus down.
+    for (const Step& s : {Step{"A", false, "CAB"}, Step{"A", true, "CBA"}}) {
+        Select({Item(objects + "/" + s.selected)});
+        view->OnKeyDown(s.down ? VK_ADD : VK_SUBTRACT, 0);
+        EXPECT_EQ(members(), s.order) << s.selected << (s.down ? " plus" : " minus");
+        EXPECT_EQ(shown(), s.order) << s.selected << (s.down ? " plus" : " minus");
+    }
 }
 
 TEST_F(LevelMenu, PlacesAndScenesGetSubMenusAndNoLevelNoGroupEntry) {
@@ -300,8 +307,9 @@ TEST_F(LevelMenu, ShowHideAndTheCreationButtonsDoWhatTheySay) {
         UINT command;
         int visible;
         std::uint32_t cell;
+        int image;  // in the cell image list: 5 the closed eye, 6 the open eye
     };
-    const Step steps[] = {{kLevelCmdHideEntities, 0, kCellOff}, {kLevelCmdShowEntities, 1, kCellOn}};
+    const Step steps[] = {{kLevelCmdHideEntities, 0, kCellOff, 5}, {kLevelCmdShowEntities, 1, kCellOn, 6}};
     for (const Step& s : steps) {
         Select({fi, mi, gi});
         view->OnCommand(s.command, 0);
@@ -312,6 +320,11 @@ TEST_F(LevelMenu, ShowHideAndTheCreationButtonsDoWhatTheySay) {
             CUIKListCell* cell = tree->GetCell(item, ColumnVisible);
             ASSERT_NE(cell, nullptr);
             EXPECT_EQ(cell->flags & (kCellOn | kCellOff), s.cell) << s.command;
+            // The image the tree draws for that state.
+            const int shown = (cell->flags & UIK_TREECELL_IMAGE3)   ? cell->image3
+                              : (cell->flags & UIK_TREECELL_IMAGE2) ? cell->image2
+                                                                    : cell->image;
+            EXPECT_EQ(shown, s.image) << s.command;
         }
         EXPECT_EQ(tree->GetCell(gi, ColumnVisible), nullptr);
     }

@@ -387,12 +387,21 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
     EXPECT_EQ(down(kLevelSceneButton), 0);
     QzScene* s = AddScene("S");
     Reload();
+    // Each launch of a scene is announced once; a mode change without a
+    // launch is not.
+    apptest::Listener launched({UINotify::CurrentSceneChanged});
     view->ShowScene(s);
     EXPECT_EQ(down(kLevelSceneButton), 1);
     EXPECT_EQ(down(kLevelLevelButton), 0);
+    EXPECT_EQ(QzGetCurrentScene(), s);
+    EXPECT_EQ(launched.Count(UINotify::CurrentSceneChanged), 1);
     view->ShowLevel(0);
     EXPECT_EQ(down(kLevelLevelButton), 1);
     EXPECT_EQ(down(kLevelSceneButton), 0);
+    EXPECT_EQ(launched.Count(UINotify::CurrentSceneChanged), 1);
+    view->ShowLevel(1);
+    EXPECT_EQ(QzGetCurrentScene(), level->GetLevelScene());
+    EXPECT_EQ(launched.Count(UINotify::CurrentSceneChanged), 2);
 
     // A click on the Level button that left it up only puts it down again;
     // one that put it down launches the level scene.

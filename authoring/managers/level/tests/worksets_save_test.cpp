@@ -57,6 +57,22 @@ std::string Layout(QzStateChunk* chunk) {
     return out;
 }
 
+// Without a selection the toolbar's new workset lands in the level's
+// "Workset" folder under its default name, with the workset icon and a label
+// the author may edit.
+TEST_F(LevelWorksets, TheToolbarsNewWorksetShowsItsNameIconAndEditableLabel) {
+    Reload();
+    Select({});
+    view->OnCommand(kLevelCreateWorkset, 0);
+    CUIKTreeItem* folder = view->GetWorksetFolder();
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(folder->childCount, 1);
+    CUIKTreeItem* workset = folder->children[0];
+    EXPECT_STREQ(static_cast<const char*>(workset->text), "New Workset");
+    EXPECT_EQ(workset->image, 57);
+    EXPECT_NE(workset->flags & 0x100u, 0u);
+}
+
 TEST_F(LevelWorksets, NestedWorksetsRoundTripWithNamesAndOrder) {
     Qz3dEntity* e = AddEntity("E");
     Qz3dEntity* f = AddEntity("F");
