@@ -68,6 +68,24 @@ TEST(VBehavior, UnnamedBoxesTakeTheProcessCounter) {
     for (VNode* n : {first, second, named}) n->Release();
 }
 
+// A new box is a filled light-grey main box framed in mid-grey under its
+// title; a graph's title is larger and bold.
+TEST(VBehavior, ANewBoxIsAFilledGreyMainBoxUnderItsTitle) {
+    App app;
+    VNode* node = MakeBox(Graph("g", 1, 1), 100, 60);
+    VBehavior* box = BoxOf(node);
+    auto* main = static_cast<VRectangle*>(box->FindChildById(VLID_MAINBOX)->GetObject());
+    EXPECT_EQ(main->GetColor(), GetUIColor(3));
+    EXPECT_EQ(main->GetBackColor(), GetUIColor(1));
+    EXPECT_EQ(main->IsFilled(), 1);
+    auto* title = static_cast<VText*>(box->FindChildById(VLID_TITLE)->GetObject());
+    EXPECT_EQ(title->GetColor(), GetUIColor(7));
+    EXPECT_EQ(title->GetBackColor(), GetUIColor(1));
+    EXPECT_EQ(title->GetFontHeight(), 16);
+    EXPECT_EQ(title->IsBold(), 1);
+    node->Release();
+}
+
 TEST(VBehavior, CentredDistributionSpreadsInputsOverTheMainBox) {
     App app;
     ResetSchematicSettings();
