@@ -182,6 +182,9 @@ TEST(VParamPin, ShapesStemsAndSuppression) {
     EXPECT_TRUE(out->GetRect() == VRectF(0, 13, 20, 20));
     auto* shape = static_cast<VShape*>(out->FindChildById(VLID_PINSHAPE)->GetObject());
     EXPECT_TRUE(shape->GetPoint(1) == VPointF(7, 18));
+    // Unlinked, the arrow is its head alone: no stem.
+    EXPECT_EQ(shape->GetSegmentCount(), 3);
+    EXPECT_FALSE(shape->HasSegment(4, 5));
     out->AddLinkRef();
     out->AddLinkRef();
     out->ReleaseLinkRef();
@@ -198,6 +201,13 @@ TEST(VParamPin, ShapesStemsAndSuppression) {
     EXPECT_TRUE(shape->GetPoint(1) == VPointF(7, 1));
     EXPECT_NE(out->FindChildById(VLID_BREAKPOINT_MARK), nullptr);
     node->Release();
+
+    // A pin that counts links before its arrow is built gets the stem with it.
+    VNode* linked = MakePin<VParamOut>(0x4001, nullptr);
+    PinOf(linked)->AddLinkRef();
+    PinOf(linked)->BuildShape(0);
+    EXPECT_TRUE(static_cast<VShape*>(PinOf(linked)->FindChildById(VLID_PINSHAPE)->GetObject())->HasSegment(4, 5));
+    linked->Release();
 
     VNode* in = MakePin<VParamIn>(0x3000, nullptr);
     PinOf(in)->BuildShape(0);
