@@ -83,6 +83,22 @@ TEST(VBehavior, ANewBoxIsAFilledGreyMainBoxUnderItsTitle) {
     EXPECT_EQ(title->GetBackColor(), GetUIColor(1));
     EXPECT_EQ(title->GetFontHeight(), 16);
     EXPECT_EQ(title->IsBold(), 1);
+    // The minimize bar: a black strip five pixels high at the top right.
+    VNode* barNode = box->FindChildById(VLID_MINIMIZEBAR);
+    auto* bar = static_cast<VRectangle*>(barNode->GetObject());
+    EXPECT_TRUE(bar->GetRect() == VRectF(0, 15, 20, 20));
+    EXPECT_TRUE(barNode->GetPosition() == VPointF(79, 0));
+    EXPECT_EQ(bar->IsFilled(), 1);
+    EXPECT_EQ(bar->GetColor(), GetUIColor(7));
+    EXPECT_EQ(bar->GetBackColor(), GetUIColor(7));
+    // The resize grip: a triangle in the bottom right cell.
+    VNode* gripNode = box->FindChildById(VLID_RESIZEGRIP);
+    EXPECT_TRUE(gripNode->GetObject()->GetRect() == VRectF(0, 0, 20, 20));
+    EXPECT_TRUE(gripNode->GetPosition() == VPointF(80, 40));
+    auto* grip = static_cast<VTriangle*>(gripNode->GetObject());
+    EXPECT_TRUE(grip->GetPoint(0) == VPointF(0, 20));
+    EXPECT_TRUE(grip->GetPoint(1) == VPointF(20, 0));
+    EXPECT_TRUE(grip->GetPoint(2) == VPointF(20, 20));
     node->Release();
 }
 
