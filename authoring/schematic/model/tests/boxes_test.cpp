@@ -466,6 +466,24 @@ protected:
     qztest::Engine engine_;
 };
 
+// A building block takes a new input, output, input parameter or output
+// parameter only with that kind's own flag.
+TEST_F(VBehaviorBlocks, EachKindOfPinIsAddedOnlyWithItsOwnFlag) {
+    App app;
+    app.WithStatusBar();
+    const std::uint32_t flags[] = {0x80, 0x100, 0x200, 0x400};
+    for (int allowed = 0; allowed < 4; ++allowed) {
+        SCOPED_TRACE(allowed);
+        QzBehavior* block = Block(zblocks::kDelayer);
+        block->SetFlags((block->GetFlags() & ~0x780u) | flags[allowed]);
+        VNode* node = MakeBox(block, 60, 40);
+        VBehavior* box = BoxOf(node);
+        VNode* added[] = {box->AddInput(), box->AddOutput(), box->AddInputParameter(), box->AddOutputParameter()};
+        for (int kind = 0; kind < 4; ++kind) EXPECT_EQ(added[kind] != nullptr, kind == allowed) << kind;
+        node->Release();
+    }
+}
+
 TEST_F(VBehaviorBlocks, DeclaredInputsCannotBeRemoved) {
     App app;
     app.WithStatusBar();
