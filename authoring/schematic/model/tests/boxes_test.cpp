@@ -68,6 +68,40 @@ TEST(VBehavior, UnnamedBoxesTakeTheProcessCounter) {
     for (VNode* n : {first, second, named}) n->Release();
 }
 
+// A new box is a filled light-grey main box framed in mid-grey under its
+// title; a graph's title is larger and bold.
+TEST(VBehavior, ANewBoxIsAFilledGreyMainBoxUnderItsTitle) {
+    App app;
+    VNode* node = MakeBox(Graph("g", 1, 1), 100, 60);
+    VBehavior* box = BoxOf(node);
+    auto* main = static_cast<VRectangle*>(box->FindChildById(VLID_MAINBOX)->GetObject());
+    EXPECT_EQ(main->GetColor(), GetUIColor(3));
+    EXPECT_EQ(main->GetBackColor(), GetUIColor(1));
+    EXPECT_EQ(main->IsFilled(), 1);
+    auto* title = static_cast<VText*>(box->FindChildById(VLID_TITLE)->GetObject());
+    EXPECT_EQ(title->GetColor(), GetUIColor(7));
+    EXPECT_EQ(title->GetBackColor(), GetUIColor(1));
+    EXPECT_EQ(title->GetFontHeight(), 16);
+    EXPECT_EQ(title->IsBold(), 1);
+    // The minimize bar: a black strip five pixels high at the top right.
+    VNode* barNode = box->FindChildById(VLID_MINIMIZEBAR);
+    auto* bar = static_cast<VRectangle*>(barNode->GetObject());
+    EXPECT_TRUE(bar->GetRect() == VRectF(0, 15, 20, 20));
+    EXPECT_TRUE(barNode->GetPosition() == VPointF(79, 0));
+    EXPECT_EQ(bar->IsFilled(), 1);
+    EXPECT_EQ(bar->GetColor(), GetUIColor(7));
+    EXPECT_EQ(bar->GetBackColor(), GetUIColor(7));
+    // The resize grip: a triangle in the bottom right cell.
+    VNode* gripNode = box->FindChildById(VLID_RESIZEGRIP);
+    EXPECT_TRUE(gripNode->GetObject()->GetRect() == VRectF(0, 0, 20, 20));
+    EXPECT_TRUE(gripNode->GetPosition() == VPointF(80, 40));
+    auto* grip = static_cast<VTriangle*>(gripNode->GetObject());
+    EXPECT_TRUE(grip->GetPoint(0) == VPointF(0, 20));
+    EXPECT_TRUE(grip->GetPoint(1) == VPointF(20, 0));
+    EXPECT_TRUE(grip->GetPoint(2) == VPointF(20, 20));
+    node->Release();
+}
+
 TEST(VBehavior, CentredDistributionSpreadsInputsOverTheMainBox) {
     App app;
     ResetSchematicSettings();
@@ -431,6 +465,24 @@ protected:
     }
     qztest::Engine engine_;
 };
+
+// A building block takes a new input, output, input parameter or output
+// parameter only with that kind's own flag.
+TEST_F(VBehaviorBlocks, EachKindOfPinIsAddedOnlyWithItsOwnFlag) {
+    App app;
+    app.WithStatusBar();
+    const std::uint32_t flags[] = {0x80, 0x100, 0x200, 0x400};
+    for (int allowed = 0; allowed < 4; ++allowed) {
+        SCOPED_TRACE(allowed);
+        QzBehavior* block = Block(zblocks::kDelayer);
+        block->SetFlags((block->GetFlags() & ~0x780u) | flags[allowed]);
+        VNode* node = MakeBox(block, 60, 40);
+        VBehavior* box = BoxOf(node);
+        VNode* added[] = {box->AddInput(), box->AddOutput(), box->AddInputParameter(), box->AddOutputParameter()};
+        for (int kind = 0; kind < 4; ++kind) EXPECT_EQ(added[kind] != nullptr, kind == allowed) << kind;
+        node->Release();
+    }
+}
 
 TEST_F(VBehaviorBlocks, DeclaredInputsCannotBeRemoved) {
     App app;

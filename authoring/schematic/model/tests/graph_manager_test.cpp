@@ -406,6 +406,27 @@ TEST(VManagerPicking, ListQueriesKeepTheUpperNodeAndHonourExact) {
     EXPECT_EQ(g.m->PickSmallestObject(&withNote, 250, 90, nullptr, &g.view, 0, 0, -1), note);
 }
 
+// In a scrolled window, a click in the scripts' left column lands on the
+// script's left part, measured from the window's left edge.
+TEST(VManagerPicking, TheLeftColumnIsMeasuredFromTheWindowsEdge) {
+    App app;
+    Manager g;
+    VNode* script = g.m->CreateObject(VT_SCRIPT);
+    static_cast<VScript*>(script->GetObject())->SetHeight(100);
+    script->SetPosition(VPointF(0, 40));
+    ASSERT_TRUE(g.m->SetOrigin(VPointF(300, 0), &g.view) == VPointF(300, 0));
+    CUIKList list;
+    list.AddTail(script);
+    for (bool smallest : {false, true}) {
+        SCOPED_TRACE(smallest);
+        VPointF at(-1, -1);
+        EXPECT_EQ(smallest ? g.m->PickSmallestObject(&list, 50, 60, &at, &g.view, 0, 0, -1)
+                           : g.m->PickObject(&list, 50, 60, &at, &g.view, 0, 0, -1),
+                  script);
+        EXPECT_TRUE(at == VPointF(50, 20)) << at.x << "," << at.y;
+    }
+}
+
 TEST(VManagerPicking, SmallestHitWinsAndNestedNodesGo) {
     App app;
     Manager g;

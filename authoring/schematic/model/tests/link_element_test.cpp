@@ -72,6 +72,11 @@ TEST(VLink, AnchorsAndHitsAlongThePath) {
         {{30, 13}, false},     // level with the near end, off the line
     };
     for (const Case& c : cases) EXPECT_EQ(p.link->HitTest(c.at, 0.0f), c.hit) << c.at.x << "," << c.at.y;
+    // Through its node, the path is hit where the node's position puts it.
+    EXPECT_TRUE(p.linkNode->HitTest(VPointF(60, 15), 0.0f));
+    p.linkNode->SetPosition(VPointF(0, 40));
+    EXPECT_TRUE(p.linkNode->HitTest(VPointF(60, 55), 0.0f));
+    EXPECT_FALSE(p.linkNode->HitTest(VPointF(60, 15), 0.0f));
 }
 
 // The hit segment counts the bends passed before the segment hit.

@@ -83,6 +83,29 @@ TEST(VParamOp, CreatingBuildsTheSquareWithNamedPins) {
     node->Release();
 }
 
+// Each input of a new or changed operation takes the type asked for it.
+TEST(VParamOp, EachInputTakesItsOwnType) {
+    App app;
+    VParamOp* op = nullptr;
+    VNode* node = MakeOp(&op);
+    int add = PM()->OperationNameToCode("Addition");
+    int integer = IntegerType(), text = PM()->ParameterGuidToType(QZPARAM_STRING);
+    ASSERT_NE(integer, text);
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change ? "changed" : "created");
+        ASSERT_EQ(
+            change ? op->SetOperation(add, integer, text, integer) : op->CreateOperation(add, integer, integer, text),
+            0);
+        QzParameterOperation* engine = op->GetQzOperation();
+        ASSERT_NE(engine, nullptr);
+        EXPECT_TRUE(engine->GetInParameter1()->GetGUID() == (change ? QZPARAM_STRING : QZPARAM_INTEGER));
+        EXPECT_TRUE(engine->GetInParameter2()->GetGUID() == (change ? QZPARAM_INTEGER : QZPARAM_STRING));
+        EXPECT_TRUE(engine->GetOutParameter()->GetGUID() == QZPARAM_INTEGER);
+        EXPECT_EQ(op->FindChildById(0x3000)->GetObject()->GetQzObject(), engine->GetInParameter1());
+    }
+    node->Release();
+}
+
 TEST(VParamOp, ARefusedCreationKeepsTheOldOperation) {
     App app;
     VParamOp* op = nullptr;

@@ -182,6 +182,10 @@ TEST(VParamPin, ShapesStemsAndSuppression) {
     EXPECT_TRUE(out->GetRect() == VRectF(0, 13, 20, 20));
     auto* shape = static_cast<VShape*>(out->FindChildById(VLID_PINSHAPE)->GetObject());
     EXPECT_TRUE(shape->GetPoint(1) == VPointF(7, 18));
+    EXPECT_EQ(shape->GetBackColor(), GetUIColor(1));
+    // Unlinked, the arrow is its head alone: no stem.
+    EXPECT_EQ(shape->GetSegmentCount(), 3);
+    EXPECT_FALSE(shape->HasSegment(4, 5));
     out->AddLinkRef();
     out->AddLinkRef();
     out->ReleaseLinkRef();
@@ -198,6 +202,13 @@ TEST(VParamPin, ShapesStemsAndSuppression) {
     EXPECT_TRUE(shape->GetPoint(1) == VPointF(7, 1));
     EXPECT_NE(out->FindChildById(VLID_BREAKPOINT_MARK), nullptr);
     node->Release();
+
+    // A pin that counts links before its arrow is built gets the stem with it.
+    VNode* linked = MakePin<VParamOut>(0x4001, nullptr);
+    PinOf(linked)->AddLinkRef();
+    PinOf(linked)->BuildShape(0);
+    EXPECT_TRUE(static_cast<VShape*>(PinOf(linked)->FindChildById(VLID_PINSHAPE)->GetObject())->HasSegment(4, 5));
+    linked->Release();
 
     VNode* in = MakePin<VParamIn>(0x3000, nullptr);
     PinOf(in)->BuildShape(0);
@@ -255,6 +266,9 @@ TEST(VBehaviorIO, ArrowsFollowTheSideTheStemAndTheLayoutUnit) {
         }
         EXPECT_EQ(arrow->GetFirstOpenSegment(), 5);
         EXPECT_TRUE(arrow->GetRect() == node->GetObject()->GetRect());
+        // Filled in UI colour 2, outlined in the pin's own pen colour.
+        EXPECT_EQ(arrow->GetBackColor(), GetUIColor(2));
+        EXPECT_EQ(arrow->GetColor(), node->GetObject()->GetColor());
     }
     // Each pin owns its arrow: the stem one gains leaves the next one made as it was.
     VManager::SetUnitX(unit);

@@ -92,6 +92,25 @@ TEST(VText, DrawsInItsBoxFilledAndFramed) {
     EXPECT_EQ(c.CountNot(0xFFFFFF, 0, 0, 10, 40), 0);    // nothing outside
 }
 
+// A new comment drawn over a grey view is a white note with its text in
+// black inside it.
+TEST(VComment, ANewCommentIsAWhiteNoteWithItsText) {
+    App app;
+    auto* node = new VNode;
+    auto* comment = new VComment;
+    node->SetObject(comment);
+    ASSERT_EQ(comment->Build(), 0);
+    node->SetPosition(VPointF(10, 10));
+    Canvas c(130, 90);
+    c.Clear(0x808080);
+    node->Draw(&c.dc, VPointF(0, 0), 1.0f);
+    EXPECT_EQ(c.At(5, 5), 0x808080u);                     // outside the note
+    EXPECT_EQ(c.CountNot(0xFFFFFF, 10, 45, 110, 70), 0);  // below its text, all white
+    EXPECT_GT(c.CountNot(0xFFFFFF, 14, 14, 106, 45), 0);  // the text's ink
+    EXPECT_EQ(c.CountNot(0x808080, 110, 0, 130, 90), 0);  // nothing right of it
+    node->Release();
+}
+
 TEST(VComment, BuildsResizesWithClampsAndTogglesOnDoubleClicks) {
     App app;
     auto* node = new VNode;
