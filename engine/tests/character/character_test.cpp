@@ -256,6 +256,22 @@ TEST_F(Character, AfterTheWarpTheNextAnimationGoesOnFromTheBestFrame) {
     EXPECT_LT(b->GetFrame(), 2.0f);
 }
 
+TEST_F(Character, AnAnimationsRootJoinsTheCharacterWhereItStands) {
+    // The character stands away from the origin; the root of a new
+    // animation becomes its child and keeps its place in the world.
+    c->SetPosition(10.0f, 0.0f, 0.0f);
+    QzBodyPart* legs = CreateQzBodyPart("legs");
+    legs->SetPosition(3.0f, 2.0f, 1.0f);
+    QzKeyedAnimation* k = chartest::MakeAnimation(nullptr, legs, "walk", 20.0f, 3.0f, 3.0f);
+    ASSERT_EQ(c->AddAnimation(k), QZ_OK);
+    EXPECT_EQ(legs->GetParent(), c);
+    WyVector at;
+    legs->GetPosition(&at, nullptr);
+    EXPECT_NEAR(at.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(at.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(at.z, 1.0f, 1e-5f);
+}
+
 TEST_F(Character, TransitionModesChooseBetweenBreakQueueAndLoop) {
     QzKeyedAnimation* a = chartest::MakeAnimation(c, hips, "a", 20.0f);
     QzKeyedAnimation* b = chartest::MakeAnimation(c, hips, "b", 20.0f);
