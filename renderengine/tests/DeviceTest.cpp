@@ -362,6 +362,22 @@ TEST_F(Wy3DDevice, TransformVerticesClipFlags) {
     EXPECT_FLOAT_EQ(screen[0], out[0]);
     EXPECT_FLOAT_EQ(screen[1], out[1]);
     EXPECT_FLOAT_EQ(screen[2], out[2]);
+    // The world matrix applies first, then the view: a move then a turn
+    // lands where the one matrix made of both, in that order, puts it.
+    WyMatrix world, turn, both, identity;
+    world.SetRow(3, WyVector(2, 1, 0));
+    Wy3DMatrixFromRotation(turn, WyVector(0, 0, 1), 0.5f);
+    Wy3DMultiplyMatrix(both, turn, world);
+    WyDevice_SetTransformationMatrix(device, 1, &world);
+    WyDevice_SetTransformationMatrix(device, 2, &turn);
+    float separate[3];
+    ASSERT_EQ(1, WyDevice_Transform(device, separate, &pts[0], nullptr));
+    WyDevice_SetTransformationMatrix(device, 1, &identity);
+    WyDevice_SetTransformationMatrix(device, 2, &both);
+    ASSERT_EQ(1, WyDevice_Transform(device, out, &pts[0], nullptr));
+    EXPECT_NEAR(separate[0], out[0], 1e-3f);
+    EXPECT_NEAR(separate[1], out[1], 1e-3f);
+    EXPECT_GT(std::fabs(out[0] - 320.0f) + std::fabs(out[1] - 240.0f), 10.0f);
 }
 
 // The projection the device builds: the bottom argument positive and the

@@ -799,6 +799,35 @@ TEST_F(Wy3DScene, SpriteBoxFollowsItsMatricesNotItsSize) {
     EXPECT_EQ(WyVector(16, -3, 0), box.Min);
 }
 
+// A ray given in another moveable's frame meets a 3D sprite where the
+// same ray in world coordinates does.
+TEST_F(Wy3DScene, SpriteRayInAReferenceFrameIsTheWorldRay) {
+    WyObject* s = Create(0x20201, "s");
+    WySprite3DDesc d{};
+    WySprite3D_GetSpriteDesc(s, &d);
+    d.Mode = 3;
+    d.HalfWidth = 2, d.HalfHeight = 1;
+    WySprite3D_SetSpriteDesc(s, &d);
+    WyMatrix t = Translation(10, 0, 0);
+    WyMoveable_SetWorldMatrix(s, &t, 0);
+    WyMoveable* reference = Moveable("reference");
+    int hits = 0;
+    for (float side : {-5.0f, 5.0f}) {
+        SCOPED_TRACE(side);
+        WyMatrix r = Translation(10, 0, side);
+        WyMoveable_SetWorldMatrix(reference, &r, 0);
+        WyVector worldOrigin(10.5f, 0.25f, side), worldEnd(10.5f, 0.25f, side * 0.8f);
+        WyIntersectionDesc inWorld{};
+        const int hitInWorld = WyMoveable_RayIntersection(s, &worldOrigin, &worldEnd, &inWorld, nullptr);
+        WyVector origin(0.5f, 0.25f, 0), end(0.5f, 0.25f, -side * 0.2f);
+        WyIntersectionDesc inReference{};
+        EXPECT_EQ(hitInWorld, WyMoveable_RayIntersection(s, &origin, &end, &inReference, reference));
+        EXPECT_FLOAT_EQ(inWorld.Distance, inReference.Distance);
+        hits += hitInWorld;
+    }
+    EXPECT_EQ(hits, 2) << "the quad is met from either side";
+}
+
 // A 3D sprite's frustum test takes its rectangle where its world matrix
 // puts it.
 TEST_F(Wy3DScene, SpriteFrustumTestPlacesItsRectangle) {

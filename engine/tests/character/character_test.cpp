@@ -235,6 +235,43 @@ TEST_F(Character, WarpFromAnInterruptibleKeyedAnimationGoesThroughTheWarper) {
     EXPECT_EQ(c->GetActiveAnimation(), b);
 }
 
+TEST_F(Character, AfterTheWarpTheNextAnimationGoesOnFromTheBestFrame) {
+    // The arm held at x 6 is nearest frame 1 of b (x 2 there): the warp
+    // aims at frame 1, and b takes over from there, not from before it.
+    QzBodyPart* arm = CreateQzBodyPart("arm");
+    hips->AddChild(arm, 1);
+    ASSERT_EQ(c->AddBodyPart(arm), QZ_OK);
+    QzKeyedAnimation* a = chartest::MakeAnimation(c, hips, "a", 100.0f, 0.0f, 0.0f);
+    chartest::AddMove(a, arm, 6.0f, 6.0f, 100.0f);
+    QzKeyedAnimation* b = chartest::MakeAnimation(c, hips, "b", 5.0f, 0.0f, 0.0f);
+    chartest::AddMove(b, arm, 0.0f, 10.0f, 5.0f);
+    c->SetActiveAnimation(a);
+    c->ProcessAnimation(10.0f);
+    ASSERT_EQ(c->SetNextActiveAnimation(b, 0x22, 4.0f), QZ_OK);
+    ASSERT_EQ(c->GetActiveAnimation(), c->GetWarper());
+    EXPECT_FLOAT_EQ(c->GetWarpEndFrame(), 1.0f);
+    for (int i = 0; i < 100 && c->GetActiveAnimation() == c->GetWarper(); ++i) c->ProcessAnimation(10.0f);
+    ASSERT_EQ(c->GetActiveAnimation(), b);
+    EXPECT_GE(b->GetFrame(), 1.0f);
+    EXPECT_LT(b->GetFrame(), 2.0f);
+}
+
+TEST_F(Character, AnAnimationsRootJoinsTheCharacterWhereItStands) {
+    // The character stands away from the origin; the root of a new
+    // animation becomes its child and keeps its place in the world.
+    c->SetPosition(10.0f, 0.0f, 0.0f);
+    QzBodyPart* legs = CreateQzBodyPart("legs");
+    legs->SetPosition(3.0f, 2.0f, 1.0f);
+    QzKeyedAnimation* k = chartest::MakeAnimation(nullptr, legs, "walk", 20.0f, 3.0f, 3.0f);
+    ASSERT_EQ(c->AddAnimation(k), QZ_OK);
+    EXPECT_EQ(legs->GetParent(), c);
+    WyVector at;
+    legs->GetPosition(&at, nullptr);
+    EXPECT_NEAR(at.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(at.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(at.z, 1.0f, 1e-5f);
+}
+
 TEST_F(Character, TransitionModesChooseBetweenBreakQueueAndLoop) {
     QzKeyedAnimation* a = chartest::MakeAnimation(c, hips, "a", 20.0f);
     QzKeyedAnimation* b = chartest::MakeAnimation(c, hips, "b", 20.0f);

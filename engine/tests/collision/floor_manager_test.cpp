@@ -140,6 +140,15 @@ TEST_F(FloorManagerTest, NearestFloorsBelowAndAbove) {
     EXPECT_EQ(above, high);
     EXPECT_FLOAT_EQ(db, -8.0f);
     EXPECT_FLOAT_EQ(da, 2.0f);
+    // Each normal goes out in its own place: with the floor above tilted,
+    // the two differ.
+    high->Rotate(0.0f, 0.0f, 1.0f, 0.2f);
+    QzFloorPoint tilted;
+    ASSERT_EQ(fm->GetNearestFloors(q, &tilted), QZ_FLOORNEAREST_ABOVE);
+    ASSERT_GT(Magnitude(tilted.normalAbove - tilted.normalBelow), 0.1f);
+    EXPECT_EQ(fm->GetNearestFloors(&q, &below, &db, &above, &da, &na, &nb), QZ_FLOORNEAREST_ABOVE);
+    EXPECT_NEAR(Magnitude(na - tilted.normalAbove), 0.0f, 1e-6f);
+    EXPECT_NEAR(Magnitude(nb - tilted.normalBelow), 0.0f, 1e-6f);
     // Outside every floor in x: nothing, and the point is left as it was.
     WyVector outside(5, 4, 0);
     QzFloorPoint untouched;

@@ -91,6 +91,9 @@ TEST_F(IkAnimation, StepChangesDriveTheChainAlongTheCurve) {
     calls.clear();
     anim->SetStep(0.5005f);
     ASSERT_EQ(calls.size(), 1u);
+    WyVector small;
+    ASSERT_EQ(curve->GetPos(0.5005f, &small, nullptr), QZ_OK);
+    ExpectNear(calls[0].target, small.x, small.y, small.z, 1e-6f);
     // Steps are clamped to [0, 1].
     calls.clear();
     anim->SetStep(3.0f);

@@ -233,6 +233,26 @@ TEST_F(WaveSound, RingWritesStopAtThePlayPosition) {
     delete s;
 }
 
+TEST_F(WaveSound, HeldWholeLoopKeepsPlayingAndPlainSoundStops) {
+    for (bool loop : {true, false}) {
+        SCOPED_TRACE(loop ? "looped" : "once");
+        QzWaveSound* s = CreateQzWaveSound("w");
+        // Half a second, held whole.
+        ASSERT_EQ(s->Create(false, Tone("short.wav", 4000).c_str()), 0);
+        ASSERT_TRUE(s->GetState() & QZWAVE_WHOLE);
+        s->SetLoopMode(loop);
+        s->Play();
+        EXPECT_GT(Peak(4410), 3000);
+        for (int i = 0; i < 10; ++i) Peak(4410);  // a second more: twice its length
+        if (loop)
+            EXPECT_GT(Peak(4410), 3000) << "starts again and goes on";
+        else
+            EXPECT_LE(Peak(4410), 4) << "silent once played through";
+        s->Stop();
+        delete s;
+    }
+}
+
 TEST_F(WaveSound, StreamedLoopKeepsPlayingAndPlainStreamStops) {
     for (bool loop : {true, false}) {
         sm->SetStreamedBufferSize(200);

@@ -136,32 +136,39 @@ TEST_F(MeshTest, ScaleRotateTranslate) {
              WyVector s(2, 2, 2), pv(1, 0, 0);
              m->ScaleVertices(&s, &pv);
          },
-         {5, 0, 0}},
+         {5, 2, 4}},
+        {"scale per axis about a pivot",
+         [](QzMesh* m) {
+             WyVector pv(1, 0, 0);
+             m->ScaleVertices(2.0f, 3.0f, 4.0f, &pv);
+         },
+         {5, 3, 8}},
         {"scale",
          [](QzMesh* m) {
              WyVector s(2, 2, 2);
              m->ScaleVertices(&s, nullptr);
          },
-         {6, 0, 0}},
-        {"scale per axis", [](QzMesh* m) { m->ScaleVertices(1.0f, 3.0f, 1.0f, nullptr); }, {3, 0, 0}},
+         {6, 2, 4}},
+        {"scale per axis", [](QzMesh* m) { m->ScaleVertices(1.0f, 3.0f, 1.0f, nullptr); }, {3, 3, 2}},
         {"translate",
          [](QzMesh* m) {
              WyVector t(1, 2, 3);
              m->TranslateVertices(&t);
          },
-         {4, 2, 3}},
+         {4, 3, 5}},
         {"rotate a half turn about z",
          [](QzMesh* m) {
              WyVector z(0, 0, 1);
              m->RotateVertices(&z, 3.14159265f);
          },
-         {-3, 0, 0}},
+         {-3, -1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QzMesh* m = NewMesh();
         ASSERT_EQ(m->SetVertexCount(1), QZ_OK);
-        WyVector p(3, 0, 0), n(0, 1, 0);
+        // Off every axis, so that each axis's factor shows.
+        WyVector p(3, 1, 2), n(0, 1, 0);
         m->SetVertexPosition(0, &p);
         m->SetVertexNormal(0, &n);
         m->SetFlags(m->GetFlags() & ~0x20000u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Qz2/QzEngine.h"
@@ -241,6 +242,28 @@ TEST_F(Texture, MissingImageKeepsTheRequestedName) {
     ASSERT_NE(t->GetSlotFileName(0), nullptr);
     EXPECT_STREQ(t->GetSlotFileName(0), "nowhere/missing.bmp");
     QzDestroyObject(t);
+}
+
+TEST_F(Texture, ABareImageNameIsLoadedFromTheImageFolders) {
+    zelktest::TempDir dir;
+    QzTexture* source = MakeTexture("source", 1);
+    ASSERT_NE(source, nullptr);
+    source->SetPixel(1, 1, 0xFF30A050ul, 0);
+    const std::string file = (dir.Path() / "found.bmp").string();
+    ASSERT_NE(source->SaveImage(const_cast<char*>(file.c_str()), 0), 0);
+    QzAddImageSearchPath(dir.Path().string().c_str());
+
+    QzTexture* t = CreateQzTexture(const_cast<char*>("t"));
+    ASSERT_NE(t, nullptr);
+    t->SetSlotCount(1);
+    EXPECT_NE(t->LoadImageA(const_cast<char*>("found.bmp"), 0), 0);
+    EXPECT_EQ(t->GetPixel(1, 1, 0) & 0xFFFFFFul, 0x30A050ul);
+    // The slot names the file that was found, not the bare name asked for.
+    ASSERT_NE(t->GetSlotFileName(0), nullptr);
+    EXPECT_EQ(std::filesystem::path(t->GetSlotFileName(0)), std::filesystem::path(file));
+    QzRemoveImageSearchPath(dir.Path().string().c_str());
+    QzDestroyObject(t);
+    QzDestroyObject(source);
 }
 
 TEST_F(Texture, StatePropertiesRoundTripAndChunkWithoutFormatKeepsNoDesiredFormat) {

@@ -390,4 +390,9 @@ TEST(WyMathMatrix, InterpolateMatrix) {
     // Close to the ends it stays close to them.
     Wy3DInterpolateMatrix(1e-3f, r, a, scaled);
     EXPECT_LT(MaxDiff(r, a, 3, 3), 1e-2f);
+    // A quarter of the way, the position is a quarter of the way from a's.
+    Wy3DInterpolateMatrix(0.25f, r, a, scaled);
+    EXPECT_NEAR(r.m[3][0], 2.5f, 1e-5f);
+    EXPECT_NEAR(r.m[3][1], -5.0f, 1e-5f);
+    EXPECT_NEAR(r.m[3][2], 1.0f, 1e-5f);
 }
