@@ -9,6 +9,7 @@
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntity.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKSimpleControls.h"
@@ -399,6 +400,17 @@ TEST_F(BaseFrame, TheToolbarAndTheTabsSitAtTheirPlaces) {
         std::vector<UINT> pictures;
         for (int state = 0; state < 5; ++state) pictures.push_back(b->GetBitmapID(state));
         EXPECT_EQ(pictures, i.pictures);
+    }
+}
+
+// The toolbar's two labels write palette 0 on the toolbar's palette 7.
+TEST_F(BaseFrame, TheToolbarLabelsWriteOnTheToolbarsGround) {
+    CUIKWindow* w = view->GetWindow();
+    for (UINT id : {static_cast<UINT>(kIdContext), 13u}) {
+        CUIKGraphicItem* label = w->GetGraphicItem(id);
+        ASSERT_NE(label, nullptr) << id;
+        EXPECT_EQ(label->GetBackColor(), GetUIColor(7)) << id;
+        EXPECT_EQ(label->GetTextColor(), GetUIColor(0)) << id;
     }
 }
 
