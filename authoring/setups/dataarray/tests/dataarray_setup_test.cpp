@@ -389,6 +389,19 @@ TEST_F(DataArraySetupTest, ColumnCommandsRetitleAndMarkTheKey) {
     });
     v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdRenameColumn, 0);
     EXPECT_STREQ(a->GetColumnName(1), "Velocity");
+    {
+        // The renamed column's own header shows the new name; the one
+        // before it keeps its title.
+        HDITEM renamed{};
+        char title[32] = {};
+        renamed.mask = HDI_TEXT;
+        renamed.pszText = title;
+        renamed.cchTextMax = sizeof title;
+        grid->GetHeader()->GetItem(2, &renamed);
+        EXPECT_STREQ(title, "1 : Velocity");
+        grid->GetHeader()->GetItem(1, &renamed);
+        EXPECT_STRNE(title, "0 : Velocity");
+    }
     // Delete column 0 after the question: the others are retitled.
     MenuAt(v, headerX(1), headerY);
     WinSetModalScript([](const WinModalState& s) -> BOOL {
