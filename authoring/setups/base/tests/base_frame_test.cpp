@@ -401,6 +401,10 @@ TEST_F(BaseFrame, TheToolbarAndTheTabsSitAtTheirPlaces) {
         for (int state = 0; state < 5; ++state) pictures.push_back(b->GetBitmapID(state));
         EXPECT_EQ(pictures, i.pictures);
     }
+    // Offered pages 0 and 6 again, the setup takes the other tabs away.
+    view->SetSubSetupMask(0x41);
+    for (UINT gone : {7u, 8u, 9u, 10u, 11u}) EXPECT_EQ(w->GetControl(gone), nullptr) << "tab " << gone;
+    for (UINT kept : {6u, 12u}) EXPECT_NE(w->GetControl(kept), nullptr) << "tab " << kept;
 }
 
 // The toolbar's two labels write palette 0 on the toolbar's palette 7.
