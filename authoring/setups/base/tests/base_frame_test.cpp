@@ -163,6 +163,15 @@ TEST_F(BaseFrame, TheTextPageCreatesNoRecordUntilActiveIsTicked) {
     view->GetPageSize(kPageText, &width, &height);
     EXPECT_EQ(width, 500);
     EXPECT_EQ(height, 300);
+    // Both check boxes show the tick while their state is 0.
+    for (UINT id : {static_cast<UINT>(kIdTextActive), 62u}) {
+        auto* box = dynamic_cast<CUIKButton*>(page->GetControl(id));
+        ASSERT_NE(box, nullptr) << id;
+        ASSERT_NE(box->GetWinButton(), nullptr) << id;
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(box->GetWinButton()->GetBitmapID(state));
+        EXPECT_EQ(pictures, (std::vector<UINT>{609, 611, 610, 612, 609})) << id;
+    }
     struct Case {
         UINT id;
         std::string shown;
