@@ -591,6 +591,18 @@ TEST_F(AttributePageTest, TheBuiltListIsSortedByNameNotByCategory) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta"}));
 }
 
+// The list's header is filled with palette 2 (B0B0B0) beside its titles.
+TEST_F(AttributePageTest, TheHeaderIsFilledWithTheButtonGrey) {
+    ASSERT_NE(List(), nullptr);
+    CWnd* header = List()->GetHeader();
+    ASSERT_NE(header, nullptr);
+    header->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    RECT r{0, 0, 0, 0};
+    header->GetClientRect(&r);
+    ASSERT_GT(r.bottom, 4);
+    EXPECT_EQ(Pixel(header, 190, r.bottom / 2), 0xB0B0B0u) << "the end of the Name title";
+}
+
 TEST_F(AttributePageTest, DeletingThreeAttributesSendsFourNotifications) {
     for (const char* name : {"One", "Two", "Three"})
         QzObjectAttributes::SetAttribute(box, manager->RegisterNewAttributeType(name, QzGUID{0, 0}, 19, 3));
