@@ -578,6 +578,31 @@ TEST_F(AttributePageTest, HiddenTypesGetNoRowAndNewOnesComeLast) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "Zeta", "Beta"})) << "appended, unsorted";
 }
 
+// The page lists its rows by name when built, not by category: a row
+// without a category would come first by category.
+TEST_F(AttributePageTest, TheBuiltListIsSortedByNameNotByCategory) {
+    ASSERT_GE(manager->AddCategory("Motion", 0), 0);
+    const int alpha = manager->RegisterNewAttributeType("Alpha", QzGUID{0, 0}, 19, 3);
+    manager->SetAttributeCategory(alpha, "Motion");
+    const int beta = manager->RegisterNewAttributeType("Beta", QzGUID{0, 0}, 19, 3);
+    for (int t : {beta, alpha}) QzObjectAttributes::SetAttribute(box, t);
+    view->SelectSubSetup(kPageParameter);
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta"}));
+}
+
+// The list's header is filled with palette 2 (B0B0B0) beside its titles.
+TEST_F(AttributePageTest, TheHeaderIsFilledWithTheButtonGrey) {
+    ASSERT_NE(List(), nullptr);
+    CWnd* header = List()->GetHeader();
+    ASSERT_NE(header, nullptr);
+    header->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    RECT r{0, 0, 0, 0};
+    header->GetClientRect(&r);
+    ASSERT_GT(r.bottom, 4);
+    EXPECT_EQ(Pixel(header, 190, r.bottom / 2), 0xB0B0B0u) << "the end of the Name title";
+}
+
 TEST_F(AttributePageTest, DeletingThreeAttributesSendsFourNotifications) {
     for (const char* name : {"One", "Two", "Three"})
         QzObjectAttributes::SetAttribute(box, manager->RegisterNewAttributeType(name, QzGUID{0, 0}, 19, 3));

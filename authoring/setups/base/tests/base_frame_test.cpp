@@ -9,6 +9,7 @@
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntity.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKSimpleControls.h"
@@ -162,6 +163,15 @@ TEST_F(BaseFrame, TheTextPageCreatesNoRecordUntilActiveIsTicked) {
     view->GetPageSize(kPageText, &width, &height);
     EXPECT_EQ(width, 500);
     EXPECT_EQ(height, 300);
+    // Both check boxes show the tick while their state is 0.
+    for (UINT id : {static_cast<UINT>(kIdTextActive), 62u}) {
+        auto* box = dynamic_cast<CUIKButton*>(page->GetControl(id));
+        ASSERT_NE(box, nullptr) << id;
+        ASSERT_NE(box->GetWinButton(), nullptr) << id;
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(box->GetWinButton()->GetBitmapID(state));
+        EXPECT_EQ(pictures, (std::vector<UINT>{609, 611, 610, 612, 609})) << id;
+    }
     struct Case {
         UINT id;
         std::string shown;
@@ -399,6 +409,21 @@ TEST_F(BaseFrame, TheToolbarAndTheTabsSitAtTheirPlaces) {
         std::vector<UINT> pictures;
         for (int state = 0; state < 5; ++state) pictures.push_back(b->GetBitmapID(state));
         EXPECT_EQ(pictures, i.pictures);
+    }
+    // Offered pages 0 and 6 again, the setup takes the other tabs away.
+    view->SetSubSetupMask(0x41);
+    for (UINT gone : {7u, 8u, 9u, 10u, 11u}) EXPECT_EQ(w->GetControl(gone), nullptr) << "tab " << gone;
+    for (UINT kept : {6u, 12u}) EXPECT_NE(w->GetControl(kept), nullptr) << "tab " << kept;
+}
+
+// The toolbar's two labels write palette 0 on the toolbar's palette 7.
+TEST_F(BaseFrame, TheToolbarLabelsWriteOnTheToolbarsGround) {
+    CUIKWindow* w = view->GetWindow();
+    for (UINT id : {static_cast<UINT>(kIdContext), 13u}) {
+        CUIKGraphicItem* label = w->GetGraphicItem(id);
+        ASSERT_NE(label, nullptr) << id;
+        EXPECT_EQ(label->GetBackColor(), GetUIColor(7)) << id;
+        EXPECT_EQ(label->GetTextColor(), GetUIColor(0)) << id;
     }
 }
 

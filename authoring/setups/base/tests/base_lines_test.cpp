@@ -5,6 +5,8 @@
 #include "TestSetup.h"
 #include "setups/base/SetupAttributePage.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKGDIManager.h"
+#include "uikit/UIKSimpleControls.h"
 #include "win/winguicount.h"
 #include "win/winscroll.h"
 
@@ -372,6 +374,26 @@ TEST_F(BaseLines, ResizingLaysOutTheAttributePage) {
     view->GetPageWindow()->GetGraphicItemRect(kIdCreateAttribute, &button);
     EXPECT_EQ(button.top, c.bottom - 28);
     EXPECT_EQ(button.bottom, c.bottom - 6);
+    auto* create = dynamic_cast<CUIKButton*>(view->GetPageWindow()->GetControl(kIdCreateAttribute));
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(create->GetWinButton(), nullptr);
+    std::vector<UINT> pictures;
+    for (int state = 0; state < 5; ++state) pictures.push_back(create->GetWinButton()->GetBitmapID(state));
+    EXPECT_EQ(pictures, (std::vector<UINT>{940, 941, 942, 942, 940})) << "the button shows its own pictures";
+}
+
+// Every edit of the transform groups writes palette 7 on palette 1, as the
+// labels beside them do.
+TEST_F(BaseLines, TheEditsOfEveryGroupWriteTheLabelsColoursOnTheirGround) {
+    Start(0x3B, 900, 360);
+    for (UINT id : {28u, 29u, 30u, 31u, 32u, 33u, 36u, 37u, 38u, 41u, 42u, 43u, 45u, 46u, 47u}) {
+        auto* edit = dynamic_cast<CUIKWrapper*>(page->GetControl(id));
+        ASSERT_NE(edit, nullptr) << id;
+        COLORREF c[5] = {};
+        edit->GetColors(&c[0], &c[1], &c[2], &c[3], &c[4]);
+        EXPECT_EQ(c[0], GetUIColor(1)) << "ground of edit " << id;
+        EXPECT_EQ(c[1], GetUIColor(7)) << "text of edit " << id;
+    }
 }
 
 }  // namespace

@@ -96,6 +96,16 @@ protected:
         }
         return texts;
     }
+    // The command of the last menu's entry of that text (0 when none).
+    static UINT MenuCommand(ArraySetupView* v, const char* entry) {
+        HMENU menu = v->GetContextMenu();
+        for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+            char text[64] = {};
+            ::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            if (std::string(text) == entry) return ::GetMenuItemID(menu, i);
+        }
+        return 0;
+    }
     // The centre of a grid cell (column 0 the labels).
     static POINT CellPoint(ArraySetupView* v, int row, int column) {
         CUIKEntityListCtrl* grid = v->GetGrid();
@@ -331,8 +341,8 @@ TEST_F(DataArraySetupTest, LineCommandsKeepGridAndArrayInStep) {
     // Insert before row 1 (the right-click's row).
     POINT p = CellPoint(v, 1, 1);
     MenuAt(v, p.x, p.y);
-    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdInsertRow, 0);
-    EXPECT_EQ(ids(), "0 0 10 20 30 40 ");
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, MenuCommand(v, "Insert Row"), 0);
+    EXPECT_EQ(ids(), "0 0 10 20 30 40 ") << "the entry's command inserts";
     // Keypad + moves the first selected row down, - up; the ends stay.
     grid->SelectRow(grid->GetRow(2), 1, FALSE);
     NMKEY key{{grid->GetSafeHwnd(), kIdArrayGrid, static_cast<UINT>(-15)}, VK_ADD, 0};
@@ -389,6 +399,19 @@ TEST_F(DataArraySetupTest, ColumnCommandsRetitleAndMarkTheKey) {
     });
     v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdRenameColumn, 0);
     EXPECT_STREQ(a->GetColumnName(1), "Velocity");
+    {
+        // The renamed column's own header shows the new name; the one
+        // before it keeps its title.
+        HDITEM renamed{};
+        char title[32] = {};
+        renamed.mask = HDI_TEXT;
+        renamed.pszText = title;
+        renamed.cchTextMax = sizeof title;
+        grid->GetHeader()->GetItem(2, &renamed);
+        EXPECT_STREQ(title, "1 : Velocity");
+        grid->GetHeader()->GetItem(1, &renamed);
+        EXPECT_STRNE(title, "0 : Velocity");
+    }
     // Delete column 0 after the question: the others are retitled.
     MenuAt(v, headerX(1), headerY);
     WinSetModalScript([](const WinModalState& s) -> BOOL {

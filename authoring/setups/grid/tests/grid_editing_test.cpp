@@ -101,6 +101,8 @@ TEST_F(GridEditingTest, ContextNamesTheLevelOrTheLaunchedScene) {
     GridSetupView* v = OpenView(nullptr);
     CUIKGraphicItem* label = v->GetWindow()->GetGraphicItem(kIdGridContext);
     ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetBackColor(), 0x000000u);
+    EXPECT_EQ(label->GetTextColor(), 0xFFFFFFu) << "white on black";
     EXPECT_EQ(std::string(label->GetItemText()), std::string(level->GetName()));
     QzScene* other = CreateQzScene("Second Scene");
     level->AddScene(other);

@@ -152,6 +152,9 @@ TEST_F(LightSetupTest, TheSpecularBoxShowsTheLightsFlag) {
         light->SetSpecularFlag(flag);
         OpenLight(light);
         EXPECT_EQ(Check(page, 129), flag ? 0 : 1);
+        Click(page, 129);
+        EXPECT_EQ(light->GetSpecularFlag(), flag ? 0 : 1);
+        EXPECT_EQ(Check(page, 129), flag ? 1 : 0) << "the box follows the new flag";
     }
 }
 

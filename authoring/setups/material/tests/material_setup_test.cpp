@@ -266,6 +266,16 @@ TEST_F(MaterialSetupTest, TheBorderLineShowsOnlyForTheBorderMode) {
     }
 }
 
+// The five swatches answer to the control ids 202, 302, 402, 502 and 602.
+TEST_F(MaterialSetupTest, TheSwatchesCarryTheirSlotsIds) {
+    const UINT ids[] = {202, 302, 402, 502, 602};
+    for (int slot = 0; slot < 5; ++slot) {
+        ASSERT_NE(view->GetSwatch(slot), nullptr) << slot;
+        ASSERT_NE(view->GetSwatch(slot)->GetSafeHwnd(), nullptr) << slot;
+        EXPECT_EQ(static_cast<UINT>(view->GetSwatch(slot)->GetDlgCtrlID()), ids[slot]) << slot;
+    }
+}
+
 TEST_F(MaterialSetupTest, SwatchesPaintTheirSlotsColours) {
     material->SetAmbient(1.0f, 0.0f, 0.0f);
     material->SetDiffuse(0.0f, 1.0f, 0.0f, 0.5f);

@@ -12,6 +12,7 @@
 #include "Qz2/QzCharacter.h"
 #include "SetupFixture.h"
 #include "host/PreviewBitmaps.h"
+#include "uikit/UIKButton.h"
 #include "setups/mesh/MeshSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKEntity.h"
@@ -120,6 +121,13 @@ TEST_F(MeshSetupTest, TheDisplayOptionsWriteTheMesh) {
         EXPECT_EQ(mesh->GetWrapMode(), c.wrap) << c.id << " " << c.index;
         EXPECT_EQ(mesh->GetLitMode(), c.lit) << c.id << " " << c.index;
         EXPECT_GT(layout.redraws, redraws) << c.id << " " << c.index;
+    }
+    if (auto* box = dynamic_cast<CUIKButton*>(page->GetControl(kMeshVisible)); box && box->GetWinButton()) {
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(box->GetWinButton()->GetBitmapID(state));
+        EXPECT_EQ(pictures, (std::vector<UINT>{609, 611, 610, 612, 609})) << "ticked at check state 0";
+    } else {
+        ADD_FAILURE() << "no Visible box";
     }
     const std::uint32_t shown = mesh->IsVisible();
     for (int click = 1; click <= 2; ++click) {

@@ -59,6 +59,8 @@ TEST_F(Object3DSetupTest, TheTitleFollowsTheClass) {
     arm->SetCurrentMesh(Mesh("Arm Mesh"));
     QzGrid* grid = Add(CreateQzGrid("Floor"));
     grid->SetCurrentMesh(Mesh("Floor Mesh"));
+    QzCharacter* withMesh = Add(CreateQzCharacter("Giant"));
+    withMesh->SetCurrentMesh(Mesh("Giant Mesh"));
     struct Case {
         QzObject* object;
         const char* title;
@@ -66,6 +68,7 @@ TEST_F(Object3DSetupTest, TheTitleFollowsTheClass) {
     };
     const Case cases[] = {{frame, "Frame Setup", true},
                           {Add(CreateQzCharacter("Hero")), "Character Setup", false},
+                          {withMesh, "Character Setup", false},
                           {arm, "Bodypart Setup", true},
                           {grid, "Grid Setup", false},
                           {Cube("Box", 1.0f, WyVector(0, 0, 0)), "3D Object Setup", true},

@@ -469,6 +469,26 @@ TEST_F(Sprite2DSetupTest, TheColourKeyFromTheBoxHasNoAlphaAndTheSwatchShowsIt) {
     EXPECT_EQ(view->GetKeyColorBox(), nullptr);
 }
 
+// Cancel in the box puts back the key it was opened with, each channel in
+// its own place.
+TEST_F(Sprite2DSetupTest, CancelInTheColourBoxPutsTheOpeningKeyBack) {
+    QzSprite* s = NewSprite(16, 16);
+    s->SetTransparentColor(0x00336699u);
+    OpenSprite(s);
+    view->OpenColorBox();
+    CUIKColorBox* box = view->GetKeyColorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->GetRed(), 0x33 / 255.0f, 1e-6f);
+    EXPECT_NEAR(box->GetBlue(), 0x99 / 255.0f, 1e-6f);
+    box->SetColor(1.0f, 1.0f, 1.0f);
+    WinPumpMessages();
+    ASSERT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00FFFFFFu);
+    box->GetWnd()->SendMessage(WM_COMMAND, 2, 0);
+    WinPumpMessages();
+    EXPECT_EQ(view->GetKeyColorBox(), nullptr);
+    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00336699u);
+}
+
 TEST_F(Sprite2DSetupTest, ThePickerTakesTheClickedPixelAndEscapeKeepsTheKey) {
     QzSprite* s = NewSprite(64, 32, 1, 0xFF000000u);
     s->SetPixel(5, 7, 0xFF0A141Eu, 0);

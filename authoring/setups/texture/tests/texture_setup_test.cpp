@@ -596,6 +596,28 @@ TEST_F(TextureSetupTest, FilesChosenTogetherReportTheirFailuresInOneLine) {
     }
 }
 
+// A texture that plays a movie is offered movies to replace its picture,
+// and still pictures to add.
+TEST_F(TextureSetupTest, AMovieTextureIsOfferedMoviesToReplaceAndPicturesToAdd) {
+    QzTexture* t = NewTexture(16, 16);
+    t->LoadMovie(const_cast<char*>((dir / "clip.avi").string().c_str()), 0, 0, 16);
+    ASSERT_NE(t->GetAviFileName(), nullptr);
+    OpenTexture(t);
+    struct Case {
+        int command;
+        const char* filter;
+    };
+    for (const Case& c :
+         {Case{kSlotReplace, "Movie Files (*.Avi)"}, Case{kSlotAdd, "Images Files (Bmp, Tga, Jpg, Dib, Pcx)"}}) {
+        FileDialogAnswer cancelled;
+        AnswerFileDialog(&cancelled);
+        view->SlotCommand(c.command, nullptr);
+        WinSetModalScript({});
+        EXPECT_TRUE(cancelled.answered) << c.command;
+        EXPECT_EQ(cancelled.filter, c.filter) << c.command;
+    }
+}
+
 TEST_F(TextureSetupTest, AnOpaqueAlphaPreviewsWhiteAndATextureWithoutImageDrawsNothing) {
     // An opaque texture previews its alpha white.
     QzTexture* t = NewTexture(64, 64, 1, 0xFF204060u);

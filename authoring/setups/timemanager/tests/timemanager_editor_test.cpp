@@ -170,7 +170,8 @@ TEST(TimeScale, LabelsByZoom) {
     };
     const Case cases[] = {{1500, 1.0f, "1\"500"},   {61500, 1.0f, "1'1\"500"}, {0, 1.0f, "0\"0"},
                           {200, 1.0f, "0\"200"},    {61500, 10.0f, "1min1s"},  {1500, 10.0f, "1s"},
-                          {120000, 600.0f, "2min"}, {30000, 600.0f, "0min"},   {61500, 599.0f, "1min1s"}};
+                          {120000, 600.0f, "2min"}, {30000, 600.0f, "0min"},   {61500, 599.0f, "1min1s"},
+                          {125000, 10.0f, "2min5s"}};
     for (const Case& c : cases) {
         char buffer[64];
         const int n = FormatTrackTime(c.ms, buffer, sizeof buffer, c.zoom);
