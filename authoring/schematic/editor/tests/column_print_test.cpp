@@ -390,6 +390,7 @@ TEST_F(ScrollPane, ScrollCodesAndTheWheelMoveThePanelWithinTheBar) {
     };
     const Case cases[] = {
         {"line down", 200, 0, WM_VSCROLL, SB_LINEDOWN, 20},
+        {"line down at the end", 200, 790, WM_VSCROLL, SB_LINEDOWN, 800},
         {"line up", 200, 100, WM_VSCROLL, SB_LINEUP, 80},
         {"line up at the top", 200, 0, WM_VSCROLL, SB_LINEUP, 0},
         {"page up", 200, 300, WM_VSCROLL, SB_PAGEUP, 100},

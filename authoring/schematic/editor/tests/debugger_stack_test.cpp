@@ -1,4 +1,4 @@
-// The "Behavior Stack" panel: the stack's behaviors by name ("noname" for
+// The "Behavior Stack" panel: its size, the stack's behaviors by name ("noname" for
 // none), in the stack's order, Escape hides it, and "See Behavior Stack"
 // toggles the one the tools were given; the buttons of the debugger's
 // windows.
@@ -51,6 +51,13 @@ TEST(BehaviorStackWindow, ListsTheStackByNameAndEscapeHidesIt) {
     auto* window = new BehaviorStackWindow;
     EXPECT_EQ(window->Create(nullptr), 0);
     ASSERT_EQ(window->Create(&view), 1);
+    // The panel opens centred, 150 wide and 200 high.
+    CRect frame;
+    window->GetWnd()->GetWindowRect(&frame);
+    EXPECT_EQ(frame.Width(), 150);
+    EXPECT_EQ(frame.Height(), 200);
+    EXPECT_EQ(frame.left, (::GetSystemMetrics(SM_CXSCREEN) - 150) / 2);
+    EXPECT_EQ(frame.top, (::GetSystemMetrics(SM_CYSCREEN) - 200) / 2);
     QzDebugContext context;
     QzBehavior* outer = CreateQzBehavior("Outer");
     QzBehavior* unnamed = CreateQzBehavior("");

@@ -110,6 +110,9 @@ TEST_F(Ungroup, TheContentsComeUpAtTheirPlacesAndTheInputsLinkStartsAtTheScript)
     EXPECT_EQ(comment->GetAbsolutePosition().y, 300);
     EXPECT_EQ(innerLink->GetSource(), scriptNode);
     EXPECT_EQ(innerLink->GetSourceIndex(), pinIndex);
+    CUIKList scriptLinks;
+    static_cast<VScript*>(scriptNode->GetObject())->GetLinks(&scriptLinks, 0);
+    EXPECT_TRUE(scriptLinks.Contains(inner)) << "the link that left the dissolved box is the script's";
     EXPECT_EQ(QzGetObject(id), nullptr) << "the dissolved behavior is in no graph and goes";
     EXPECT_EQ(script->GetSubBehaviorCount(), 2);
     ASSERT_EQ(GetSchematicNode(between->GetID()), between);
