@@ -610,6 +610,13 @@ TEST_F(SnapShots, TheHalvedAreaAtAPoint) {
     ASSERT_EQ(snapshots->TakeSnapShotsSized(picture.dc(), 250, 150), 1);
     ASSERT_TRUE(snapshots->GetSlotPicture(1, stored.data()));
     EXPECT_EQ(stored[static_cast<size_t>(30 * 52 + 30)], 0xFFFFFFu);
+    // Each of a block's four pixels counts once: a block white only at its
+    // upper right is a quarter white.
+    for (int y = 20; y < 22; ++y)
+        for (int x = 10; x < 12; ++x) ::SetPixel(picture.dc(), x, y, x == 11 && y == 20 ? 0xFFFFFF : 0);
+    ASSERT_EQ(snapshots->TakeSnapShotsSized(picture.dc(), 10, 20), 1);
+    ASSERT_TRUE(snapshots->GetSlotPicture(2, stored.data()));
+    EXPECT_EQ(stored[0], RGB(63, 63, 63));
 }
 
 // A source whose window origin is moved (here on x only) is read as GetPixel

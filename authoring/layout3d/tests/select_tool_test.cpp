@@ -112,6 +112,27 @@ TEST_F(SelectToolTest, TheBandShowsOnlyPastTheSystemDragDistance) {
     }
 }
 
+// A band drawn over empty space replaces the selection with what it holds,
+// nothing; with Ctrl the selection stays and the band only adds.
+TEST_F(SelectToolTest, ABandOverEmptySpaceEmptiesTheSelectionUnlessCtrlIsHeld) {
+    editor->SetCurrentTool(kToolSelect, kLayoutSelectButton, 0);
+    Pass();
+    for (int ctrl : {0, 1}) {
+        SCOPED_TRACE(ctrl ? "with ctrl" : "without ctrl");
+        Select({a, b});
+        Under(nullptr, nullptr, nullptr);
+        editor->m_ctrlDown = ctrl;
+        Press(10, 10);
+        editor->m_mouseX = editor->m_mouseY = 40;
+        editor->m_mouseDeltaX = editor->m_mouseDeltaY = -30;
+        Pass();
+        ASSERT_EQ(editor->m_rubberBandActive, 1);
+        Release();
+        const std::vector<QzObject*> kept{a, b};
+        EXPECT_EQ(Selected(), ctrl ? kept : std::vector<QzObject*>());
+    }
+}
+
 TEST_F(SelectToolTest, NestedItShowsNoTextAndAClickOnAnEntityHandsBackAtOnce) {
     host.action = "before";
     editor->m_auxTool = kToolSelect;
