@@ -95,15 +95,21 @@ protected:
 TEST_F(PathEditor, FramesBecomeNodesAndNewNodesNumberAfterTheLargest) {
     int counter = -1, nodes = -1;
     std::string name;
+    std::uint32_t flags = 0;
     Run({[&](PathEditorDialog& d) {
         counter = d.nodeCounter;
         nodes = d.Graph()->GetNodeCount();
-        if (Qz3dEntity* made = CreateWithTool(d)) name = made->GetName();
+        if (Qz3dEntity* made = CreateWithTool(d)) {
+            name = made->GetName();
+            flags = made->GetFlags();
+        }
         d.PostMessage(WM_COMMAND, IDCANCEL, 0);
     }});
     EXPECT_EQ(counter, 13);
     EXPECT_EQ(nodes, 3);
     EXPECT_EQ(name, "New Node 13");
+    // A new node is a frame, as the frames the editor takes for nodes.
+    EXPECT_EQ(flags & 2u, 2u);
 }
 
 TEST_F(PathEditor, CancelDestroysOnlyCreatedEntities) {
