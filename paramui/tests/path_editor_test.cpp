@@ -565,6 +565,27 @@ TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {
     EXPECT_GT(distinct, 1);
 }
 
+// The status block counts the nodes and the edges of the working graph and
+// names the selected node.
+TEST_F(PathEditor, TheStatusCountsNodesAndEdgesAndNamesTheSelectedNode) {
+    int nodes = 0, edges = 0;
+    std::string status;
+    Run({[&](PathEditorDialog& d) {
+        d.Link(seven, gate);
+        d.View().SelectNode(seven, false);
+        d.UpdateStatus();
+        nodes = d.Graph()->GetNodeCount();
+        edges = d.Graph()->GetEdgeCount();
+        char text[256] = {};
+        ::GetDlgItemText(d.m_hWnd, 1121, text, sizeof text);
+        status = text;
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    ASSERT_EQ(nodes, 3);
+    ASSERT_EQ(edges, 1);
+    EXPECT_EQ(status, "Nodes = 3 \nEdges = 1\nSelected Node :\nNew Node 7\nFindPath : 0.000000");
+}
+
 // On opening the node list is shown and the view list names "Top".
 TEST_F(PathEditor, OpeningShowsTheListAndTheTopView) {
     bool listShown = false;
