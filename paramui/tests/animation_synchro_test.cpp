@@ -17,6 +17,7 @@
 #include "Qz2/QzMessage.h"
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzBodyPart.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderManager.h"
@@ -278,6 +279,31 @@ TEST_F(Synchro, ThePreviewCameraFramesTheCharacterFromEachSide) {
                       SCOPED_TRACE("deep, from the right");
                       expectAt(camera, WyVector(15.0f, 1.5f, 0.0f));
                   }
+                  ran = true;
+                  PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+              }}),
+              1);
+    EXPECT_TRUE(ran);
+}
+
+// The preview shows the character and every body part of it.
+TEST_F(Synchro, ThePreviewHoldsTheCharacterAndItsBodyParts) {
+    QzBodyPart* head = CreateQzBodyPart("head");
+    QzBodyPart* arm = CreateQzBodyPart("arm");
+    ASSERT_EQ(character->AddBodyPart(head), QZ_OK);
+    ASSERT_EQ(character->AddBodyPart(arm), QZ_OK);
+    bool ran = false;
+    EXPECT_EQ(Run({[&](HWND d) {
+                  QzRenderContext* rc = nullptr;
+                  QzRenderManager* rm = QzGetRenderManager();
+                  for (int i = 0; i < rm->GetRenderContextCount(); ++i)
+                      if (QzRenderContext* c = rm->GetRenderContext(i);
+                          c && std::strcmp(c->GetName(), "SynchroRenderContext") == 0)
+                          rc = c;
+                  ASSERT_NE(rc, nullptr);
+                  EXPECT_TRUE(rc->IsObjectAttached(character));
+                  EXPECT_TRUE(rc->IsObjectAttached(head));
+                  EXPECT_TRUE(rc->IsObjectAttached(arm));
                   ran = true;
                   PostMessage(d, WM_COMMAND, IDCANCEL, 0);
               }}),

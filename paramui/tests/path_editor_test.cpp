@@ -95,15 +95,21 @@ protected:
 TEST_F(PathEditor, FramesBecomeNodesAndNewNodesNumberAfterTheLargest) {
     int counter = -1, nodes = -1;
     std::string name;
+    std::uint32_t flags = 0;
     Run({[&](PathEditorDialog& d) {
         counter = d.nodeCounter;
         nodes = d.Graph()->GetNodeCount();
-        if (Qz3dEntity* made = CreateWithTool(d)) name = made->GetName();
+        if (Qz3dEntity* made = CreateWithTool(d)) {
+            name = made->GetName();
+            flags = made->GetFlags();
+        }
         d.PostMessage(WM_COMMAND, IDCANCEL, 0);
     }});
     EXPECT_EQ(counter, 13);
     EXPECT_EQ(nodes, 3);
     EXPECT_EQ(name, "New Node 13");
+    // A new node is a frame, as the frames the editor takes for nodes.
+    EXPECT_EQ(flags & 2u, 2u);
 }
 
 TEST_F(PathEditor, CancelDestroysOnlyCreatedEntities) {
@@ -557,6 +563,27 @@ TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {
     EXPECT_GE(boxes, 1u);
     EXPECT_LE(boxes, 3u);
     EXPECT_GT(distinct, 1);
+}
+
+// The status block counts the nodes and the edges of the working graph and
+// names the selected node.
+TEST_F(PathEditor, TheStatusCountsNodesAndEdgesAndNamesTheSelectedNode) {
+    int nodes = 0, edges = 0;
+    std::string status;
+    Run({[&](PathEditorDialog& d) {
+        d.Link(seven, gate);
+        d.View().SelectNode(seven, false);
+        d.UpdateStatus();
+        nodes = d.Graph()->GetNodeCount();
+        edges = d.Graph()->GetEdgeCount();
+        char text[256] = {};
+        ::GetDlgItemText(d.m_hWnd, 1121, text, sizeof text);
+        status = text;
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    ASSERT_EQ(nodes, 3);
+    ASSERT_EQ(edges, 1);
+    EXPECT_EQ(status, "Nodes = 3 \nEdges = 1\nSelected Node :\nNew Node 7\nFindPath : 0.000000");
 }
 
 // On opening the node list is shown and the view list names "Top".

@@ -307,4 +307,44 @@ TEST_F(TreeList, HeaderAndRowsArePaintedInTheirColours) {
     EXPECT_FALSE(has(RECT{0, row0 + 1, label, row0 + 18}, 0x000000u));  // nothing left of the label
 }
 
+// A parent shows expand image 1 while collapsed and image 2 once expanded,
+// left of its label; a row without children shows none.
+TEST_F(TreeList, AParentShowsTheExpandImageOfItsState) {
+    CImageList images;
+    ASSERT_TRUE(images.Create(10, 10, ILC_COLOR32, 3, 0));
+    const std::uint32_t colours[] = {0x202020u, 0x00FF00u, 0xFF00FFu};  // green and magenta read alike either way
+    for (std::uint32_t colour : colours) {
+        std::vector<std::uint32_t> bits(100, 0xFF000000u | colour);
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateBitmap(10, 10, 1, 32, bits.data()));
+        ASSERT_GE(images.Add(&bitmap, CLR_NONE), 0);
+    }
+    list.SetImageList(&images);
+    TreeListItem* parent = list.InsertItem("P");
+    list.InsertItem("C", parent);
+    TreeListItem* lone = list.InsertItem("L");
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    auto has = [&](const TreeListItem* item, std::uint32_t colour) {
+        const int top = 15 + item->top;
+        for (int y = top; y < top + item->height; ++y)
+            for (int x = 0; x < 40; ++x)
+                if ((px[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF) == colour) return true;
+        return false;
+    };
+    auto paint = [&] {
+        list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return WinReadWindowPixels(list.m_hWnd, &px, &w, &h);
+    };
+    ASSERT_TRUE(paint());
+    EXPECT_TRUE(has(parent, 0x00FF00u));
+    EXPECT_FALSE(has(parent, 0xFF00FFu));
+    EXPECT_FALSE(has(lone, 0x00FF00u) || has(lone, 0xFF00FFu));
+    list.Expand(parent, 2 | 1);
+    ASSERT_TRUE(paint());
+    EXPECT_TRUE(has(parent, 0xFF00FFu));
+    EXPECT_FALSE(has(parent, 0x00FF00u));
+    list.SetImageList(nullptr);
+}
+
 }  // namespace

@@ -410,6 +410,19 @@ TEST_F(LevelWorksets, ASelectionMixingScriptsAndEntitiesSavesAnObjectFileWithAll
     EXPECT_TRUE(services.calls.empty()) << "no script information for several items";
 }
 
+TEST_F(LevelWorksets, ASavedEntityLeavesItsChildrenOut) {
+    Qz3dEntity* parent = AddEntity("Parent");
+    Qz3dEntity* kid = AddEntity("Kid");
+    ASSERT_TRUE(kid->SetParent(parent));
+    Reload();
+    Select({Item(Label(view->GetLevelItem()) + "/Trans-Place/Frame/Parent")});
+    cdtest::TempFolder dir;
+    SaveThroughTheDialog([&] { view->SaveSelection(); }, dir / "parent");
+    const std::vector<std::string> names = NamesIn(dir / "parent.qob");
+    EXPECT_TRUE(Holds(names, "Parent")) << ::testing::PrintToString(names);
+    EXPECT_FALSE(Holds(names, "Kid")) << "the children come along only when selected";
+}
+
 TEST_F(LevelWorksets, CancellingTheScriptsInformationWritesNothing) {
     Qz3dEntity* e = AddEntity("E");
     QzBehavior* script = CreateQzBehavior("Walk");
