@@ -117,6 +117,10 @@ TEST_F(ButtonTest, TheHotBitmapFollowsTheStateAndDisabledWins) {
     EXPECT_TRUE(shows(IDB_PAUSE));
     Mouse(h, 5, 5, 0, false);
     EXPECT_TRUE(shows(IDB_PAUSE_HOT));
+    // A check set while the pointer is over the button drops the hot look.
+    b->SetCheck(0);
+    EXPECT_FALSE(w->IsHot());
+    EXPECT_TRUE(shows(IDB_PLAY));
     b->LoadBitmaps(IDB_PLAY, IDB_PLAY_HOT, IDB_PAUSE, IDB_PAUSE_HOT, IDB_REWIND);
     b->Enable(FALSE);
     b->Draw();

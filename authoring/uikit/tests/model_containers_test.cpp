@@ -282,6 +282,21 @@ TEST(VirtualArrayTest, CapacityDoublesAndHalvesWithCompression) {
     EXPECT_EQ(a.RemoveValue(W(1), 1), 0);
 }
 
+// The block doubles only when the elements no longer fit: a full block is
+// kept until the next element.
+TEST(VirtualArrayTest, AppendsGrowTheBlockOnlyWhenItIsFull) {
+    const int capacities[] = {1, 2, 4, 4, 8, 8, 8, 8, 16};
+    VirtualArray a(1);
+    for (int n = 1; n <= 9; ++n) {
+        a.Append(W(n));
+        EXPECT_EQ(a.GetCapacity(), capacities[n - 1]) << n << " elements";
+    }
+    VirtualArray b(1);
+    const VirtualArray::Word words[4] = {W(1), W(2), W(3), W(4)};
+    b.AppendArray(words, 4);
+    EXPECT_EQ(b.GetCapacity(), 4);
+}
+
 TEST(VirtualArrayTest, CursorSpareSlotAndMoves) {
     VirtualArray a(1);
     EXPECT_EQ(a.GetCurrent(), nullptr);

@@ -70,6 +70,22 @@ TEST_F(ListCtrlTest, FindAndDeleteTakeTheFirstMatchInListOrder) {
     EXPECT_EQ(list->DeleteItem(5), -23);
 }
 
+// An item given an image shows that image; one given -1 takes none of it.
+TEST_F(ListCtrlTest, AnItemInsertedWithAnImageShowsIt) {
+    list->InsertItem(0, "with", 1, 5);
+    list->InsertItem(1, "without", -1, 6);
+    LVITEM item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = list->FindItem(5);
+    ASSERT_TRUE(list->GetWindow()->GetItem(&item));
+    EXPECT_EQ(item.iImage, 1);
+    item = LVITEM{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = list->FindItem(6);
+    ASSERT_TRUE(list->GetWindow()->GetItem(&item));
+    EXPECT_NE(item.iImage, -1);
+}
+
 TEST_F(ListCtrlTest, SelectionByIndexes) {
     for (const char* t : {"a", "b", "c", "d"}) list->InsertItem(list->GetItemCount(), t, -1, 0);
     int chosen[] = {3, 1};
