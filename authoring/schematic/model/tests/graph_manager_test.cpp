@@ -359,6 +359,33 @@ TEST(VManagerDrawing, MarkerLinesReachTheAreasEdgeAndTheSeparatorEndsTheBand) {
     scriptNode->Release();
 }
 
+// In a view scrolled right, a marker line stands where its graph x falls in
+// the view, not at its graph x.
+TEST(VManagerDrawing, MarkerLinesMoveWithTheScrolledOrigin) {
+    App app;
+    Manager g;
+    Canvas canvas(400, 300);
+    g.m->SetWindowSize(400, 300);
+    g.m->AddMarkerLine(250);
+    auto* scriptNode = new VNode;
+    auto* script = new VScript(9);
+    scriptNode->SetObject(script);
+    QzBehavior* engine = CreateQzBehavior("script");
+    engine->UseGraph();
+    script->SetQzObject(engine);
+    scriptNode->SetPosition(VPointF(0, 20));
+    ASSERT_EQ(g.m->AddObject(scriptNode), 0);
+    CUIKList roots;
+    roots.AddTail(scriptNode);
+    ASSERT_TRUE(g.m->SetOrigin(VPointF(100, 0), &g.view) == VPointF(100, 0));
+    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 1), 0);
+    EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
+    const COLORREF background = VManager::GetBackgroundColor();
+    EXPECT_NE(canvas.At(150, 290), background);
+    EXPECT_EQ(canvas.At(250, 290), background);
+    scriptNode->Release();
+}
+
 // A plane whose nodes repeat local ids: one message box per repeated id,
 // however often it repeats; a plane outside the range is not walked.
 TEST(VManagerViews, RepeatedLocalIdsAreToldOncePerId) {
