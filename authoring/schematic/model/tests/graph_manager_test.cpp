@@ -471,6 +471,15 @@ TEST(VManagerPicking, SmallestHitWinsAndNestedNodesGo) {
     EXPECT_EQ(g.m->PickNode(141, 55, nullptr, &g.view, 0, 0), big);
     EXPECT_EQ(g.m->UpdateHighlight(141, 55, &g.view), 1);
     EXPECT_EQ(g.m->UpdateHighlight(141, 55, &g.view), 0);
+    EXPECT_EQ(g.m->GetHighlightedNode(), big);
+    EXPECT_TRUE(big->GetObject()->IsHighlighted());
+    // Clearing takes the highlight off the element and its colours back.
+    const COLORREF back = big->GetObject()->GetBackColor();
+    EXPECT_EQ(g.m->ClearHighlight(), 1);
+    EXPECT_FALSE(big->GetObject()->IsHighlighted());
+    EXPECT_NE(big->GetObject()->GetBackColor(), back);
+    EXPECT_EQ(g.m->GetHighlightedNode(), nullptr);
+    EXPECT_EQ(g.m->ClearHighlight(), 0);
 
     CUIKList list;
     list.AddTail(big);
