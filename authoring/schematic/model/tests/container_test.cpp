@@ -247,6 +247,20 @@ TEST(VBehaviorContainer, StatusIconsFollowTheFlagsInARow) {
     EXPECT_EQ(static_cast<VBitmapShape*>(b5->GetObject())->GetIcon(), 58);
     EXPECT_TRUE(b1->GetPosition() == VPointF(3, 49));
     EXPECT_TRUE(b5->GetPosition() == VPointF(14, 49));
+    {
+        // Zoomed, an icon is drawn from a bitmap whose ground is UI colour 1,
+        // the box's own fill.
+        app.WithStatusBar();
+        app.host.mainFrame = &app.top;
+        Canvas canvas(40, 40);
+        canvas.Clear(0x00FF00);
+        b5->GetObject()->Draw(&canvas.dc, VPointF(0, 0), VPointF(0, 0), 2.0f);
+        int ground = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) ground += canvas.At(x, y) == GetUIColor(1) ? 1 : 0;
+        EXPECT_GT(ground, 0);
+        EXPECT_GT(canvas.CountNot(0x00FF00), ground);
+    }
     b->SetFlags(b->GetFlags() & ~0x20000u);
     c->UpdateFlagIcons();
     EXPECT_EQ(c->FindChildById(0x51), nullptr);

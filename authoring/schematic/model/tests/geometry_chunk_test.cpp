@@ -437,6 +437,8 @@ TEST(VGeometryChunk, ScriptSavedLoadedAndSavedAgain) {
     EXPECT_EQ(first[2], 16u);
     EXPECT_EQ(first[3], 2u);
     EXPECT_EQ(first[5], 2u);  // the script and A
+    // The chunk carries the class that graph geometry is saved under.
+    EXPECT_EQ(static_cast<int>(s->GetInterfaceChunk()->GetChunkClassID()), 0x51);
 
     // The view goes (the engine keeps its objects) and comes back from the chunk.
     l.m->ClearAll(1, 0);

@@ -359,6 +359,33 @@ TEST(VManagerDrawing, MarkerLinesReachTheAreasEdgeAndTheSeparatorEndsTheBand) {
     scriptNode->Release();
 }
 
+// In a view scrolled right, a marker line stands where its graph x falls in
+// the view, not at its graph x.
+TEST(VManagerDrawing, MarkerLinesMoveWithTheScrolledOrigin) {
+    App app;
+    Manager g;
+    Canvas canvas(400, 300);
+    g.m->SetWindowSize(400, 300);
+    g.m->AddMarkerLine(250);
+    auto* scriptNode = new VNode;
+    auto* script = new VScript(9);
+    scriptNode->SetObject(script);
+    QzBehavior* engine = CreateQzBehavior("script");
+    engine->UseGraph();
+    script->SetQzObject(engine);
+    scriptNode->SetPosition(VPointF(0, 20));
+    ASSERT_EQ(g.m->AddObject(scriptNode), 0);
+    CUIKList roots;
+    roots.AddTail(scriptNode);
+    ASSERT_TRUE(g.m->SetOrigin(VPointF(100, 0), &g.view) == VPointF(100, 0));
+    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 1), 0);
+    EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
+    const COLORREF background = VManager::GetBackgroundColor();
+    EXPECT_NE(canvas.At(150, 290), background);
+    EXPECT_EQ(canvas.At(250, 290), background);
+    scriptNode->Release();
+}
+
 // A plane whose nodes repeat local ids: one message box per repeated id,
 // however often it repeats; a plane outside the range is not walked.
 TEST(VManagerViews, RepeatedLocalIdsAreToldOncePerId) {
@@ -444,6 +471,15 @@ TEST(VManagerPicking, SmallestHitWinsAndNestedNodesGo) {
     EXPECT_EQ(g.m->PickNode(141, 55, nullptr, &g.view, 0, 0), big);
     EXPECT_EQ(g.m->UpdateHighlight(141, 55, &g.view), 1);
     EXPECT_EQ(g.m->UpdateHighlight(141, 55, &g.view), 0);
+    EXPECT_EQ(g.m->GetHighlightedNode(), big);
+    EXPECT_TRUE(big->GetObject()->IsHighlighted());
+    // Clearing takes the highlight off the element and its colours back.
+    const COLORREF back = big->GetObject()->GetBackColor();
+    EXPECT_EQ(g.m->ClearHighlight(), 1);
+    EXPECT_FALSE(big->GetObject()->IsHighlighted());
+    EXPECT_NE(big->GetObject()->GetBackColor(), back);
+    EXPECT_EQ(g.m->GetHighlightedNode(), nullptr);
+    EXPECT_EQ(g.m->ClearHighlight(), 0);
 
     CUIKList list;
     list.AddTail(big);

@@ -65,6 +65,26 @@ TEST(VParamAble, ParameterLinksJoinEqualOrDerivedTypesOnly) {
     VNode* untyped = PinNode(new VParamIn(0x3001), nullptr);
     EXPECT_TRUE(box->TestLinkTypes(untyped, nullptr));
     untyped->Release();
+    // A local parameter box's links are typed as a pin's are.
+    auto* localBox = new VParamLocal(0x5000);
+    VNode* localNode = new VNode;
+    localNode->SetObject(localBox);
+    localBox->SetQzObject(CreateQzParameterLocal("l", "Integer"));
+    box->AddChild(localNode);
+    for (const Case& c : {Case{"Integer", true}, Case{"Float", false}}) {
+        VNode* inPin = PinNode(new VParamIn(0x3002), CreateQzParameterIn("c", c.other));
+        FakeLink* feed = nullptr;
+        VNode* l = MakeLink(&feed);
+        feed->sourcePin = localNode;
+        feed->destinationPin = inPin;
+        box->AddLink(l);
+        CUIKList bad;
+        EXPECT_EQ(box->TestLinkTypes(localNode, &bad), c.good) << c.other;
+        EXPECT_EQ(bad.GetCount(), c.good ? 0 : 1) << c.other;
+        box->RemoveAllLinks();
+        l->Release();
+        inPin->Release();
+    }
     boxNode->Release();
 }
 
