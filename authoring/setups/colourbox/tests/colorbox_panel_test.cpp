@@ -10,6 +10,7 @@
 
 #include "SetupFixture.h"
 #include "setups/colourbox/UIKColorBox.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKSimpleControls.h"
 #include "zelktest/TestSupport.h"
@@ -307,6 +308,19 @@ TEST_F(ColorBoxTest, OkAndCancelShowTheirPicturesFromTheFirstPaint) {
         ASSERT_NE(button, nullptr) << id;
         EXPECT_EQ(Pixel(button, 5, 0), kLitEdge) << id;
         EXPECT_EQ(Pixel(button, 3, 3), kFace) << id;
+    }
+    // The pictures in state order: normal, hot, checked, checked-hot, disabled.
+    const struct {
+        UINT id;
+        std::vector<UINT> pictures;
+    } cases[] = {{1, {655, 657, 656, 656, 655}}, {2, {652, 654, 653, 653, 652}}};
+    for (const auto& c : cases) {
+        auto* button = dynamic_cast<CUIKButton*>(box->GetControl(c.id));
+        ASSERT_NE(button, nullptr) << c.id;
+        ASSERT_NE(button->GetWinButton(), nullptr) << c.id;
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(button->GetWinButton()->GetBitmapID(state));
+        EXPECT_EQ(pictures, c.pictures) << c.id;
     }
 }
 

@@ -70,6 +70,7 @@ TEST_F(CurveSetupTest, NavigationWrapsAroundThePoints) {
         Click(page, c.button);
         EXPECT_EQ(Current(), p[c.expected]) << c.button;
         EXPECT_EQ(Text(page, 145), c.number) << c.button;
+        EXPECT_EQ(Check(page, c.button), 0) << c.button << " springs back after its click";
     }
     // A number outside 1..count leaves the current point.
     for (const char* typed : {"0", "9", "x"}) {

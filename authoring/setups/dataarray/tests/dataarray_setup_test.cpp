@@ -12,6 +12,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "SetupFixture.h"
 #include "setups/dataarray/DataArraySetup.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKEntityListCtrl.h"
@@ -669,6 +670,24 @@ TEST_F(DataArraySetupTest, TheGridSitsUnderTheButtonsAfterALayout) {
     grid->GetClientRect(&inside);
     EXPECT_EQ(inside.right, placed.right - placed.left - 2);
     EXPECT_EQ(inside.bottom, placed.bottom - placed.top - 2);
+}
+
+// The page's two buttons hold their pictures in state order: normal, hot,
+// checked, checked-hot, disabled.
+TEST_F(DataArraySetupTest, ThePageButtonsHoldTheirPictures) {
+    ArraySetupView* v = Open(MakeArray(1));
+    const struct {
+        UINT id;
+        std::vector<UINT> pictures;
+    } cases[] = {{kIdAddColumn, {1076, 1069, 1070, 1076, 1076}}, {kIdAddLine, {1071, 1072, 1073, 1071, 1071}}};
+    for (const auto& c : cases) {
+        auto* button = dynamic_cast<CUIKButton*>(v->GetPageWindow()->GetControl(c.id));
+        ASSERT_NE(button, nullptr) << c.id;
+        ASSERT_NE(button->GetWinButton(), nullptr) << c.id;
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(button->GetWinButton()->GetBitmapID(state));
+        EXPECT_EQ(pictures, c.pictures) << c.id;
+    }
 }
 
 // Closing the view closes its page and the page's parent: their windows

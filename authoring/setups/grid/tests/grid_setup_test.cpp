@@ -749,6 +749,14 @@ TEST_F(GridSetupTest, SwatchesShowTheTypesColour) {
     }
 }
 
+// Before any grid is shown the priority edit holds "#" for the number.
+TEST_F(GridSetupTest, ThePriorityEditReadsHashUntilAGridIsShown) {
+    GridSetupView* v = OpenView();
+    CString text;
+    Panel(v)->GetPriorityEdit()->GetWindowText(text);
+    EXPECT_EQ(std::string(text), "#");
+}
+
 TEST_F(GridSetupTest, OrientationAndPriorityGoToTheGrid) {
     QzGrid* g = MakeGrid("Modes", 2, 2);
     g->SetPriority(4);

@@ -444,6 +444,14 @@ TEST_F(MaterialSetupTest, UsedByListsMeshesOnceThenSprites) {
     EXPECT_EQ(Rows(view), (std::vector<std::string>{"Box (Mesh)", "Later (Mesh)", "Flare (3D Sprite)"}));
 }
 
+// The "Used by" list's item is grounded in palette 7 and framed.
+TEST_F(MaterialSetupTest, TheUsedByListStandsOnPaletteSeven) {
+    CUIKGraphicItem* item = page->GetGraphicItem(kMatUsedBy);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetBackColor(), GetUIColor(7));
+    EXPECT_NE(GetUIColor(7), GetUIColor(1));
+}
+
 // The users menu, read after it closes choosing nothing.
 TEST_F(MaterialSetupTest, TheUsersMenuNamesTheSelectedUsersClass) {
     MeshUsing("Box", material);

@@ -172,6 +172,16 @@ TEST_F(MeshSetupTest, TheChannelListLiesOnThePageUnderItsLabel) {
     EXPECT_EQ(inside.bottom, r.bottom - r.top - 2);
 }
 
+// Both usage lists stand on black.
+TEST_F(MeshSetupTest, TheUsageListsStandOnBlack) {
+    auto [e, v] = OpenMesh(BoxMesh("Box"));
+    for (UINT id : {kMeshUsedBy, kMeshMaterialsUsed}) {
+        CUIKGraphicItem* item = v->GetPageWindow()->GetGraphicItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(item->GetBackColor(), 0x000000u) << id;
+    }
+}
+
 // Closing the view closes its page and the page's parent: their windows are
 // gone.
 TEST_F(MeshSetupTest, ClosingTheViewClosesItsPage) {

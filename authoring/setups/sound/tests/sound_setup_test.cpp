@@ -810,6 +810,28 @@ TEST_F(SoundSetupTest, EveryButtonOfTheSoundPageAndTheTimeManagerHasItsPictures)
     EXPECT_EQ(info.bmHeight, 19);
 }
 
+// Each button of the opened dialog holds its own pictures in state order:
+// normal, hot, checked, checked-hot, disabled.
+TEST_F(SoundSetupTest, TheDialogsButtonsHoldTheirPicturesInStateOrder) {
+    SoundPropertiesDialog* d = OpenSound(NewSound("Bell"));
+    ASSERT_NE(d, nullptr);
+    const struct {
+        UINT id;
+        std::vector<UINT> pictures;
+    } cases[] = {
+        {kLoop, {610, 612, 609, 611, 610}},     {kPlayPause, {1194, 1195, 1192, 1193, 1194}},
+        {1281, {1196, 1197, 1199, 1198, 1196}}, {1343, {1158, 1159, 1160, 1160, 1158}},
+        {1353, {1158, 1159, 1160, 1160, 1158}},
+    };
+    for (const auto& c : cases) {
+        CUIKWinButton* b = d->GetButton(c.id);
+        ASSERT_NE(b, nullptr) << c.id;
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(b->GetBitmapID(state));
+        EXPECT_EQ(pictures, c.pictures) << c.id;
+    }
+}
+
 TEST_F(SoundSetupTest, MovesOfTheListenerOrACameraRefreshTheDistanceOthersDoNot) {
     QzWaveSound* s = NewSound("heard");
     s->SetType(2);

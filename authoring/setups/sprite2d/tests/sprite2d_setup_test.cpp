@@ -146,6 +146,28 @@ TEST_F(Sprite2DSetupTest, EveryTextIsInItsFont) {
     }
 }
 
+// Captions and value texts stand on the light grey, the page's lines are
+// drawn in the dark grey.
+TEST_F(Sprite2DSetupTest, TextsStandOnTheLightGreyAndLinesAreDark) {
+    OpenSprite(NewSprite(8, 8));
+    // Items sharing an id are found by name as well; the others by id, as
+    // those whose text changes.
+    const struct {
+        const char* name;
+        UINT id;
+        COLORREF ground;
+    } cases[] = {{nullptr, 600, 0xC8C8C8},
+                 {nullptr, 601, 0xC8C8C8},
+                 {nullptr, 801, 0xC8C8C8},
+                 {nullptr, 207, 0x808080},
+                 {"Current Slot Line", 128, 0x808080}};
+    for (const auto& c : cases) {
+        CUIKGraphicItem* item = c.name ? page->GetGraphicItem(c.name, c.id) : page->GetGraphicItem(c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        EXPECT_EQ(item->GetBackColor(), c.ground) << c.id;
+    }
+}
+
 TEST_F(Sprite2DSetupTest, TheRefreshShowsEveryValueAndFlagInItsOwnLine) {
     QzSprite* s = NewSprite(64, 32);
     s->SetPosition(7, 9);

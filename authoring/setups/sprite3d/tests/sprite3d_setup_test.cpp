@@ -97,7 +97,7 @@ TEST_F(Sprite3DSetupTest, ThePageHoldsItsItemsAtTheirPlaces) {
         {"V :", 162, 11, {330, 220, 355, 240}, {}},
         {"2 V EditBox", 161, 5, {360, 223, 410, 236}, {}},
         {"Material :", 147, 11, {420, 108, 480, 130}, {}},
-        {"Show Material Setup", 149, 2, {480, 110, 497, 127}, {}},
+        {"Show Material Setup", 149, 2, {480, 110, 497, 127}, {1145, 1141, 1142, 1142, 1145}},
         {"Material ComboBox", 164, 1, {500, 110, 610, 120}, {}},
     };
     ExpectLaidOut(page, items);

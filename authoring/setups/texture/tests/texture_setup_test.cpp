@@ -675,6 +675,20 @@ private:
     CUIK3DEditorShortcuts* real_;
 };
 
+// The page's separating lines are drawn in the dark grey.
+TEST_F(TextureSetupTest, TheSeparatingLinesAreDarkGrey) {
+    OpenTexture(NewTexture(64, 32));
+    const struct {
+        const char* name;
+        UINT id;
+    } lines[] = {{"Big Line", 206}, {"Color Line", 207}, {"Current Slot Line", 207}, {"Tools Line", 207}};
+    for (const auto& l : lines) {
+        CUIKGraphicItem* item = page->GetGraphicItem(l.name, l.id);
+        ASSERT_NE(item, nullptr) << l.name;
+        EXPECT_EQ(item->GetBackColor(), 0x808080u) << l.name;
+    }
+}
+
 TEST_F(TextureSetupTest, TheLinesAndTheColourKeyCheckFollowTheTexture) {
     QzTexture* t = NewTexture(64, 32);
     OpenTexture(t);
