@@ -422,4 +422,23 @@ TEST(ImpactFill, PartsFollowTheFlags) {
     EXPECT_EQ(impact.impactPoint, WyVector(9, 9, 9));
 }
 
+TEST(ImpactFill, TouchingVertexIsTheOneNearestTheTouchedCentre) {
+    // Every corner of the touching cube is as far from its own centre, so
+    // only the touched centre, off to one side, singles one out.
+    const colltest::Mesh cube = BoxMesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    const QzCollisionMesh view = cube.View();
+    QzImpactSide touching, touched;
+    touching.mesh = &view;
+    touched.mesh = &view;
+    touched.world = Translation(3, 2, 1);
+    touched.inverseWorld = colltest::Inverse(touched.world);
+    touched.barycentre = WyVector(3, 2, 1);
+    ImpactDesc impact;
+    QzFillImpactGeometry(QZ_IMPACT_TOUCHINGVERTEX, touching, touched, touching.barycentre, impact);
+    EXPECT_EQ(impact.touchingVertex, 7);  // the (0.5, 0.5, 0.5) corner
+    touched.barycentre = WyVector(3, -2, -1);
+    QzFillImpactGeometry(QZ_IMPACT_TOUCHINGVERTEX, touching, touched, touching.barycentre, impact);
+    EXPECT_EQ(impact.touchingVertex, 1);  // the (0.5, -0.5, -0.5) corner
+}
+
 }  // namespace

@@ -80,6 +80,15 @@ TEST_F(MidiSound, StateChunkKeepsTheFileNameOnly) {
     delete[] stored;
     without->StartRead();
     EXPECT_FALSE(without->SeekIdentifier(0x100000));
+    // A file keeps the name alone too, whatever the flags.
+    QzStateChunk* saved = s->Save(nullptr, 0);
+    ASSERT_NE(saved, nullptr);
+    saved->StartRead();
+    ASSERT_TRUE(saved->SeekIdentifier(0x100000));
+    saved->ReadString(&stored);
+    EXPECT_STREQ(stored, "tune.mid");
+    delete[] stored;
+    DeleteQzStateChunk(saved);
 
     QzMidiSound* r = CreateQzMidiSound("b");
     ASSERT_EQ(r->ReadState(with), QZ_OK);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -505,6 +506,34 @@ TEST_F(Core, TheRenderThreadPadsEachFrameToThePeriod) {
         core.StopEngine(true);
         DestroyWindow(host);
     }
+}
+
+TEST_F(Core, EachFrameIsHandedItsNumberCountedFromOne) {
+    PlayerFolder folder;
+    Use(folder);
+    HWND host = playertest::HostWindow(32, 32);
+    CPlayerCore core(PlayerSettings::Control());
+    core.SetWindow(host);
+    ASSERT_TRUE(core.Start());
+    CreateQzLevel("numbered")->CreateLevelScene();
+    std::mutex lock;
+    std::vector<int> handed;
+    playertest::FrameCounter frames([&](int n) {
+        std::lock_guard<std::mutex> hold(lock);
+        handed.push_back(n);
+    });
+    QzSetCurrentLevel(static_cast<QzLevel*>(QzGetObjectByNameAndParentClass("numbered", QZCID_LEVEL, nullptr)));
+    core.Play();
+    ASSERT_TRUE(frames.WaitFrames(3));
+    core.Pause();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ASSERT_FALSE(handed.empty());
+        for (std::size_t i = 0; i < handed.size(); ++i) EXPECT_EQ(handed[i], static_cast<int>(i) + 1);
+        EXPECT_EQ(handed.back(), frames.Frames()) << "the last number handed is the count";
+    }
+    core.StopEngine(true);
+    DestroyWindow(host);
 }
 
 TEST_F(Core, ResetLeavesTheEnginePausedOnOneFrameWithoutAThread) {
