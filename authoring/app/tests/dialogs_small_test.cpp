@@ -259,6 +259,12 @@ TEST_F(DialogTest, PathManagementBindsItsControlsAndOnlyEnds) {
         EXPECT_EQ(dlg.DoModal(), static_cast<INT_PTR>(end));
         WinSetModalScript(nullptr);
         EXPECT_TRUE(bound) << end;
+        // Each remove button shows the cross at rest, lit under the cursor and
+        // pressed when down or checked.
+        const UINT cross[5] = {1385, 1386, 1387, 1387, 1385};
+        for (int i = 0; i < 4; ++i)
+            for (int state = 0; state < 5; ++state)
+                EXPECT_EQ(dlg.GetRemoveButton(i).GetBitmapID(state), cross[state]) << i << " state " << state;
     }
 }
 
@@ -286,6 +292,8 @@ TEST_F(DialogTest, ObjectsInMemoryListsEveryObjectAndSortsByColumn) {
         CListCtrl& list = dlg.GetList();
         // It opens with the list, its first control, taking the keys.
         EXPECT_EQ(::GetFocus(), list.GetSafeHwnd());
+        const int widths[4] = {130, 120, 30, 60};
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(list.GetColumnWidth(c), widths[c]) << c;
         int sum = 0;
         for (int i = 0; i < list.GetItemCount(); ++i) {
             initial.push_back({static_cast<const char*>(list.GetItemText(i, 0)),

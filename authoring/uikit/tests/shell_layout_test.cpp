@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "uikit/UIKResult.h"
 #include "uikit/UIKStatusBar.h"
 #include "uikit_windows.h"
+#include "win/winmodal.h"
 
 using namespace uiktest;
 
@@ -347,6 +350,12 @@ TEST_F(MainWindowTest, AFifthTabWhereFourFitScrollsTheRow) {
     EXPECT_EQ(bar->GetButton(3)->GetText(), CString("five"));
     EXPECT_TRUE(bar->GetLeftSpin()->GetCWnd()->IsWindowVisible());
     EXPECT_FALSE(bar->GetRightSpin()->GetCWnd()->IsWindowVisible());
+    // Each spin shows its own arrow at rest and its lit one otherwise.
+    const UINT leftPictures[5] = {813, 812, 812, 812, 812}, rightPictures[5] = {815, 814, 814, 814, 814};
+    for (int state = 0; state < 5; ++state) {
+        EXPECT_EQ(bar->GetLeftSpin()->GetWinButton()->GetBitmapID(state), leftPictures[state]) << state;
+        EXPECT_EQ(bar->GetRightSpin()->GetWinButton()->GetBitmapID(state), rightPictures[state]) << state;
+    }
     EXPECT_EQ(bar->ScrollRight(), -49) << "no tab beyond the last button";
     EXPECT_EQ(f->GetCurrentView(), views[4]);
     EXPECT_TRUE(views[4]->IsShown());
@@ -475,6 +484,35 @@ TEST_F(MainWindowTest, FramesFlagTheirTabBarsByNameAndCheckTheirArguments) {
     EXPECT_EQ(main->Get3DWindow()->AddView(nullptr, v), -46);
     EXPECT_EQ(main->Get3DWindow()->AddView(editor, nullptr), -45);
     EXPECT_EQ(main->Get3DWindow()->AddViewByName(editor, "none"), -45);
+}
+
+// A right click on a tab opens its menu; its second entry, "Close", closes
+// that tab and no other.
+TEST_F(MainWindowTest, TheTabMenusCloseEntryClosesTheClickedTab) {
+    CUIKFrame* f = main->Get3DWindow();
+    AddView(f, "a");
+    AddView(f, "b");
+    AddView(f, "c");
+    CUIKTabBar* bar = f->GetTabBar();
+    const int keys[] = {VK_DOWN, VK_DOWN, VK_RETURN};
+    auto next = std::make_shared<size_t>(0);
+    WinSetModalScript([&keys, next](const WinModalState&) -> BOOL {
+        if (*next >= std::size(keys)) return FALSE;
+        WinInjectKey(keys[*next], true);
+        WinInjectKey(keys[(*next)++], false);
+        return TRUE;
+    });
+    NMHDR click{};
+    click.hwndFrom = f->GetWinFrame()->GetSafeHwnd();
+    click.idFrom = 1;
+    click.code = static_cast<UINT>(NM_RCLICK);
+    f->GetWinFrame()->SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&click));
+    WinSetModalScript({});
+    WinPumpMessages();
+    ASSERT_EQ(bar->GetTabCount(), 2);
+    EXPECT_STREQ(bar->GetTab(0)->name, "a");
+    EXPECT_STREQ(bar->GetTab(1)->name, "c");
+    EXPECT_EQ(bar->GetSeparatedWindowCount(), 0);
 }
 
 // The tab context menu's commands come back to the frame window: 0xA000 + id
@@ -796,18 +834,25 @@ TEST_F(MainWindowTest, TheControlBarsButtonsAndTheMenuBarsWidth) {
         UINT id;
         CRect rect;
         bool shown;
+        UINT pictures[5];
     };
     const Place places[] = {
-        {kUIKQuitButton, CRect(416, 1, 432, 14), true},
-        {kUIKRestoreButton, CRect(398, 1, 414, 14), true},
-        {kUIKMaxButton, CRect(398, 1, 414, 14), false},
-        {kUIKMinimizeButton, CRect(380, 1, 396, 14), true},
+        {kUIKQuitButton, CRect(416, 1, 432, 14), true, {613, 613, 614, 614, 613}},
+        {kUIKRestoreButton, CRect(398, 1, 414, 14), true, {722, 722, 723, 723, 722}},
+        {kUIKMaxButton, CRect(398, 1, 414, 14), false, {695, 695, 696, 696, 695}},
+        {kUIKMinimizeButton, CRect(380, 1, 396, 14), true, {697, 697, 698, 698, 697}},
     };
     for (const Place& p : places) {
         HWND h = control->GetButton(p.id)->GetCWnd()->GetSafeHwnd();
         EXPECT_EQ(WindowRectIn(h, control->GetSafeHwnd()), p.rect) << p.id;
         EXPECT_EQ(::IsWindowVisible(h) != 0, p.shown) << p.id;
+        for (int state = 0; state < 5; ++state)
+            EXPECT_EQ(control->GetButton(p.id)->GetWinButton()->GetBitmapID(state), p.pictures[state])
+                << p.id << " state " << state;
     }
+    char title[32] = {};
+    control->GetWindowText(title, sizeof title);
+    EXPECT_STREQ(title, "Control Bar");
     main->GetMenuBar()->Move(1000);
     EXPECT_EQ(WindowRectIn(main->GetMenuBar()->GetWinMenuBar()->GetSafeHwnd(), Frame()), CRect(16, 0, 800, 20));
     EXPECT_EQ(WindowRectIn(control->GetSafeHwnd(), Frame()).Width(), 0);

@@ -138,6 +138,12 @@ TEST_F(StatusBarTest, PanesAreMadeAsTheirTableSays) {
         EXPECT_EQ(item->GetTextColor(), theUIColors[0]) << t.id;
         EXPECT_EQ(item->GetTooltip(), CString(t.tooltip)) << t.id;
     }
+    // Until a frame is counted the rate pane reads "NA" beside its caption.
+    CUIKString shown;
+    bar->GetGraphicItemText(kStatusFpsLabel, &shown);
+    EXPECT_EQ(shown, CString("Fps"));
+    bar->GetGraphicItemText(kStatusFps, &shown);
+    EXPECT_EQ(shown, CString("NA"));
     struct Pressable {
         UINT id;
         UINT bitmaps[5];
