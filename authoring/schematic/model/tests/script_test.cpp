@@ -233,6 +233,7 @@ TEST(VScript, PriorityLabelStandsInTheLeftColumnUnlessMinimized) {
     s->DrawPriority(&canvas.dc, VPointF(5, 0), 1.0f);
     VNode* label = s->GetPriorityNode();
     EXPECT_TRUE(label->GetPosition() == VPointF(25, 110));
+    EXPECT_EQ(label->GetObject()->GetBackColor(), GetUIColor(2));
     // A minimized band leaves the label where it was.
     ASSERT_EQ(s->Minimize(1), 0);
     node->SetPosition(VPointF(200, 60));
