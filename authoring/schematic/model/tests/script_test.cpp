@@ -655,3 +655,16 @@ TEST(VScript, DrawingHighlightNamingAndTheAutomaticFit) {
     left->Release();
     node->Release();
 }
+
+// A script built before it mirrors a behavior shows "no name" as its name.
+TEST(VScript, AScriptWithoutItsBehaviorReadsNoName) {
+    App app;
+    auto* node = new VNode;
+    auto* s = new VScript(9);
+    node->SetObject(s);
+    s->BuildParts();
+    VNode* name = s->FindChildById(VLID_SCRIPT_NAME);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(static_cast<VText*>(name->GetObject())->GetText(), "no name");
+    node->Release();
+}
