@@ -312,6 +312,54 @@ TEST(VGeometryChunk, ALoadedGraphIsFinished) {
     QzDestroyObject(s);
 }
 
+namespace {
+
+// A window that keeps the ids of the behaviors dropped while playing.
+class PlayingView : public LoadView {
+public:
+    void AddBehaviorDroppedWhilePlaying(int id) override { dropped.push_back(id); }
+    std::vector<int> dropped;
+};
+
+int NotAtReset() { return 0; }
+
+}  // namespace
+
+// A behavior loaded while the composition runs shows the colours of a box
+// dropped while playing, and the current window keeps its id.
+TEST(VGeometryChunk, ABehaviorLoadedWhilePlayingTakesTheDroppedColours) {
+    App app;
+    auto* m = new VManager;
+    m->ClearAll(1, 0);
+    PlayingView view;
+    m->AddGraph(&view);
+    m->SetCurrentGraph(&view);
+    m->ResetVersionPrompt();
+    QzBehavior* s = CreateQzBehavior("S");
+    s->UseGraph();
+    QzBehavior* g = CreateQzBehavior("G");
+    g->UseGraph();
+    g->CreateInput("In");
+    ASSERT_EQ(s->AddSubBehavior(g), 0);
+    g->SetInterfaceChunk(BehaviorChunk(g->GetID(), 1));
+    SetVManagerResetStateQuery(NotAtReset);
+    VNode* box = nullptr;
+    const int loaded = m->LoadBehaviorGeometry(0, 0, g->GetID(), &box);
+    SetVManagerResetStateQuery(nullptr);
+    ASSERT_EQ(loaded, 0);
+    ASSERT_TRUE(IsVNodeKindOf(box, VT_BEHAVIOR));
+    VNode* main = BoxOf(box)->FindChildById(VLID_MAINBOX);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(GetUIColor(1), GetUIColor(2));
+    EXPECT_EQ(main->GetObject()->GetColor(), GetUIColor(1));
+    EXPECT_EQ(main->GetObject()->GetBackColor(), GetUIColor(2));
+    EXPECT_EQ(view.dropped, std::vector<int>{box->GetID()});
+    m->RemoveGraph(&view);
+    m->ClearAll(1, 0);
+    m->Release();
+    QzDestroyObject(s);
+}
+
 TEST(VGeometryChunk, NewerVersionAsksOnce) {
     App app;
     Loader l;

@@ -303,6 +303,13 @@ TEST(VManagerDrawing, TheGridIsDrawnAcrossTheBoxes) {
         }
     EXPECT_GT(overBox, 0);
     EXPECT_EQ(inColumn, 0);
+    // The grid is drawn in UI colour 1, whatever it crosses.
+    EXPECT_EQ(g.m->GetGrid()->GetColor(), GetUIColor(1));
+    int otherColour = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (bare.At(x, y) != gridded.At(x, y) && gridded.At(x, y) != GetUIColor(1)) ++otherColour;
+    EXPECT_EQ(otherColour, 0);
     box->Release();
 }
 

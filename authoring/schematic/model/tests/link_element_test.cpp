@@ -207,6 +207,7 @@ TEST(VLink, DelayLabelTextFollowsTraceMode) {
     EXPECT_EQ(std::string(p.link->GetDelayLabelText()->GetText()), "12   ");
     // The label text is the link's part with local id 16.
     EXPECT_EQ(p.link->GetDelayLabelText()->GetLocalId(), 16);
+    EXPECT_EQ(p.link->GetDelayLabelText()->GetBackColor(), GetUIColor(2));
     const float height = p.link->GetDelayLabelNode()->GetPosition().y;
     theTrace = 1;
     p.link->SetDrawnMark(false);
@@ -397,6 +398,22 @@ TEST(VLink, BreakpointMarkerComesAndGoesKeepingTheOtherFlags) {
     Path p;
     p.link->SetTwin(true);
     EXPECT_EQ(p.link->SetBreakpoint(), 1);
+    {
+        // Zoomed, the marker is drawn from a bitmap whose ground is UI colour 1.
+        app.WithStatusBar();
+        app.host.mainFrame = &app.top;
+        Canvas canvas(60, 60);
+        canvas.Clear(0x00FF00);
+        p.link->DrawBreakpointMarker(VPointF(0, 0), VPointF(40, 40), &canvas.dc, VPointF(), 2.0f);
+        int ground = 0, other = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) {
+                ground += canvas.At(x, y) == GetUIColor(1) ? 1 : 0;
+                other += canvas.At(x, y) == GetUIColor(2) ? 1 : 0;
+            }
+        EXPECT_GT(ground, 0);
+        EXPECT_EQ(other, 0);
+    }
     EXPECT_EQ(p.link->SetBreakpoint(), 0);
     p.link->RemoveBreakpoint();
     EXPECT_FALSE(p.link->HasBreakpoint());

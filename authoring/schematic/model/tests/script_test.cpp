@@ -233,6 +233,7 @@ TEST(VScript, PriorityLabelStandsInTheLeftColumnUnlessMinimized) {
     s->DrawPriority(&canvas.dc, VPointF(5, 0), 1.0f);
     VNode* label = s->GetPriorityNode();
     EXPECT_TRUE(label->GetPosition() == VPointF(25, 110));
+    EXPECT_EQ(label->GetObject()->GetBackColor(), GetUIColor(2));
     // A minimized band leaves the label where it was.
     ASSERT_EQ(s->Minimize(1), 0);
     node->SetPosition(VPointF(200, 60));
@@ -652,5 +653,18 @@ TEST(VScript, DrawingHighlightNamingAndTheAutomaticFit) {
     left->SetPosition(VPointF(-300, 0));
     EXPECT_FLOAT_EQ(s->ComputeContentWidth(left), 100.0f);
     left->Release();
+    node->Release();
+}
+
+// A script built before it mirrors a behavior shows "no name" as its name.
+TEST(VScript, AScriptWithoutItsBehaviorReadsNoName) {
+    App app;
+    auto* node = new VNode;
+    auto* s = new VScript(9);
+    node->SetObject(s);
+    s->BuildParts();
+    VNode* name = s->FindChildById(VLID_SCRIPT_NAME);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(static_cast<VText*>(name->GetObject())->GetText(), "no name");
     node->Release();
 }
