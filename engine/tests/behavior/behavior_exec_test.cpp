@@ -528,6 +528,22 @@ TEST(BehaviorCallbacks, SubBehaviorBroadcastByPrototype) {
     EXPECT_EQ(gSeen.size(), 3u);
 }
 
+namespace {
+long AnswerZero(int, QzBehavior*, void*) { return 0; }
+}  // namespace
+
+// An answer of 0 from a nested behavior is an answer: it goes up through a
+// graph that was not asked.
+TEST(BehaviorCallbacks, ANestedAnswerOfZeroIsPassedUp) {
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* a = Block("aa", 0, Stay);
+    g->AddSubBehavior(a);
+    a->SetPrototypeGuid(QzGUID{1, 1});
+    a->SetCallbackFunction(AnswerZero, 0, nullptr);
+    g->SetCallbackFunction(Record, 0, nullptr);
+    EXPECT_EQ(g->CallSubBehaviorsCallbackFunction(QzGUID{1, 1}, QZCB_RESET, nullptr), 0);
+}
+
 TEST(BehaviorReports, LongNamesAreBoundedToTheReportBuffer) {
     Console console;
     std::string name(3000, 'x');

@@ -315,6 +315,28 @@ TEST_F(LevelLaunch, ActivatingAMemberOfTheCurrentSceneRestoresItOnlyWithReset) {
     QzSetCurrentLevel(nullptr);
 }
 
+// A member with a script, activated in the playing scene, runs from the
+// next frame on; deactivated, it stops running from the frame after.
+TEST_F(LevelLaunch, AMemberActivatedInThePlayingSceneRunsFromTheNextFrame) {
+    QzSetCurrentLevel(level);
+    QzBehaviorManager* bm = QzGetBehaviorManager();
+    Thing* member = Member("M", 0, -1);
+    QzBehavior* script = CreateQzBehavior("Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    member->AddScript(script);
+    level->LaunchScene(scene, 1, 0);
+    ASSERT_EQ(scene->IsObjectActive(member), 0);
+    ASSERT_EQ(bm->GetObjectsCount(), 0);
+    scene->Activate(member, 0);
+    bm->Execute(0);
+    ASSERT_EQ(bm->GetObjectsCount(), 1);
+    EXPECT_EQ(bm->GetObjectA(0), member);
+    scene->DeActivate(member);
+    bm->Execute(0);
+    EXPECT_EQ(bm->GetObjectsCount(), 0);
+    QzSetCurrentLevel(nullptr);
+}
+
 TEST_F(LevelLaunch, FirstPlayActivatesScriptsOfTypeOneAndRelaunches) {
     auto* owner = new Thing("Owner");
     level->AddObject(owner);

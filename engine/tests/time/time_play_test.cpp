@@ -239,6 +239,41 @@ TEST(TimePlay, ALoopReplaysWhileItsParameterIsTrue) {
     EXPECT_EQ(Activations()[2], p.On(p.run));
 }
 
+// A caller that plays an end loop through its own Process (as a time line
+// does for a class derived from it) is sent back after the start loop while
+// the parameter is true, and passes on once it is false.
+TEST(TimePlay, AnEndLoopsOwnProcessJumpsBackWhileItsParameterIsTrue) {
+    Play p;
+    QzParameterOut* again = CreateQzParameterOut("Again", "Boolean");
+    ASSERT_NE(again, nullptr);
+    int on = 1;
+    again->SetValue(&on, sizeof on);
+    TimeLine* line = p.Line();
+    TimeEventStartLoop* start = line->InsertStartLoopEvent(100.0f);
+    line->InsertScriptEvent(p.walk->GetID(), 150.0f);
+    ASSERT_EQ(line->InsertEndLoopEvent(again->GetID(), start, 200.0f), QZ_OK);
+    auto* end = static_cast<EndLoopTimeEvent*>(line->GetEvent(2));
+    ASSERT_NE(end, nullptr);
+
+    float relative = 250.0f;
+    float absolute = 0.0f;
+    TimeEventPosition place = end->GetPosition();
+    EXPECT_EQ(end->Process(&relative, &absolute, &place), 1);
+    EXPECT_FLOAT_EQ(relative, 250.0f - end->GetRelativeTime());
+    EXPECT_EQ(place, start->GetPosition()) << "sent back to the start loop";
+    EXPECT_FLOAT_EQ(absolute, start->GetLineTime() + relative);
+
+    int off = 0;
+    again->SetValue(&off, sizeof off);
+    relative = 250.0f;
+    absolute = 7.0f;
+    place = end->GetPosition();
+    EXPECT_EQ(end->Process(&relative, &absolute, &place), 1);
+    EXPECT_FLOAT_EQ(relative, 250.0f - end->GetRelativeTime());
+    EXPECT_EQ(place, end->GetPosition()) << "the loop ends";
+    EXPECT_FLOAT_EQ(absolute, 7.0f);
+}
+
 TEST(TimePlay, ALoopWhoseParameterIsGoneDoesNotLoop) {
     Play p;
     QzParameterOut* again = CreateQzParameterOut("Again", "Boolean");
