@@ -137,6 +137,18 @@ TEST_F(Filter, TheCountLineAndCancel) {
     EXPECT_TRUE(editor->m_selection->IDFind(a->GetID()));
 }
 
+// The "Selection Locked" notice is written in colour 0 on colour 3.
+TEST_F(Filter, TheLockedNoticeIsWrittenInColourZeroOnColourThree) {
+    ASSERT_NE(GetUIColor(0), GetUIColor(1));
+    auto* box = new CUIK3DFilterBox(window);
+    ASSERT_TRUE(box->IsOpen());
+    CUIKGraphicItem* notice = box->GetGraphicItem(25);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(notice->GetItemText()), "Selection Locked");
+    EXPECT_EQ(notice->GetTextColor(), GetUIColor(0));
+    EXPECT_EQ(notice->GetBackColor(), GetUIColor(3));
+}
+
 // A selected object counts as the kind its class and flags make it, which
 // decides which kind's button may no longer hide it.
 TEST_F(Filter, ASelectedObjectCountsAsItsKind) {

@@ -18,6 +18,7 @@
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzTargetCamera.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKMenuButton.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/winuser.h"
 
@@ -108,6 +109,53 @@ TEST_F(View, PanelOf800x600FrameAndContextNames) {
     if (editor->m_authorCameras->GetCount() > 0) {
         EXPECT_EQ(view->GetCameraId(), editor->m_authorCameras->Seek(0)->GetID());
         EXPECT_EQ(cameras->GetCurSel(), 0);
+    }
+}
+
+// The panel's buttons hold their pictures in state order, the scale menu's
+// entries their normal, hot and checked pictures, and the picture items
+// their own bitmaps.
+TEST_F(View, ThePanelsButtonsMenuEntriesAndPicturesHoldTheirPictures) {
+    CUIKWindow* frame = NewFrame(800, 600);
+    const struct {
+        UINT id;
+        std::vector<UINT> pictures;
+    } buttons[] = {{56, {809, 811, 810, 810, 809}},
+                   {9, {699, 701, 700, 700, 699}},
+                   {12, {590, 592, 591, 591, 1187}},
+                   {30, {801, 803, 802, 803, 801}}};
+    for (const auto& c : buttons) {
+        CUIKButton* b = view->GetButton(c.id);
+        ASSERT_NE(b, nullptr) << c.id;
+        ASSERT_NE(b->GetWinButton(), nullptr) << c.id;
+        std::vector<UINT> pictures;
+        for (int state = 0; state < 5; ++state) pictures.push_back(b->GetWinButton()->GetBitmapID(state));
+        EXPECT_EQ(pictures, c.pictures) << c.id;
+    }
+    CUIKMenuButton* scale = view->GetMenuButton(10);
+    ASSERT_NE(scale, nullptr);
+    ASSERT_NE(scale->GetWindow(), nullptr);
+    const std::vector<std::vector<std::uint32_t>> entries = {
+        {46, 730, 732, 731}, {47, 736, 738, 737}, {48, 733, 735, 734}};
+    ASSERT_EQ(scale->GetItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const CUIKMenuButtonItem* item = scale->GetWindow()->GetItem(i);
+        ASSERT_NE(item, nullptr) << i;
+        const CUIKMenuButtonValues& v = item->values;
+        EXPECT_EQ((std::vector<std::uint32_t>{static_cast<std::uint32_t>(v.id), v.normalBitmap, v.hotBitmap,
+                                              v.checkedBitmap}),
+                  entries[static_cast<size_t>(i)])
+            << item->text;
+    }
+    const struct {
+        UINT id;
+        const char* name;
+        int bitmap;
+    } pictures[] = {{54, "", 834}, {55, "1", 705}, {55, "2", 705}, {55, "3", 705}};
+    for (const auto& c : pictures) {
+        CUIKGraphicItem* item = frame->GetGraphicItem(c.id, c.name);
+        ASSERT_NE(item, nullptr) << c.name;
+        EXPECT_EQ(item->GetBitmapID(), c.bitmap) << c.name;
     }
 }
 
