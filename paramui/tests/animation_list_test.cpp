@@ -480,3 +480,16 @@ TEST_F(AnimationList, RecordsWithoutAnArrayNameNoAnimation) {
 }
 
 }  // namespace
+
+// Both lists show black text on their light grey ground.
+TEST_F(AnimationList, ListsShowBlackTextOnLightGrey) {
+    std::vector<COLORREF> colours;
+    Run({[&](HWND d) {
+        for (int id : {1043, 2004})
+            for (UINT m : {LVM_GETTEXTCOLOR, LVM_GETTEXTBKCOLOR, LVM_GETBKCOLOR})
+                colours.push_back(static_cast<COLORREF>(SendDlgItemMessage(d, id, m, 0, 0)));
+        PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+    }});
+    const COLORREF black = RGB(0, 0, 0), grey = RGB(172, 172, 172);
+    EXPECT_EQ(colours, (std::vector<COLORREF>{black, grey, grey, black, grey, grey}));
+}

@@ -396,6 +396,7 @@ TEST_F(Manager, OperationEditorKeepsTheOperationAcrossTypeChanges) {
 TEST_F(Manager, OperationEditorPaintsGreyAndTakesTheFirstEntry) {
     QzBehavior* b = OperationBlock();
     std::vector<COLORREF> brushes;
+    std::vector<std::pair<COLORREF, COLORREF>> inks;
     std::string first;
     int firstData = -2;
     WinSetModalScript([&](const WinModalState& s) {
@@ -406,6 +407,9 @@ TEST_F(Manager, OperationEditorPaintsGreyAndTakesTheFirstEntry) {
                                                               reinterpret_cast<LPARAM>(GetDlgItem(s.window, 1136))));
             LOGBRUSH info{};
             brushes.push_back(brush && GetObject(brush, sizeof info, &info) ? info.lbColor : 0xFFFFFFFFu);
+            inks.push_back({GetTextColor(dc), GetBkColor(dc)});
+            SetTextColor(dc, RGB(1, 2, 3));
+            SetBkColor(dc, RGB(4, 5, 6));
         }
         ReleaseDC(s.window, dc);
         HWND combo = GetDlgItem(s.window, 1019);
@@ -421,6 +425,9 @@ TEST_F(Manager, OperationEditorPaintsGreyAndTakesTheFirstEntry) {
     EXPECT_EQ(host.Manager()->EditParameterOperationDialog(b, 0), 1);
     WinSetModalScript({});
     EXPECT_EQ(brushes, (std::vector<COLORREF>{RGB(176, 176, 176), RGB(176, 176, 176), RGB(176, 176, 176)}));
+    // Each control's text is black on the same grey.
+    const std::pair<COLORREF, COLORREF> ink{RGB(0, 0, 0), RGB(176, 176, 176)};
+    EXPECT_EQ(inks, (std::vector<std::pair<COLORREF, COLORREF>>{ink, ink, ink}));
     ASSERT_FALSE(first.empty());
     ASSERT_GT(firstData, 0) << "the first entry is a type other than the one held";
     ASSERT_NE(firstData, QzGetParameterManager()->ParameterGuidToType(QZPARAM_INTEGER));

@@ -386,3 +386,32 @@ TEST_F(JoystickMapper, PollTakesTheLastButtonDownAndUnchecksThePrevious) {
 }
 
 }  // namespace
+
+// Both mappers colour their controls white on black: each control kind asks
+// the dialog and gets white text on a black ground and the black brush.
+TEST_F(Mappers, ControlsAreColouredWhiteOnBlack) {
+    const UINT kinds[] = {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN, WM_CTLCOLORSTATIC};
+    for (const QzGUID& guid : {KEYBOARD_MAPPER_BEHAVIOR_GUID, JOYSTICK_MAPPER_BEHAVIOR_GUID}) {
+        QzBehavior* b = Mapper(guid);
+        std::vector<COLORREF> texts, grounds;
+        std::vector<LRESULT> brushes;
+        RunSteps(host, b, {[&](HWND d) {
+                     for (UINT kind : kinds) {
+                         HDC dc = ::CreateCompatibleDC(nullptr);
+                         brushes.push_back(::SendMessage(d, kind, reinterpret_cast<WPARAM>(dc),
+                                                         reinterpret_cast<LPARAM>(::GetDlgItem(d, 1003))));
+                         texts.push_back(::GetTextColor(dc));
+                         grounds.push_back(::GetBkColor(dc));
+                         ::DeleteDC(dc);
+                     }
+                     PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+                 }});
+        for (size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(texts[i], RGB(255, 255, 255));
+            EXPECT_EQ(grounds[i], RGB(0, 0, 0));
+            EXPECT_EQ(brushes[i], reinterpret_cast<LRESULT>(::GetStockObject(BLACK_BRUSH)));
+        }
+        EXPECT_EQ(texts.size(), 4u);
+    }
+}

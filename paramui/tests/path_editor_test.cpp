@@ -755,3 +755,32 @@ TEST_F(PathEditor, TheOverlayIsBlendedAndLinksToTheFirstNodeShow) {
 }
 
 }  // namespace
+
+// The dialog opens on the zoom tool, whose button alone shows pressed; a
+// click on another tool's button moves the pressed look to it.
+TEST_F(PathEditor, TheCurrentToolsButtonAloneShowsPressed) {
+    const std::vector<int> tools{paramui::kToolZoom,       paramui::kToolPan,        paramui::kToolMoveNode,
+                                 paramui::kToolCreateNode, paramui::kToolLink2,      paramui::kToolLink1,
+                                 paramui::kToolDeleteNode, paramui::kToolDeleteLink, paramui::kToolFindPath};
+    std::vector<int> pressedAtOpening, pressedAfterPan;
+    int toolAtOpening = 0;
+    Run({[&](PathEditorDialog& d) {
+        auto pressed = [&]() {
+            std::vector<int> out;
+            for (int id : tools) {
+                auto* button = dynamic_cast<paramui::ToolButton*>(CWnd::FromHandle(::GetDlgItem(d.m_hWnd, id)));
+                if (button && button->IsChecked()) out.push_back(id);
+            }
+            return out;
+        };
+        toolAtOpening = d.View().tool;
+        pressedAtOpening = pressed();
+        const int pan = paramui::kToolPan;
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(pan, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(d.m_hWnd, pan)));
+        pressedAfterPan = pressed();
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_EQ(toolAtOpening, paramui::kToolZoom);
+    EXPECT_EQ(pressedAtOpening, std::vector<int>{paramui::kToolZoom});
+    EXPECT_EQ(pressedAfterPan, std::vector<int>{paramui::kToolPan});
+}

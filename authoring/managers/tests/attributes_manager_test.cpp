@@ -585,3 +585,39 @@ TEST_F(Attributes, PastesSayWhyTheyFailAndRefreshDropsLostAttributes) {
 }
 
 }  // namespace
+
+// Each entry of the tree's menu does what it says once chosen: "Create ..."
+// opens the attributes dialog and leaves the entry as it is, "Rename" edits
+// the entry in place and opens no dialog.
+TEST_F(Attributes, EachTreeMenuEntryRunsItsOwnCommand) {
+    am->AddCategory("Zoo", 3);
+    view->RebuildTree();
+    CUIKTreeItem* zoo = Find("Zoo");
+    ASSERT_NE(zoo, nullptr);
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(zoo, 9, FALSE);
+    CUIKPopupMenu menu(view->GetWindow()->GetWnd());
+    view->BuildTreeMenu(zoo, &menu);
+    CMenu* m = menu.GetMenu();
+    ASSERT_NE(m, nullptr);
+    auto command = [&](const std::string& entry) -> UINT {
+        for (int i = 0; i < static_cast<int>(m->GetMenuItemCount()); ++i) {
+            CString text;
+            m->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            if (entry == static_cast<const char*>(text)) return m->GetMenuItemID(i);
+        }
+        return 0;
+    };
+    const UINT create = command("Create Attribut/Category ...");
+    const UINT rename = command("Rename");
+    ASSERT_NE(create, 0u);
+    ASSERT_NE(rename, 0u);
+    dialogs.calls.clear();
+    view->HandleMessage(view->GetWindow(), WM_COMMAND, create, 0);
+    EXPECT_EQ(dialogs.calls, std::vector<std::string>{"attributes 1"});
+    EXPECT_EQ(view->GetTree()->GetEditedItem(), nullptr) << "not edited in place";
+    dialogs.calls.clear();
+    view->HandleMessage(view->GetWindow(), WM_COMMAND, rename, 0);
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(view->GetTree()->GetEditedItem(), zoo) << "edited in place";
+}

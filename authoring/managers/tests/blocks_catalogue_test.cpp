@@ -10,6 +10,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
 #include "uikit/UIKEntity.h"
+#include "uikit/UIKGDIManager.h"
 #include "win/winguicount.h"
 
 namespace {
@@ -290,6 +291,23 @@ TEST_F(Blocks, AMissingHelpPageShowsTheDefaultPage) {
     apptest::Listener pages({11});
     EXPECT_EQ(view->OpenHelpPage("No Such Block"), NoDocumentationPage());
     ASSERT_EQ(pages.Count(11), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The catalogue's tree and list both write in the palette's text colour on
+// its ground colour.
+TEST_F(Blocks, TheTreeAndTheListWriteInThePalettesTextColour) {
+    const COLORREF ink = theUIColors[7], ground = theUIColors[2];
+    ASSERT_NE(ink, ground);
+    EXPECT_EQ(view->GetTree()->GetTextColor(), ink);
+    EXPECT_EQ(view->GetTree()->GetBkColor(), ground);
+    ASSERT_NE(view->GetList(), nullptr);
+    EXPECT_EQ(view->GetList()->GetTextColor(), ink);
+    EXPECT_EQ(view->GetList()->GetTextBkColor(), ground);
+    EXPECT_EQ(view->GetList()->GetBkColor(), ground);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
+#include "uikit/UIKEditorRegistry.h"
 #include "managers/common/ManagerViews.h"
 #include "managers/hierarchy/HierarchyEditor.h"
 #include "uikit/UIKGDIManager.h"
@@ -500,6 +501,24 @@ TEST_F(Hierarchy, TheContextMenuOffersTheSetupOfTheOneSelectedItemUnderThePointe
         WinSetModalScript({});
         EXPECT_EQ(shown, c.shown ? std::vector<std::string>{"Show Object Setup"} : std::vector<std::string>{});
     }
+    // The entry, once chosen, opens the setup of the one selected entity.
+    struct ObjectSetupStandIn {
+        static CUIKEditor* Make() { return new apptest::RecordingEditor("3DObjectEditor", nullptr); }
+        ObjectSetupStandIn() { RegisterEditorConstructor("3DObjectEditor", &Make); }
+        ~ObjectSetupStandIn() { RegisterEditorConstructor("3DObjectEditor", nullptr); }
+    } standIn;
+    tree->ClearSelection(FALSE, FALSE);
+    tree->SelectItem(ItemOf(a), 9, FALSE);
+    WinSetModalScript([](const WinModalState& s) -> BOOL { return s.kind == WinModalKind::Menu ? FALSE : TRUE; });
+    const POINT at = over(ItemOf(a));
+    view->ShowContextMenu(at.x, at.y);
+    WinSetModalScript({});
+    CMenu* m = menu->GetMenu();
+    ASSERT_TRUE(m && m->GetMenuItemCount() == 1);
+    EXPECT_EQ(theCUIKApp.GetEditor("3DObjectEditor"), nullptr);
+    view->HandleMessage(view->GetWindow(), WM_COMMAND, m->GetMenuItemID(0), 0);
+    WinPumpMessages();
+    EXPECT_NE(theCUIKApp.GetEditor("3DObjectEditor"), nullptr) << "the entity's setup opened";
 }
 
 TEST_F(Hierarchy, ChildrenSortTheSameWhicheverComesFirst) {

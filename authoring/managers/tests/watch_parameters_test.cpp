@@ -272,3 +272,58 @@ TEST_F(Watch, TwoViewsTheFirstEmptySaveOneChunkThatComesBackIntoTheFirst) {
 }
 
 }  // namespace
+
+// Over a parameter's row the menu offers Paste and Delete; each entry, once
+// chosen, does what it says: Delete takes the row out and keeps the
+// parameter, Paste brings in what the clipboard holds.
+TEST_F(Watch, EachContextMenuEntryRunsItsOwnCommand) {
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU,
+                                     [](const CUIKString&, const RECT&, COLORREF, CUIKWindow* parent,
+                                        UINT) -> CUIKWrapper* { return new CUIKPopupMenu(parent); });
+    auto* editor = Make<WatchEditor>(kWatchEditorName);
+    ASSERT_NE(editor, nullptr);
+    WatchView* view = editor->GetLastCreatedView();
+    ASSERT_TRUE(view && view->GetList());
+    CUIKEntityListCtrl* list = view->GetList();
+    QzParameterOut* speed = CreateQzParameterOut("Speed", "Float");
+    QzParameterOut* size = CreateQzParameterOut("Size", "Float");
+    view->AddParameter(speed->GetID(), 1);
+    ASSERT_EQ(list->GetRowCount(), 1);
+    theClipBoard.Clear(0);
+    theClipBoard.AddObject(size->GetID(), size->GetID(), 0);
+    auto* menu = dynamic_cast<CUIKPopupMenu*>(view->GetWindow()->GetControl(WatchView::kPopup));
+    ASSERT_NE(menu, nullptr);
+    auto entries = [&]() {
+        std::vector<std::pair<std::string, UINT>> out;
+        CMenu* m = menu->GetMenu();
+        for (int i = 0; m && i < static_cast<int>(m->GetMenuItemCount()); ++i) {
+            CString text;
+            m->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            if (text.GetLength() > 0) out.emplace_back(static_cast<const char*>(text), m->GetMenuItemID(i));
+        }
+        return out;
+    };
+    // The first point over the row whose menu offers Delete.
+    RECT client{};
+    ::GetClientRect(list->GetSafeHwnd(), &client);
+    std::vector<std::pair<std::string, UINT>> shown;
+    for (int y = 1; y < 40 && shown.size() < 2; y += 2)
+        for (int x = 1; x < client.right && shown.size() < 2; x += 4) {
+            POINT at{x, y};
+            ::ClientToScreen(list->GetSafeHwnd(), &at);
+            view->BuildContextMenu(at.x, at.y);
+            shown = entries();
+        }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].first, "Paste");
+    EXPECT_EQ(shown[1].first, "Delete");
+    list->SelectRow(list->GetRow(0), 1, FALSE);
+    view->HandleMessage(view->GetWindow(), WM_COMMAND, shown[1].second, 0);
+    EXPECT_EQ(list->GetRowCount(), 0) << "Delete takes the row out";
+    EXPECT_EQ(QzGetObject(speed->GetID()), speed);
+    view->HandleMessage(view->GetWindow(), WM_COMMAND, shown[0].second, 0);
+    ASSERT_EQ(list->GetRowCount(), 1) << "Paste brings in the held parameter";
+    EXPECT_EQ(list->GetRow(0)->object, size->GetID());
+    theClipBoard.Clear(0);
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU, nullptr);
+}

@@ -505,6 +505,20 @@ TEST_F(LevelTree, AnUnnamedSceneIsDrawnAsNoNameScene) {
         << "a selected entry has the selection's colour";
 }
 
+// An entry stands on the palette's list ground, a selected one on its
+// selection colour, each inside the palette's frame colour.
+TEST_F(LevelTree, ASceneEntryStandsOnTheListGroundOrTheSelectionColour) {
+    QzScene* scene = AddScene("A");
+    Reload();
+    ASSERT_NE(theUIColors[2], theUIColors[4]);
+    for (bool selected : {false, true}) {
+        SCOPED_TRACE(selected);
+        const std::vector<COLORREF> drawn = DrawnEntry(view, scene->GetID(), selected);
+        EXPECT_EQ(drawn[8 * 62 + 55], selected ? theUIColors[4] : theUIColors[2]) << "ground right of the name";
+        EXPECT_EQ(drawn[8 * 62 + 0], theUIColors[0]) << "frame";
+    }
+}
+
 }  // namespace
 
 // The tree's selection becomes the 3D layout's: entities of the current
