@@ -13,6 +13,7 @@
 #include "win/dlgs.h"
 #include "win/winmodal.h"
 #include "zelktest/TestSupport.h"
+#include "zelk_ids.h"
 
 namespace {
 
@@ -277,6 +278,41 @@ TEST_F(Printing, TheGraphReachesTheBottomOfTheLastScript) {
     view->PrintSchematic();
     ASSERT_EQ(PrintRecord::pages.size(), 4u);
     EXPECT_FLOAT_EQ(PrintRecord::pages[2].y, 1148.0f);
+}
+
+// In the print parameters, the across fields work on the paper's width and
+// the down fields on its length: one pixel per millimetre across an A4 portrait
+// page is at most 210 pixels, down it is more than 210.
+TEST_F(Printing, TheAcrossFieldsUseThePapersWidthAndTheDownFieldsItsLength) {
+    int across = -1, down = -1;
+    WinSetModalScript([&across, &down](const WinModalState& s) -> BOOL {
+        if (s.idleCount != 0) return TRUE;
+        HWND dlg = GetAncestor(s.window, GA_ROOT);
+        if (s.kind == WinModalKind::CommonDialog && GetDlgItem(dlg, cmb5)) {
+            Choose(dlg, cmb5, "A4");
+            Choose(dlg, cmb6, "600");
+            SendDlgItemMessage(dlg, rad1, BM_CLICK, 0, 0);
+            SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
+        } else if (s.kind == WinModalKind::Dialog) {
+            auto type = [dlg](int id, const char* text) {
+                SendDlgItemMessage(dlg, id, EM_SETSEL, 0, -1);
+                SendDlgItemMessage(dlg, id, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+            };
+            type(IDC_SC_PRINT_HPIXELS, "1");
+            type(IDC_SC_PRINT_VPIXELS, "1");
+            across = static_cast<int>(GetDlgItemInt(dlg, IDC_SC_PRINT_HRES, nullptr, FALSE));
+            down = static_cast<int>(GetDlgItemInt(dlg, IDC_SC_PRINT_VRES, nullptr, FALSE));
+            SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
+        }
+        return TRUE;
+    });
+    view->PrintSchematic();
+    EXPECT_GT(across, 100);
+    EXPECT_LE(across, 210);
+    EXPECT_GT(down, 210);
+    EXPECT_LE(down, 297);
+    EXPECT_TRUE(PrintRecord::pages.empty());
 }
 
 TEST_F(Printing, FailuresOfTheDocumentAreReported) {

@@ -430,6 +430,34 @@ TEST_F(FilterBox, EachKindCommandListsItsKindAndTheCheckButtonsShowItInverted) {
     EXPECT_TRUE(view.selection.empty());
 }
 
+// Each kind's rows carry that kind's image of the lists: a script 40, a
+// behavior 9, a parameter pin or a behavior input 0.
+TEST_F(FilterBox, EachKindsRowsShowTheKindsImage) {
+    AddPins(graph);
+    box.Open();
+    auto imageOf = [&](int row) {
+        LVITEM item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        item.iImage = -1;
+        ::SendMessage(box.GetList()->GetWindow()->GetSafeHwnd(), LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+        return item.iImage;
+    };
+    struct Case {
+        UINT command;
+        int rows;
+        int image;
+    };
+    const Case cases[] = {{0x110, 1, 40}, {0x111, 3, 9}, {0x114, 1, 0}, {0x115, 1, 0}, {0x117, 1, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        Command(box, k.command);
+        ASSERT_EQ(box.GetList()->GetItemCount(), k.rows);
+        for (int row = 0; row < k.rows; ++row) EXPECT_EQ(imageOf(row), k.image) << row;
+        Command(box, k.command);
+    }
+}
+
 // The view's selection changes reach the rows: removed, renamed, deselected
 // and cleared.
 TEST_F(FilterBox, TheViewsChangesReachTheRows) {
