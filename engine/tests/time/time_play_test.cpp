@@ -44,6 +44,25 @@ struct Play {
     Activation Off(QzBehavior* script) const { return {"off", scene->GetID(), script->GetID(), 0}; }
 };
 
+// A line with a start loop, the Walk script and an end loop that sends it back
+// while the Boolean parameter "Again" (made true here) stays true.
+struct WalkLoop {
+    QzParameterOut* again = nullptr;
+    TimeLine* line = nullptr;
+    TimeEventStartLoop* start = nullptr;
+};
+
+void MakeWalkLoop(Play& p, float startAt, float walkAt, float endAt, WalkLoop* loop) {
+    loop->again = CreateQzParameterOut("Again", "Boolean");
+    ASSERT_NE(loop->again, nullptr);
+    int on = 1;
+    loop->again->SetValue(&on, sizeof on);
+    loop->line = p.Line();
+    loop->start = loop->line->InsertStartLoopEvent(startAt);
+    loop->line->InsertScriptEvent(p.walk->GetID(), walkAt);
+    ASSERT_EQ(loop->line->InsertEndLoopEvent(loop->again->GetID(), loop->start, endAt), QZ_OK);
+}
+
 }  // namespace
 
 TEST(TimePlay, AnEventFiresOnTheFirstFramePastItsTime) {
@@ -211,14 +230,10 @@ TEST(TimePlay, AnEventReachedExactlyAfterAnAnchorWaitsForTheNextFrame) {
 
 TEST(TimePlay, ALoopReplaysWhileItsParameterIsTrue) {
     Play p;
-    QzParameterOut* again = CreateQzParameterOut("Again", "Boolean");
-    ASSERT_NE(again, nullptr);
-    int on = 1;
-    again->SetValue(&on, sizeof on);
-    TimeLine* line = p.Line();
-    TimeEventStartLoop* start = line->InsertStartLoopEvent(1000.0f);
-    line->InsertScriptEvent(p.walk->GetID(), 1200.0f);
-    ASSERT_EQ(line->InsertEndLoopEvent(again->GetID(), start, 1500.0f), QZ_OK);
+    WalkLoop loop;
+    ASSERT_NO_FATAL_FAILURE(MakeWalkLoop(p, 1000.0f, 1200.0f, 1500.0f, &loop));
+    QzParameterOut* again = loop.again;
+    TimeLine* line = loop.line;
     line->InsertScriptEvent(p.run->GetID(), 1600.0f);
 
     p.Frame(1300.0);  // start loop and the script
@@ -244,14 +259,11 @@ TEST(TimePlay, ALoopReplaysWhileItsParameterIsTrue) {
 // the parameter is true, and passes on once it is false.
 TEST(TimePlay, AnEndLoopsOwnProcessJumpsBackWhileItsParameterIsTrue) {
     Play p;
-    QzParameterOut* again = CreateQzParameterOut("Again", "Boolean");
-    ASSERT_NE(again, nullptr);
-    int on = 1;
-    again->SetValue(&on, sizeof on);
-    TimeLine* line = p.Line();
-    TimeEventStartLoop* start = line->InsertStartLoopEvent(100.0f);
-    line->InsertScriptEvent(p.walk->GetID(), 150.0f);
-    ASSERT_EQ(line->InsertEndLoopEvent(again->GetID(), start, 200.0f), QZ_OK);
+    WalkLoop loop;
+    ASSERT_NO_FATAL_FAILURE(MakeWalkLoop(p, 100.0f, 150.0f, 200.0f, &loop));
+    QzParameterOut* again = loop.again;
+    TimeLine* line = loop.line;
+    TimeEventStartLoop* start = loop.start;
     auto* end = static_cast<EndLoopTimeEvent*>(line->GetEvent(2));
     ASSERT_NE(end, nullptr);
 
@@ -276,14 +288,10 @@ TEST(TimePlay, AnEndLoopsOwnProcessJumpsBackWhileItsParameterIsTrue) {
 
 TEST(TimePlay, ALoopWhoseParameterIsGoneDoesNotLoop) {
     Play p;
-    QzParameterOut* again = CreateQzParameterOut("Again", "Boolean");
-    int on = 1;
-    again->SetValue(&on, sizeof on);
-    TimeLine* line = p.Line();
-    TimeEventStartLoop* start = line->InsertStartLoopEvent(100.0f);
-    line->InsertScriptEvent(p.walk->GetID(), 150.0f);
-    ASSERT_EQ(line->InsertEndLoopEvent(again->GetID(), start, 200.0f), QZ_OK);
-    QzDestroyObject(again);
+    WalkLoop loop;
+    ASSERT_NO_FATAL_FAILURE(MakeWalkLoop(p, 100.0f, 150.0f, 200.0f, &loop));
+    TimeLine* line = loop.line;
+    QzDestroyObject(loop.again);
     p.Frame(1000.0);
     EXPECT_EQ(Activations().size(), 1u);
     EXPECT_EQ(line->GetCurrentEvent(), line->End());
