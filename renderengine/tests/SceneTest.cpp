@@ -36,6 +36,20 @@ protected:
         m.SetRow(3, WyVector(x, y, z));
         return m;
     }
+    // A 3D sprite in mode 3, 2 by 1 either side of its middle, moved to
+    // x = 10; its description is given back in *desc when asked for.
+    static WyObject* SpriteAt10(WySprite3DDesc* desc = nullptr) {
+        WyObject* s = Create(0x20201, "s");
+        WySprite3DDesc d{};
+        WySprite3D_GetSpriteDesc(s, &d);
+        d.Mode = 3;
+        d.HalfWidth = 2, d.HalfHeight = 1;
+        WySprite3D_SetSpriteDesc(s, &d);
+        WyMatrix t = Translation(10, 0, 0);
+        WyMoveable_SetWorldMatrix(s, &t, 0);
+        if (desc) *desc = d;
+        return s;
+    }
     // A mesh of triangles given as 3 vertices each, with their face normals.
     static WyObject* Triangles(const std::vector<WyVector>& pts) {
         WyObject* mesh = Create(0x101, "tris");
@@ -776,14 +790,8 @@ TEST_F(Wy3DScene, ScaleKeepsTheTurnAndThePlace) {
 // A 3D sprite's box is that of its rectangle; a new size shows in it only
 // once its matrices change.
 TEST_F(Wy3DScene, SpriteBoxFollowsItsMatricesNotItsSize) {
-    WyObject* s = Create(0x20201, "s");
     WySprite3DDesc d{};
-    WySprite3D_GetSpriteDesc(s, &d);
-    d.Mode = 3;
-    d.HalfWidth = 2, d.HalfHeight = 1;
-    WySprite3D_SetSpriteDesc(s, &d);
-    WyMatrix t = Translation(10, 0, 0);
-    WyMoveable_SetWorldMatrix(s, &t, 0);
+    WyObject* s = SpriteAt10(&d);
     WyBbox box;
     ASSERT_EQ(1, WyMoveable_GetBoundingBox(s, &box, 0));
     EXPECT_EQ(WyVector(12, 1, 0), box.Max);
@@ -792,7 +800,7 @@ TEST_F(Wy3DScene, SpriteBoxFollowsItsMatricesNotItsSize) {
     WySprite3D_SetSpriteDesc(s, &d);
     ASSERT_EQ(1, WyMoveable_GetBoundingBox(s, &box, 0));
     EXPECT_EQ(WyVector(12, 1, 0), box.Max);
-    t = Translation(20, 0, 0);
+    WyMatrix t = Translation(20, 0, 0);
     WyMoveable_SetWorldMatrix(s, &t, 0);
     ASSERT_EQ(1, WyMoveable_GetBoundingBox(s, &box, 0));
     EXPECT_EQ(WyVector(24, 3, 0), box.Max);
@@ -802,14 +810,7 @@ TEST_F(Wy3DScene, SpriteBoxFollowsItsMatricesNotItsSize) {
 // A ray given in another moveable's frame meets a 3D sprite where the
 // same ray in world coordinates does.
 TEST_F(Wy3DScene, SpriteRayInAReferenceFrameIsTheWorldRay) {
-    WyObject* s = Create(0x20201, "s");
-    WySprite3DDesc d{};
-    WySprite3D_GetSpriteDesc(s, &d);
-    d.Mode = 3;
-    d.HalfWidth = 2, d.HalfHeight = 1;
-    WySprite3D_SetSpriteDesc(s, &d);
-    WyMatrix t = Translation(10, 0, 0);
-    WyMoveable_SetWorldMatrix(s, &t, 0);
+    WyObject* s = SpriteAt10();
     WyMoveable* reference = Moveable("reference");
     int hits = 0;
     for (float side : {-5.0f, 5.0f}) {
