@@ -75,6 +75,16 @@ protected:
         SendDlgItemMessage(d, 1043, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
         SendMessage(d, WM_COMMAND, MAKEWPARAM(1043, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, 1043)));
     }
+    // The dialog's preview render context, or null while there is none.
+    static QzRenderContext* PreviewContext() {
+        QzRenderContext* rc = nullptr;
+        QzRenderManager* rm = QzGetRenderManager();
+        for (int i = 0; i < rm->GetRenderContextCount(); ++i)
+            if (QzRenderContext* c = rm->GetRenderContext(i);
+                c && std::strcmp(c->GetName(), "SynchroRenderContext") == 0)
+                rc = c;
+        return rc;
+    }
     static void Press(HWND d, int id) { SendMessage(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     // A press on the strip at a point of its client area.
     static void OnStrip(HWND d, int x, int y) {
@@ -235,12 +245,7 @@ TEST_F(Synchro, ThePreviewCameraFramesTheCharacterFromEachSide) {
     };
     bool ran = false;
     EXPECT_EQ(Run({[&](HWND d) {
-                  QzRenderContext* rc = nullptr;
-                  QzRenderManager* rm = QzGetRenderManager();
-                  for (int i = 0; i < rm->GetRenderContextCount(); ++i)
-                      if (QzRenderContext* c = rm->GetRenderContext(i);
-                          c && std::strcmp(c->GetName(), "SynchroRenderContext") == 0)
-                          rc = c;
+                  QzRenderContext* rc = PreviewContext();
                   ASSERT_NE(rc, nullptr);
                   Qz3dEntity* camera = rc->GetViewpoint();
                   ASSERT_NE(camera, nullptr);
@@ -294,12 +299,7 @@ TEST_F(Synchro, ThePreviewHoldsTheCharacterAndItsBodyParts) {
     ASSERT_EQ(character->AddBodyPart(arm), QZ_OK);
     bool ran = false;
     EXPECT_EQ(Run({[&](HWND d) {
-                  QzRenderContext* rc = nullptr;
-                  QzRenderManager* rm = QzGetRenderManager();
-                  for (int i = 0; i < rm->GetRenderContextCount(); ++i)
-                      if (QzRenderContext* c = rm->GetRenderContext(i);
-                          c && std::strcmp(c->GetName(), "SynchroRenderContext") == 0)
-                          rc = c;
+                  QzRenderContext* rc = PreviewContext();
                   ASSERT_NE(rc, nullptr);
                   EXPECT_TRUE(rc->IsObjectAttached(character));
                   EXPECT_TRUE(rc->IsObjectAttached(head));
