@@ -107,6 +107,16 @@ protected:
         }
         return 0;
     }
+    // The title in the grid's header over a column (column 0 the labels).
+    static std::string HeaderTitle(ArraySetupView* v, int column) {
+        HDITEM item{};
+        char text[32] = {};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        v->GetGrid()->GetHeader()->GetItem(column, &item);
+        return text;
+    }
     // The centre of a grid cell (column 0 the labels).
     static POINT CellPoint(ArraySetupView* v, int row, int column) {
         CUIKEntityListCtrl* grid = v->GetGrid();
@@ -128,15 +138,7 @@ TEST_F(DataArraySetupTest, GridShowsTitlesLabelsAndTheEnginesTexts) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetColumnCount(), 4);
     const char* titles[] = {"", "0 : Id", "1 : Speed", "2 : Name"};
-    for (int c = 0; c < 4; ++c) {
-        HDITEM item{};
-        char text[32] = {};
-        item.mask = HDI_TEXT;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        grid->GetHeader()->GetItem(c, &item);
-        EXPECT_STREQ(text, titles[c]) << c;
-    }
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(HeaderTitle(v, c), titles[c]) << c;
     int x = 0, width = 0;
     grid->GetColumnPosition(0, &x, &width);
     EXPECT_EQ(width, 25);
@@ -400,19 +402,10 @@ TEST_F(DataArraySetupTest, ColumnCommandsRetitleAndMarkTheKey) {
     });
     v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdRenameColumn, 0);
     EXPECT_STREQ(a->GetColumnName(1), "Velocity");
-    {
-        // The renamed column's own header shows the new name; the one
-        // before it keeps its title.
-        HDITEM renamed{};
-        char title[32] = {};
-        renamed.mask = HDI_TEXT;
-        renamed.pszText = title;
-        renamed.cchTextMax = sizeof title;
-        grid->GetHeader()->GetItem(2, &renamed);
-        EXPECT_STREQ(title, "1 : Velocity");
-        grid->GetHeader()->GetItem(1, &renamed);
-        EXPECT_STRNE(title, "0 : Velocity");
-    }
+    // The renamed column's own header shows the new name; the one before it
+    // keeps its title.
+    EXPECT_EQ(HeaderTitle(v, 2), "1 : Velocity");
+    EXPECT_NE(HeaderTitle(v, 1), "0 : Velocity");
     // Delete column 0 after the question: the others are retitled.
     MenuAt(v, headerX(1), headerY);
     WinSetModalScript([](const WinModalState& s) -> BOOL {
@@ -424,13 +417,7 @@ TEST_F(DataArraySetupTest, ColumnCommandsRetitleAndMarkTheKey) {
     WinSetModalScript({});
     ASSERT_EQ(a->GetColumnCount(), 2);
     EXPECT_EQ(a->GetKeyColumn(), 0) << "the key column moved down with its column";
-    HDITEM item{};
-    char text[32] = {};
-    item.mask = HDI_TEXT;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    grid->GetHeader()->GetItem(1, &item);
-    EXPECT_STREQ(text, "0 : Velocity");
+    EXPECT_EQ(HeaderTitle(v, 1), "0 : Velocity");
 }
 
 TEST_F(DataArraySetupTest, ContextMenuOffersWhatTheCellAllows) {
@@ -600,13 +587,7 @@ TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
     CUIKEntityListCtrl* grid = v->GetGrid();
     EXPECT_EQ(grid->GetColumnCount(), 5);
     EXPECT_EQ(CellText(v, 1, 3), "0");
-    HDITEM item{};
-    char title[32] = {};
-    item.mask = HDI_TEXT;
-    item.pszText = title;
-    item.cchTextMax = sizeof title;
-    grid->GetHeader()->GetItem(4, &item);
-    EXPECT_STREQ(title, "3 : Weight");
+    EXPECT_EQ(HeaderTitle(v, 4), "3 : Weight");
 }
 
 TEST_F(DataArraySetupTest, PausingRebuildsTheGridKeepingColumnWidths) {
