@@ -1349,21 +1349,26 @@ TEST_F(AppFiles, MergingMovesObjectsPlacesAndScriptsWithTheirSceneState) {
     EXPECT_EQ(theCUIKApp.IsLevelModified(), 1) << "closing asks before the merged objects are lost";
 }
 
+// The engine keeps its plug-ins for the process: a test that registers one
+// puts the list back as it was, so the cases after it find it unchanged.
+struct ImportPlugInsKept {
+    ImportPlugInsKept() {
+        for (int i = 0; i < manager->GetPluginsCount(); ++i)
+            paths.push_back(manager->GetPluginsDescription()[i].dllPath);
+    }
+    ~ImportPlugInsKept() {
+        manager->Reset();
+        for (const std::string& p : paths) manager->RegisterPlugin(p.c_str());
+    }
+    ImportPlugInsKept(const ImportPlugInsKept&) = delete;
+    ImportPlugInsKept& operator=(const ImportPlugInsKept&) = delete;
+    QzSaveLoadManager* const manager = QzGetSaveLoadManager();
+    std::vector<std::string> paths;
+};
+
 TEST_F(AppFiles, ARegisteredImportPlugInOffersItsExtensionsInTheImportDialog) {
-    // The engine keeps its plug-ins for the process: the cases after this one
-    // find the list as it was.
-    QzSaveLoadManager* manager = QzGetSaveLoadManager();
-    std::vector<std::string> registered;
-    for (int i = 0; i < manager->GetPluginsCount(); ++i)
-        registered.push_back(manager->GetPluginsDescription()[i].dllPath);
-    struct Restore {
-        QzSaveLoadManager* manager;
-        const std::vector<std::string>& paths;
-        ~Restore() {
-            manager->Reset();
-            for (const std::string& p : paths) manager->RegisterPlugin(p.c_str());
-        }
-    } restore{manager, registered};
+    ImportPlugInsKept kept;
+    QzSaveLoadManager* manager = kept.manager;
     const std::string plugin = (zelktest::BinDir() / "TestImportPlugin.so").string();
     ASSERT_EQ(manager->RegisterPlugin(plugin.c_str()), 0);
     std::string filter;
@@ -1399,18 +1404,8 @@ TEST_F(AppFiles, ARegisteredImportPlugInOffersItsExtensionsInTheImportDialog) {
 // Each import kind asks the plug-in with its own load flags: 14 for a
 // character (the geometry, the character and the name check), 10 otherwise.
 TEST_F(AppFiles, EachImportKindAsksThePlugInWithItsLoadFlags) {
-    QzSaveLoadManager* manager = QzGetSaveLoadManager();
-    std::vector<std::string> registered;
-    for (int i = 0; i < manager->GetPluginsCount(); ++i)
-        registered.push_back(manager->GetPluginsDescription()[i].dllPath);
-    struct Restore {
-        QzSaveLoadManager* manager;
-        const std::vector<std::string>& paths;
-        ~Restore() {
-            manager->Reset();
-            for (const std::string& p : paths) manager->RegisterPlugin(p.c_str());
-        }
-    } restore{manager, registered};
+    ImportPlugInsKept kept;
+    QzSaveLoadManager* manager = kept.manager;
     ASSERT_EQ(manager->RegisterPlugin((zelktest::BinDir() / "TestImportPlugin.so").string().c_str()), 0);
     const std::string path = File("letters.a");
     ASSERT_TRUE(zelktest::WriteFile(path, "abc"));

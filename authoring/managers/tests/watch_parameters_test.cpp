@@ -19,7 +19,23 @@
 namespace {
 
 using mgrtest::ManagersApp;
-using Watch = ManagersApp;
+class Watch : public ManagersApp {
+protected:
+    void TearDown() override {
+        CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU, nullptr);
+        ManagersApp::TearDown();
+    }
+    // A new watch editor's view, whose list opens real pop-up menus for the
+    // rest of the test; null where the editor was not made.
+    WatchView* ViewWithMenus() {
+        CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU,
+                                         [](const CUIKString&, const RECT&, COLORREF, CUIKWindow* parent,
+                                            UINT) -> CUIKWrapper* { return new CUIKPopupMenu(parent); });
+        auto* editor = Make<WatchEditor>(kWatchEditorName);
+        EXPECT_NE(editor, nullptr);
+        return editor ? editor->GetLastCreatedView() : nullptr;
+    }
+};
 
 // The cell's text after the list would paint it.
 std::string CellText(CUIKEntityListCtrl* list, CUIKListRow* row, int cell) {
@@ -87,12 +103,7 @@ TEST_F(Watch, PastedParametersShowTheirValueOwnerAndScript) {
 // A right click opens the context menu where the pointer is, and offers
 // Paste only while the clipboard holds something.
 TEST_F(Watch, TheContextMenuOpensAtThePointerAndPastesOnlyWhatIsHeld) {
-    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU,
-                                     [](const CUIKString&, const RECT&, COLORREF, CUIKWindow* parent,
-                                        UINT) -> CUIKWrapper* { return new CUIKPopupMenu(parent); });
-    auto* editor = Make<WatchEditor>(kWatchEditorName);
-    ASSERT_NE(editor, nullptr);
-    WatchView* view = editor->GetLastCreatedView();
+    WatchView* view = ViewWithMenus();
     ASSERT_TRUE(view && view->GetList());
     CUIKEntityListCtrl* list = view->GetList();
     QzParameterOut* speed = CreateQzParameterOut("Speed", "Float");
@@ -125,7 +136,6 @@ TEST_F(Watch, TheContextMenuOpensAtThePointerAndPastesOnlyWhatIsHeld) {
     view->HandleMessage(view->GetWindow(), WM_NOTIFY, click.idFrom, reinterpret_cast<LPARAM>(&click));
     WinSetModalScript({});
     EXPECT_EQ(shown.left, -1) << "no menu";
-    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU, nullptr);
 }
 
 // The list sits under the title strip; the close button closes the view.
@@ -277,12 +287,7 @@ TEST_F(Watch, TwoViewsTheFirstEmptySaveOneChunkThatComesBackIntoTheFirst) {
 // chosen, does what it says: Delete takes the row out and keeps the
 // parameter, Paste brings in what the clipboard holds.
 TEST_F(Watch, EachContextMenuEntryRunsItsOwnCommand) {
-    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU,
-                                     [](const CUIKString&, const RECT&, COLORREF, CUIKWindow* parent,
-                                        UINT) -> CUIKWrapper* { return new CUIKPopupMenu(parent); });
-    auto* editor = Make<WatchEditor>(kWatchEditorName);
-    ASSERT_NE(editor, nullptr);
-    WatchView* view = editor->GetLastCreatedView();
+    WatchView* view = ViewWithMenus();
     ASSERT_TRUE(view && view->GetList());
     CUIKEntityListCtrl* list = view->GetList();
     QzParameterOut* speed = CreateQzParameterOut("Speed", "Float");
@@ -325,5 +330,4 @@ TEST_F(Watch, EachContextMenuEntryRunsItsOwnCommand) {
     ASSERT_EQ(list->GetRowCount(), 1) << "Paste brings in the held parameter";
     EXPECT_EQ(list->GetRow(0)->object, size->GetID());
     theClipBoard.Clear(0);
-    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU, nullptr);
 }

@@ -58,6 +58,18 @@ protected:
         CPlayerCore::SetPlayerFolder(folder.Path());
         QzParseRenderDll((folder.Path() + "RenderEngines").c_str());
     }
+    // Starts `core` reading from `folder` on a host window of its own,
+    // `size` pixels square; with `level`, a level of that name and its own
+    // scene is made. The window, or null where the engine did not start: the
+    // test stops the engine and destroys the window.
+    HWND Start(const PlayerFolder& folder, CPlayerCore& core, int size, const char* level = nullptr) {
+        Use(folder);
+        HWND host = playertest::HostWindow(size, size);
+        core.SetWindow(host);
+        if (!core.Start()) return nullptr;
+        if (level) CreateQzLevel(level)->CreateLevelScene();
+        return host;
+    }
     static bool InLevel(QzLevel* level, QzObject* o) {
         for (int i = 0; i < level->GetObjectCount(); ++i)
             if (level->GetObjectA(i) == o) return true;
@@ -184,11 +196,9 @@ TEST_F(Core, TheEnginesMainWindowIsTheTopOfThePlayersWindowChain) {
 
 TEST_F(Core, LevelSetUpOfLoadedCompositions) {
     PlayerFolder folder;
-    Use(folder);
-    HWND host = playertest::HostWindow(64, 64);
     CPlayerCore core(PlayerSettings::Control());
-    core.SetWindow(host);
-    ASSERT_TRUE(core.Start());
+    HWND host = Start(folder, core, 64);
+    ASSERT_NE(host, nullptr) << "the engine starts";
 
     // Without a level: a level "The Level" with its own scene holds the objects.
     const std::string plain = Save(folder, "plain.qcp", {CreateQz3dEntity("box"), CreateQzLight("sun")});
@@ -233,11 +243,9 @@ TEST_F(Core, LevelSetUpOfLoadedCompositions) {
 // were left when the scene was last played.
 TEST_F(Core, TheLevelSceneStartsFromItsInitialStates) {
     PlayerFolder folder;
-    Use(folder);
-    HWND host = playertest::HostWindow(64, 64);
     CPlayerCore core(PlayerSettings::Control());
-    core.SetWindow(host);
-    ASSERT_TRUE(core.Start());
+    HWND host = Start(folder, core, 64);
+    ASSERT_NE(host, nullptr) << "the engine starts";
 
     QzLevel* saved = CreateQzLevel("played");
     QzScene* own = saved->GetLevelScene();
@@ -277,11 +285,9 @@ TEST_F(Core, TheLevelSceneStartsFromItsInitialStates) {
 TEST_F(Core, AChainOfGroupsIsSetUpAndPlaysItsFirstFrame) {
     constexpr int kDepth = 20000;
     PlayerFolder folder;
-    Use(folder);
-    HWND host = playertest::HostWindow(32, 32);
     CPlayerCore core(PlayerSettings::Control());
-    core.SetWindow(host);
-    ASSERT_TRUE(core.Start());
+    HWND host = Start(folder, core, 32);
+    ASSERT_NE(host, nullptr) << "the engine starts";
     {
         QzObjectArray array;
         QzBeObject* shared = CreateQzBeObject("shared");
@@ -510,12 +516,9 @@ TEST_F(Core, TheRenderThreadPadsEachFrameToThePeriod) {
 
 TEST_F(Core, EachFrameIsHandedItsNumberCountedFromOne) {
     PlayerFolder folder;
-    Use(folder);
-    HWND host = playertest::HostWindow(32, 32);
     CPlayerCore core(PlayerSettings::Control());
-    core.SetWindow(host);
-    ASSERT_TRUE(core.Start());
-    CreateQzLevel("numbered")->CreateLevelScene();
+    HWND host = Start(folder, core, 32, "numbered");
+    ASSERT_NE(host, nullptr) << "the engine starts";
     std::mutex lock;
     std::vector<int> handed;
     playertest::FrameCounter frames([&](int n) {
@@ -538,12 +541,9 @@ TEST_F(Core, EachFrameIsHandedItsNumberCountedFromOne) {
 
 TEST_F(Core, ResetLeavesTheEnginePausedOnOneFrameWithoutAThread) {
     PlayerFolder folder;
-    Use(folder);
-    HWND host = playertest::HostWindow(32, 32);
     CPlayerCore core(PlayerSettings::Control());
-    core.SetWindow(host);
-    ASSERT_TRUE(core.Start());
-    CreateQzLevel("level")->CreateLevelScene();
+    HWND host = Start(folder, core, 32, "level");
+    ASSERT_NE(host, nullptr) << "the engine starts";
     QzSetCurrentLevel(static_cast<QzLevel*>(QzGetObjectByNameAndParentClass("level", QZCID_LEVEL, nullptr)));
     for (bool playing : {false, true}) {
         SCOPED_TRACE(playing ? "while playing" : "while paused");
@@ -568,11 +568,9 @@ TEST_F(Core, ResetLeavesTheEnginePausedOnOneFrameWithoutAThread) {
 
 TEST_F(Core, PickingSendsTheMessageToTheObjectUnderThePoint) {
     PlayerFolder folder;
-    Use(folder);
-    HWND host = playertest::HostWindow(64, 64);
     CPlayerCore core(PlayerSettings::Control());
-    core.SetWindow(host);
-    ASSERT_TRUE(core.Start());
+    HWND host = Start(folder, core, 64);
+    ASSERT_NE(host, nullptr) << "the engine starts";
     QzMaterial* m = CreateQzMaterial(const_cast<char*>("grey"));
     Qz3dEntity* box = CreateQz3dEntity("box");
     box->SetCurrentMesh(playertest::Cube("cube", 1.0f, m));
@@ -593,11 +591,9 @@ TEST_F(Core, PickingSendsTheMessageToTheObjectUnderThePoint) {
 
 TEST_F(Core, ProgressIsWrittenOnlyAboveZeroAndOnlyIntoALevelThatHasIt) {
     PlayerFolder folder;
-    Use(folder);
-    HWND host = playertest::HostWindow(32, 32);
     CPlayerCore core(PlayerSettings::Plugin());
-    core.SetWindow(host);
-    ASSERT_TRUE(core.Start());
+    HWND host = Start(folder, core, 32);
+    ASSERT_NE(host, nullptr) << "the engine starts";
     core.SetProgress(0.5f);  // no level: nothing happens
     QzLevel* level = CreateQzLevel("loading");
     QzSetCurrentLevel(level);

@@ -334,6 +334,24 @@ TEST(VManagerDrawing, TheTreeVariantDrawsTheNodesOfThePlane) {
     n->Release();
 }
 
+namespace {
+
+// A node 20 down at the left holding a script on a behavior of its own; the
+// script is handed back through `script` where asked.
+VNode* ScriptNode(VScript** script = nullptr) {
+    auto* node = new VNode;
+    auto* held = new VScript(9);
+    node->SetObject(held);
+    QzBehavior* engine = CreateQzBehavior("script");
+    engine->UseGraph();
+    held->SetQzObject(engine);
+    node->SetPosition(VPointF(0, 20));
+    if (script) *script = held;
+    return node;
+}
+
+}  // namespace
+
 // The pass's lines: a marker line on the visible area's edge is drawn, and
 // a script's separator lies on the last row of its band.
 TEST(VManagerDrawing, MarkerLinesReachTheAreasEdgeAndTheSeparatorEndsTheBand) {
@@ -343,13 +361,8 @@ TEST(VManagerDrawing, MarkerLinesReachTheAreasEdgeAndTheSeparatorEndsTheBand) {
     g.m->SetWindowSize(400, 300);
     g.m->AddMarkerLine(140);
     g.m->AddMarkerLine(250);
-    auto* scriptNode = new VNode;
-    auto* script = new VScript(9);
-    scriptNode->SetObject(script);
-    QzBehavior* engine = CreateQzBehavior("script");
-    engine->UseGraph();
-    script->SetQzObject(engine);
-    scriptNode->SetPosition(VPointF(0, 20));
+    VScript* script = nullptr;
+    VNode* scriptNode = ScriptNode(&script);
     ASSERT_EQ(g.m->AddObject(scriptNode), 0);
     CUIKList roots;
     roots.AddTail(scriptNode);
@@ -374,13 +387,7 @@ TEST(VManagerDrawing, MarkerLinesMoveWithTheScrolledOrigin) {
     Canvas canvas(400, 300);
     g.m->SetWindowSize(400, 300);
     g.m->AddMarkerLine(250);
-    auto* scriptNode = new VNode;
-    auto* script = new VScript(9);
-    scriptNode->SetObject(script);
-    QzBehavior* engine = CreateQzBehavior("script");
-    engine->UseGraph();
-    script->SetQzObject(engine);
-    scriptNode->SetPosition(VPointF(0, 20));
+    VNode* scriptNode = ScriptNode();
     ASSERT_EQ(g.m->AddObject(scriptNode), 0);
     CUIKList roots;
     roots.AddTail(scriptNode);
