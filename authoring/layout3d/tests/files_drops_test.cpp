@@ -230,6 +230,12 @@ TEST_F(Files, AMovieFromTheSpritesListMakesTextureMaterialAndSprite) {
     std::ofstream(path, std::ios::binary)
         << zelktest::MakeAvi(4, 2, 5, {std::vector<std::uint32_t>(8, 0x00FF0000), std::vector<std::uint32_t>(8, 0)});
     uiktest::Recorder* announced = ListenAdded();
+    // Dropped while a scene other than the level's is current: the three
+    // objects join that scene as well.
+    QzScene* second = CreateQzScene("Second Scene");
+    level->AddScene(second);
+    level->LaunchScene(second, 1, 1);
+    ASSERT_EQ(QzGetCurrentScene(), second);
     Drop(QZCID_SPRITE3D, path);
     const std::vector<QZ_ID> ids = Announced(announced);
     ASSERT_EQ(ids.size(), 3u);
@@ -239,6 +245,7 @@ TEST_F(Files, AMovieFromTheSpritesListMakesTextureMaterialAndSprite) {
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->GetClassID(), classes[i]);
         EXPECT_STREQ(o->GetName(), "intro");
+        EXPECT_TRUE(second->IsObjectHere(o)) << classes[i];
     }
     EXPECT_EQ(host.modified, 1);
     // From the textures list without keys the same file is read as a

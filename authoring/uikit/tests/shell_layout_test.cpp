@@ -97,6 +97,7 @@ protected:
 };
 
 TEST_F(MainWindowTest, An800By600ClientIsLaidOutAndPainted) {
+    EXPECT_EQ(main->GetClassID(), UIK_CLASS_MAINWINDOW);
     struct Area {
         const char* name;
         HWND window;

@@ -215,6 +215,7 @@ TEST_F(ListCtrlTest, ClearLeavesTheCallersImageListsAlive) {
 // Each view setter leaves the window in its view, sorted or not, and the
 // window shows the new view once its messages are handled.
 TEST_F(ListCtrlTest, TheViewSettersChangeTheStyleAndTheWindowRedraws) {
+    EXPECT_EQ(list->GetClassID(), UIK_CLASS_LISTCTRL);
     for (const char* name : {"delta", "alpha", "charlie", "bravo"}) list->InsertItem(list->GetItemCount(), name, -1, 0);
     struct Case {
         const char* name;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+#include <string>
 
 #include "ManagerTestSupport.h"
 #include "Qz2/Qz3dEntity.h"
@@ -18,6 +20,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameter.h"
 
 namespace {
@@ -58,6 +61,31 @@ TEST_F(CollisionManagerTest, InitRegistersTheObstacleAttributes) {
     }
     EXPECT_EQ(cm->GetMovingRecordCapacity(), 8);
     EXPECT_EQ(cm->GetMovingRecordCount(), 0);
+    // The precisions an obstacle offers, by name and value; the behaviors'
+    // list adds Automatic before them.
+    struct Precisions {
+        QzGUID guid;
+        std::vector<std::string> names;
+        std::vector<int> values;
+    };
+    for (const Precisions& p :
+         {Precisions{QzCollisionManager::kPrecisionGuid, {"BoundingBox", "Faces", "Optimized"}, {1, 2, 4}},
+          Precisions{QzCollisionManager::kBehavioralPrecisionGuid,
+                     {"Automatic", "BoundingBox", "Faces", "Optimized"},
+                     {0, 1, 2, 4}}}) {
+        QZ_PARAMETER_TYPE* type = QzGetParameterManager()->GetParameterTypeDescription(p.guid);
+        ASSERT_NE(type, nullptr);
+        ASSERT_GE(type->TableIndex, 0);
+        const QzEnumStruct& e = Enums[type->TableIndex];
+        std::vector<std::string> names;
+        std::vector<int> values;
+        for (int i = 0; i < e.NbItems; ++i) {
+            names.emplace_back(e.Names[i]);
+            values.push_back(e.Values[i]);
+        }
+        EXPECT_EQ(names, p.names);
+        EXPECT_EQ(values, p.values);
+    }
 }
 
 TEST_F(CollisionManagerTest, AttributeDefaultsAndAddedSettingsAreRead) {

@@ -66,7 +66,10 @@ TEST(NpqlExports, EntryPointsAndInitializeByVersion) {
     };
     for (const Case& c : {Case{0x0109, NPERR_INCOMPATIBLE_VERSION_ERROR, false}, Case{0x0009, NPERR_NO_ERROR, true},
                           Case{0x000B, NPERR_NO_ERROR, true}, Case{0x0008, NPERR_NO_ERROR, false}}) {
+        // The browser's table may come with an event handler of its own:
+        // the plug-in has none and says so.
         NPPluginFuncs table{};
+        table.event = [](NPP, void*) -> std::int16_t { return 1; };
         ASSERT_EQ(entryPoints(&table), NPERR_NO_ERROR);
         EXPECT_EQ(table.version, 9);
         EXPECT_EQ(table.event, nullptr);

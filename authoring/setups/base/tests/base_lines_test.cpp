@@ -394,6 +394,19 @@ TEST_F(BaseLines, TheEditsOfEveryGroupWriteTheLabelsColoursOnTheirGround) {
         EXPECT_EQ(c[0], GetUIColor(1)) << "ground of edit " << id;
         EXPECT_EQ(c[1], GetUIColor(7)) << "text of edit " << id;
     }
+    // Above its edits each group has its title, side by side along the top.
+    struct Title {
+        const char* name;
+        UINT id;
+        CRect place;
+    };
+    for (const Title& t :
+         {Title{"Position", 34, CRect(20, 10, 200, 30)}, Title{"Orientation", 35, CRect(220, 10, 400, 30)},
+          Title{"Scale", 39, CRect(420, 10, 500, 30)}}) {
+        CUIKGraphicItem* title = page->GetGraphicItem(t.name, t.id);
+        ASSERT_NE(title, nullptr) << t.name;
+        EXPECT_EQ(CRect(title->GetRect()), t.place) << t.name;
+    }
 }
 
 }  // namespace
