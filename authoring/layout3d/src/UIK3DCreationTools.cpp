@@ -17,6 +17,7 @@
 #include "WyMatrix.h"
 #include "host/Notifications.h"
 #include "layout3d/CreateObjectDialog.h"
+#include "layout3d/UIK3DUtil.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKResult.h"
 #include "uikit/UIKButton.h"
@@ -251,12 +252,10 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
         if (target && static_cast<QzTargetCamera*>(camera)->GetTarget() == target) e->AnnounceCreated(target);
         if (e->m_settings.autoShowSetup) OpenSetup("CameraEditor", 0xC0000071, camera, target);
         DropPointTool(e);
-        if (CUIKComboBox* box = view->GetComboBox(kLayoutCameraList))
-            for (int i = 0; i < box->GetCount(); ++i)
-                if (static_cast<QZ_ID>(box->GetItemData(i)) == camera->GetID()) {
-                    box->SetCurSel(i);
-                    break;
-                }
+        if (CUIKComboBox* box = view->GetComboBox(kLayoutCameraList)) {
+            const int entry = layout3d::FindComboEntry(box, camera->GetID());
+            if (entry >= 0) box->SetCurSel(entry);
+        }
         e->InvalidateLayoutViews();
         action->GoToNextState();
         return kActionKeepRunning;

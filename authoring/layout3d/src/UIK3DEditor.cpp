@@ -60,13 +60,6 @@ CUIKEditorRegistration gRegistration("3DEditor", Make3DEditor);
 
 bool IsMenuButtonId(UINT id) { return id == 10 || id == 20 || id == 27 || id == 39; }
 
-int FindItem(CUIKComboBox* list, QZ_ID id) {
-    if (!list) return -1;
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (static_cast<QZ_ID>(list->GetItemData(i)) == id) return i;
-    return -1;
-}
-
 }  // namespace
 
 CUIK3DEditor* Get3DEditor() { return gEditor; }
@@ -252,7 +245,7 @@ void CUIK3DEditor::AddToViewLists(QzObject* o, bool unique) {
     for (int i = 0; i < GetLayoutViewCount(); ++i) {
         CUIK3DLayoutView* view = GetLayoutView(i);
         CUIKComboBox* list = view->GetComboBox(camera ? kLayoutCameraList : kLayoutGroupList);
-        if (!list || (unique && FindItem(list, o->GetID()) >= 0)) continue;
+        if (!list || (unique && layout3d::FindComboEntry(list, o->GetID()) >= 0)) continue;
         layout3d::AddComboEntry(list, o);
     }
 }
@@ -316,7 +309,7 @@ void CUIK3DEditor::HandleRename(QzObject* o) {
     if (!camera && !group) return;
     for (int i = 0; i < GetLayoutViewCount(); ++i) {
         CUIKComboBox* list = GetLayoutView(i)->GetComboBox(camera ? kLayoutCameraList : kLayoutGroupList);
-        int index = FindItem(list, o->GetID());
+        int index = layout3d::FindComboEntry(list, o->GetID());
         if (index < 0) continue;
         const bool current = list->GetCurSel() == index;
         list->DeleteString(index);
@@ -443,7 +436,7 @@ void CUIK3DEditor::HandleSceneChanged() {
                     (static_cast<QzBeObject*>(o)->GetBeObjectFlags() & kInterfaceObjectFlag))
                     add(o);
             }
-            int index = FindItem(list, view->GetCameraId());
+            int index = layout3d::FindComboEntry(list, view->GetCameraId());
             if (index >= 0) {
                 list->SetCurSel(index);
                 if (QzObject* c = QzGetObject(view->GetCameraId())) list->SetEditText(layout3d::DisplayName(c).c_str());
@@ -451,7 +444,7 @@ void CUIK3DEditor::HandleSceneChanged() {
                 view->SetCameraId(last);
                 if (QzRenderContext* rc = view->GetRenderContext())
                     rc->AttachViewpointToCamera(static_cast<QzCamera*>(QzGetObject(last)));
-                index = FindItem(list, last);
+                index = layout3d::FindComboEntry(list, last);
                 list->SetCurSel(index);
                 list->SetEditText(layout3d::DisplayName(QzGetObject(last)).c_str());
             }

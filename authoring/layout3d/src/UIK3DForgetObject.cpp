@@ -23,6 +23,7 @@
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
+#include "layout3d/UIK3DUtil.h"
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -31,13 +32,6 @@
 #include "uikit/UIKSimpleControls.h"
 
 namespace {
-
-int EntryOf(CUIKComboBox* list, QZ_ID id) {
-    if (!list) return -1;
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (static_cast<QZ_ID>(list->GetItemData(i)) == id) return i;
-    return -1;
-}
 
 void Drop(QzObjectArray* list, QZ_ID id) {
     if (list)
@@ -79,7 +73,7 @@ void ForgetCameraInViews(CUIK3DEditor* e, QZ_ID id) {
         CUIK3DLayoutView* view = e->GetLayoutView(i);
         if (!view->GetRenderContext()) continue;
         CUIKComboBox* list = view->GetComboBox(kLayoutCameraList);
-        const int index = EntryOf(list, id);
+        const int index = layout3d::FindComboEntry(list, id);
         if (index < 0) continue;
         list->DeleteString(index);
         if (view->GetCameraId() != id || list->GetCount() == 0) continue;
@@ -207,7 +201,7 @@ void DropGoneEntries(CUIKComboBox* list) {
 void ForgetGroup(CUIK3DEditor* e, QZ_ID id) {
     for (int i = 0; i < e->GetLayoutViewCount(); ++i) {
         CUIKComboBox* list = e->GetLayoutView(i)->GetComboBox(kLayoutGroupList);
-        const int index = EntryOf(list, id);
+        const int index = layout3d::FindComboEntry(list, id);
         if (index < 0) continue;
         if (e->m_selectionGroupId == id) e->m_selectionGroupId = static_cast<QZ_ID>(-1);
         list->DeleteString(index);

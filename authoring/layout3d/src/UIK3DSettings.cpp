@@ -530,10 +530,8 @@ constexpr std::uint32_t kChunkIdentifier = 0xF0F0AAAA;
 // The entry of a combo box whose data word is the id, added with the
 // object's display name when missing; its index.
 int EntryFor(CUIKComboBox* list, QzObject* object) {
-    const QZ_ID id = object->GetID();
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (static_cast<QZ_ID>(list->GetItemData(i)) == id) return i;
-    return layout3d::AddComboEntry(list, object);
+    const int found = layout3d::FindComboEntry(list, object->GetID());
+    return found >= 0 ? found : layout3d::AddComboEntry(list, object);
 }
 
 // The helper lists the chunk keeps, in the order files hold them.

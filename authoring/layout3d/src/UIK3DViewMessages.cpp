@@ -39,6 +39,7 @@
 #include "uikit/UIKSimpleControls.h"
 #include "UIK3DToolCommon.h"
 #include "layout3d/UIK3DDrops.h"
+#include "layout3d/UIK3DUtil.h"
 #include "uikit/UIKWindow.h"
 #include "win/winuser.h"
 
@@ -131,12 +132,10 @@ void CUIK3DLayoutView::PlayerClick(const char* message) {
 void CUIK3DLayoutView::ChangeCamera(QzCamera* c) {
     if (!c) return;
     m_cameraId = c->GetID();
-    if (CUIKComboBox* box = GetComboBox(kLayoutCameraList))
-        for (int i = 0; i < box->GetCount(); ++i)
-            if (static_cast<QZ_ID>(box->GetItemData(i)) == m_cameraId) {
-                box->SetCurSel(i);
-                break;
-            }
+    if (CUIKComboBox* box = GetComboBox(kLayoutCameraList)) {
+        const int entry = layout3d::FindComboEntry(box, m_cameraId);
+        if (entry >= 0) box->SetCurSel(entry);
+    }
     if (QzRenderContext* rc = GetRenderContext()) rc->AttachViewpointToCamera(c);
     if (m_renderWindow) m_renderWindow->SetFocus();
     m_invalidated = 1;

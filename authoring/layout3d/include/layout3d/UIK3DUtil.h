@@ -57,6 +57,14 @@ inline std::string DisplayName(QzObject* object) {
     return text;
 }
 
+// The entry of a combo box whose data word is the id, or -1.
+inline int FindComboEntry(CUIKComboBox* list, QZ_ID id) {
+    if (!list) return -1;
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (static_cast<QZ_ID>(list->GetItemData(i)) == id) return i;
+    return -1;
+}
+
 // Adds the object to a combo box under its display name, its id as the
 // entry's data word; the entry's index, or -1.
 inline int AddComboEntry(CUIKComboBox* list, QzObject* object) {
