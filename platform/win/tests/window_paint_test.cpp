@@ -1,10 +1,12 @@
 // Painting: update regions, WM_PAINT order, erasing, clipping of window DCs,
 // scrolling, the non-client frame and window images.
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
 #include "zelktest/TestSupport.h"
+#include "zelktest/WindowPictures.h"
 #include "window_helpers.h"
 
 using namespace wtest;
@@ -394,6 +396,51 @@ TEST(WinWindowImage, SavesBmpAndPng) {
     EXPECT_EQ(p.substr(1, 3), "PNG");
     EXPECT_FALSE(WinSaveWindowImage(top, (dir / "missing" / "x.bmp").string().c_str()));
     EXPECT_FALSE(WinSaveWindowImage(reinterpret_cast<HWND>(static_cast<LONG_PTR>(0x999)), bmp.c_str()));
+}
+
+// A child's picture is its own part of its top-level window; a kept picture
+// matches only pixel for pixel, a failure says where and keeps what was drawn,
+// and recording writes the kept picture.
+TEST(WinWindowImage, PicturesOfChildrenAreComparedPixelForPixel) {
+    RegisterSolid();
+    HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, RGB(0, 0, 255));
+    HWND child = Solid(top, WS_CHILD | WS_VISIBLE, 10, 5, 6, 4, RGB(200, 100, 50));
+    WinPumpMessages();
+    zelktest::Picture drawn = zelktest::PictureOf(child);
+    ASSERT_EQ(drawn.width, 6);
+    ASSERT_EQ(drawn.height, 4);
+    for (std::uint32_t p : drawn.pixels) EXPECT_EQ(p, 0xC86432u);
+    EXPECT_EQ(zelktest::PictureOf(top).At(9, 5), 0x0000FFu);
+
+    zelktest::TempDir dir;
+    const std::string kept = (dir / "kept.png").string();
+    ::testing::AssertionResult missing = zelktest::MatchesPicture(drawn, kept);
+    EXPECT_FALSE(missing);
+    EXPECT_NE(std::string(missing.message()).find("no kept picture"), std::string::npos) << missing.message();
+
+    ASSERT_EQ(setenv("ZELK_RECORD_PICTURES", "1", 1), 0);
+    EXPECT_TRUE(zelktest::MatchesPicture(drawn, kept));
+    unsetenv("ZELK_RECORD_PICTURES");
+    zelktest::Picture read;
+    ASSERT_TRUE(zelktest::ReadPicture(kept, &read));
+    EXPECT_EQ(read.pixels, drawn.pixels);
+    EXPECT_TRUE(zelktest::MatchesPicture(drawn, kept));
+
+    // One pixel of the child in another colour: the child no longer matches.
+    HDC dc = GetDC(child);
+    SetPixel(dc, 3, 2, RGB(200, 100, 51));
+    ReleaseDC(child, dc);
+    ::testing::AssertionResult changed = zelktest::MatchesPicture(zelktest::PictureOf(child), kept);
+    EXPECT_FALSE(changed);
+    EXPECT_NE(std::string(changed.message()).find("1 pixels differ, within (3, 2)-(3, 2), the first at (3, 2) kept "
+                                                  "#C86432, drawn #C86433"),
+              std::string::npos)
+        << changed.message();
+
+    ::testing::AssertionResult resized = zelktest::MatchesPicture(drawn.Crop(0, 0, 5, 4), kept);
+    EXPECT_FALSE(resized);
+    EXPECT_NE(std::string(resized.message()).find("drawn 5x4, kept 6x4"), std::string::npos) << resized.message();
+    EXPECT_FALSE(zelktest::MatchesPicture(zelktest::Picture{}, kept));
 }
 
 TEST(WinPaint, PaintComesOnlyWhenNothingIsPosted) {
