@@ -1,6 +1,7 @@
 // The curve setup on a real curve: the current point and its navigation,
 // the entries, deleting points, the point tools handed to the layout editor
 // and the curve's colour while the setup shows.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "uikit/UIKMainFrame.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKSimpleControls.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace setuptest;
 
@@ -25,6 +27,8 @@ class CurveSetupTest : public Setup {
 protected:
     void SetUp() override {
         StartSetups();
+        // The top window as wide as the setup: the whole page shows.
+        top.SetWindowPos(nullptr, 0, 0, 900, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         curve = Add(CreateQzCurve("Path"));
         view = MakeSetup<CurveEditor, CurveSetupView>("CurveEditor", "Curve Setup", 900, 380, &editor);
         ASSERT_NE(view, nullptr);
@@ -45,6 +49,20 @@ protected:
         QzObject* o = nullptr;
         editor->GetViewedObject(&o, 36);
         return o;
+    }
+    // The page as drawn, against the kept picture of that name. The point
+    // tools' buttons, whose states the tool cases read, and the areas named
+    // are left out (painted white).
+    ::testing::AssertionResult LooksAsKept(const char* name, std::vector<RECT> leftOut = {}) {
+        WinPumpMessages();
+        zelktest::Picture drawn = zelktest::PictureOf(view->GetPageWindow()->GetWnd()->GetSafeHwnd());
+        leftOut.push_back(RECT{250, 151, 368, 228});
+        for (const RECT& r : leftOut)
+            for (int y = r.top; y < std::min<int>(r.bottom, drawn.height); ++y)
+                for (int x = r.left; x < std::min<int>(r.right, drawn.width); ++x)
+                    drawn.pixels[static_cast<size_t>(y) * static_cast<size_t>(drawn.width) + static_cast<size_t>(x)] =
+                        0xFFFFFFu;
+        return zelktest::MatchesPicture(drawn, std::string("authoring/setups/curve/tests/pictures/") + name + ".png");
     }
     QzCurve* curve = nullptr;
     CurveEditor* editor = nullptr;
@@ -72,6 +90,7 @@ TEST_F(CurveSetupTest, NavigationWrapsAroundThePoints) {
         EXPECT_EQ(Text(page, 145), c.number) << c.button;
         EXPECT_EQ(Check(page, c.button), 0) << c.button << " springs back after its click";
     }
+    EXPECT_TRUE(LooksAsKept("curve-second-of-three-points"));
     // A number outside 1..count leaves the current point.
     for (const char* typed : {"0", "9", "x"}) {
         Commit(page, 145, typed);
@@ -135,6 +154,9 @@ TEST_F(CurveSetupTest, DeletingPointsMovesTheCurrentPointAndTheLastHidesTheLines
     app.center->SendNotification(7, nullptr, IdData(a->GetID()));
     EXPECT_EQ(curve->GetControlPointCount(), 0);
     EXPECT_EQ(Current(), nullptr);
+    // The point lines are gone and the page narrowed; the TCB column is left
+    // out, its items' hidden flags are read below.
+    EXPECT_TRUE(LooksAsKept("curve-no-point", {RECT{425, 150, 595, 270}}));
     int w = 0, h = 0;
     view->GetPageSize(0, &w, &h);
     EXPECT_EQ(w, 620);
@@ -159,6 +181,7 @@ TEST_F(CurveSetupTest, AddPointsStartsAndEndsTheToolWhichLightsTheButton) {
     app.actions->StartAction("AddPoints", nullptr);
     app.center->SendNotification(66, nullptr, curve);
     EXPECT_EQ(add->GetCheck(), 1);
+    EXPECT_TRUE(LooksAsKept("curve-adding-points"));
     Click(page, 128);
     ASSERT_EQ(recording.calls.size(), 2u);
     EXPECT_EQ(recording.calls[1], "EndTool(16)");
@@ -291,6 +314,7 @@ TEST_F(CurveSetupTest, TypeAndOpeningBoxes) {
     Click(page, 169);
     EXPECT_TRUE(p->IsLinear());
     EXPECT_EQ(Check(page, 140), 0) << "the point's linear box";
+    EXPECT_TRUE(LooksAsKept("curve-linear"));
     Click(page, 140);
     EXPECT_FALSE(p->IsLinear());
     EXPECT_EQ(Check(page, 168), 0) << "the type shows spline again";
@@ -322,6 +346,7 @@ TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {
     EXPECT_NE(layout->ShownPointCurves()->PtrFind(curve), nullptr);
     EXPECT_NE(layout->MarkedPoints()->PtrFind(p), nullptr) << "the current point's marker";
     EXPECT_EQ(p->IsPickable(), 1) << "shown points can be picked";
+    EXPECT_TRUE(LooksAsKept("curve-points-shown"));
     Click(page, 183);
     EXPECT_EQ(layout->ShownPointCurves()->PtrFind(curve), nullptr);
     EXPECT_EQ(layout->MarkedPoints()->PtrFind(p), nullptr);
@@ -404,6 +429,7 @@ TEST_F(CurveSetupTest, TheItemsSitWhereThePageLaysThemOut) {
         {"Point Infos Box", 158, 0, {620, 110, 844, 270}, {}},
     };
     ExpectLaidOut(page, items);
+    EXPECT_TRUE(LooksAsKept("curve-one-point"));
 }
 
 // A change of the curve told by another view (notification 4) rewrites the

@@ -5,6 +5,7 @@
 #include "setups/frame/FrameSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKWindow.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace setuptest;
 
@@ -23,6 +24,7 @@ protected:
         ASSERT_NE(page, nullptr);
     }
     QzObjectArray* Shown() { return GetSetupLayout()->PlayerModeFrames(); }
+    HWND Drawn() { return page->GetWnd()->GetSafeHwnd(); }
     bool Listed() { return Shown()->PtrFind(frame) != nullptr; }
 
     FrameEditor* frameEditor = nullptr;
@@ -61,6 +63,8 @@ TEST_F(FrameSetupTest, TheViewIsMadeByItsName) {
         const RECT b = g->GetRect();
         EXPECT_EQ((std::vector<LONG>{b.left, b.top, b.right, b.bottom}), item.rect) << item.name;
     }
+    // The transform lines, the rule, the empty box and its label, all at once.
+    EXPECT_WINDOW_PICTURE(Drawn(), "authoring/setups/frame/tests/pictures/frame-page.png");
 }
 
 // The frame's own page still takes the transform edits of every setup.
@@ -78,6 +82,8 @@ TEST_F(FrameSetupTest, TheBoxTogglesMembershipAndAppendsAtTheEnd) {
     Click(page, kFramePlayerModeBox);
     EXPECT_TRUE(Listed());
     EXPECT_EQ(Check(page, kFramePlayerModeBox), 0);
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(Drawn(), "authoring/setups/frame/tests/pictures/frame-page-ticked.png");
     Click(page, kFramePlayerModeBox);
     EXPECT_FALSE(Listed());
     EXPECT_EQ(Check(page, kFramePlayerModeBox), 1);

@@ -5,6 +5,7 @@
 #include "setups/group/GroupSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKWindow.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace setuptest;
 
@@ -34,8 +35,13 @@ TEST_F(GroupSetupTest, IdentityAndTheTwoPagesItOffers) {
         EXPECT_EQ(view->GetWindow()->GetControl(kIdFirstTab + static_cast<UINT>(page)) != nullptr,
                   page == kPageParameter || page == kPageAttribute)
             << "tab of page " << page;
+    EXPECT_WINDOW_PICTURE(view->GetPageWindow()->GetWnd()->GetSafeHwnd(),
+                          "authoring/setups/group/tests/pictures/group-page-parameter.png");
     view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
     EXPECT_EQ(view->GetCurrentPage(), kPageAttribute);
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(view->GetPageWindow()->GetWnd()->GetSafeHwnd(),
+                          "authoring/setups/group/tests/pictures/group-page-attribute.png");
 }
 
 TEST_F(GroupSetupTest, PageZeroIsEmptyAtTheBaseSize) {

@@ -14,6 +14,7 @@
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKWindow.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace setuptest;
 
@@ -21,7 +22,13 @@ namespace {
 
 class Object3DSetupTest : public Setup {
 protected:
-    void SetUp() override { StartSetups(); }
+    void SetUp() override {
+        StartSetups();
+        // The object list is the list control the program makes for a page.
+        UseFrameworkListControls();
+        // The top window as wide as the setup: the whole page shows.
+        top.SetWindowPos(nullptr, 0, 0, 860, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     std::pair<Object3DEditor*, Object3DSetupView*> NewSetup(QzObject* object) {
         Object3DEditor* e = nullptr;
         auto* v = MakeSetup<Object3DEditor, Object3DSetupView>("3DObjectEditor", "3D Object Setup", 860, 360, &e);
@@ -47,6 +54,14 @@ protected:
         return std::string(static_cast<const char*>(text));
     }
     QzMesh* Mesh(const char* name) { return Add(CubeMesh(name, 1.0f)); }
+    // The page as drawn.
+    static HWND Drawn(Object3DSetupView* v) {
+        WinPumpMessages();
+        return v->GetPageWindow()->GetWnd()->GetSafeHwnd();
+    }
+    static std::string Kept(const char* name) {
+        return std::string("authoring/setups/object3d/tests/pictures/") + name + ".png";
+    }
 };
 
 TEST_F(Object3DSetupTest, TheTitleFollowsTheClass) {
@@ -65,19 +80,21 @@ TEST_F(Object3DSetupTest, TheTitleFollowsTheClass) {
         QzObject* object;
         const char* title;
         bool setAsUnit;
+        const char* picture;
     };
-    const Case cases[] = {{frame, "Frame Setup", true},
-                          {Add(CreateQzCharacter("Hero")), "Character Setup", false},
-                          {withMesh, "Character Setup", false},
-                          {arm, "Bodypart Setup", true},
-                          {grid, "Grid Setup", false},
-                          {Cube("Box", 1.0f, WyVector(0, 0, 0)), "3D Object Setup", true},
-                          {Add(CreateQz3dEntity("Empty")), "3D Object Setup", false}};
+    const Case cases[] = {{frame, "Frame Setup", true, "object3d-frame"},
+                          {Add(CreateQzCharacter("Hero")), "Character Setup", false, "object3d-character"},
+                          {withMesh, "Character Setup", false, "object3d-character-with-mesh"},
+                          {arm, "Bodypart Setup", true, "object3d-bodypart-alone"},
+                          {grid, "Grid Setup", false, "object3d-grid"},
+                          {Cube("Box", 1.0f, WyVector(0, 0, 0)), "3D Object Setup", true, "object3d-box"},
+                          {Add(CreateQz3dEntity("Empty")), "3D Object Setup", false, "object3d-empty"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         auto [e, v] = NewSetup(c.object);
         EXPECT_STREQ(v->GetName(), c.title);
         EXPECT_EQ((v->GetLineFlags() & kLineNoSetAsUnit) == 0, c.setAsUnit);
+        EXPECT_WINDOW_PICTURE(Drawn(v), Kept(c.picture));
     }
 }
 
@@ -94,10 +111,12 @@ TEST_F(Object3DSetupTest, ListsMeshesWithoutHelpersAndShowsTheCurrentOne) {
     EXPECT_EQ(ItemText(page, kObjFaceCount), "12");
     EXPECT_EQ(ItemText(page, kObjMeshType), "Triangle Mode");
     EXPECT_FALSE(page->GetGraphicItem(kObjVertexCount)->IsHidden());
+    EXPECT_WINDOW_PICTURE(Drawn(v), Kept("object3d-box-with-helper"));
     box->SetCurrentMesh(helper, 0);
     v->UpdateCurrentMeshPanel();
     EXPECT_EQ(ItemText(page, kObjMeshName), "None") << "a helper is never shown";
     EXPECT_TRUE(page->GetGraphicItem(kObjVertexCount)->IsHidden());
+    EXPECT_WINDOW_PICTURE(Drawn(v), Kept("object3d-helper-current"));
 }
 
 TEST_F(Object3DSetupTest, ACharacterListsItsBodyPartsWide) {
@@ -111,10 +130,12 @@ TEST_F(Object3DSetupTest, ACharacterListsItsBodyPartsWide) {
     EXPECT_EQ(page->GetGraphicItem(kObjList)->GetRect().right, 420);
     EXPECT_TRUE(page->GetGraphicItem(kObjMeshLabel)->IsHidden());
     EXPECT_EQ(Object3DSetupView::GetLastShownClass(), 40);
+    EXPECT_WINDOW_PICTURE(Drawn(v), Kept("object3d-character-bodyparts"));
     // The body part's own setup names its character.
     auto [pe, pv] = NewSetup(arm);
     EXPECT_EQ(ItemText(pv->GetPageWindow(), kObjCharacterName), "Hero");
     EXPECT_FALSE(pv->GetPageWindow()->GetControl(kObjShowCharacter)->IsHidden());
+    EXPECT_WINDOW_PICTURE(Drawn(pv), Kept("object3d-bodypart-of-character"));
 }
 
 TEST_F(Object3DSetupTest, TheRemoveItemCountsTheMeshesAndIsGrayedWhilePlaying) {
@@ -188,6 +209,7 @@ TEST_F(Object3DSetupTest, SetAsCurrentMakesTheSelectedMeshCurrent) {
     v->GetPageWindow()->GetWnd()->SendMessage(WM_COMMAND, kObjSetCurrent, 0);
     EXPECT_EQ(box->GetCurrentMesh(), second);
     EXPECT_EQ(ItemText(v->GetPageWindow(), kObjMeshName), "Second");
+    EXPECT_WINDOW_PICTURE(Drawn(v), Kept("object3d-second-mesh-current"));
 }
 
 // The list's menu for an entity: three commands between two separators,

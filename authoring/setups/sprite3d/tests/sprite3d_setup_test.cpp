@@ -11,6 +11,7 @@
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace setuptest;
 
@@ -20,6 +21,8 @@ class Sprite3DSetupTest : public Setup {
 protected:
     void SetUp() override {
         StartSetups();
+        // The top window as wide as the setup: the whole page shows.
+        top.SetWindowPos(nullptr, 0, 0, 760, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         material = Add(CreateQzMaterial(const_cast<char*>("Glow")));
         sprite = Add(CreateQzSprite3D("Flare"));
         sprite->SetMaterial(material);
@@ -45,6 +48,12 @@ protected:
             entries.emplace_back(static_cast<const char*>(combo->GetSelectedString()));
         }
         return entries;
+    }
+    // The page as drawn, against the kept picture of that name.
+    ::testing::AssertionResult LooksAsKept(const char* name) {
+        WinPumpMessages();
+        return zelktest::MatchesPicture(zelktest::PictureOf(view->GetPageWindow()->GetWnd()->GetSafeHwnd()),
+                                        std::string("authoring/setups/sprite3d/tests/pictures/") + name + ".png");
     }
     bool HasGeometryTab() {
         return view->GetWindow()->GetControl(kIdFirstTab + static_cast<UINT>(kPageGeometry)) != nullptr;
@@ -101,6 +110,7 @@ TEST_F(Sprite3DSetupTest, ThePageHoldsItsItemsAtTheirPlaces) {
         {"Material ComboBox", 164, 1, {500, 110, 610, 120}, {}},
     };
     ExpectLaidOut(page, items);
+    EXPECT_TRUE(LooksAsKept("sprite3d-page"));
 }
 
 TEST_F(Sprite3DSetupTest, TheTypeButtonsActAsOneRadioGroup) {
@@ -109,9 +119,14 @@ TEST_F(Sprite3DSetupTest, TheTypeButtonsActAsOneRadioGroup) {
         UINT button;
         int type;
         bool resets;
+        const char* picture;  // null: as an earlier case
     };
-    const Case cases[] = {{kSpriteXRotate, 1, true},     {kSpriteYRotate, 2, true},     {kSpriteBillboard, 0, false},
-                          {kSpriteOrientable, 3, false}, {kSpriteOrientable, 3, false}, {kSpriteBillboard, 0, false}};
+    const Case cases[] = {{kSpriteXRotate, 1, true, "sprite3d-x-rotate"},
+                          {kSpriteYRotate, 2, true, "sprite3d-y-rotate"},
+                          {kSpriteBillboard, 0, false, "sprite3d-billboard"},
+                          {kSpriteOrientable, 3, false, "sprite3d-orientable"},
+                          {kSpriteOrientable, 3, false, nullptr},
+                          {kSpriteBillboard, 0, false, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         sprite->SetPosition(&at);
@@ -133,6 +148,9 @@ TEST_F(Sprite3DSetupTest, TheTypeButtonsActAsOneRadioGroup) {
         }
         EXPECT_EQ(HasGeometryTab(), c.type == 3);
         EXPECT_EQ(view->GetSubSetupMask(), c.type == 3 ? 3u : 1u);
+        if (c.picture) {
+            EXPECT_TRUE(LooksAsKept(c.picture));
+        }
     }
 }
 
@@ -184,6 +202,7 @@ TEST_F(Sprite3DSetupTest, WithoutAMaterialEditsDoNothing) {
     Choose(page, kSpriteMaterialCombo, 0);
     EXPECT_EQ(sprite->GetMaterial(), nullptr);
     EXPECT_TRUE(page->GetControl(kSpriteShowMaterial)->IsHidden());
+    EXPECT_TRUE(LooksAsKept("sprite3d-no-material"));
     for (UINT id : {kSpriteWidth, kSpriteOffsetX, kSpriteU2}) {
         SCOPED_TRACE(id);
         Commit(page, id, "7");
@@ -252,6 +271,7 @@ TEST_F(Sprite3DSetupTest, TheRefreshShowsTheSpriteInEveryBoxAndTheTypeButton) {
         EXPECT_EQ(Text(page, b.id), b.text) << b.id;
     for (UINT b : {kSpriteBillboard, kSpriteXRotate, kSpriteYRotate, kSpriteOrientable})
         EXPECT_EQ(Check(page, b), b == kSpriteYRotate ? 0 : 1) << b;
+    EXPECT_TRUE(LooksAsKept("sprite3d-refreshed"));
 }
 
 TEST_F(Sprite3DSetupTest, HelperMaterialsAreNotOfferedAndOnlyTheSpritesMaterialWaitsForItsDeletion) {
