@@ -21,6 +21,7 @@
 #include "uikit/UIKStatusBar.h"
 #include "win/dlgs.h"
 #include "win/winmodal.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace setuptest;
 
@@ -30,6 +31,8 @@ class Sprite2DSetupTest : public ImageSetup {
 protected:
     void SetUp() override {
         StartSetups();
+        // The top window as wide as the setup: the whole page shows.
+        top.SetWindowPos(nullptr, 0, 0, 900, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ASSERT_NO_FATAL_FAILURE(GiveStatusBar());
         view = MakeSetup<Sprite2DEditor, Sprite2DSetupView>("Sprite2DEditor", "2D Sprite Setup", 900, 400, &editor);
         ASSERT_NE(view, nullptr);
@@ -81,6 +84,13 @@ protected:
         return result;
     }
 
+    // The page as drawn, against the kept picture of that name.
+    ::testing::AssertionResult LooksAsKept(const char* name) {
+        WinPumpMessages();
+        return zelktest::MatchesPicture(zelktest::PictureOf(page->GetWnd()->GetSafeHwnd()),
+                                        std::string("authoring/setups/sprite2d/tests/pictures/") + name + ".png");
+    }
+
     Sprite2DEditor* editor = nullptr;
     Sprite2DSetupView* view = nullptr;
 };
@@ -95,6 +105,7 @@ TEST_F(Sprite2DSetupTest, TheFormatAndSlotLinesShowTheSprite) {
     EXPECT_EQ(Text(page, kSpriteHeight), "32");
     EXPECT_EQ(Check(page, kSpritePickable), 0) << "a pickable sprite shows the cross";
     EXPECT_EQ(Check(page, kSpriteColorKey), 1);
+    EXPECT_TRUE(LooksAsKept("sprite2d-three-slots"));
 }
 
 // Every text of the page in its own font: the captions and the slot's file
@@ -191,6 +202,7 @@ TEST_F(Sprite2DSetupTest, TheRefreshShowsEveryValueAndFlagInItsOwnLine) {
         int check;
     } boxes[] = {{kSpritePickable, 1}, {kSpriteBackground, 0}, {kSpriteClipToCamera, 0}, {kSpriteHomogeneous, 1}};
     for (const Box& b : boxes) EXPECT_EQ(Check(page, b.id), b.check) << b.id;
+    EXPECT_TRUE(LooksAsKept("sprite2d-values-in-pixels"));
     // And back: the boxes follow the flags both ways.
     s->SetPickable(1);
     s->SetBackground(0);
@@ -210,6 +222,7 @@ TEST_F(Sprite2DSetupTest, TheRefreshShowsEveryValueAndFlagInItsOwnLine) {
         {kSpriteX, "0.2500"}, {kSpriteY, "0.5000"}, {kSpriteWidth, "0.1250"}, {kSpriteHeight, "0.7500"}};
     for (const Line& l : fractions) EXPECT_EQ(Text(page, l.id), l.text) << l.id;
     EXPECT_EQ(Check(page, kSpriteHomogeneous), 0);
+    EXPECT_TRUE(LooksAsKept("sprite2d-values-in-fractions"));
 }
 
 TEST_F(Sprite2DSetupTest, SlotStepsStopAtTheEnds) {
@@ -332,6 +345,7 @@ TEST_F(Sprite2DSetupTest, AWideImagePreviewsScaledAndCentred) {
     view->DrawSlotPreview(s);
     EXPECT_EQ(Pixel(wnd, 500, 151), 0xEFDFCFu) << "the top edge, inverted";
     EXPECT_EQ(Pixel(wnd, 500, 160), 0x102030u);
+    EXPECT_TRUE(LooksAsKept("sprite2d-wide-image-cropped"));
     struct Spot {
         int x, y;
         std::uint32_t colour;
@@ -376,6 +390,7 @@ TEST_F(Sprite2DSetupTest, ATallImagesSourceRectangleIsScaledByItsHeight) {
     EXPECT_EQ(Pixel(wnd, 550, 183), 0x102030u) << "below the rectangle";
     EXPECT_EQ(Pixel(wnd, 537, 120), 0xEFDFCFu) << "the left edge, the image's first column";
     EXPECT_EQ(Pixel(wnd, 538, 120), 0x102030u) << "inside the left edge";
+    EXPECT_TRUE(LooksAsKept("sprite2d-tall-image-cropped"));
 }
 
 TEST_F(Sprite2DSetupTest, PixelsAndFractionsConvertThroughTheRenderContext) {
@@ -456,6 +471,7 @@ TEST_F(Sprite2DSetupTest, CroppingEditsAreClampedAndTurnCroppingOn) {
     RECT c;
     view->GetPreviewButton()->GetClientRect(&c);
     EXPECT_EQ(Pixel(view->GetPreviewButton(), (c.right - pw) / 2 + 10, (c.bottom - ph) / 2), 0xCC9966u);
+    EXPECT_TRUE(LooksAsKept("sprite2d-cropping-edited"));
     Click(page, kSpriteCropping);
     EXPECT_EQ(s->IsUsingSourceRect(), 0);
     EXPECT_EQ(Check(page, kSpriteCropping), 1);
@@ -467,6 +483,7 @@ TEST_F(Sprite2DSetupTest, TheColourKeyFromTheBoxHasNoAlphaAndTheSwatchShowsIt) {
     OpenSprite(s);
     page->GetWnd()->SendMessage(WM_DRAWITEM, kSpriteSwatch, 0);
     EXPECT_EQ(Pixel(page->GetWnd(), 380, 90), 0xFF0000u) << "the key's red shows red";
+    EXPECT_TRUE(LooksAsKept("sprite2d-red-key"));
     RECT swatch;
     view->GetColorKeyButton()->GetWindowRect(&swatch);
     ::SetCursorPos(swatch.left + 5, swatch.top + 5);
@@ -588,6 +605,7 @@ TEST_F(Sprite2DSetupTest, ChangeFileReplacesTheCurrentSlotAndOffersMoviesToAMovi
     EXPECT_EQ(image.filter, "Images Files (Gif, Bmp, Tga, Jpg, Dib, Pcx)");
     EXPECT_EQ(ItemText(kSpriteFileName), "tree.bmp");
     EXPECT_EQ(s->GetCurrentSlot(), 1);
+    EXPECT_TRUE(LooksAsKept("sprite2d-file-changed"));
     EXPECT_EQ(static_cast<std::uint32_t>(s->GetPixel(3, 3, 1)) & 0xFFFFFFu, 0u) << "the file's pixels";
     EXPECT_EQ(Check(page, kSpriteChangeFile), 0);
     // A sprite that plays a movie is offered movies; a cancel changes nothing.

@@ -15,6 +15,7 @@
 #include "setups/timemanager/TimeManager.h"
 #include "win/winmodal.h"
 #include "zelk_ids.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace setuptest;
 
@@ -40,6 +41,9 @@ protected:
         ::GetDlgItemTextA(dialog, id, text, sizeof text);
         return text;
     }
+    static std::string Kept(const char* name) {
+        return std::string("authoring/setups/timemanager/tests/pictures/") + name + ".png";
+    }
     static std::vector<std::string> Entries(HWND combo) {
         std::vector<std::string> out;
         const int n = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
@@ -54,8 +58,10 @@ protected:
 
 TEST_F(EventDialogs, EventTimeShowsAndTakesMinutesSecondsAndMilliseconds) {
     std::vector<std::string> shown;
+    zelktest::Picture opened;
     Drive([&](HWND d, int step) {
         if (step > 0) return false;
+        opened = zelktest::PictureOf(d);
         shown = {Text(d, IDC_EVENT_MINUTES), Text(d, IDC_EVENT_SECONDS), Text(d, IDC_EVENT_MILLISECONDS)};
         ::SetDlgItemTextA(d, IDC_EVENT_MINUTES, "2");
         ::SetDlgItemTextA(d, IDC_EVENT_SECONDS, "0");
@@ -69,6 +75,7 @@ TEST_F(EventDialogs, EventTimeShowsAndTakesMinutesSecondsAndMilliseconds) {
     dialog.milliseconds = 234;
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(shown, (std::vector<std::string>{"1", "1", "234"}));
+    EXPECT_TRUE(zelktest::MatchesPicture(opened, Kept("event-time-dialog")));
     EXPECT_EQ(dialog.minutes, 2);
     EXPECT_EQ(dialog.seconds, 0);
     EXPECT_EQ(dialog.milliseconds, 5);
@@ -199,13 +206,17 @@ TEST_F(EventDialogs, OnlyBooleanLocalParametersAreOffered) {
         const char* shown;
         int chosen;
         QzParameterLocal* answer;
+        const char* picture;
     };
-    for (const Case& c : {Case{b, "Beta", 0, a}, Case{a, "Alpha", 1, b}}) {
+    for (const Case& c : {Case{b, "Beta", 0, a, "bool-parameter-dialog-beta"},
+                          Case{a, "Alpha", 1, b, "bool-parameter-dialog-alpha"}}) {
         SCOPED_TRACE(c.shown);
         std::vector<std::string> entries;
         std::string selected;
+        zelktest::Picture opened;
         Drive([&](HWND d, int step) {
             if (step > 0) return false;
+            opened = zelktest::PictureOf(d);
             HWND combo = ::GetDlgItem(d, IDC_BOOL_PARAMETERS);
             entries = Entries(combo);
             char text[64] = {};
@@ -222,6 +233,7 @@ TEST_F(EventDialogs, OnlyBooleanLocalParametersAreOffered) {
         EXPECT_EQ(entries, (std::vector<std::string>{"Alpha", "Beta"})) << "sorted by name, Booleans only";
         EXPECT_EQ(selected, c.shown);
         EXPECT_EQ(dialog.selected, c.answer->GetID());
+        EXPECT_TRUE(zelktest::MatchesPicture(opened, Kept(c.picture)));
     }
 }
 
@@ -235,8 +247,10 @@ TEST_F(EventDialogs, ASynchroIsPickedOrNamedAnew) {
     };
     for (const Case& c : {Case{nullptr, false}, Case{"Meet", false}, Case{"Fresh", true}, Case{"", false}}) {
         const int count = tm->GetTimeSynchroCount();
+        zelktest::Picture opened;
         Drive([&](HWND d, int step) {
             if (step > 0) return false;
+            opened = zelktest::PictureOf(d);
             HWND combo = ::GetDlgItem(d, IDC_SYNCHROS);
             if (c.typed) {
                 ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -250,6 +264,9 @@ TEST_F(EventDialogs, ASynchroIsPickedOrNamedAnew) {
         ASSERT_EQ(dialog.DoModal(), IDOK);
         SCOPED_TRACE(c.typed ? c.typed : "(selected)");
         EXPECT_EQ(tm->GetTimeSynchroCount(), count + (c.made ? 1 : 0));
+        if (!c.typed) {
+            EXPECT_TRUE(zelktest::MatchesPicture(opened, Kept("synchro-dialog")));
+        }
         if (!c.typed || std::string(c.typed) == "Meet") {
             EXPECT_EQ(dialog.synchro, meet);
         }

@@ -75,6 +75,8 @@ class TimeManagerTest : public Setup {
 protected:
     void SetUp() override {
         StartSetups();
+        // The top window as wide as the time manager: the whole view shows.
+        top.SetWindowPos(nullptr, 0, 0, 800, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         SetTimeManagerDialogs(&dialogs);
         CUIKEditorConstructor make = FindEditorConstructor("Time Manager Editor");
         ASSERT_NE(make, nullptr);
@@ -149,6 +151,13 @@ protected:
         return items;
     }
     void Command(UINT id) { frame->GetWnd()->SendMessage(WM_COMMAND, id, 0); }
+    // The whole view as drawn (toolbar, names and track), against the kept
+    // picture of that name.
+    ::testing::AssertionResult LooksAsKept(const char* name) {
+        WinPumpMessages();
+        return zelktest::MatchesPicture(zelktest::PictureOf(frame->GetWnd()->GetSafeHwnd()),
+                                        std::string("authoring/setups/timemanager/tests/pictures/") + name + ".png");
+    }
     void PressButton(UINT id) {
         auto* b = dynamic_cast<CUIKButton*>(frame->GetControl(id));
         ASSERT_NE(b, nullptr);
@@ -194,11 +203,13 @@ TEST_F(TimeManagerTest, TheViewShowsTheSceneRowsAndItsToolbar) {
     EXPECT_EQ(dynamic_cast<CUIKButton*>(frame->GetControl(kTimeScaleSeconds))->GetCheck(), 0);
     ASSERT_NE(QzGetObject(tm->GetWorkParameterId()), nullptr);
     EXPECT_STREQ(QzGetObject(tm->GetWorkParameterId())->GetName(), "Parameter");
+    EXPECT_TRUE(LooksAsKept("timemanager-empty"));
     Lined("Walker");
     Lined("Runner");
     ASSERT_EQ(tm->GetTrack()->GetItemCount(), 2);
     EXPECT_STREQ(tm->GetTrack()->GetItemText(0), "Walker");
     EXPECT_EQ(tm->GetTrack()->GetSubItemCount(0), 1);
+    EXPECT_TRUE(LooksAsKept("timemanager-two-rows"));
     app.center->SendNotification(43, nullptr, nullptr);
     EXPECT_EQ(tm->GetTrack()->GetItemCount(), 2);
     CUIKString context;
@@ -270,6 +281,7 @@ TEST_F(TimeManagerTest, TheScaleKeepsTheLeftEdgeTime) {
     tm->GetCellRange(2500.0f, &start, &end);
     EXPECT_EQ(start, 2000);
     EXPECT_EQ(end, 3000);
+    EXPECT_TRUE(LooksAsKept("timemanager-seconds"));
 }
 
 TEST_F(TimeManagerTest, AnEmptyCellOffersTheInsertsAndTheEndLoopWhileALoopIsPending) {
@@ -481,23 +493,29 @@ TEST_F(TimeManagerTest, TheTrackDrawsRulerTicksMarkersAndTheDropCell) {
         EXPECT_EQ(p.At(109, 20), 0x000000u) << "its frame";
         EXPECT_EQ(p.At(65, 16), 0x000000u) << "the ellipse's outline";
     }
+    // Events put in through the engine: the track is told to repaint.
+    tm->GetTrack()->Invalidate();
+    EXPECT_TRUE(LooksAsKept("timemanager-events"));
     // A click makes the cell's event current: it is outlined in red.
     Notify(ZelkTrackCtrl::kLeftClick, 65);
     {
         TrackPixels p(tm);
         EXPECT_EQ(p.At(65, 16), 0xFF0000u) << "the current event's outline";
     }
+    EXPECT_TRUE(LooksAsKept("timemanager-current-event"));
     Notify(ZelkTrackCtrl::kLeftBeginDrag, 65);
     Notify(ZelkTrackCtrl::kLeftDrag, 117);
     {
         TrackPixels p(tm);
         EXPECT_EQ(p.At(106, 20), 0x960000u) << "a taken drop cell";
     }
+    EXPECT_TRUE(LooksAsKept("timemanager-drop-taken"));
     Notify(ZelkTrackCtrl::kLeftDrag, 170);
     {
         TrackPixels p(tm);
         EXPECT_EQ(p.At(158, 20), 0x969696u) << "a free drop cell";
     }
+    EXPECT_TRUE(LooksAsKept("timemanager-drop-free"));
 }
 
 TEST_F(TimeManagerTest, AddTimeLineMakesARowThenMoreSubRows) {
@@ -596,6 +614,7 @@ TEST_F(TimeManagerTest, TraceModeMarksTheCurrentTime) {
         EXPECT_EQ(p.At(0, 5), 0xFF0000u) << "the time line's current time, 0";
         EXPECT_EQ(p.At(0, 0), 0xFF0000u) << "from the row's top";
     }
+    EXPECT_TRUE(LooksAsKept("timemanager-trace"));
     // Scrolled one cell on, time 0 lies left of the track: its edge shows
     // the odd cell's tick, not the mark.
     tm->GetTrack()->SetSubItemHOffset(26);
@@ -620,6 +639,7 @@ TEST_F(TimeManagerTest, ResizingMovesTheTrackAndTheStripOnly) {
     EXPECT_EQ(frame->GetGraphicItem(16)->GetRect().right, 600);
     EXPECT_EQ(frame->GetGraphicItem(17)->GetRect().bottom, 250);
     EXPECT_EQ(frame->GetGraphicItem(kTimeCloseSetup)->GetRect().left, closeBefore.left) << "Close Setup stays";
+    EXPECT_TRUE(LooksAsKept("timemanager-resized"));
 }
 
 TEST_F(TimeManagerTest, ARightClickOnTheZoomButtonResetsTheZoomOnly) {
@@ -696,13 +716,17 @@ TEST_F(TimeManagerTest, MarkersByKindAndTheRulerCountsFromABlockingEvent) {
         std::function<QZERROR(float)> insert;
         std::uint32_t brush;
         bool blocking;
+        const char* picture;
     };
     const QZ_ID id = script->GetID();
     const Kind kinds[] = {
-        {"script", [&](float t) { return line->InsertScriptEvent(id, t); }, 0xC8C8C8u, false},
-        {"blocking", [&](float t) { return line->InsertBlockingScriptEvent(id, t); }, 0xB0B0B0u, true},
-        {"deactivate", [&](float t) { return line->InsertDeActivateScriptEvent(id, t); }, 0x808080u, false},
-        {"synchro", [&](float t) { return line->InsertSynchroEvent(meet, t); }, 0xC8C8C8u, true},
+        {"script", [&](float t) { return line->InsertScriptEvent(id, t); }, 0xC8C8C8u, false, "timemanager-script"},
+        {"blocking", [&](float t) { return line->InsertBlockingScriptEvent(id, t); }, 0xB0B0B0u, true,
+         "timemanager-blocking-script"},
+        {"deactivate", [&](float t) { return line->InsertDeActivateScriptEvent(id, t); }, 0x808080u, false,
+         "timemanager-deactivate"},
+        {"synchro", [&](float t) { return line->InsertSynchroEvent(meet, t); }, 0xC8C8C8u, true,
+         "timemanager-synchro"},
     };
     // The label of a cell: its ruler pixels left of the next tick.
     using Label = std::vector<std::uint32_t>;
@@ -723,6 +747,8 @@ TEST_F(TimeManagerTest, MarkersByKindAndTheRulerCountsFromABlockingEvent) {
         TrackPixels p(tm);
         EXPECT_EQ(p.At(65, 23), k.brush);
         EXPECT_EQ(labelAt(p, 4) == twoCells, k.blocking) << "cell 4 reads 200 ms only after a blocking event";
+        tm->GetTrack()->Invalidate();
+        EXPECT_TRUE(LooksAsKept(k.picture));
         line->RemoveEvent(line->GetEvent(0), 1);
     }
 }
