@@ -21,6 +21,7 @@
 #include "win/winmenu.h"
 #include "win/winmodal.h"
 #include "zelk_ids.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace setuptest;
 
@@ -36,7 +37,17 @@ class DataArraySetupTest : public Setup {
 protected:
     void SetUp() override {
         StartSetups();
+        // The top window as wide as the setup: the whole page shows.
+        top.SetWindowPos(nullptr, 0, 0, 700, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ASSERT_NO_FATAL_FAILURE(GiveStatusBar());
+    }
+    static std::string Kept(const char* name) {
+        return std::string("authoring/setups/dataarray/tests/pictures/") + name + ".png";
+    }
+    // The view's page as drawn, against the kept picture of that name.
+    static ::testing::AssertionResult LooksAsKept(ArraySetupView* v, const char* name) {
+        WinPumpMessages();
+        return zelktest::MatchesPicture(zelktest::PictureOf(v->GetPageWindow()->GetWnd()->GetSafeHwnd()), Kept(name));
     }
     void TearDown() override {
         WinSetModalScript({});
@@ -154,6 +165,7 @@ TEST_F(DataArraySetupTest, GridShowsTitlesLabelsAndTheEnginesTexts) {
     EXPECT_EQ(grid->GetCellFlags(grid->GetRow(0), 0), 0x22u);
     ASSERT_EQ(grid->GetSelectedCount(), 1);
     EXPECT_EQ(grid->GetSelection().front(), grid->GetRow(0));
+    EXPECT_TRUE(LooksAsKept(v, "dataarray-three-lines"));
 }
 
 TEST_F(DataArraySetupTest, TypedValuesAreConvertedByTheColumnAndLongTextsKept) {
@@ -363,6 +375,7 @@ TEST_F(DataArraySetupTest, LineCommandsKeepGridAndArrayInStep) {
     EXPECT_EQ(ids(), "0 0 20 30 ");
     ASSERT_EQ(grid->GetSelectedCount(), 1);
     EXPECT_EQ(grid->GetSelection().front(), grid->GetRow(3));
+    EXPECT_TRUE(LooksAsKept(v, "dataarray-lines-edited"));
 }
 
 TEST_F(DataArraySetupTest, ColumnCommandsRetitleAndMarkTheKey) {
@@ -383,13 +396,16 @@ TEST_F(DataArraySetupTest, ColumnCommandsRetitleAndMarkTheKey) {
     v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdKeyColumn, 0);
     EXPECT_EQ(a->GetKeyColumn(), 1);
     EXPECT_EQ(grid->GetMarkedColumn(), 2);
+    EXPECT_TRUE(LooksAsKept(v, "dataarray-key-column"));
     EXPECT_EQ(MenuAt(v, headerX(2), headerY).front(), "Remove Key Column");
     EXPECT_TRUE(MenuAt(v, headerX(0), headerY).empty()) << "no menu on the labels' header";
     // Rename through the dialog.
     MenuAt(v, headerX(2), headerY);
     ScriptGuard guard;
-    WinSetModalScript([](const WinModalState& s) -> BOOL {
+    zelktest::Picture renaming;
+    WinSetModalScript([&renaming](const WinModalState& s) -> BOOL {
         if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        renaming = zelktest::PictureOf(s.window);
         char caption[64] = {};
         ::GetWindowText(s.window, caption, sizeof caption);
         EXPECT_STREQ(caption, "Edit Column Name");
@@ -402,6 +418,7 @@ TEST_F(DataArraySetupTest, ColumnCommandsRetitleAndMarkTheKey) {
     });
     v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdRenameColumn, 0);
     EXPECT_STREQ(a->GetColumnName(1), "Velocity");
+    EXPECT_TRUE(zelktest::MatchesPicture(renaming, Kept("column-name-dialog")));
     // The renamed column's own header shows the new name; the one before it
     // keeps its title.
     EXPECT_EQ(HeaderTitle(v, 2), "1 : Velocity");
@@ -418,6 +435,7 @@ TEST_F(DataArraySetupTest, ColumnCommandsRetitleAndMarkTheKey) {
     ASSERT_EQ(a->GetColumnCount(), 2);
     EXPECT_EQ(a->GetKeyColumn(), 0) << "the key column moved down with its column";
     EXPECT_EQ(HeaderTitle(v, 1), "0 : Velocity");
+    EXPECT_TRUE(LooksAsKept(v, "dataarray-column-deleted"));
 }
 
 TEST_F(DataArraySetupTest, ContextMenuOffersWhatTheCellAllows) {
@@ -438,6 +456,7 @@ TEST_F(DataArraySetupTest, ContextMenuOffersWhatTheCellAllows) {
     EXPECT_EQ(MenuAt(v, parameter.x, parameter.y).back(), "Paste As Shortcut");
     v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdPasteShortcut, 0);
     EXPECT_EQ(CellText(v, 0, 3), "(2.5)");
+    EXPECT_TRUE(LooksAsKept(v, "dataarray-shortcut"));
     EXPECT_EQ(MenuAt(v, parameter.x, parameter.y).back(), "Remove Shortcut");
     v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdRemoveShortcut, 0);
     EXPECT_EQ(CellText(v, 0, 3), "2.5");
@@ -546,8 +565,10 @@ TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
         std::string name, type, parameterType;
         BOOL parameterEnabled = TRUE, enabledAfter = FALSE, disabledAgain = FALSE;
     } seen;
+    zelktest::Picture opened;
     WinSetModalScript([&](const WinModalState& s) -> BOOL {
         if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        opened = zelktest::PictureOf(s.window);
         char text[64] = {};
         ::GetDlgItemText(s.window, IDC_DA_COLUMN_NAME, text, sizeof text);
         seen.name = text;
@@ -574,6 +595,7 @@ TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
     });
     Click(v->GetPageWindow(), kIdAddColumn);
     WinSetModalScript({});
+    EXPECT_TRUE(zelktest::MatchesPicture(opened, Kept("add-column-dialog")));
     EXPECT_EQ(seen.name, "New Column");
     EXPECT_EQ(seen.type, "Integer");
     EXPECT_EQ(seen.parameterType, "2D Curve");
@@ -588,6 +610,7 @@ TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
     EXPECT_EQ(grid->GetColumnCount(), 5);
     EXPECT_EQ(CellText(v, 1, 3), "0");
     EXPECT_EQ(HeaderTitle(v, 4), "3 : Weight");
+    EXPECT_TRUE(LooksAsKept(v, "dataarray-column-added"));
 }
 
 TEST_F(DataArraySetupTest, PausingRebuildsTheGridKeepingColumnWidths) {
@@ -605,6 +628,7 @@ TEST_F(DataArraySetupTest, PausingRebuildsTheGridKeepingColumnWidths) {
     EXPECT_EQ(width, 160);
     grid->GetColumnPosition(4, &x, &width);
     EXPECT_EQ(width, 100);
+    EXPECT_TRUE(LooksAsKept(v, "dataarray-rebuilt"));
 }
 
 TEST_F(DataArraySetupTest, ACancelledDeleteKeepsTheColumnAndTheKeyIsRemovedAgain) {

@@ -25,6 +25,7 @@
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace setuptest;
 
@@ -32,7 +33,11 @@ namespace {
 
 class GridSetupTest : public Setup {
 protected:
-    void SetUp() override { StartSetups(); }
+    void SetUp() override {
+        StartSetups();
+        // The top window as wide as the view: the whole of it shows.
+        top.SetWindowPos(nullptr, 0, 0, 840, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     void TearDown() override {
         if (gridEditor) gridEditor->Release();
         gridEditor = nullptr;
@@ -67,6 +72,13 @@ protected:
         panel->SendMessage(message, keys, MAKELPARAM(x + 22, y + 22));
         WinPumpMessages();
     }
+    // The whole view as drawn (toolbar, lists, squares, pad and sliders),
+    // against the kept picture of that name.
+    static ::testing::AssertionResult LooksAsKept(GridSetupView* v, const char* name) {
+        WinPumpMessages();
+        return zelktest::MatchesPicture(zelktest::PictureOf(v->GetWindow()->GetWnd()->GetSafeHwnd()),
+                                        std::string("authoring/setups/grid/tests/pictures/") + name + ".png");
+    }
     GridEditor* gridEditor = nullptr;
 };
 
@@ -95,6 +107,7 @@ TEST_F(GridSetupTest, SquareSizesFollowTheLongerSide) {
     EXPECT_EQ(Pixel(squares, 141, 141), 0xFFFFFFu);
     EXPECT_EQ(Pixel(squares, 112, 120), 0x808080u) << "grid line";
     EXPECT_EQ(Pixel(squares, 10, 10), 0x808080u) << "margin";
+    EXPECT_TRUE(LooksAsKept(v, "grid-one-square"));
     // After a grid of white squares over most of the view, the margins on
     // the square's four sides are grey again, at its height and width.
     QzGrid* big = MakeGrid("Big", 8, 8);
@@ -102,9 +115,11 @@ TEST_F(GridSetupTest, SquareSizesFollowTheLongerSide) {
         for (int c = 0; c < 8; ++c) big->GetLayer(1)->SetValue(c, r, &v255);
     Show(v, big);
     ASSERT_EQ(Pixel(squares, 200, 130), 0xFFFFFFu);
+    EXPECT_TRUE(LooksAsKept(v, "grid-eight-by-eight"));
     Show(v, g);
     for (POINT p : {POINT{60, 130}, POINT{200, 130}, POINT{130, 60}, POINT{130, 230}})
         EXPECT_EQ(Pixel(squares, p.x, p.y), 0x808080u) << "margin at " << p.x << ", " << p.y;
+    EXPECT_TRUE(LooksAsKept(v, "grid-one-square")) << "nothing of the larger grid is left";
 }
 
 TEST_F(GridSetupTest, PaintingWritesTheSelectedLayersTheSquareAndTheTexture) {
@@ -129,6 +144,7 @@ TEST_F(GridSetupTest, PaintingWritesTheSelectedLayersTheSquareAndTheTexture) {
     EXPECT_EQ(value, 200);
     EXPECT_EQ(Pixel(squares, x, y), 0xC86400u);
     EXPECT_EQ(std::string(v->GetInfoText(2)), "200      ");
+    EXPECT_TRUE(LooksAsKept(v, "grid-square-painted"));
     QzTexture* texture = g->GetCurrentMesh()->GetFaceMaterial(0)->GetTexture();
     ASSERT_NE(texture, nullptr);
     auto* texels = static_cast<std::uint32_t*>(texture->LockSurfacePtr(0));
@@ -225,6 +241,7 @@ TEST_F(GridSetupTest, HoverTextsCountRowsFromTheBottomAndClearOutside) {
     EXPECT_EQ(std::string(v->GetInfoText(1)), "9      ");
     EXPECT_EQ(std::string(v->GetInfoText(2)), "0      ");
     EXPECT_EQ(squares->IsFocusShown(), 1);
+    EXPECT_TRUE(LooksAsKept(v, "grid-hovered"));
     // The focus rectangle is drawn and taken away by inverting: it stays
     // while the pointer moves within its square and leaves with it. Its
     // dotted top edge marks one of any two neighbouring pixels.
@@ -241,6 +258,7 @@ TEST_F(GridSetupTest, HoverTextsCountRowsFromTheBottomAndClearOutside) {
     EXPECT_FALSE(framed(x0)) << "leaving draws no new rectangle";
     for (int i : {0, 1, 2}) EXPECT_EQ(std::string(v->GetInfoText(i)), "#       ") << i;
     EXPECT_EQ(squares->IsInside(), 0);
+    EXPECT_TRUE(LooksAsKept(v, "grid-hover-left"));
     // With no layer selected, Value reads the grid's first layer.
     int five = 5;
     g->GetLayer(1)->SetValue(0, 9, &five);
@@ -270,6 +288,7 @@ TEST_F(GridSetupTest, TheToolbarPlacesItsButtonAndTexts) {
     ::ScreenToClient(view, &at);
     EXPECT_EQ(at.x, 300);
     EXPECT_EQ(at.y, 3);
+    EXPECT_TRUE(LooksAsKept(v, "grid-no-grid"));
 }
 
 TEST_F(GridSetupTest, ANewCompositionWithoutGridsShowsNoGrid) {
@@ -290,6 +309,7 @@ TEST_F(GridSetupTest, ANewCompositionWithoutGridsShowsNoGrid) {
     EXPECT_EQ(std::string(v->GetInfoText(3)), "6      ");
     EXPECT_EQ(std::string(v->GetInfoText(4)), "7      ");
     EXPECT_EQ(combo->GetCount(), 1);
+    EXPECT_TRUE(LooksAsKept(v, "grid-first-of-composition"));
 }
 
 TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
@@ -445,6 +465,7 @@ TEST_F(GridSetupTest, TheArrowsShowTheirPicturesAtOnce) {
     ASSERT_NE(picture(682), picture(683));
     pad->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 31));
     EXPECT_EQ(shown(), picture(682)) << "hovered, without waiting for a paint";
+    EXPECT_TRUE(LooksAsKept(v, "grid-arrow-hovered"));
     pad->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 31));
     EXPECT_EQ(shown(), picture(683)) << "pressed";
     pad->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(40, 31));
@@ -546,6 +567,7 @@ TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
     EXPECT_EQ(Pixel(opacity, 0, 54), 0x000000u);
     EXPECT_EQ(Pixel(opacity, 0, 55), 0xB0B0B0u);
     EXPECT_EQ(Pixel(opacity, 0, 127), 0xB0B0B0u);
+    EXPECT_TRUE(LooksAsKept(v, "grid-sliders-moved"));
 }
 
 TEST_F(GridSetupTest, OnlyTheColourBoxsClosingReportsColourTheType) {
@@ -675,6 +697,7 @@ TEST_F(GridSetupTest, ListsShowLayersTypesAndClassifications) {
     CUIKEntityListCtrl* layers = panel->GetLayerList();
     ASSERT_EQ(layers->GetRowCount(), 2);
     EXPECT_EQ(layers->GetSelectedCount(), 0) << "two layers: none selected";
+    EXPECT_TRUE(LooksAsKept(v, "grid-two-layers"));
     EXPECT_NE(layers->GetCellFlags(layers->GetRow(0), 1) & 0x20000u, 0u) << "open eye";
     EXPECT_NE(layers->GetCellFlags(layers->GetRow(1), 1) & 0x80000u, 0u) << "closed eye";
     CUIKEntityListCtrl* types = panel->GetTypeList();
@@ -703,6 +726,7 @@ TEST_F(GridSetupTest, ListsShowLayersTypesAndClassifications) {
     panel->HandleMouse(MK_LBUTTON, p.x, p.y);
     EXPECT_EQ(water->IsVisible(), 1);
     EXPECT_NE(layers->GetCellFlags(layers->GetRow(1), 1) & 0x20000u, 0u);
+    EXPECT_TRUE(LooksAsKept(v, "grid-both-layers-shown"));
     // Dragging two types onto the layer list of a grid without them.
     QzGrid* bare = MakeGrid("Bare", 2, 2, false);
     Show(v, bare);
@@ -718,6 +742,7 @@ TEST_F(GridSetupTest, ListsShowLayersTypesAndClassifications) {
     EXPECT_EQ(bare->GetLayerCount(), 2);
     EXPECT_STREQ(bare->GetLayer(third)->GetName(), "Water");
     EXPECT_EQ(layers->GetRowCount(), 2);
+    EXPECT_TRUE(LooksAsKept(v, "grid-types-dropped"));
 }
 
 // A layer's row and a type's row show the type's colour in a 15-pixel square
@@ -747,6 +772,7 @@ TEST_F(GridSetupTest, SwatchesShowTheTypesColour) {
         EXPECT_NE(Pixel(list, cell.left + 18, cell.top + 10), colour);
         EXPECT_NE(Pixel(list, cell.left + 10, cell.top + 2), colour);
     }
+    EXPECT_TRUE(LooksAsKept(v, "grid-sea-swatches"));
 }
 
 // Before any grid is shown the priority edit holds "#" for the number.
