@@ -3,6 +3,7 @@
 // the resize pad's repeat, the sliders, the colour box's closing reports and
 // the 3D hover box, read back as pixels and as the driver's calls.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ namespace {
 class GridSetupTest : public Setup {
 protected:
     void SetUp() override {
+        // New layer types take random colours: the same ones in every case,
+        // whatever ran before it.
+        std::srand(1);
         StartSetups();
         // The top window as wide as the view: the whole of it shows.
         top.SetWindowPos(nullptr, 0, 0, 840, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
