@@ -64,6 +64,8 @@ protected:
                         0xFFFFFFu;
         return zelktest::MatchesPicture(drawn, std::string("authoring/setups/curve/tests/pictures/") + name + ".png");
     }
+    static inline const std::vector<RECT> kTcbSliders = {
+        {450, 170, 595, 190}, {450, 210, 595, 230}, {450, 250, 595, 270}};
     QzCurve* curve = nullptr;
     CurveEditor* editor = nullptr;
     CurveSetupView* view = nullptr;
@@ -154,15 +156,26 @@ TEST_F(CurveSetupTest, DeletingPointsMovesTheCurrentPointAndTheLastHidesTheLines
     app.center->SendNotification(7, nullptr, IdData(a->GetID()));
     EXPECT_EQ(curve->GetControlPointCount(), 0);
     EXPECT_EQ(Current(), nullptr);
-    // The point lines are gone and the page narrowed; the TCB column is left
-    // out, its items' hidden flags are read below.
-    EXPECT_TRUE(LooksAsKept("curve-no-point", {RECT{425, 150, 595, 270}}));
+    // The point and TCB lines are gone and the page narrowed; the TCB
+    // sliders are left out.
+    EXPECT_TRUE(LooksAsKept("curve-no-point", kTcbSliders));
     int w = 0, h = 0;
     view->GetPageSize(0, &w, &h);
     EXPECT_EQ(w, 620);
     EXPECT_EQ(h, 320);
     EXPECT_TRUE(page->GetGraphicItem("Current Point", 157)->IsHidden());
     EXPECT_TRUE(page->GetGraphicItem("Bias:", 157)->IsHidden());
+}
+
+// A curve opened without points: the page stays narrow, without the point
+// and TCB lines, and no point is current.
+TEST_F(CurveSetupTest, ACurveWithoutPointsShowsNoPointLines) {
+    OpenCurve();
+    EXPECT_EQ(Current(), nullptr);
+    int w = 0, h = 0;
+    view->GetPageSize(0, &w, &h);
+    EXPECT_EQ(w, 620);
+    EXPECT_TRUE(LooksAsKept("curve-opened-without-points", kTcbSliders));
 }
 
 TEST_F(CurveSetupTest, AddPointsStartsAndEndsTheToolWhichLightsTheButton) {

@@ -133,6 +133,17 @@ TEST_F(FrameSetupTest, WhilePlayingASelectedFrameStaysTicked) {
     editor->SetAuthoringMode(1);
 }
 
+// Closing the view closes its page: the page's window is gone and the view
+// holds no page any more.
+TEST_F(FrameSetupTest, ClosingTheViewClosesItsPage) {
+    const HWND shown = page->GetWnd()->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindow(shown));
+    EXPECT_EQ(view->CloseView(), 0);
+    WinPumpMessages();
+    EXPECT_EQ(view->GetPageWindow(), nullptr);
+    EXPECT_FALSE(::IsWindow(shown));
+}
+
 TEST_F(FrameSetupTest, OtherCommandsAndWindowsChangeNothing) {
     view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kFramePlayerModeBox, 0);
     view->HandleViewEvent(view, page, WM_COMMAND, kFramePlayerModeLabel, 0);

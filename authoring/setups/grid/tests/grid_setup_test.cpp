@@ -20,6 +20,7 @@
 #include "SetupFixture.h"
 #include "WyColor.h"
 #include "host/GlobalHelpers.h"
+#include "host/Layout3DShortcuts.h"
 #include "setups/grid/GridSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -126,6 +127,43 @@ TEST_F(GridSetupTest, SquareSizesFollowTheLongerSide) {
     EXPECT_TRUE(LooksAsKept(v, "grid-one-square")) << "nothing of the larger grid is left";
 }
 
+// The layout editor as the application hands it to the setups while the
+// counter lives, the requests to redraw its views counted; everything else
+// is the real editor's.
+class InvalidationCountingLayout : public CUIK3DEditorShortcuts {
+public:
+    InvalidationCountingLayout(hosttest::FakeHost* host, CUIK3DEditorShortcuts* real)
+        : host_(host), kept_(host->shortcuts), real_(real) {
+        host_->shortcuts = this;
+    }
+    ~InvalidationCountingLayout() override { host_->shortcuts = kept_; }
+    InvalidationCountingLayout(const InvalidationCountingLayout&) = delete;
+    InvalidationCountingLayout& operator=(const InvalidationCountingLayout&) = delete;
+    void InvalidateViews() override {
+        ++invalidations;
+        real_->InvalidateViews();
+    }
+    void RenderViews() override { real_->RenderViews(); }
+    void InvalidateCurrentView() override { real_->InvalidateCurrentView(); }
+    QzObjectArray* GetSelection() override { return real_->GetSelection(); }
+    int IsSelectionLocked() override { return real_->IsSelectionLocked(); }
+    void SetSelectionLocked(int locked) override { real_->SetSelectionLocked(locked); }
+    void ClearSelection(int force) override { real_->ClearSelection(force); }
+    void SelectObject(QzObject* object, int force) override { real_->SelectObject(object, force); }
+    void DeselectObject(QzObject* object, int force) override { real_->DeselectObject(object, force); }
+    void OpenSetupForObject(QzObject* object) override { real_->OpenSetupForObject(object); }
+    void SetRenderMode(int mode) override { real_->SetRenderMode(mode); }
+    int IsModifierKeyDown() override { return real_->IsModifierKeyDown(); }
+    QzRenderContext* GetToolViewRenderContext() override { return real_->GetToolViewRenderContext(); }
+    CUIKSetupLayout* GetSetupLayout() override { return real_->GetSetupLayout(); }
+    int invalidations = 0;
+
+private:
+    hosttest::FakeHost* host_;
+    CUIK3DEditorShortcuts* kept_;
+    CUIK3DEditorShortcuts* real_;
+};
+
 TEST_F(GridSetupTest, PaintingWritesTheSelectedLayersTheSquareAndTheTexture) {
     QzGrid* g = MakeGrid("Paint", 4, 5);
     SetTypeColour(1, 1.0f, 0.5f, 0.0f);
@@ -142,8 +180,12 @@ TEST_F(GridSetupTest, PaintingWritesTheSelectedLayersTheSquareAndTheTexture) {
     MouseOnSquares(panel, WM_MOUSEMOVE, 0, x, y);
     EXPECT_EQ(std::string(v->GetInfoText(0)), "2      ");
     EXPECT_EQ(std::string(v->GetInfoText(1)), "3      ");
-    MouseOnSquares(panel, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
     int value = 0;
+    {
+        InvalidationCountingLayout layout(&appHost, editor);
+        MouseOnSquares(panel, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+        EXPECT_EQ(layout.invalidations, 1) << "the painted texture shows in the layout";
+    }
     g->GetLayer(1)->GetValue(2, 3, &value);
     EXPECT_EQ(value, 200);
     EXPECT_EQ(Pixel(squares, x, y), 0xC86400u);
@@ -155,6 +197,10 @@ TEST_F(GridSetupTest, PaintingWritesTheSelectedLayersTheSquareAndTheTexture) {
     const int w = texture->GetWidth();
     for (int dy = 0; dy < 2; ++dy)
         for (int dx = 0; dx < 2; ++dx) EXPECT_EQ(texels[(6 + dy) * w + 4 + dx], 0xFFC86400u);
+    for (int dx = 0; dx < 2; ++dx) {
+        EXPECT_NE(texels[4 * w + 4 + dx], 0xFFC86400u) << "the square above keeps its texels";
+        EXPECT_NE(texels[8 * w + 4 + dx], 0xFFC86400u) << "the square below keeps its texels";
+    }
     texture->ReleaseSurfacePtr(0);
     // The right button erases; two visible layers add up and stop at 255.
     MouseOnSquares(panel, WM_LBUTTONUP, 0, x, y);

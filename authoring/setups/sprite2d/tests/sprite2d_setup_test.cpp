@@ -506,6 +506,7 @@ TEST_F(Sprite2DSetupTest, TheColourKeyFromTheBoxHasNoAlphaAndTheSwatchShowsIt) {
     // The attribute page's tab closes the box.
     view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
     EXPECT_EQ(view->GetKeyColorBox(), nullptr);
+    EXPECT_EQ(view->GetCurrentPage(), kPageAttribute) << "the tab shows its page";
 }
 
 // Cancel in the box puts back the key it was opened with, each channel in

@@ -245,6 +245,7 @@ TEST_F(TimeManagerTest, ZoomAndPanDragsMoveTheAxis) {
     Notify(ZelkTrackCtrl::kLeftEndDrag, 100, 0, 0, 2250);
     PressButton(kTimeScaleMinutes);
     EXPECT_FLOAT_EQ(tm->GetZoom(), 600.0f);
+    EXPECT_TRUE(LooksAsKept("timemanager-minutes")) << "the ruler counts in minutes at once";
     Notify(ZelkTrackCtrl::kLeftBeginDrag, 100, 0, 0, 300);
     Notify(ZelkTrackCtrl::kLeftDrag, 100, 0, 0, 299);
     EXPECT_FLOAT_EQ(tm->GetZoom(), 100.0f) << "from the minute scale the first step brings it to 100";
@@ -458,6 +459,8 @@ public:
         bitmap_ = ::CreateCompatibleBitmap(screen, 520, 32);
         ::ReleaseDC(nullptr, screen);
         old_ = ::SelectObject(dc_, bitmap_);
+        // White first: only what the track draws is black.
+        ::PatBlt(dc_, 0, 0, 520, 32, WHITENESS);
         DrawTimeLineTrack(view->GetTrack(), 0, 0, CDC::FromHandle(dc_), RECT{0, 0, 520, 32}, view);
     }
     ~TrackPixels() {
@@ -751,6 +754,17 @@ TEST_F(TimeManagerTest, MarkersByKindAndTheRulerCountsFromABlockingEvent) {
         EXPECT_TRUE(LooksAsKept(k.picture));
         line->RemoveEvent(line->GetEvent(0), 1);
     }
+}
+
+// A loop shows as two half discs, the start open to the right and the end
+// open to the left.
+TEST_F(TimeManagerTest, ALoopShowsItsStartAndItsEnd) {
+    TimeLine* line = Lined("Looped");
+    TimeEventStartLoop* start = line->InsertStartLoopEvent(250.0f);
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(line->InsertEndLoopEvent(tm->GetWorkParameterId(), start, 650.0f), 0);
+    tm->GetTrack()->Invalidate();
+    EXPECT_TRUE(LooksAsKept("timemanager-loop"));
 }
 
 TEST_F(TimeManagerTest, MenusOfTheObjectRowAndOfTheTimeLinesName) {
