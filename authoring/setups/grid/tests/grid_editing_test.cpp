@@ -3,6 +3,7 @@
 // their in-place renames (a type's new name reaching every grid's layer),
 // classifications dragged onto the grid and deleted, layers deleted with
 // the Delete key.
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"
 #include "win/winmodal.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace setuptest;
 
@@ -29,7 +31,17 @@ namespace {
 
 class GridEditingTest : public Setup {
 protected:
-    void SetUp() override { StartSetups(); }
+    void SetUp() override {
+        // New layer types take random colours: the same ones in every case,
+        // whatever ran before it.
+        std::srand(1);
+        StartSetups();
+        // The top window as wide as the view: the whole of it shows.
+        top.SetWindowPos(nullptr, 0, 0, 840, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // The layout's own window lies under the view: hidden, it paints
+        // nothing over it.
+        window->GetWnd()->ShowWindow(SW_HIDE);
+    }
     void TearDown() override {
         WinSetModalScript({});
         if (gridEditor) gridEditor->Release();
@@ -75,6 +87,12 @@ protected:
         panel->HandleMouse(keys, p.x, p.y);
         WinPumpMessages();
     }
+    // The whole view as drawn, against the kept picture of that name.
+    static ::testing::AssertionResult LooksAsKept(GridSetupView* v, const char* name) {
+        WinPumpMessages();
+        return zelktest::MatchesPicture(zelktest::PictureOf(v->GetWindow()->GetWnd()->GetSafeHwnd()),
+                                        std::string("authoring/setups/grid/tests/pictures/") + name + ".png");
+    }
     GridEditor* gridEditor = nullptr;
 };
 
@@ -109,6 +127,7 @@ TEST_F(GridEditingTest, ContextNamesTheLevelOrTheLaunchedScene) {
     level->LaunchScene(other, 1, 0);
     app.center->SendNotification(43, nullptr, nullptr);
     EXPECT_EQ(std::string(label->GetItemText()), "Second Scene");
+    EXPECT_TRUE(LooksAsKept(v, "grid-second-scene"));
 }
 
 TEST_F(GridEditingTest, NewLayerTypeIsRenamedInPlaceAndEveryGridsLayerFollows) {
@@ -123,12 +142,14 @@ TEST_F(GridEditingTest, NewLayerTypeIsRenamedInPlaceAndEveryGridsLayerFollows) {
     EXPECT_EQ(panel->GetCurrentType(), type);
     CUIKEntityListCtrl* types = panel->GetTypeList();
     ASSERT_NE(RowNamed(types, "NewType"), nullptr);
+    EXPECT_TRUE(LooksAsKept(v, "grid-new-type-named-in-place"));
     for (QzGrid* g : {a, b}) g->AddLayer(type, 0);
     Rename(types, "Lava");
     EXPECT_STREQ(gm->GetTypeName(type), "Lava");
     EXPECT_STREQ(a->GetLayer(type)->GetName(), "Lava");
     EXPECT_STREQ(b->GetLayer(type)->GetName(), "Lava");
     EXPECT_NE(RowNamed(types, "Lava"), nullptr);
+    EXPECT_TRUE(LooksAsKept(v, "grid-new-type-renamed"));
     // A name another type holds, or none, changes nothing; F2 leaves the
     // default type alone.
     types->SelectRow(RowNamed(types, "Lava"), 1, FALSE);
@@ -289,6 +310,7 @@ TEST_F(GridEditingTest, SwatchClickSelectsTheLayerAloneAndTheEyeRebuildsTheTextu
     ClickCell(panel, layers, 0, 1, MK_LBUTTON);
     ASSERT_EQ(layers->GetSelectedCount(), 1);
     EXPECT_EQ(layers->GetFirstSelectedRow(), layers->GetRow(0)) << "the swatch's row alone is painted into";
+    EXPECT_TRUE(LooksAsKept(v, "grid-first-layer-selected"));
     // Only a texture built again gives the mesh the slider's opacity back.
     g->GetCurrentMesh()->SetVertexColor(0, RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, 0.1f));
     ClickCell(panel, layers, 1, 2, MK_LBUTTON);
@@ -320,6 +342,7 @@ TEST_F(GridEditingTest, GridsComboListsTheScenesGridsAndShowsTheChosenOne) {
     EXPECT_EQ(v->GetPanel()->GetGrid(), b);
     EXPECT_EQ(std::string(v->GetInfoText(3)), "7      ");
     EXPECT_EQ(std::string(v->GetInfoText(4)), "4      ");
+    EXPECT_TRUE(LooksAsKept(v, "grid-second-grid-chosen"));
     // The shown grid deleted (`ObjectsDeleted`): the scene's first grid is shown.
     QzDestroyObject(b);
     app.center->SendNotification(21, nullptr, nullptr);

@@ -42,6 +42,9 @@ protected:
         StartSetups();
         // The top window as wide as the view: the whole of it shows.
         top.SetWindowPos(nullptr, 0, 0, 840, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // The layout's own window lies under the view: hidden, it paints
+        // nothing over it.
+        window->GetWnd()->ShowWindow(SW_HIDE);
     }
     void TearDown() override {
         if (gridEditor) gridEditor->Release();

@@ -77,6 +77,9 @@ protected:
         StartSetups();
         // The top window as wide as the time manager: the whole view shows.
         top.SetWindowPos(nullptr, 0, 0, 800, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // The layout's own window lies under the view: hidden, it paints
+        // nothing over it.
+        window->GetWnd()->ShowWindow(SW_HIDE);
         SetTimeManagerDialogs(&dialogs);
         CUIKEditorConstructor make = FindEditorConstructor("Time Manager Editor");
         ASSERT_NE(make, nullptr);
@@ -84,7 +87,10 @@ protected:
         tm = static_cast<TimeManagerView*>(editor->CreateView("Time Manager"));
         ASSERT_NE(tm, nullptr);
         frame = new CUIKWindow;
-        ASSERT_EQ(frame->Create("Time Frame", RECT{0, 0, 800, 300}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
+        // Clipping its children and siblings as the application's frames do.
+        ASSERT_EQ(frame->Create("Time Frame", RECT{0, 0, 800, 300}, &top,
+                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0),
+                  0);
         tm->SetWindowsFrame(frame);
         frame->Release();
         tm->Show(1);
