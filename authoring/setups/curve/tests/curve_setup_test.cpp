@@ -216,6 +216,7 @@ TEST_F(CurveSetupTest, TheReferentialReachesTheLayoutWithThePointTools) {
     recording.SetPointReferential(0);
     Choose(page, 178, 1);
     EXPECT_EQ(recording.PointReferential(), 0) << "no tool runs";
+    EXPECT_TRUE(LooksAsKept("curve-view-plane"));
     Click(page, 129);
     ASSERT_EQ(recording.current, 17);
     EXPECT_EQ(recording.PointReferential(), 1) << "given with the tool";
@@ -349,6 +350,7 @@ TEST_F(CurveSetupTest, EachTcbEntryWritesItsOwnValue) {
     EXPECT_FLOAT_EQ(p->GetBias(), 0.25f);
     EXPECT_FLOAT_EQ(p->GetTension(), -0.5f);
     EXPECT_FLOAT_EQ(p->GetContinuity(), 0.75f);
+    EXPECT_TRUE(LooksAsKept("curve-tcb-entered")) << "each value in its edit, each slider at its value";
 }
 
 TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {

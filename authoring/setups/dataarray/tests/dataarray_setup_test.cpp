@@ -223,6 +223,7 @@ TEST_F(DataArraySetupTest, ADoubleClickEditsOnlyTheCellUnderTheCursor) {
     EXPECT_FALSE(editing()) << "beside the four columns";
     doubleClick(CellPoint(v, 1, 2));
     ASSERT_TRUE(editing()) << "on the Speed cell";
+    EXPECT_TRUE(LooksAsKept(v, "dataarray-cell-edited-in-place"));
     RECT edit{0, 0, 0, 0};
     ::GetWindowRect(grid->GetLabelEdit()->GetSafeHwnd(), &edit);
     POINT centre = CellPoint(v, 1, 2);

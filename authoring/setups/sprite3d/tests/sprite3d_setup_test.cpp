@@ -196,6 +196,7 @@ TEST_F(Sprite3DSetupTest, ValueEditsWriteTheSprite) {
         EXPECT_FLOAT_EQ(u2, c.u2);
         EXPECT_FLOAT_EQ(v2, c.v2);
     }
+    EXPECT_TRUE(LooksAsKept("sprite3d-values-edited"));
 }
 
 TEST_F(Sprite3DSetupTest, WithoutAMaterialEditsDoNothing) {

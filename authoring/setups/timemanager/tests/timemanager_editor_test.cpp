@@ -676,6 +676,7 @@ TEST_F(TimeManagerTest, RenameEditsTheNameInPlace) {
     CString shown;
     edit->GetWindowText(shown);
     EXPECT_STREQ(shown.GetString(), "TimeLine");
+    EXPECT_TRUE(LooksAsKept("timemanager-renaming"));
     struct Case {
         const char* typed;
         const char* name;
@@ -691,6 +692,7 @@ TEST_F(TimeManagerTest, RenameEditsTheNameInPlace) {
         EXPECT_EQ(tm->ResolveTimeLine(0, 0), line);
         EXPECT_FALSE(edit->IsWindowVisible());
     }
+    EXPECT_TRUE(LooksAsKept("timemanager-renamed"));
 }
 
 TEST_F(TimeManagerTest, TheRealParameterDialogOffersTheRowsFirstScript) {
@@ -800,6 +802,8 @@ TEST_F(TimeManagerTest, ClicksTellTheSelectionAndACrowdedCellIsNotDragged) {
     EXPECT_EQ(selection(), described);
     Notify(ZelkTrackCtrl::kLeftClick, 117);
     EXPECT_EQ(selection(), "Nothing Selected");
+    tm->GetTrack()->Invalidate();
+    EXPECT_TRUE(LooksAsKept("timemanager-crowded-cell-clicked"));
     EXPECT_EQ(Notify(ZelkTrackCtrl::kLeftBeginDrag, 117), 0) << "two events in the cell";
     EXPECT_EQ(tm->GetDraggedEvent(), nullptr);
 }
