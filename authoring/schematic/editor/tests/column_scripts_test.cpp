@@ -126,6 +126,7 @@ TEST_F(Column, ABlockGoesBelowTheScriptsContentLinkedFromStart) {
     ASSERT_EQ(s->AddSubBehavior(plain), 0);
     ASSERT_NE(view->GetScriptColumn().AddScript(plain, 0), nullptr);
     EXPECT_EQ(s->GetSubBehaviorLinkCount(), 2);
+    EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("column-blocks-linked-from-start")));
 }
 
 TEST_F(Column, ABlockWithoutOwnerIsRefused) {
@@ -313,6 +314,7 @@ TEST_F(Column, HidingDeselectsAndNotificationSixtyTwoShowsAHiddenScript) {
     DeleteQzObjectArray(array);
     EXPECT_EQ(view->GetScriptColumn().IsBehaviorScriptShown(A), 1);
     EXPECT_EQ(view->GetScriptColumn().IsBehaviorScriptShown(B), 0);
+    EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("column-one-script-shown-one-hidden")));
 }
 
 TEST_F(Column, AnAnchoredRestackLeavesTheScriptsAboveInPlace) {

@@ -218,6 +218,8 @@ TEST(DebuggingToolsWindow, ThePanelOpensCentredAndLaysItselfOutWhenSized) {
     EXPECT_EQ(CRect(sceneName), CRect(95, top + 1, 250, top + 21));
 
     window->ShowWindow(0);
+    const HWND panel = window->GetWnd()->GetSafeHwnd();
+    EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(panel), stest::Kept("debugging-tools")));
     window->GetWnd()->SetWindowPos(nullptr, 0, 0, 640, 360, SWP_NOMOVE | SWP_NOZORDER);
     RECT client{0, 0, 0, 0};
     window->GetClientRect(&client);
@@ -233,6 +235,7 @@ TEST(DebuggingToolsWindow, ThePanelOpensCentredAndLaysItselfOutWhenSized) {
     window->GetDialog()->GetWindowRect(&tools);
     window->GetWnd()->ScreenToClient(&tools);
     EXPECT_EQ(tools, CRect(10, T + 20, R - 10, B - 30));
+    EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(panel), stest::Kept("debugging-tools-sized")));
     window->HideWindow();
     window->Release();
 }
