@@ -128,6 +128,7 @@ TEST_F(Filter, TheCountLineAndCancel) {
     ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     WinPumpMessages();
     EXPECT_TRUE(shown == read()) << "the count line shows the new count";
+    EXPECT_WINDOW_PICTURE(h, l3dtest::Kept("filter-box-two-selected"));
     editor->m_selectionLocked = 1;
     // Cancel unlocks and gives back the selection of the opening; the box
     // closes itself.

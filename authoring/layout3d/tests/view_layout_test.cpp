@@ -90,6 +90,13 @@ TEST_F(View, PanelOf800x600FrameAndContextNames) {
     }
     EXPECT_EQ(view->m_renderX, 77);
     EXPECT_EQ(view->m_renderY, 22);
+    // The tool bar and the tool panel as the user sees them, clear of the
+    // 3D view.
+    const HWND frameWindow = frame->GetWnd()->GetSafeHwnd();
+    EXPECT_TRUE(zelktest::MatchesPicture(l3dtest::ClientPicture(frameWindow, RECT{0, 0, 800, 21}),
+                                         l3dtest::Kept("layout-toolbar")));
+    EXPECT_TRUE(zelktest::MatchesPicture(l3dtest::ClientPicture(frameWindow, RECT{0, 21, 76, 600}),
+                                         l3dtest::Kept("layout-tool-panel")));
     for (UINT id : {12u, 13u, 14u, 15u, 24u, 39u, 64u}) EXPECT_TRUE(Hidden(id)) << id;
     for (UINT id : {9u, 10u, 25u, 29u, 58u}) EXPECT_FALSE(Hidden(id)) << id;
     EXPECT_STREQ(view->GetTooltip(9), "Select and Move (X)");
