@@ -156,6 +156,9 @@ TEST(DebuggingToolsWindow, ANewSceneNameLeavesTheToolsOnTheScreen) {
     ASSERT_EQ(timed.size(), 1u);
     EXPECT_EQ(timed[0].rfind("=> Debug Tools Dialog Scene Changed :  Time = ", 0), 0u) << timed[0];
     EXPECT_EQ(Pixels(dialog), shown) << "the tools stay drawn under the new name";
+    // The new name is on the screen at once, without a repaint.
+    EXPECT_TRUE(zelktest::MatchesPicture(zelktest::PictureOf(window->GetWnd()->GetSafeHwnd()),
+                                         stest::Kept("debugging-tools-level-two")));
     window->HideWindow();
     window->Release();
     QzSetCurrentLevel(nullptr);
