@@ -40,6 +40,7 @@
 #include "uikit/UIKSimpleControls.h"
 #include "uikit_fake_app.h"
 #include "zelktest/TestSupport.h"
+#include "zelktest/WindowPictures.h"
 
 namespace l3dtest {
 
@@ -183,6 +184,20 @@ public:
 // An action that finishes at once, put in place of the editor's own nested
 // Select where a test drives a tool alone.
 inline int FinishAtOnce(CUIKAction*, int, void*) { return 1; }
+
+// A part of a window's client area, given in client coordinates, as the
+// screen shows it once what is pending has been painted.
+inline zelktest::Picture ClientPicture(HWND window, RECT part) {
+    ::RedrawWindow(window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT w{0, 0, 0, 0};
+    ::GetWindowRect(window, &w);
+    POINT origin{0, 0};
+    ::ClientToScreen(window, &origin);
+    const int dx = origin.x - w.left, dy = origin.y - w.top;
+    return zelktest::PictureOf(window).Crop(part.left + dx, part.top + dy, part.right + dx, part.bottom + dy);
+}
+// A kept picture of the layout's tests by its name.
+inline std::string Kept(const std::string& name) { return "authoring/layout3d/tests/pictures/" + name + ".png"; }
 
 // The render engines' folder with the recording driver beside the render
 // engine, made once per process.

@@ -14,6 +14,7 @@
 #include "win/winmodal.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -221,6 +222,36 @@ TEST(CreateObjectDialog, TheFrameIsPaintedInTheApplicationsColours) {
             }
     ASSERT_GE(top, 0);
     EXPECT_NEAR(top + bottom, caption - 1, 1) << top << "-" << bottom << " of " << caption;
+}
+
+// Each variant as the user sees it, frame and bitmap buttons included, and
+// the light's radio group after another type was chosen.
+TEST(CreateObjectDialog, EachVariantLooksAsKept) {
+    WinSetBackend(WinBackend::Headless);
+    uiktest::FakeApp app;
+    app.gdi = new CUIKGDIManager("GDI Manager");
+    ASSERT_EQ(app.gdi->Initialize(), 1);
+    const struct {
+        int cls;
+        int click;
+        const char* kept;
+    } cases[] = {
+        {0, 0, "create-object-other.png"},
+        {QZCID_CAMERA, 0, "create-object-camera.png"},
+        {QZCID_CAMERA, IDC_CREATE_TARGET, "create-object-camera-no-target.png"},
+        {QZCID_LIGHT, 0, "create-object-light.png"},
+        {QZCID_LIGHT, IDC_CREATE_SPOT, "create-object-light-spot.png"},
+    };
+    for (const auto& c : cases) {
+        RunDialog(c.cls, [&](HWND d) {
+            if (c.click) Click(d, c.click);
+            RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            SendMessage(d, WM_NCPAINT, 1, 0);
+            EXPECT_WINDOW_PICTURE(d, std::string("authoring/layout3d/tests/pictures/") + c.kept);
+        });
+    }
+    app.gdi->Release();
+    app.gdi = nullptr;
 }
 
 TEST(CreateObjectDialog, UncheckingTheTargetFallsBackToAPointLight) {

@@ -128,6 +128,7 @@ TEST_F(Filter, TheCountLineAndCancel) {
     ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     WinPumpMessages();
     EXPECT_TRUE(shown == read()) << "the count line shows the new count";
+    EXPECT_WINDOW_PICTURE(h, l3dtest::Kept("filter-box-two-selected"));
     editor->m_selectionLocked = 1;
     // Cancel unlocks and gives back the selection of the opening; the box
     // closes itself.
@@ -802,6 +803,11 @@ TEST_F(SnapShots, ThePanelsKeysAndCommands) {
     EXPECT_EQ(at.y, 10 + 2 * 48);
     list->SetItemSelected(0, TRUE);
     list->SetItemSelected(2, TRUE);
+    // The four pictures in their slots, the empty ones after.
+    const HWND shown = panel->GetWnd()->GetSafeHwnd();
+    for (HWND w = shown; w; w = ::GetParent(w)) ::ShowWindow(w, SW_SHOWNA);
+    ::RedrawWindow(shown, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_WINDOW_PICTURE(shown, l3dtest::Kept("snapshot-buffer-four-shots"));
     panel->HandleMessage(panel->GetWnd(), WM_KEYDOWN, VK_DELETE, 0);
     EXPECT_EQ(used(), (std::vector<int>{0, 1, 0, 1, 0}));
     panel->m_clickedSlot = 3;

@@ -90,11 +90,19 @@ TEST_F(View, PanelOf800x600FrameAndContextNames) {
     }
     EXPECT_EQ(view->m_renderX, 77);
     EXPECT_EQ(view->m_renderY, 22);
+    // The tool bar and the tool panel as the user sees them, clear of the
+    // 3D view.
+    const HWND frameWindow = frame->GetWnd()->GetSafeHwnd();
+    EXPECT_TRUE(zelktest::MatchesPicture(l3dtest::ClientPicture(frameWindow, RECT{0, 0, 800, 21}),
+                                         l3dtest::Kept("layout-toolbar")));
+    EXPECT_TRUE(zelktest::MatchesPicture(l3dtest::ClientPicture(frameWindow, RECT{0, 21, 76, 600}),
+                                         l3dtest::Kept("layout-tool-panel")));
     for (UINT id : {12u, 13u, 14u, 15u, 24u, 39u, 64u}) EXPECT_TRUE(Hidden(id)) << id;
     for (UINT id : {9u, 10u, 25u, 29u, 58u}) EXPECT_FALSE(Hidden(id)) << id;
     EXPECT_STREQ(view->GetTooltip(9), "Select and Move (X)");
     EXPECT_STREQ(view->GetTooltip(58), "Lock Selection (SPC)");
     EXPECT_STREQ(view->GetTooltip(62), "");
+    EXPECT_STREQ(view->GetTooltip(0), "");
     // The reference frames' box starts on the first of them; the selection
     // groups' box loses its combo-type bits.
     CUIKComboBox* frames = view->GetComboBox(kLayoutAxisSelect);
@@ -120,10 +128,17 @@ TEST_F(View, ThePanelsButtonsMenuEntriesAndPicturesHoldTheirPictures) {
     const struct {
         UINT id;
         std::vector<UINT> pictures;
-    } buttons[] = {{56, {809, 811, 810, 810, 809}},
-                   {9, {699, 701, 700, 700, 699}},
-                   {12, {590, 592, 591, 591, 1187}},
-                   {30, {801, 803, 802, 803, 801}}};
+    } buttons[] = {{56, {809, 811, 810, 810, 809}},   {41, {777, 779, 778, 778, 777}},
+                   {40, {804, 806, 805, 805, 804}},   {25, {774, 776, 775, 775, 774}},
+                   {9, {699, 701, 700, 700, 699}},    {11, {727, 729, 728, 728, 727}},
+                   {12, {590, 592, 591, 591, 1187}},  {13, {596, 598, 597, 597, 1188}},
+                   {14, {602, 604, 603, 603, 1189}},  {30, {801, 803, 802, 803, 801}},
+                   {29, {678, 680, 679, 679, 678}},   {58, {692, 694, 693, 693, 692}},
+                   {31, {615, 617, 616, 616, 615}},   {32, {624, 626, 625, 625, 624}},
+                   {34, {621, 622, 623, 623, 621}},   {33, {618, 620, 619, 619, 618}},
+                   {60, {1147, 1148, 1146, 1146, 1147}}, {23, {664, 666, 665, 665, 664}},
+                   {26, {674, 676, 675, 675, 674}},   {24, {724, 726, 725, 725, 724}},
+                   {28, {715, 717, 716, 716, 715}}};
     for (const auto& c : buttons) {
         CUIKButton* b = view->GetButton(c.id);
         ASSERT_NE(b, nullptr) << c.id;
@@ -332,6 +347,33 @@ TEST_F(View, ResizeToSameSizeDoesNotRedraw) {
     window->MoveWindowRect(-1, -1, 640, 420, FALSE);
     view->Redraw();
     EXPECT_EQ(view->m_invalidated, 1);
+    // The strips beside the 3D view follow the new size.
+    RECT client{0, 0, 0, 0}, item{0, 0, 0, 0};
+    window->GetClientRect(&client);
+    const struct {
+        UINT id;
+        RECT rect;
+    } strips[] = {{53, {0, 21, 6, client.bottom}}, {2, {6, 21, 76, client.bottom}},
+                  {4, {76, 21, client.right, client.bottom}}};
+    for (const auto& s : strips) {
+        window->GetGraphicItemRect(s.id, &item);
+        EXPECT_EQ(CRect(item), CRect(s.rect)) << s.id;
+    }
+}
+
+// A reset of the background takes away a texture it was given.
+TEST_F(View, TheBackgroundResetLeavesNoTexture) {
+    QzRenderContext* rc = view->GetRenderContext();
+    ASSERT_NE(rc, nullptr);
+    QzMaterial* background = rc->GetBackgroundMaterial();
+    ASSERT_NE(background, nullptr);
+    char name[] = "Backdrop";
+    QzTexture* texture = CreateQzTexture(name);
+    background->SetTexture(texture);
+    ASSERT_EQ(background->GetTexture(), texture);
+    view->ResetBackground();
+    EXPECT_EQ(background->GetTexture(), nullptr);
+    QzDestroyObject(texture);
 }
 
 // A render takes both requests away; a repaint alone only copies the last

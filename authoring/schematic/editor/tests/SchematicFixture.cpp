@@ -227,6 +227,24 @@ std::vector<COLORREF> SampledPixels(HWND hwnd) {
     return out;
 }
 
+zelktest::Picture ShownPicture(HWND window) {
+    ::RedrawWindow(window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return zelktest::PictureOf(window);
+}
+
+zelktest::Picture Schematic::FramePicture() { return ShownPicture(frame->GetWnd()->GetSafeHwnd()); }
+
+zelktest::Picture Schematic::ToolbarPicture() {
+    const HWND window = frame->GetWnd()->GetSafeHwnd();
+    const zelktest::Picture whole = ShownPicture(window);
+    RECT w{0, 0, 0, 0};
+    ::GetWindowRect(window, &w);
+    POINT client{0, 0};
+    ::ClientToScreen(window, &client);
+    const int left = client.x - w.left, top = client.y - w.top;
+    return whole.Crop(left, top, whole.width - left, top + 21);
+}
+
 Schematic::Picture Schematic::Snap() {
     Picture out;
     RECT c{0, 0, 0, 0};

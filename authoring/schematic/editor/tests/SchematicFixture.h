@@ -29,6 +29,7 @@
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKWindow.h"
+#include "zelktest/WindowPictures.h"
 
 namespace stest {
 
@@ -63,6 +64,13 @@ std::vector<COLORREF> SampledPixels(HWND hwnd);
 std::vector<std::pair<std::string, int>> ListColumns(HWND list, int count);
 // A report list's rows, the first `columns` texts of each.
 std::vector<std::vector<std::string>> ListRows(HWND list, int columns);
+
+// A kept picture of the editor's tests by its name.
+inline std::string Kept(const std::string& name) {
+    return "authoring/schematic/editor/tests/pictures/" + name + ".png";
+}
+// A window as the screen shows it once what is pending has been painted.
+zelktest::Picture ShownPicture(HWND window);
 
 class Schematic : public ::testing::Test {
 protected:
@@ -105,6 +113,10 @@ protected:
         COLORREF At(POINT p) const { return pixels[static_cast<std::size_t>(p.y * width + p.x)]; }
     };
     Picture Snap();
+    // The toolbar's band, and the whole frame under it with the vector
+    // window and its bars, as the screen shows them.
+    zelktest::Picture ToolbarPicture();
+    zelktest::Picture FramePicture();
     // The points whose colour differs between two pictures of the window.
     static std::vector<POINT> Changes(const Picture& before, const Picture& after);
 

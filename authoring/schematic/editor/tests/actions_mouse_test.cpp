@@ -47,6 +47,7 @@ TEST_F(Actions, AClickSelectsWithoutMoving) {
     EXPECT_EQ(a->GetPosition().y, before.y);
     ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().GetElement(0), a);
+    EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("view-first-box-selected")));
 }
 
 // A click on one member of a selection of several, without Ctrl, leaves it

@@ -126,6 +126,7 @@ TEST_F(Column, ABlockGoesBelowTheScriptsContentLinkedFromStart) {
     ASSERT_EQ(s->AddSubBehavior(plain), 0);
     ASSERT_NE(view->GetScriptColumn().AddScript(plain, 0), nullptr);
     EXPECT_EQ(s->GetSubBehaviorLinkCount(), 2);
+    EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("column-blocks-linked-from-start")));
 }
 
 TEST_F(Column, ABlockWithoutOwnerIsRefused) {
@@ -313,6 +314,7 @@ TEST_F(Column, HidingDeselectsAndNotificationSixtyTwoShowsAHiddenScript) {
     DeleteQzObjectArray(array);
     EXPECT_EQ(view->GetScriptColumn().IsBehaviorScriptShown(A), 1);
     EXPECT_EQ(view->GetScriptColumn().IsBehaviorScriptShown(B), 0);
+    EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("column-one-script-shown-one-hidden")));
 }
 
 TEST_F(Column, AnAnchoredRestackLeavesTheScriptsAboveInPlace) {
@@ -477,8 +479,17 @@ TEST_F(Column, EditingABehaviorMovesTheOriginToItsBox) {
     VNode* d = view->GetScriptColumn().AddScript(delayer, 0);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->GetPosition().y, 0.0f);
+    // A box the window's manager does not list yet is entered into it
+    // (the box is kept alive while it is out of the lists).
+    d->AddRef();
+    ASSERT_EQ(Manager()->RemoveObject(d), 0);
+    CUIKList* listed = Manager()->GetElementList(d->GetObject()->GetGraph());
+    ASSERT_FALSE(listed && listed->Contains(d));
 
     EXPECT_EQ(view->EditBehavior(delayer), 0);
+    listed = Manager()->GetElementList(d->GetObject()->GetGraph());
+    EXPECT_TRUE(listed && listed->Contains(d));
+    d->Release();
     const VPointF origin = Manager()->GetOrigin(Window());
     EXPECT_FLOAT_EQ(origin.x, d->GetPosition().x);
     EXPECT_FLOAT_EQ(origin.y, d->GetPosition().y);

@@ -31,6 +31,7 @@
 #include "uikit/UIKStatusBar.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
+#include "zelktest/WindowPictures.h"
 
 using vtest::App;
 
@@ -177,6 +178,12 @@ protected:
             ::SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry));
         ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     }
+    // What a window shows once its pending painting is done.
+    static ::testing::AssertionResult LooksAsKept(HWND window, const std::string& name) {
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return zelktest::MatchesPicture(zelktest::PictureOf(window),
+                                        "authoring/schematic/editor/tests/pictures/" + name + ".png");
+    }
     bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(dialog.GetSafeHwnd(), id)) != 0; }
     bool Visible(int id) {
         return (::GetWindowLong(::GetDlgItem(dialog.GetSafeHwnd(), id), GWL_STYLE) & WS_VISIBLE) != 0;
@@ -224,6 +231,11 @@ TEST_F(Debugger, BehaviorsListBeforeLinksUnderTheirHeaders) {
                                                "Breakpoint on link between <B> and <C>"};
     EXPECT_EQ(ListRows(), expected);
     EXPECT_EQ(dialog.GetBreakpoint(0)->kind, BREAKPOINT_BEHAVIOR);
+    BreakpointsWindow* window = dialog.GetBreakpointsWindow();
+    ASSERT_NE(window, nullptr);
+    window->ShowWindow();
+    EXPECT_TRUE(LooksAsKept(window->GetWnd()->GetSafeHwnd(), "breakpoints-behavior-and-link"));
+    window->HideWindow();
 }
 
 TEST_F(Debugger, AContinuousReachIsReportedOnceAndBlinksElevenTicks) {
@@ -504,6 +516,14 @@ TEST_F(Debugger, TheTraceButtonsReadTheirEditsAndTheMessageButtonGrowsThePanel) 
         EXPECT_EQ(r.right - r.left, 520);
         EXPECT_EQ(r.bottom - r.top, m.height);
         EXPECT_EQ(Visible(IDC_SC_DBG_CLEAR), m.checked);
+        if (m.checked) {
+            // Shown in the view's window, as their panel shows them.
+            view.window.ShowWindow(SW_SHOWNA);
+            dialog.ShowWindow(SW_SHOWNA);
+            EXPECT_TRUE(LooksAsKept(dialog.GetSafeHwnd(), "debugging-tools-messages"));
+            dialog.ShowWindow(SW_HIDE);
+            view.window.ShowWindow(SW_HIDE);
+        }
     }
     dialog.AddMessage("old");
     Click(IDC_SC_DBG_CLEAR);

@@ -120,8 +120,10 @@ TEST(BehaviorStackWindow, ARefreshDrawsTheRowsAtOnce) {
     QzDebugContext context;
     QzBehavior* outer = CreateQzBehavior("Outer Behavior");
     context.behaviorStack.InsertRear(outer);
+    EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(panel), stest::Kept("behavior-stack-empty")));
     window->Refresh(&context);
     EXPECT_NE(stest::SampledPixels(list), empty);
+    EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(panel), stest::Kept("behavior-stack-one-row")));
     window->HideWindow();
     window->Release();
     QzDestroyObject(outer);

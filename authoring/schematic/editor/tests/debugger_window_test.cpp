@@ -156,6 +156,9 @@ TEST(DebuggingToolsWindow, ANewSceneNameLeavesTheToolsOnTheScreen) {
     ASSERT_EQ(timed.size(), 1u);
     EXPECT_EQ(timed[0].rfind("=> Debug Tools Dialog Scene Changed :  Time = ", 0), 0u) << timed[0];
     EXPECT_EQ(Pixels(dialog), shown) << "the tools stay drawn under the new name";
+    // The new name is on the screen at once, without a repaint.
+    EXPECT_TRUE(zelktest::MatchesPicture(zelktest::PictureOf(window->GetWnd()->GetSafeHwnd()),
+                                         stest::Kept("debugging-tools-level-two")));
     window->HideWindow();
     window->Release();
     QzSetCurrentLevel(nullptr);
@@ -218,6 +221,8 @@ TEST(DebuggingToolsWindow, ThePanelOpensCentredAndLaysItselfOutWhenSized) {
     EXPECT_EQ(CRect(sceneName), CRect(95, top + 1, 250, top + 21));
 
     window->ShowWindow(0);
+    const HWND panel = window->GetWnd()->GetSafeHwnd();
+    EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(panel), stest::Kept("debugging-tools")));
     window->GetWnd()->SetWindowPos(nullptr, 0, 0, 640, 360, SWP_NOMOVE | SWP_NOZORDER);
     RECT client{0, 0, 0, 0};
     window->GetClientRect(&client);
@@ -233,6 +238,7 @@ TEST(DebuggingToolsWindow, ThePanelOpensCentredAndLaysItselfOutWhenSized) {
     window->GetDialog()->GetWindowRect(&tools);
     window->GetWnd()->ScreenToClient(&tools);
     EXPECT_EQ(tools, CRect(10, T + 20, R - 10, B - 30));
+    EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(panel), stest::Kept("debugging-tools-sized")));
     window->HideWindow();
     window->Release();
 }

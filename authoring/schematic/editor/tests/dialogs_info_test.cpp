@@ -92,6 +92,7 @@ TEST(BehaviorInfo, OkWritesTheSideFileAndAReopenShowsIt) {
             version = Item(d, IDC_SC_BINFO_VERSION);
             author = Item(d, IDC_SC_BINFO_AUTHOR);
             description = Item(d, IDC_SC_BINFO_DESCRIPTION);
+            EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(d), stest::Kept("behavior-info-reopened")));
             ::SetDlgItemText(d, IDC_SC_BINFO_AUTHOR, "Bob");
         },
         IDCANCEL);
@@ -191,6 +192,11 @@ TEST(ParameterInfo, AnInputsFieldsNameItsSourcesAndTheirOwners) {
         OnIdle(
             [&](HWND d) {
                 for (int id : fields) shown.push_back(Item(d, id));
+                // Ids differ from run to run: only the refused parameter is pictured.
+                if (c.parameter == real) {
+                    EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(d),
+                                                         stest::Kept("input-parameter-info-invalid")));
+                }
             },
             IDOK);
         EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -238,6 +244,10 @@ TEST(ParameterInfo, AnOutputsRowsNameEachDestinationItsKindOwnerAndId) {
                            static_cast<COLORREF>(::SendMessage(list, LVM_GETTEXTBKCOLOR, 0, 0))};
                 columns = stest::ListColumns(list, 4);
                 rows = stest::ListRows(list, 4);
+                if (c.id.empty()) {
+                    EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(d),
+                                                         stest::Kept("output-parameter-info-invalid")));
+                }
             },
             IDOK);
         EXPECT_EQ(dialog.DoModal(), IDOK);

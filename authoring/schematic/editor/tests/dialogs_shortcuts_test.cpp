@@ -94,6 +94,7 @@ TEST(ShortcutSource, RowsTellWhereEachShortcutLies) {
         char text[64] = {};
         ::GetDlgItemText(s.window, IDC_SC_SHORTCUT_SOURCE, text, sizeof text);
         sourceName = text;
+        EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(s.window), stest::Kept("shortcut-source-two-rows")));
         dialog.Goto();  // no current row: nothing
         HWND list = ::GetDlgItem(s.window, IDC_SC_SHORTCUT_LIST);
         columns = stest::ListColumns(list, 3);

@@ -29,6 +29,7 @@
 #include "win/winmodal.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
+#include "zelktest/WindowPictures.h"
 
 using vtest::App;
 using vtest::TypeIndex;
@@ -297,16 +298,23 @@ std::vector<std::string> LayoutFaults(HWND dialog) {
 }
 
 // The layout faults of a dialog once it shows, then cancelled.
-std::vector<std::string> FaultsOf(CDialog& dialog) {
+std::vector<std::string> FaultsOf(CDialog& dialog, const char* kept) {
     std::vector<std::string> faults;
-    Script([&](HWND d) { faults = LayoutFaults(d); }, IDCANCEL);
+    Script(
+        [&](HWND d) {
+            faults = LayoutFaults(d);
+            ::RedrawWindow(d, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+            EXPECT_WINDOW_PICTURE(d, std::string("authoring/schematic/editor/tests/pictures/") + kept + ".png");
+        },
+        IDCANCEL);
     dialog.DoModal();
     return faults;
 }
 
 }  // namespace
 
-// Every text of the small dialogs shows whole, beside the others.
+// Every text of the small dialogs shows whole, beside the others, and each
+// dialog looks as kept.
 TEST(SmallDialogs, EveryTextShowsWholeAndApart) {
     App app;
     ScriptGuard guard;
@@ -314,15 +322,19 @@ TEST(SmallDialogs, EveryTextShowsWholeAndApart) {
     EditPriorityDialog priority;
     SchematicPrintDialog print;
     LinkDelayOptionsDialog options;
-    const std::pair<const char*, CDialog*> dialogs[] = {
-        {"Edit Link delay", &delay},
-        {"Edit behavior's priority", &priority},
-        {"Schematic Print Parameters", &print},
-        {"Default link delay options", &options},
+    const struct {
+        const char* name;
+        CDialog* dialog;
+        const char* kept;
+    } dialogs[] = {
+        {"Edit Link delay", &delay, "edit-link-delay"},
+        {"Edit behavior's priority", &priority, "edit-priority"},
+        {"Schematic Print Parameters", &print, "print-parameters"},
+        {"Default link delay options", &options, "link-delay-options"},
     };
-    for (const auto& [name, dialog] : dialogs) {
+    for (const auto& [name, dialog, kept] : dialogs) {
         SCOPED_TRACE(name);
-        const std::vector<std::string> faults = FaultsOf(*dialog);
+        const std::vector<std::string> faults = FaultsOf(*dialog, kept);
         std::string all;
         for (const std::string& f : faults) all += f + "\n";
         EXPECT_TRUE(faults.empty()) << all;
@@ -593,6 +605,8 @@ TEST(ParameterOperation, NoneShowsNoOperationsAndTheCombosListOnlyTheShownTypes)
                 entries.push_back(EntriesOf(w, id));
             }
             run.operations = d.GetListedOperations();
+            ::RedrawWindow(w, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+            EXPECT_WINDOW_PICTURE(w, "authoring/schematic/editor/tests/pictures/parameter-operation-none.png");
         },
         IDOK);
     EXPECT_EQ(d.DoModal(), IDOK);
@@ -664,6 +678,8 @@ TEST(ParameterOperation, AnOperationGivesItsFourValuesAndAnotherOperationIsAModi
         [&](HWND w) {
             for (int id : {IDC_SC_OP_INPUT1, IDC_SC_OP_INPUT2, IDC_SC_OP_OUTPUT, IDC_SC_OP_CODE})
                 shown.push_back(Selected(w, id));
+            ::RedrawWindow(w, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+            EXPECT_WINDOW_PICTURE(w, "authoring/schematic/editor/tests/pictures/parameter-operation.png");
             HWND combo = ::GetDlgItem(w, IDC_SC_OP_CODE);
             const int n = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
             for (int i = 0; i < n; ++i)

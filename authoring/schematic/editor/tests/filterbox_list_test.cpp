@@ -20,6 +20,7 @@
 #include "uikit/UIKButton.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKSimpleControls.h"
+#include "zelktest/WindowPictures.h"
 
 using vtest::App;
 
@@ -152,6 +153,11 @@ TEST_F(FilterBox, ANewBoxListsNothingAndAKindOnThenOffRestoresTheList) {
     box.RefreshList(0);
     const std::vector<std::string> behaviors = Listed();
     EXPECT_EQ(behaviors, (std::vector<std::string>{"BLOCK", "Lo c", "Local Var"}));
+    // The box as the user sees it with the behaviors' kind on.
+    const HWND shown = box.GetWnd()->GetSafeHwnd();
+    for (HWND w = shown; w; w = ::GetParent(w)) ::ShowWindow(w, SW_SHOWNA);
+    ::RedrawWindow(shown, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_WINDOW_PICTURE(shown, "authoring/schematic/editor/tests/pictures/filter-box-behaviors.png");
     box.ToggleKind(kFilterScripts);
     box.RefreshList(0);
     EXPECT_EQ(Listed().size(), 4u);

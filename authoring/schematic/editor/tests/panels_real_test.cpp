@@ -19,6 +19,7 @@
 #include "host/EditParameterDialog.h"
 #include "win/winmodal.h"
 #include "win/winuser.h"
+#include "zelktest/WindowPictures.h"
 
 using vtest::App;
 
@@ -83,11 +84,13 @@ TEST_F(RealPanels, TheEditParameterDialogStoresWhatThePanelShows) {
         dialog.SetParameterLocal(local);
         bool shown = false;
         Script(
-            [&](HWND) {
+            [&](HWND d) {
                 HWND panel = dialog.GetValueEditor();
                 ASSERT_NE(panel, nullptr);
                 // The panel shows the parameter it was given: its name and value.
                 shown = HasChildText(panel, "Count") && HasChildText(panel, "3");
+                ::RedrawWindow(d, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+                EXPECT_WINDOW_PICTURE(d, "authoring/schematic/editor/tests/pictures/edit-parameter-integer.png");
                 ::SetDlgItemText(panel, kIntegerEdit, "42");
             },
             c.button);
@@ -106,8 +109,10 @@ TEST_F(RealPanels, TheBehaviorParametersDialogStoresEveryPanelOnOk) {
     BehaviorParametersDialog dialog;
     dialog.SetBehavior(behavior->GetID(), 0, 0);
     Script(
-        [&](HWND) {
+        [&](HWND d) {
             ASSERT_EQ(dialog.GetPanels().size(), 1u);
+            ::RedrawWindow(d, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+            EXPECT_WINDOW_PICTURE(d, "authoring/schematic/editor/tests/pictures/behavior-parameters-one-integer.png");
             ::SetDlgItemText(dialog.GetPanels()[0], kIntegerEdit, "9");
         },
         IDOK);

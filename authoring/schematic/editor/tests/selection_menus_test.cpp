@@ -140,8 +140,12 @@ TEST_F(Selection, TheCaptionNamesOneElementOrSaysHowMany) {
     struct Case {
         std::vector<VNode*> selected;
         const char* caption;
+        const char* kept;  // the view's picture, where one is kept
     };
-    const Case cases[] = {{{}, "No Selection"}, {{a}, "Walker"}, {{a, b}, "Multi selection"}, {{b}, "Runner"}};
+    const Case cases[] = {{{}, "No Selection", nullptr},
+                          {{a}, "Walker", nullptr},
+                          {{a, b}, "Multi selection", "view-two-boxes-selected"},
+                          {{b}, "Runner", nullptr}};
     // Each menu the view tracks is cancelled at once.
     WinModalScript previous = WinSetModalScript([](const WinModalState&) { return FALSE; });
     for (const Case& c : cases) {
@@ -149,6 +153,9 @@ TEST_F(Selection, TheCaptionNamesOneElementOrSaysHowMany) {
         for (VNode* n : c.selected) view->GetSelection().AddToSelection(n, 1, 0);
         view->GetSelection().UpdateCaption(view->GetVectorWindow());
         EXPECT_EQ(Caption(), c.caption);
+        if (c.kept) {
+            EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept(c.kept)));
+        }
     }
     EXPECT_EQ(view->GetSelection().RemoveFromSelection(a, 0), -23);
     EXPECT_EQ(static_cast<VObject*>(Box(b))->IsHighlighted(), 1);

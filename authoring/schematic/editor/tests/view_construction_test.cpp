@@ -135,6 +135,7 @@ TEST_F(Schematic, TheToolbarsBandCaptionAndSelectionHaveTheirLooks) {
     selection->GetControl()->GetColors(&c[0], &c[1], &c[2], &c[3], &c[4]);
     const int expected[5] = {7, 0, 7, 3, 7};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(c[i], GetUIColor(expected[i])) << i;
+    EXPECT_TRUE(zelktest::MatchesPicture(ToolbarPicture(), stest::Kept("toolbar")));
 }
 
 TEST_F(Schematic, ButtonChecksFollowTheSettingsApplied) {
@@ -146,6 +147,7 @@ TEST_F(Schematic, ButtonChecksFollowTheSettingsApplied) {
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbGrid), 1);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbControlPoints), 0);
     EXPECT_FLOAT_EQ(ScriptLeftPartWidth, 0.0f);
+    EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("view-grid-and-no-left-part")));
 }
 
 // The vector window's top left in the frame's client area: seven pixels in,

@@ -104,6 +104,7 @@ TEST_F(Schematic, TraceModeFollowsItsButtonUnlessTheDebuggingToolsAreShown) {
     EXPECT_EQ(GetHost()->IsTraceMode(), 1);
     ASSERT_NE(view->GetPanels().debuggingTools, nullptr);
     EXPECT_EQ(view->GetPanels().debuggingTools->IsShown(), 1);
+    EXPECT_TRUE(zelktest::MatchesPicture(ToolbarPicture(), stest::Kept("toolbar-debugging-and-trace")));
     trace->SetCheck(0);
     Command(kTbTrace);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbTrace), 1);

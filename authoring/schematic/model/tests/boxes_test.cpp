@@ -37,6 +37,16 @@ VNode* MakeBox(QzBehavior* b, float w, float h) {
     return node;
 }
 
+// A box's node drawn at (40, 40) of a canvas, as it looks then.
+zelktest::Picture DrawnBox(VNode* node, int width = 200, int height = 140) {
+    vtest::Canvas canvas(width, height);
+    const VPointF at = node->GetPosition();
+    node->SetPosition(VPointF(40, 40));
+    node->Draw(&canvas.dc, VPointF(0, 0), 1.0f);
+    node->SetPosition(at);
+    return canvas.Picture();
+}
+
 QzBehavior* Graph(const char* name, int inputs, int outputs) {
     QzBehavior* b = CreateQzBehavior(name);
     b->UseGraph();
@@ -99,6 +109,7 @@ TEST(VBehavior, ANewBoxIsAFilledGreyMainBoxUnderItsTitle) {
     EXPECT_TRUE(grip->GetPoint(0) == VPointF(0, 20));
     EXPECT_TRUE(grip->GetPoint(1) == VPointF(20, 0));
     EXPECT_TRUE(grip->GetPoint(2) == VPointF(20, 20));
+    EXPECT_TRUE(zelktest::MatchesPicture(DrawnBox(node), vtest::Kept("graph-box")));
     node->Release();
 }
 
@@ -146,6 +157,7 @@ TEST(VBehavior, TargetParameterWidensTheMainBoxAndMovesTheInputs) {
     ASSERT_EQ(b->UseTarget(1), 0);
     box->UpdatePins(1, 1, 1, 1);
     ASSERT_NE(box->GetTargetPin(), nullptr);
+    EXPECT_TRUE(zelktest::MatchesPicture(DrawnBox(node), vtest::Kept("graph-box-with-target")));
     // What the graph pass reads to leave the pin's column uncovered.
     EXPECT_TRUE(box->HadTargetPin());
     EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT)->GetPosition().x, -36.0f);
@@ -365,7 +377,9 @@ TEST(VBehavior, DisplayStatesLeaveThePinsAlone) {
     VNode* node = MakeBox(b, 100, 60);
     VBehavior* box = BoxOf(node);
     box->UpdatePins(1, 1, 1, 1);
+    EXPECT_TRUE(zelktest::MatchesPicture(DrawnBox(node), vtest::Kept("graph-box-with-parameter")));
     EXPECT_EQ(box->SetHighlight(true), 0);
+    EXPECT_TRUE(zelktest::MatchesPicture(DrawnBox(node), vtest::Kept("graph-box-highlighted")));
     EXPECT_TRUE(box->FindChildById(VLID_TITLE)->GetObject()->IsHighlighted());
     EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->IsHighlighted());
     EXPECT_FALSE(box->GetInputParameterPin(0)->GetObject()->IsHighlighted());
@@ -374,11 +388,13 @@ TEST(VBehavior, DisplayStatesLeaveThePinsAlone) {
     EXPECT_EQ(box->SetSelected(true), 1);
     EXPECT_TRUE(box->IsSelected());
     EXPECT_EQ(box->FindChildById(VLID_MAINBOX)->GetObject()->GetColor(), kSchematicSelectionColor);
+    EXPECT_TRUE(zelktest::MatchesPicture(DrawnBox(node), vtest::Kept("graph-box-selected")));
     const std::pair<int, COLORREF> states[] = {{1, 0x0000FF}, {2, 0x0080FF}, {3, 0x00FFFF}};
     for (auto [state, colour] : states) {
         box->SetStatusColor(state);
         EXPECT_EQ(box->FindChildById(VLID_MAINBOX)->GetObject()->GetBackColor(), colour) << state;
     }
+    EXPECT_TRUE(zelktest::MatchesPicture(DrawnBox(node), vtest::Kept("graph-box-status-three")));
     box->SetStatusColor(7);
     EXPECT_EQ(box->FindChildById(VLID_MAINBOX)->GetObject()->GetBackColor(), 0x00FFFFu);
     node->Release();
@@ -480,6 +496,26 @@ TEST_F(VBehaviorBlocks, EachKindOfPinIsAddedOnlyWithItsOwnFlag) {
         VBehavior* box = BoxOf(node);
         VNode* added[] = {box->AddInput(), box->AddOutput(), box->AddInputParameter(), box->AddOutputParameter()};
         for (int kind = 0; kind < 4; ++kind) EXPECT_EQ(added[kind] != nullptr, kind == allowed) << kind;
+        node->Release();
+    }
+}
+
+// Building blocks' boxes as the schematic draws them: their names, pins
+// and parameter pins.
+TEST_F(VBehaviorBlocks, EachBlocksBoxLooksAsKept) {
+    App app;
+    app.WithStatusBar();
+    const struct {
+        QzGUID guid;
+        const char* kept;
+    } blocks[] = {{zblocks::kDelayer, "block-delayer"},
+                  {zblocks::kTest, "block-test"},
+                  {zblocks::kRotate, "block-rotate"},
+                  {zblocks::kKeyEvent, "block-key-event"}};
+    for (const auto& b : blocks) {
+        SCOPED_TRACE(b.kept);
+        VNode* node = MakeBox(Block(b.guid), 60, 40);
+        EXPECT_TRUE(zelktest::MatchesPicture(DrawnBox(node), vtest::Kept(b.kept)));
         node->Release();
     }
 }

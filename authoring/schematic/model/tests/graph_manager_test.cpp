@@ -236,6 +236,36 @@ VNode* CoverBox(float width, float height, bool target) {
 
 }  // namespace
 
+// A box whose graph holds a single box draws that box's links: here the
+// one from its own input to the inner box's input.
+TEST(VManagerDrawing, AGraphOfOneBoxDrawsItsLinks) {
+    App app;
+    Manager g;
+    VNode* owner = CoverBox(160, 100, false);
+    owner->SetPosition(VPointF(200, 60));
+    VNode* box = CoverBox(60, 40, false);
+    owner->AddChild(box);
+    box->SetPosition(VPointF(260, 90));
+    ASSERT_EQ(g.m->AddObject(owner), 0);
+    auto* linkNode = new VNode;
+    auto* link = new VLink(20);
+    linkNode->SetObject(link);
+    auto* outer = static_cast<VBehavior*>(owner->GetObject());
+    auto* inner = static_cast<VBehavior*>(box->GetObject());
+    ASSERT_EQ(link->SetSourcePin(outer->GetInputIOPin(0), owner), 0);
+    ASSERT_EQ(link->SetDestinationPin(inner->GetInputIOPin(0), box), 0);
+    outer->AddLink(linkNode);
+    inner->AddLink(linkNode);
+    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 0), 0);
+    CUIKList roots;
+    roots.AddTail(owner);
+    Canvas canvas(420, 200);
+    ASSERT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 0, 1), 0);
+    EXPECT_TRUE(zelktest::MatchesPicture(canvas.Picture(), vtest::Kept("graph-of-one-box-with-its-link")));
+    linkNode->Release();
+    owner->Release();
+}
+
 // A behavior box hides what lies under its main box only: its one-unit
 // margin, where the pins stand, lets the elements below show, and so do the
 // target pin's column and the scripts' column.
@@ -331,6 +361,11 @@ TEST(VManagerDrawing, TheTreeVariantDrawsTheNodesOfThePlane) {
         EXPECT_EQ(g.m->DrawTreeList(&roots, &canvas.dc, plane, &g.view), 0);
         EXPECT_EQ(drawn, 1) << plane;
     }
+    // Plane by plane, from the manager's own lists.
+    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 0), 0);
+    drawn = 0;
+    EXPECT_EQ(g.m->DrawAllPlanes(&canvas.dc, &g.view), 0);
+    EXPECT_EQ(drawn, 1);
     n->Release();
 }
 

@@ -26,6 +26,7 @@
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
+#include "zelktest/Pictures.h"
 
 namespace vtest {
 
@@ -122,6 +123,11 @@ private:
     CUIKAppServices* previous_ = nullptr;
 };
 
+// A kept picture of the model's tests by its name.
+inline std::string Kept(const std::string& name) {
+    return "authoring/schematic/model/tests/pictures/" + name + ".png";
+}
+
 // A 32-bit memory context of a given size, white at first.
 class Canvas {
 public:
@@ -134,8 +140,7 @@ public:
         bi.bmiHeader.biPlanes = 1;
         bi.bmiHeader.biBitCount = 32;
         bi.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap_ = ::CreateDIBSection(dc.GetSafeHdc(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap_ = ::CreateDIBSection(dc.GetSafeHdc(), &bi, DIB_RGB_COLORS, &bits_, nullptr, 0);
         old_ = ::SelectObject(dc.GetSafeHdc(), bitmap_);
         Clear(0xFFFFFF);
     }
@@ -157,10 +162,21 @@ public:
         return n;
     }
     int CountNot(COLORREF c) { return CountNot(c, 0, 0, w_, h_); }
+    // Everything drawn so far, for a comparison with a kept picture.
+    zelktest::Picture Picture() const {
+        zelktest::Picture p;
+        p.width = w_;
+        p.height = h_;
+        const auto* words = static_cast<const std::uint32_t*>(bits_);
+        p.pixels.assign(words, words + static_cast<size_t>(w_) * static_cast<size_t>(h_));
+        for (std::uint32_t& px : p.pixels) px &= 0xFFFFFFu;
+        return p;
+    }
     CDC dc;
 
 private:
     int w_, h_;
+    void* bits_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ old_ = nullptr;
 };
