@@ -195,6 +195,7 @@ TEST_F(CurveSetupTest, AddPointsStartsAndEndsTheToolWhichLightsTheButton) {
     EXPECT_EQ(view->GetPointToolMode(), 0);
     app.center->SendNotification(70, nullptr, curve);
     EXPECT_EQ(add->GetCheck(), 0);
+    EXPECT_TRUE(LooksAsKept("curve-one-point")) << "the button on grey again";
     // Another curve's tool changes nothing here.
     QzCurve* other = Add(CreateQzCurve("Other"));
     app.center->SendNotification(66, nullptr, other);
