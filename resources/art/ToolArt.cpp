@@ -358,6 +358,19 @@ void MoreGlyph(Pen& p) { p.Poly({{2, 3}, {2, 12}, {7, 7.5}}, kBlack), p.Poly({{8
 void LessGlyph(Pen& p) { p.Poly({{13, 3}, {13, 12}, {8, 7.5}}, kBlack), p.Poly({{7, 3}, {7, 12}, {2, 7.5}}, kBlack); }
 void CreateGlyph(Pen& p) { p.Fill(6, 3, 9, 12, kBlack), p.Fill(3, 6, 12, 9, kBlack); }
 
+// The schematic filter box's small buttons, 11 x 11 (the glyph's box
+// overhangs them by two pixels each way): switching the list to a tree, a
+// root with two branches; clearing the kept parent, a small cross.
+void TreeViewGlyph(Pen& p) {
+    p.Fill(4, 4, 7, 6, kBlack), p.Line(5, 6, 5, 10, kBlack);
+    p.Line(5, 8, 7, 8, kBlack), p.Line(5, 10, 7, 10, kBlack);
+    p.Fill(8, 7, 11, 9, kNavy), p.Fill(8, 9, 11, 11, kNavy);
+}
+void ClearParentGlyph(Pen& p) {
+    p.Line(5, 5, 9, 9, kBlack), p.Line(6, 5, 10, 9, kBlack);
+    p.Line(9, 5, 5, 9, kBlack), p.Line(10, 5, 6, 9, kBlack);
+}
+
 // The online reference's Back and Forward: a thick arrow; Home: a house.
 void BackGlyph(Pen& p) { p.Fill(6, 6, 13, 9, kNavy), p.Poly({{7, 2}, {7, 13}, {1.5, 7.5}}, kNavy); }
 void ForwardGlyph(Pen& p) { p.Fill(2, 6, 9, 9, kNavy), p.Poly({{8, 2}, {8, 13}, {13.5, 7.5}}, kNavy); }
@@ -473,6 +486,23 @@ const ToolSet kToolSets[] = {
     {{1128, 1129, 1130, 1131, 0}, "hide_selected", "Hide selected scripts: HIDE SEL", 66, 17, nullptr, "HIDE SEL"},
     {{1132, 1133, 1134, 1135, 0}, "hide_unselected", "Hide unselected scripts: ONLY SEL", 66, 17, nullptr, "ONLY SEL"},
     {{1167, 1168, 1169, 1170, 0}, "isolate", "Show the selected behavior alone: ALONE", 66, 17, nullptr, "ALONE"},
+    // The schematic filter box's buttons (its Goto's normal picture is the
+    // one above).
+    {{1170, 1171, 1172, 0, 0}, "filter_goto", "Show in Schematic: GOTO", 44, 17, nullptr, "GOTO"},
+    {{995, 996, 999, 1000, 0},
+     "filter_tree_view",
+     "Toggle to Tree View: a root and two branches",
+     11,
+     11,
+     TreeViewGlyph,
+     nullptr},
+    {{993, 994, 997, 998, 0},
+     "filter_clear_parent",
+     "Clear the kept parent: a small cross",
+     11,
+     11,
+     ClearParentGlyph,
+     nullptr},
     {{965, 963, 964, 962, 0},
      "schematic_grid",
      "Show the schematic's grid: crossing lines",
@@ -543,6 +573,12 @@ const ToolSet kToolSets[] = {
      nullptr},
     {{648, 1185, 649, 0, 0}, "slot_next", "the next slot: a triangle to the right", 44, 17, NextGlyph, nullptr},
     {{646, 1184, 647, 0, 0}, "slot_last", "the last slot: a triangle and a bar", 44, 17, LastGlyph, nullptr},
+    // The curve setup's point tools: the caption on grey, on white while the
+    // tool runs.
+    {{636, 1179, 637, 0, 0}, "add_point", "Add Point: ADD POINT", 118, 17, nullptr, "ADD POINT"},
+    {{644, 1183, 645, 0, 0}, "insert_point", "Insert Point: INSERT POINT", 118, 17, nullptr, "INSERT POINT"},
+    {{640, 1181, 641, 0, 0}, "edit_point", "Edit Point: EDIT POINT", 117, 17, nullptr, "EDIT POINT"},
+    {{638, 1180, 639, 0, 0}, "delete_point", "Delete Point: DELETE POINT", 118, 17, nullptr, "DELETE POINT"},
     {{1155, 1156, 1157, 0, 0}, "add_textures", "Add Textures: ADD TEXTURES", 104, 17, nullptr, "ADD TEXTURES"},
     {{1161, 1162, 1163, 0, 0}, "remove_slot", "Remove Current Slot: REMOVE SLOT", 104, 17, nullptr, "REMOVE SLOT"},
     {{1076, 1069, 1070, 0, 0}, "add_column", "Add Column: ADD COLUMN", 102, 17, nullptr, "ADD COLUMN"},

@@ -251,6 +251,49 @@ TEST(Gliferu, LoadedByNameItServesTheFrameworksPicturesUntilFreed) {
     EXPECT_EQ(FindResource(g, MAKEINTRESOURCE(IDB_BOMB), RT_BITMAP), nullptr);
 }
 
+// Every bitmap a window of the framework asks the module for, by the window
+// that asks: a missing one draws as a black box.
+TEST(Gliferu, HoldsEveryBitmapTheWindowsAskFor) {
+    HMODULE g = LoadLibrary(GLIFERU_PATH);
+    ASSERT_NE(g, nullptr) << GetLastErrorText();
+    struct Window {
+        const char* name;
+        std::vector<UINT> ids;
+    };
+    const Window windows[] = {
+        {"check boxes", {609, 610, 611, 612}},
+        {"setup toolbar", {613, 614, 705, 834, 835, 719, 720, 721}},
+        {"setup tabs",
+         {780, 781, 782, 783, 784, 785, 786, 787, 788, 789, 790, 791, 792, 793, 794, 795, 796, 797, 798, 799, 800}},
+        {"setup lines", {940, 941, 942, 1232, 1235, 1236, 1141, 1142, 1145}},
+        {"curve setup", {636, 637, 638, 639, 640, 641, 644, 645, 1179, 1180, 1181, 1183,
+                         642, 643, 646, 647, 648, 649, 650, 651, 1182, 1184, 1185, 1186}},
+        {"2D sprite and texture setups", {1155, 1156, 1157, 1161, 1162, 1163}},
+        {"sound page", {1158, 1159, 1160, 1192, 1193, 1194, 1195, 1196, 1197, 1198, 1199}},
+        {"schematic filter box",
+         {993,  994,  995,  996,  997,  998,  999,  1000, 652,  653,  654,  658,  659,  660, 1164,
+          1165, 1166, 1167, 1168, 1169, 1170, 1171, 1172, 1173, 1174, 1175, 1176, 1177, 1178}},
+        {"preferences", {652, 653, 654, 655, 656, 657, 661, 662, 663}},
+        {"profiler", {930, 933, 934, 1114, 1115, 1117, 1118, 1140, 1143, 1144}},
+        {"tab bar", {812, 813, 814, 815}},
+    };
+    for (const Window& w : windows)
+        for (UINT id : w.ids)
+            EXPECT_NE(FindResource(g, MAKEINTRESOURCE(id), RT_BITMAP), nullptr) << w.name << ": " << id;
+    // The point tools' pictures are as large as their buttons.
+    for (UINT id : {636u, 637u, 638u, 639u, 644u, 645u, 1179u, 1180u, 1183u}) {
+        SIZE s = BitmapSize(g, id);
+        EXPECT_EQ(s.cx, 118) << id;
+        EXPECT_EQ(s.cy, 17) << id;
+    }
+    for (UINT id : {640u, 641u, 1181u}) {
+        SIZE s = BitmapSize(g, id);
+        EXPECT_EQ(s.cx, 117) << id;
+        EXPECT_EQ(s.cy, 17) << id;
+    }
+    FreeLibrary(g);
+}
+
 // ---- the players
 
 std::string VersionText(const std::vector<std::uint8_t>& block, const std::string& key) {

@@ -472,18 +472,23 @@ void CurveSetupView::ShowItems(bool points, int show) {
             item->Show();
             if (auto* edit = dynamic_cast<CUIKEdit*>(control))
                 edit->Draw();
-            else if (auto* s = dynamic_cast<CUIKSlider*>(control))
+            else if (auto* s = dynamic_cast<CUIKSlider*>(control)) {
+                s->Show();
                 s->Draw();
-            else if (control)
+            } else if (control)
                 control->Show();
             else
                 item->Draw(dc.get());
         } else {
             item->Hide();
+            // A slider's item leaves its window up: it is hidden by itself, or
+            // it would stand over the eraser's paint.
             if (auto* edit = dynamic_cast<CUIKEdit*>(control))
                 edit->Draw();
-            else if (auto* s = dynamic_cast<CUIKSlider*>(control))
+            else if (auto* s = dynamic_cast<CUIKSlider*>(control)) {
+                s->Hide();
                 s->Draw();
+            }
         }
     }
     if (points)

@@ -1,7 +1,6 @@
 // The curve setup on a real curve: the current point and its navigation,
 // the entries, deleting points, the point tools handed to the layout editor
 // and the curve's colour while the setup shows.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,22 +49,12 @@ protected:
         editor->GetViewedObject(&o, 36);
         return o;
     }
-    // The page as drawn, against the kept picture of that name. The point
-    // tools' buttons, whose states the tool cases read, and the areas named
-    // are left out (painted white).
-    ::testing::AssertionResult LooksAsKept(const char* name, std::vector<RECT> leftOut = {}) {
+    // The page as drawn, against the kept picture of that name.
+    ::testing::AssertionResult LooksAsKept(const char* name) {
         WinPumpMessages();
         zelktest::Picture drawn = zelktest::PictureOf(view->GetPageWindow()->GetWnd()->GetSafeHwnd());
-        leftOut.push_back(RECT{250, 151, 368, 228});
-        for (const RECT& r : leftOut)
-            for (int y = r.top; y < std::min<int>(r.bottom, drawn.height); ++y)
-                for (int x = r.left; x < std::min<int>(r.right, drawn.width); ++x)
-                    drawn.pixels[static_cast<size_t>(y) * static_cast<size_t>(drawn.width) + static_cast<size_t>(x)] =
-                        0xFFFFFFu;
         return zelktest::MatchesPicture(drawn, std::string("authoring/setups/curve/tests/pictures/") + name + ".png");
     }
-    static inline const std::vector<RECT> kTcbSliders = {
-        {450, 170, 595, 190}, {450, 210, 595, 230}, {450, 250, 595, 270}};
     QzCurve* curve = nullptr;
     CurveEditor* editor = nullptr;
     CurveSetupView* view = nullptr;
@@ -156,15 +145,20 @@ TEST_F(CurveSetupTest, DeletingPointsMovesTheCurrentPointAndTheLastHidesTheLines
     app.center->SendNotification(7, nullptr, IdData(a->GetID()));
     EXPECT_EQ(curve->GetControlPointCount(), 0);
     EXPECT_EQ(Current(), nullptr);
-    // The point and TCB lines are gone and the page narrowed; the TCB
-    // sliders are left out.
-    EXPECT_TRUE(LooksAsKept("curve-no-point", kTcbSliders));
+    // The point and TCB lines are gone, their area painted over with the
+    // sliders, and the page narrowed.
+    EXPECT_TRUE(LooksAsKept("curve-no-point"));
     int w = 0, h = 0;
     view->GetPageSize(0, &w, &h);
     EXPECT_EQ(w, 620);
     EXPECT_EQ(h, 320);
     EXPECT_TRUE(page->GetGraphicItem("Current Point", 157)->IsHidden());
     EXPECT_TRUE(page->GetGraphicItem("Bias:", 157)->IsHidden());
+    // A first point again brings the lines back, the sliders with them.
+    QzCurvePoint* c = AddPoint(5);
+    app.center->SendNotification(5, nullptr, c);
+    EXPECT_EQ(Current(), c);
+    EXPECT_TRUE(LooksAsKept("curve-first-point-again"));
 }
 
 // A curve opened without points: the page stays narrow, without the point
@@ -175,7 +169,7 @@ TEST_F(CurveSetupTest, ACurveWithoutPointsShowsNoPointLines) {
     int w = 0, h = 0;
     view->GetPageSize(0, &w, &h);
     EXPECT_EQ(w, 620);
-    EXPECT_TRUE(LooksAsKept("curve-opened-without-points", kTcbSliders));
+    EXPECT_TRUE(LooksAsKept("curve-opened-without-points"));
 }
 
 TEST_F(CurveSetupTest, AddPointsStartsAndEndsTheToolWhichLightsTheButton) {
@@ -201,6 +195,7 @@ TEST_F(CurveSetupTest, AddPointsStartsAndEndsTheToolWhichLightsTheButton) {
     EXPECT_EQ(view->GetPointToolMode(), 0);
     app.center->SendNotification(70, nullptr, curve);
     EXPECT_EQ(add->GetCheck(), 0);
+    EXPECT_TRUE(LooksAsKept("curve-one-point")) << "the button on grey again";
     // Another curve's tool changes nothing here.
     QzCurve* other = Add(CreateQzCurve("Other"));
     app.center->SendNotification(66, nullptr, other);
