@@ -76,6 +76,7 @@ TEST_F(Identities, EachClassStoresItsOwnClassIdAndCountsAsItsBases) {
         std::uint32_t classId;
         std::vector<std::uint32_t> bases;     // the object counts as derived from each
         std::vector<std::uint32_t> notBases;  // and from none of these
+        bool window = false;                  // a framework window whose constructor makes its window
     };
     Editor* editor = new Editor;
     const Case cases[] = {
@@ -125,23 +126,27 @@ TEST_F(Identities, EachClassStoresItsOwnClassIdAndCountsAsItsBases) {
          [this, r] { return new CUIKWindow("W", r, panel, WS_CHILD); },
          C(0x49),
          {},
-         {C(0x56)}},
+         {C(0x56)},
+         true},
         {"window in a plain window",
          [this, r] { return new CUIKWindow("W", r, static_cast<CWnd*>(&top), WS_CHILD); },
          C(0x49),
          {},
-         {C(0x56)}},
+         {C(0x56)},
+         true},
         {"dialog window", [] { return new CUIKDialogWindow; }, C(0x56), {C(0x49)}, {C(0x84)}},
         {"dialog window in a plain window",
          [this, r] { return new CUIKDialogWindow("D", r, static_cast<CWnd*>(&top), 12, 0, 0, 0); },
          C(0x56),
          {C(0x49)},
-         {C(0x84)}},
+         {C(0x84)},
+         true},
         {"dialog window in a framework window",
          [this, r] { return new CUIKDialogWindow("D", r, panel, 12, 0, 0, 0); },
          C(0x56),
          {C(0x49)},
-         {C(0x84)}},
+         {C(0x84)},
+         true},
         {"dialog window made later",
          [this, r] {
              auto* d = new CUIKDialogWindow;
@@ -151,7 +156,8 @@ TEST_F(Identities, EachClassStoresItsOwnClassIdAndCountsAsItsBases) {
          },
          C(0x56),
          {C(0x49)},
-         {C(0x84)}},
+         {C(0x84)},
+         true},
         {"ghost-line drawer", [] { return new CUIKDrawer(2); }, C(0x56), {C(0x49)}, {}},
         {"status bar", [] { return new CUIKStatusBar; }, C(0x52), {}, {C(0x49)}},
         {"main window", [] { return new CUIKMainWindow; }, C(0x51), {}, {C(0x49), C(0x50)}},
@@ -209,6 +215,11 @@ TEST_F(Identities, EachClassStoresItsOwnClassIdAndCountsAsItsBases) {
         EXPECT_EQ(IsUIObjectOfClass(o, c.classId), 1);
         for (std::uint32_t base : c.bases) EXPECT_EQ(IsUIObjectOfClass(o, base), 1) << std::hex << base;
         for (std::uint32_t base : c.notBases) EXPECT_EQ(IsUIObjectOfClass(o, base), 0) << std::hex << base;
+        if (c.window) {
+            auto* w = dynamic_cast<CUIKWindow*>(o);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->GetWnd() && ::IsWindow(w->GetWnd()->GetSafeHwnd()));
+        }
         o->Release();
     }
     editor->Release();
