@@ -61,6 +61,10 @@ TEST_F(FrameSetupTest, TheViewIsMadeByItsName) {
         const RECT b = g->GetRect();
         EXPECT_EQ((std::vector<LONG>{b.left, b.top, b.right, b.bottom}), item.rect) << item.name;
     }
+    // Closing the view closes its page and answers 0.
+    EXPECT_EQ(view->CloseView(), 0);
+    EXPECT_EQ(view->GetPageWindow(), nullptr);
+    WinPumpMessages();
 }
 
 // The frame's own page still takes the transform edits of every setup.
