@@ -9,6 +9,15 @@
 #include <vector>
 
 #include "ManagersFixture.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzStateChunk.h"
+#include "managers/hierarchy/HierarchyEditor.h"
+#include "managers/watch/WatchEditor.h"
+#include "uikit/UIKEntityListCtrl.h"
+#include "uikit/UIKFrame.h"
+#include "uikit_windows.h"
 #include "managers/organizer/Organizer.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKObject.h"
@@ -76,4 +85,82 @@ TEST_F(Identities, EachTypeNameMakesItsEditorAndViews) {
     ASSERT_NE(database, nullptr);
     EXPECT_EQ(database->GetClassID(), C(0x101));
     EXPECT_EQ(IsUIObjectOfClass(database, UIK_CLASS_VIEW), 0);
+}
+
+// The interface data the watch and hierarchy editors hand the composition:
+// one chunk of class 1 per view that has something to keep, in the views'
+// order, holding the watched parameters or the filter word. Both editors
+// answer 1 to a save or a load, even without an interface object.
+TEST_F(Identities, TheManagersChunksCarryTheirClassAndComeBack) {
+    auto* watch = dynamic_cast<WatchEditor*>(theCUIKApp.CreateEditor(kWatchEditorName, 2, -1));
+    auto* hierarchy = dynamic_cast<HierarchyEditor*>(theCUIKApp.CreateEditor(kHierarchyEditorName, 2, -1));
+    WinPumpMessages();
+    ASSERT_TRUE(watch && hierarchy);
+    for (CUIKEditor* e : std::initializer_list<CUIKEditor*>{watch, hierarchy}) {
+        EXPECT_EQ(e->SaveInterfaceData(nullptr), 1) << e->GetName();
+        EXPECT_EQ(e->LoadInterfaceData(nullptr), 1) << e->GetName();
+    }
+
+    // The watch editor: its first view watches a parameter, a second one
+    // nothing.
+    WatchView* first = watch->GetLastCreatedView();
+    ASSERT_TRUE(first && first->GetList());
+    auto* second = static_cast<WatchView*>(watch->CreateView(kWatchViewName));
+    theCUIKApp.GetMainWindow()->GetSchematicWindow()->AddView(watch, second);
+    theCUIKApp.GetMainWindow()->GetSchematicWindow()->ActivateView(first);
+    WinPumpMessages();
+    QzParameterOut* watched = CreateQzParameterOut("Watched", "Float");
+    ASSERT_EQ(first->AddParameter(watched->GetID(), 1), 1);
+    QzInterfaceObjectManager saved;
+    EXPECT_EQ(watch->SaveInterfaceData(&saved), 1);
+    ASSERT_EQ(saved.GetChunkCount(), 1);
+    QzStateChunk* chunk = saved.GetChunk(0);
+    EXPECT_EQ(chunk->GetChunkClassID(), 1);
+    chunk->StartRead();
+    QzObjectArray* ids = chunk->ReadObjectArray();
+    ASSERT_NE(ids, nullptr);
+    ASSERT_EQ(ids->GetCount(), 1);
+    EXPECT_EQ(ids->PositionFind(0), watched);
+    DeleteQzObjectArray(ids);
+    // Loaded back into an emptied view, the row shows at once.
+    CUIKEntityListCtrl* list = first->GetList();
+    list->DeleteAllRows(TRUE);
+    WinPumpMessages();
+    const HWND h = list->GetSafeHwnd();
+    RECT r{0, 0, 0, 0};
+    ::GetClientRect(h, &r);
+    auto pixels = [&] {
+        uiktest::ClientShot shot(h);
+        std::vector<COLORREF> out;
+        for (int y = 0; y < std::min<LONG>(r.bottom, 60); ++y)
+            for (int x = 0; x < std::min<LONG>(r.right, 200); ++x) out.push_back(shot.At(x, y));
+        return out;
+    };
+    const std::vector<COLORREF> empty = pixels();
+    EXPECT_EQ(watch->LoadInterfaceData(&saved), 1);
+    ASSERT_EQ(list->GetRowCount(), 1);
+    const std::vector<COLORREF> atOnce = pixels();
+    WinPumpMessages();
+    EXPECT_NE(atOnce, empty);
+    EXPECT_EQ(atOnce, pixels());
+
+    // The hierarchy editor: one chunk for its view, the filter word in four
+    // bytes, low byte first.
+    auto* view = dynamic_cast<HierarchyView*>(hierarchy->GetView(0));
+    ASSERT_NE(view, nullptr);
+    view->SetFilterState(0x5);
+    QzInterfaceObjectManager filters;
+    EXPECT_EQ(hierarchy->SaveInterfaceData(&filters), 1);
+    ASSERT_EQ(filters.GetChunkCount(), 1);
+    chunk = filters.GetChunk(0);
+    EXPECT_EQ(chunk->GetChunkClassID(), 1);
+    chunk->StartRead();
+    void* buffer = nullptr;
+    ASSERT_EQ(chunk->ReadBuffer(&buffer), 4);
+    const auto* b = static_cast<const unsigned char*>(buffer);
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3]}), (std::vector<int>{5, 0, 0, 0}));
+    delete[] static_cast<char*>(buffer);
+    view->SetFilterState(0);
+    EXPECT_EQ(hierarchy->LoadInterfaceData(&filters), 1);
+    EXPECT_EQ(view->GetFilterState(), 0x5u);
 }
