@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Layout3DFixture.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzStateChunk.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -51,6 +53,20 @@ TEST_F(Identities, TheEditorsAndTheLayoutViewCarryTheirIdentities) {
     EXPECT_EQ(snapshots->GetGUID(), QzGUID(0x558157ED, 0x0F5564EF));
     EXPECT_EQ(snapshots->IsUnique(), 0);
     snapshots->Release();
+}
+
+// The layout editor's interface data: one chunk of class 1 that opens with
+// its identifier.
+TEST_F(Identities, TheLayoutChunkCarriesItsClassAndIdentifier) {
+    StartLayout();
+    QzInterfaceObjectManager* data = CreateQzInterfaceObjectManager();
+    EXPECT_EQ(editor->SaveInterfaceData(data), 1);
+    ASSERT_EQ(data->GetChunkCount(), 1);
+    QzStateChunk* chunk = data->GetChunk(0);
+    EXPECT_EQ(chunk->GetChunkClassID(), 1);
+    chunk->StartRead();
+    EXPECT_EQ(chunk->ReadIdentifier(), 0xF0F0AAAAu);
+    QzDestroyObject(data);
 }
 
 }  // namespace

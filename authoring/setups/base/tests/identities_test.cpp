@@ -1,11 +1,13 @@
 // Every setup editor as the editor factory finds it by its type name: the
 // editor's class id, GUID, uniqueness and name, and its default view's class
-// id, with the bases each counts as derived from.
+// id, with the bases each counts as derived from; none keeps interface
+// data in a composition.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "Qz2/QzInterfaceObjectManager.h"
 #include "SetupFixture.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -73,6 +75,11 @@ TEST_F(SetupIdentities, EachTypeNameMakesItsEditorAndDefaultView) {
         EXPECT_EQ(IsUIObjectOfClass(view, UIK_CLASS_EDITOR), 0);
         // A view name the editor does not know makes no view.
         EXPECT_EQ(editor->CreateView("No Such Setup"), nullptr);
+        // A setup keeps no interface data in a composition.
+        QzInterfaceObjectManager* data = CreateQzInterfaceObjectManager();
+        EXPECT_EQ(editor->SaveInterfaceData(data), 0);
+        EXPECT_EQ(data->GetChunkCount(), 0);
+        QzDestroyObject(data);
         editor->Release();
     }
 }
