@@ -90,7 +90,8 @@ TEST_F(Identities, EachTypeNameMakesItsEditorAndViews) {
 // The interface data the watch and hierarchy editors hand the composition:
 // one chunk of class 1 per view that has something to keep, in the views'
 // order, holding the watched parameters or the filter word. Both editors
-// answer 1 to a save or a load, even without an interface object.
+// answer 1 to a save or a load, even without an interface object; the
+// others keep nothing.
 TEST_F(Identities, TheManagersChunksCarryTheirClassAndComeBack) {
     auto* watch = dynamic_cast<WatchEditor*>(theCUIKApp.CreateEditor(kWatchEditorName, 2, -1));
     auto* hierarchy = dynamic_cast<HierarchyEditor*>(theCUIKApp.CreateEditor(kHierarchyEditorName, 2, -1));
@@ -99,6 +100,18 @@ TEST_F(Identities, TheManagersChunksCarryTheirClassAndComeBack) {
     for (CUIKEditor* e : std::initializer_list<CUIKEditor*>{watch, hierarchy}) {
         EXPECT_EQ(e->SaveInterfaceData(nullptr), 1) << e->GetName();
         EXPECT_EQ(e->LoadInterfaceData(nullptr), 1) << e->GetName();
+    }
+
+    // The editors that keep nothing, and the level editor while no view has
+    // a workset, answer 0 and write no chunk.
+    for (const char* type : {"Organizer", "HTML Editor", "Attribut Manager Editor", "Level Editor"}) {
+        CUIKEditor* e = theCUIKApp.GetEditor(type);
+        if (!e) e = theCUIKApp.CreateEditor(type, 2, -1);
+        WinPumpMessages();
+        ASSERT_NE(e, nullptr) << type;
+        QzInterfaceObjectManager none;
+        EXPECT_EQ(e->SaveInterfaceData(&none), 0) << type;
+        EXPECT_EQ(none.GetChunkCount(), 0) << type;
     }
 
     // The watch editor: its first view watches a parameter, a second one
