@@ -224,3 +224,24 @@ TEST_F(Identities, EachClassStoresItsOwnClassIdAndCountsAsItsBases) {
     }
     editor->Release();
 }
+
+// The class ids that no class of the framework stores itself but the other
+// folders' classes and the derivation table rest on.
+TEST(UIKIdentities, TheBaseIdsOfOtherFoldersHaveTheirNumbers) {
+    struct Case {
+        const char* what;
+        std::uint32_t constant;
+        std::uint32_t number;
+    };
+    const Case cases[] = {
+        {"setup editor", UIK_CLASS_SETUPEDITOR, 0xC0000024u},
+        {"setup view", UIK_CLASS_SETUPVIEW, 0xC0000029u},
+        {"control", UIK_CLASS_CONTROL, 0xC0000084u},
+        {"graph node", UIK_GRAPHNODE_CLASS, 268u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.constant, c.number) << c.what;
+    // A setup view's class counts as a setup view and a view; a view's not
+    // as a setup view.
+    EXPECT_EQ(IsUIClassDerivedFrom(0xC0000072u, UIK_CLASS_SETUPVIEW), 1);
+    EXPECT_EQ(IsUIClassDerivedFrom(UIK_CLASS_VIEW, UIK_CLASS_SETUPVIEW), 0);
+}

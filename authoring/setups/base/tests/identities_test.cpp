@@ -1,6 +1,6 @@
 // Every setup editor as the editor factory finds it by its type name: the
 // editor's class id, GUID, uniqueness and name, and its default view's class
-// id, with the bases each counts as derived from; none keeps interface
+// id and name, with the bases each counts as derived from; none keeps interface
 // data in a composition.
 #include <gtest/gtest.h>
 
@@ -35,10 +35,11 @@ TEST_F(SetupIdentities, EachTypeNameMakesItsEditorAndDefaultView) {
         const char* view;
         std::uint32_t viewClass;
         bool setupKind;  // counted as a setup editor and a setup view
+        bool named = true;  // the view takes the default view's name (a light's takes its type's later)
     };
     const Case cases[] = {
         {"CameraEditor", C(0x71), QzGUID(0x023E7DEE, 0x46053B01), 0, "Camera Setup", C(0x72), true},
-        {"LightEditor", C(0x73), QzGUID(0x023E7DEE, 0x46053B02), 0, "Light Setup", C(0x74), true},
+        {"LightEditor", C(0x73), QzGUID(0x023E7DEE, 0x46053B02), 0, "Light Setup", C(0x74), true, false},
         {"CurveEditor", C(0x77), QzGUID(0x023E7DEE, 0x46053B03), 0, "Curve Setup", C(0x78), true},
         {"FrameEditor", C(0x75), QzGUID(0x023E7DEE, 0x46053B04), 0, "Frame Setup", C(0x76), true},
         {"3DObjectEditor", C(0x104), QzGUID(0x023E7DEE, 0x46053B05), 0, "3D Object Setup", C(0x105), true},
@@ -70,6 +71,9 @@ TEST_F(SetupIdentities, EachTypeNameMakesItsEditorAndDefaultView) {
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->GetClassID(), c.viewClass) << std::hex << view->GetClassID();
         EXPECT_EQ(view->GetEditor(), editor);
+        if (c.named) {
+            EXPECT_STREQ(view->GetName(), c.view);
+        }
         EXPECT_EQ(IsUIObjectOfClass(view, UIK_CLASS_VIEW), 1);
         EXPECT_EQ(IsUIObjectOfClass(view, UIK_CLASS_SETUPVIEW), c.setupKind ? 1 : 0);
         EXPECT_EQ(IsUIObjectOfClass(view, UIK_CLASS_EDITOR), 0);
