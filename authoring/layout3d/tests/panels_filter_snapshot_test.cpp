@@ -679,10 +679,12 @@ TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
     // The panel waits behind its dialogs.
     HWND panelTop = GetAncestor(panel->GetWnd()->GetSafeHwnd(), GA_ROOT);
     std::vector<BOOL> panelEnabled;
+    std::vector<BOOL> readOnlyBoxShown;  // neither chooser offers to open read-only
     WinSetModalScript([&](const WinModalState& s) -> BOOL {
         if (s.kind != WinModalKind::CommonDialog) return FALSE;
         panelEnabled.push_back(::IsWindowEnabled(panelTop));
         HWND dlg = GetAncestor(s.window, GA_ROOT);
+        readOnlyBoxShown.push_back(::IsWindowVisible(GetDlgItem(dlg, chx1)));
         SetDlgItemTextA(dlg, edt1, file.c_str());
         ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
         return TRUE;
@@ -697,6 +699,7 @@ TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
     EXPECT_EQ(snapshots->IsSlotUsed(2), 1);
     panel->LoadSnapShot(5);
     WinSetModalScript({});
+    EXPECT_EQ(readOnlyBoxShown, (std::vector<BOOL>{FALSE, FALSE, FALSE}));
     EXPECT_EQ(snapshots->IsSlotUsed(5), 1);
     EXPECT_EQ(snapshots->IsSlotUsed(3), 0);
     std::vector<COLORREF> saved(52 * 40), loaded(52 * 40);

@@ -44,6 +44,7 @@ TEST(UIKClipboard, ACopyMapsToItsSourceAndClearingKeepsSelfMappedItems) {
     ids.AddTail(IdWord(kept->GetID()));
     ids.AddTail(IdWord(9999));  // no such object: skipped
     EXPECT_EQ(theClipBoard.AddObjects(&ids, 0), 0);
+    EXPECT_EQ(theClipBoard.AddObjects(nullptr, 0), 0);
     EXPECT_EQ(theClipBoard.GetCount(), 2);
     EXPECT_EQ(theClipBoard.GetSourceID(kept->GetID()), kept->GetID());
     EXPECT_EQ(theClipBoard.GetMode(), 2);
@@ -113,6 +114,13 @@ TEST(UIKEntitySets, ObjectsAreKeptOnceAndEntitiesAreShared) {
     EXPECT_EQ(copy->Merge(&other), 0);
     EXPECT_EQ(copy->GetCount(), 3);
     EXPECT_EQ(copy->GetAt(2)->GetInfoText(), CString("note"));
+    // The other set's first entity counts like the others.
+    CUIKEntitySet lead;
+    lead.AddText("lead");
+    EXPECT_EQ(copy->Merge(&lead), 0);
+    ASSERT_EQ(copy->GetCount(), 4);
+    EXPECT_EQ(copy->GetAt(3)->GetInfoText(), CString("lead"));
+    EXPECT_EQ(copy->RemoveByInfoText("lead"), 0);
     EXPECT_EQ(copy->RemoveByInfoText("note"), 0);
     EXPECT_EQ(copy->RemoveObject(b), 0);
     EXPECT_EQ(copy->GetCount(), 1);
@@ -199,6 +207,8 @@ TEST(UIKEntitySets, ConstructorsAndAdditionsFillTheirEntitiesAndRemovalsReleaseT
     EXPECT_EQ(set.AddEntity(shared), 0);
     EXPECT_EQ(shared->GetRefCount(), 2);
     EXPECT_EQ(set.GetAt(0)->GetQzClassID(), 7);
+    EXPECT_EQ(set.GetAt(0)->GetPoint(), CPoint(0, 0));
+    EXPECT_EQ(set.GetAt(2)->GetPoint(), CPoint(0, 0));
     EXPECT_EQ(set.GetAt(1)->GetNameText(), CString("named"));
     EXPECT_EQ(set.GetAt(1)->GetInfoText(), CString("informed"));
     // Class 7 at the head and at the tail both go, class 8 stays.

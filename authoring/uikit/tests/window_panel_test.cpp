@@ -24,12 +24,16 @@ namespace {
 class RecordingPanel : public CUIKDialogWindow {
 public:
     LRESULT HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_COMMAND) commands.push_back(static_cast<UINT>(wParam));
+        if (message == WM_COMMAND) {
+            commands.push_back(static_cast<UINT>(wParam));
+            commandParams.push_back(lParam);
+        }
         heard.push_back(message);
         return CUIKDialogWindow::HandleMessage(panel, message, wParam, lParam);
     }
     int Heard(UINT message) const { return static_cast<int>(std::count(heard.begin(), heard.end(), message)); }
     std::vector<UINT> commands;
+    std::vector<LPARAM> commandParams;  // 0: no control sent it
     std::vector<UINT> heard;
 };
 
@@ -238,6 +242,7 @@ TEST_F(PanelTest, EscapeFromAComboBecomesOkAndATextRequestCancelsNothing) {
     EXPECT_EQ(::SendMessage(h, CUIKWM_ESCAPE, 7, 0), 1);
     ASSERT_EQ(p->commands.size(), 1u);
     EXPECT_EQ(p->commands[0], static_cast<UINT>(IDOK));
+    EXPECT_EQ(p->commandParams[0], 0);
 
     char text[32] = {};
     LRESULT n = ::SendMessage(h, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
@@ -274,6 +279,8 @@ TEST_F(PanelTest, TheDrawerChecksItsArguments) {
     EXPECT_EQ(drawer.GetLineCount(), 1);
     EXPECT_EQ(drawer.GetThickness(0), 5);
     EXPECT_EQ(drawer.GetColorDepth(0), 16);
+    EXPECT_EQ(drawer.GetColorDepth(1), 0);
+    EXPECT_EQ(drawer.GetColorDepth(-1), 0);
     EXPECT_EQ(drawer.GetClassID(), UIK_CLASS_DIALOGWINDOW);
     EXPECT_EQ(drawer.GetSavedRect(0, nullptr), 0);
     CUIKDrawer two(2);

@@ -57,6 +57,31 @@ std::string Layout(QzStateChunk* chunk) {
     return out;
 }
 
+// The class of a chunk and of every sub-chunk under it, in reading order.
+std::vector<QZ_CLASSID> Classes(QzStateChunk* chunk) {
+    std::vector<QZ_CLASSID> out{chunk->GetChunkClassID()};
+    chunk->StartRead();
+    while (chunk->GetRemainingWords() >= 2) {
+        const std::uint32_t id = chunk->ReadIdentifier();
+        if (id == 1002 || id == 1003) {
+            QzStateChunk* sub = chunk->ReadSubChunk();
+            if (!sub) continue;
+            const std::vector<QZ_CLASSID> inner = Classes(sub);
+            out.insert(out.end(), inner.begin(), inner.end());
+            DeleteQzStateChunk(sub);
+        } else if (id == 1004 || id == 1006) {
+            chunk->ReadObjectID();
+        } else if (id == 1005) {
+            char* text = nullptr;
+            chunk->ReadString(&text);
+            delete[] text;
+        } else if (id == 1007) {
+            chunk->ReadInt();
+        }
+    }
+    return out;
+}
+
 // Without a selection the toolbar's new workset lands in the level's
 // "Workset" folder under its default name, with the workset icon and a label
 // the author may edit.
@@ -90,6 +115,8 @@ TEST_F(LevelWorksets, NestedWorksetsRoundTripWithNamesAndOrder) {
     QzStateChunk* chunk = view->SaveWorksets();
     ASSERT_NE(chunk, nullptr);
     EXPECT_EQ(Layout(chunk), "1001 1003 {1005 1007 1004 1003 {1005 1007 1004}} 1008 1002 {1006 1004}");
+    // The chunk and its three sub-chunks (two worksets, one scene) are all of class 1.
+    EXPECT_EQ(Classes(chunk), std::vector<QZ_CLASSID>(4, 1));
 
     Reload();
     const std::string lv = Label(view->GetLevelItem());

@@ -65,6 +65,10 @@ TEST_F(FrameSetupTest, TheViewIsMadeByItsName) {
     }
     // The transform lines, the rule, the empty box and its label, all at once.
     EXPECT_WINDOW_PICTURE(Drawn(), "authoring/setups/frame/tests/pictures/frame-page.png");
+    // Closing the view closes its page and answers 0.
+    EXPECT_EQ(view->CloseView(), 0);
+    EXPECT_EQ(view->GetPageWindow(), nullptr);
+    WinPumpMessages();
 }
 
 // The frame's own page still takes the transform edits of every setup.
