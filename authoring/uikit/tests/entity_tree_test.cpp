@@ -14,6 +14,7 @@
 #include "uikit/UIKEntityTreeCtrl.h"
 #include "uikit/UIKMessages.h"
 #include "uikit_entity_fixture.h"
+#include "zelktest/WindowPictures.h"
 
 using uiktest::EntityControlTest;
 
@@ -220,6 +221,7 @@ TEST_F(EntityTreeTest, RowsDrawInTheirColoursAndHitTestsSkipTheTopPixelRow) {
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + b->height - 1), 0x000000u);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + b->height + 5), 0xB0B0B0u);
     WinSaveWindowImage(top.m_hWnd, (std::string(ZELK_FRAMES_DIR) + "/entity_tree.png").c_str());
+    EXPECT_WINDOW_PICTURE(tree.m_hWnd, "authoring/uikit/tests/pictures/entity-tree-first-item-current.png");
     int column = 0;
     std::uint32_t flags = 0;
     EXPECT_EQ(tree.HitTest(50, b->top, &column, &flags), nullptr);
@@ -511,6 +513,7 @@ TEST_F(EntityTreeTest, TheButtonShowsWhetherTheBranchIsOpen) {
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, buttonX, middle(parent)), kClosed);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, iconX, middle(parent)), kIcon);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 4 + 10 + 2, middle(parent)), kIcon);
+    EXPECT_WINDOW_PICTURE(tree.m_hWnd, "authoring/uikit/tests/pictures/entity-tree-branch-closed.png");
     EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, 4 + 10 + 1, middle(parent)), kIcon);
     tree.Expand(parent, 2 | 1);
     Paint(tree);
@@ -519,6 +522,7 @@ TEST_F(EntityTreeTest, TheButtonShowsWhetherTheBranchIsOpen) {
     EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, buttonX + 12, middle(child)), kClosed);
     EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, buttonX + 12, middle(child)), kOpen);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, iconX + 12, middle(child)), kIcon);
+    EXPECT_WINDOW_PICTURE(tree.m_hWnd, "authoring/uikit/tests/pictures/entity-tree-branch-open.png");
     tree.SetItemImageList(nullptr);
 }
 
@@ -785,6 +789,7 @@ TEST_F(EntityTreeTest, LinesSeparatorsAndCellsDrawAsTheirFlagsSay) {
     EXPECT_EQ(shot.At(50, separated->top), 0x000000u);
     EXPECT_EQ(shot.At(50, separated->top + separated->height - 1), 0xFFFFFFu);
     EXPECT_EQ(shot.At(50, last->top + last->height - 1), 0x000000u);
+    EXPECT_WINDOW_PICTURE(tree.m_hWnd, "authoring/uikit/tests/pictures/entity-tree-lines-separator-and-cells.png");
     // A text cell's recorded rectangle is its text centred in the cell.
     RECT c1;
     tree.GetColumnRect(1, &c1);
