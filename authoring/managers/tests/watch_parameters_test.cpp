@@ -15,6 +15,7 @@
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/winmodal.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ TEST_F(Watch, PastedParametersShowTheirValueOwnerAndScript) {
     EXPECT_EQ(CellText(list, first, 1), "Ball");
     EXPECT_EQ(CellText(list, first, 2), "Bounce");
     EXPECT_EQ(CellText(list, second, 1), "<none>") << "a parameter without owner has its value cell only";
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(), "authoring/managers/tests/pictures/watch-two-parameters.png");
 
     // The same again: refused one by one, no new row.
     view->PasteParameters();

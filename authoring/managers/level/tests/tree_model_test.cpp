@@ -30,6 +30,7 @@
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKWindow.h"
 #include "win/commctrl_imagelist.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -385,6 +386,8 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
     };
     EXPECT_EQ(down(kLevelLevelButton), 1);
     EXPECT_EQ(down(kLevelSceneButton), 0);
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(w->GetWnd()->GetSafeHwnd(), "authoring/managers/level/tests/pictures/level-view.png");
     QzScene* s = AddScene("S");
     Reload();
     // Each launch of a scene is announced once; a mode change without a
@@ -395,6 +398,8 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
     EXPECT_EQ(down(kLevelLevelButton), 0);
     EXPECT_EQ(QzGetCurrentScene(), s);
     EXPECT_EQ(launched.Count(UINotify::CurrentSceneChanged), 1);
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(w->GetWnd()->GetSafeHwnd(), "authoring/managers/level/tests/pictures/level-view-scene-shown.png");
     view->ShowLevel(0);
     EXPECT_EQ(down(kLevelLevelButton), 1);
     EXPECT_EQ(down(kLevelSceneButton), 0);
@@ -489,6 +494,7 @@ TEST_F(LevelTree, TheSceneListShowsEachSceneAsTheViewDrawsIt) {
             }
         EXPECT_EQ(differing, 0) << "entry " << i;
     }
+    EXPECT_WINDOW_PICTURE(h, "authoring/managers/level/tests/pictures/level-scene-list-second-selected.png");
 }
 
 TEST_F(LevelTree, AnUnnamedSceneIsDrawnAsNoNameScene) {
