@@ -142,7 +142,7 @@ TEST_F(Hierarchy, ARebuiltTreeShowsTheEntitiesUnderAnOpenRootWithTheirNamesWhole
     ASSERT_NE(tree->GetHeader(), nullptr);
     EXPECT_GE(tree->GetHeader()->GetItemWidth(0), tree->GetColumnFitWidth(0));
     WinPumpMessages();
-    EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(), "authoring/managers/tests/pictures/hierarchy-rebuilt.png");
+    EXPECT_WINDOW_PICTURE(tree->GetSafeHwnd(), "authoring/managers/tests/pictures/hierarchy-rebuilt.png");
 }
 
 TEST_F(Hierarchy, DropsReparentOrRefuseAndRootUnparentsKeepingTheWorldPosition) {
@@ -453,7 +453,7 @@ TEST_F(Hierarchy, ARenamedEntityAndAResizedViewAreRepaintedAtOnce) {
     WinPumpMessages();
     EXPECT_TRUE(atOnce == Shot(tree->GetSafeHwnd()).Row(tree, last)) << "the row was painted during the resize";
     EXPECT_GT(Shot(tree->GetSafeHwnd()).Ink(tree, last), 0);
-    EXPECT_WINDOW_PICTURE(window->GetSafeHwnd(), "authoring/managers/tests/pictures/hierarchy-renamed-and-resized.png");
+    EXPECT_WINDOW_PICTURE(tree->GetSafeHwnd(), "authoring/managers/tests/pictures/hierarchy-renamed-and-resized.png");
 }
 
 TEST_F(Hierarchy, TheContextMenuOffersTheSetupOfTheOneSelectedItemUnderThePointer) {
