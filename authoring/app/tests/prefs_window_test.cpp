@@ -84,8 +84,10 @@ TEST_F(PrefsTest, ASwitchedPageLooksAsAFullRepaintDrawsIt) {
     ASSERT_NE(Open(1), nullptr);
     WinPumpMessages();
     EXPECT_WINDOW_PICTURE(Hwnd(), "authoring/app/tests/pictures/prefs-actions-and-interface-page.png");
-    const char* pictures[] = {"authoring/app/tests/pictures/prefs-rendering-page.png", nullptr, "authoring/app/tests/pictures/prefs-reference-grid-page.png",
-                              "authoring/app/tests/pictures/prefs-schematic-page.png", "authoring/app/tests/pictures/prefs-engine-page.png"};
+    const char* pictures[] = {"authoring/app/tests/pictures/prefs-rendering-page.png", nullptr,
+                              "authoring/app/tests/pictures/prefs-reference-grid-page.png",
+                              "authoring/app/tests/pictures/prefs-schematic-page.png",
+                              "authoring/app/tests/pictures/prefs-engine-page.png"};
     auto read = [&] {
         std::vector<std::uint32_t> pixels;
         int w = 0, h = 0;

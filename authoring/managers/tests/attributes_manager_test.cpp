@@ -110,7 +110,8 @@ TEST_F(Attributes, HiddenEntriesNeverShowAndNoCategoryComesFirstFixed) {
     EXPECT_FALSE(has("Zoo/ghost"));
     EXPECT_FALSE(has("Secret"));
     WinPumpMessages();
-    EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(), "authoring/managers/tests/pictures/attributes-categories.png");
+    EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(),
+                          "authoring/managers/tests/pictures/attributes-categories.png");
     for (const std::string& p : paths) EXPECT_EQ(p.find("hidden by category"), std::string::npos);
 
     struct Case {
@@ -412,7 +413,8 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
         ListOf({std::string(kNoCategoryLabel) + "/speed", std::string(kNoCategoryLabel) + "/marked"});
     ASSERT_EQ(list->GetRowCount(), 3) << "A twice, B once";
     WinPumpMessages();
-    EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(), "authoring/managers/tests/pictures/attributes-values-of-two-attributes.png");
+    EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(),
+                          "authoring/managers/tests/pictures/attributes-values-of-two-attributes.png");
     CUIKListRow* aSpeed = nullptr;
     CUIKListRow* aMarked = nullptr;
     for (int i = 0; i < list->GetRowCount(); ++i) {

@@ -92,7 +92,8 @@ TEST_F(Blocks, LooseBlocksComeFirstAndEachCellShowsItsOwnField) {
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(Column(view->GetList(), column), (std::vector<std::string>{cells[column]})) << column;
     WinPumpMessages();
-    EXPECT_WINDOW_PICTURE(view->GetList()->GetSafeHwnd(), "authoring/managers/tests/pictures/building-blocks-one-listed.png");
+    EXPECT_WINDOW_PICTURE(view->GetList()->GetSafeHwnd(),
+                          "authoring/managers/tests/pictures/building-blocks-one-listed.png");
 }
 
 TEST_F(Blocks, ListingACategoryAgainLeavesNoIconBehind) {

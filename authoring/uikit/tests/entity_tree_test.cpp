@@ -178,8 +178,12 @@ TEST_F(EntityTreeTest, ACellOnALaterColumnGrowsTheArrayAndOwnerDrawnCellsCarryTh
     EXPECT_EQ(tree.GetCell(item, 0), a);
     EXPECT_EQ(tree.GetCell(item, 2), c);
     owner.draws.clear();
+    // An id of its own, apart from the drawing message's number.
+    tree.SetDlgCtrlID(77);
     Paint(tree);
+    tree.SetDlgCtrlID(43);
     ASSERT_EQ(owner.draws.size(), 1u);
+    EXPECT_EQ(owner.draws[0].CtlID, 77u);
     EXPECT_EQ(owner.draws[0].CtlType, 0u);
     EXPECT_EQ(owner.draws[0].itemID, 0u);
     EXPECT_EQ(owner.draws[0].itemAction, 2u);
@@ -421,6 +425,9 @@ TEST_F(EntityTreeTest, ArrowKeysWalkIntoAndOutOfBranchesAndHomeSelectsTheFirst) 
     EXPECT_TRUE(parent->flags & UIK_TREE_EXPANDED);
     key(VK_LEFT);
     EXPECT_FALSE(parent->flags & UIK_TREE_EXPANDED);
+    tree.SelectItem(first, 0x11, FALSE);
+    tree.SelectItem(parent, 0x19, FALSE);
+    EXPECT_EQ(tree.GetPreviousSelectedItem(), first);
     tree.SelectItem(first, 0x19, FALSE);
     tree.SelectItem(parent, 0x19, FALSE);
     key(VK_HOME);
@@ -948,9 +955,15 @@ TEST_F(EntityTreeTest, ClicksKeysAndTheQueryActOnTheItemUnderThem) {
     EXPECT_EQ(owner.codes, (std::vector<int>{-3}));
     tree.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(q.x, q.y));
     EXPECT_FALSE(parent->flags & UIK_TREE_EXPANDED);
-    // End.
+    // End, from the parent alone selected.
+    tree.SelectItem(parent, 0x11, FALSE);
     tree.SendMessage(WM_KEYDOWN, VK_END, 0);
     EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{items[3]}));
+    // ... and drawn so at once, before any paint: the last row on the
+    // selection's colour, the parent's row no longer.
+    const int scrolled = tree.GetScrollPosition(SB_VERT);
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, items[3]->top - scrolled + 5), 0x808080u);
+    EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, 250, parent->top - scrolled + 5), 0x808080u);
     tree.SendMessage(WM_KEYDOWN, VK_HOME, 0);
     EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{parent}));
     // Up from the first item: nothing above it, not even the root.

@@ -372,7 +372,8 @@ TEST_F(MainWindowTest, AFifthTabWhereFourFitScrollsTheRow) {
     EXPECT_TRUE(bar->GetRightSpin()->GetCWnd()->IsWindowVisible());
     EXPECT_FALSE(bar->GetLeftSpin()->GetCWnd()->IsWindowVisible());
     WinPumpMessages();
-    EXPECT_WINDOW_PICTURE(f->GetWinFrame()->GetSafeHwnd(), "authoring/uikit/tests/pictures/tab-bar-first-tab-shown.png");
+    EXPECT_WINDOW_PICTURE(f->GetWinFrame()->GetSafeHwnd(),
+                          "authoring/uikit/tests/pictures/tab-bar-first-tab-shown.png");
 
     // Narrowed to two buttons, scrolled, and widened again: the row starts
     // over at the first tab with every button named.
@@ -425,6 +426,13 @@ TEST_F(MainWindowTest, TabSelectionScrollingRemovalAndActivation) {
     };
     EXPECT_EQ(bar->SelectNextTab(), 0);
     EXPECT_EQ(f->GetCurrentView(), a) << "past the last tab comes the first";
+    EXPECT_EQ(states(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(bar->SelectNextTab(), 0);
+    EXPECT_EQ(f->GetCurrentView(), b) << "then the one after it";
+    EXPECT_EQ(bar->SelectNextTab(), 0);
+    // A command of no tab button leaves the current tab as it is.
+    f->GetWinFrame()->SendMessage(WM_COMMAND, 0, 0);
+    EXPECT_EQ(f->GetCurrentView(), a);
     EXPECT_EQ(states(), (std::vector<int>{2, 0}));
     EXPECT_EQ(bar->SelectPreviousTab(), 0);
     EXPECT_EQ(f->GetCurrentView(), b) << "before the first tab comes the last";

@@ -110,6 +110,8 @@ TEST_F(StatusBarTest, PanesArePlacedFromTheRightEdge) {
     RECT moved{};
     bar->GetGraphicItemRect(kStatusStep, &moved);
     EXPECT_EQ(moved.right, 799);
+    bar->GetGraphicItemRect(kStatusFrame, &moved);
+    EXPECT_EQ(CRect(moved), CRect(0, 0, 800, 23)) << "the ground follows the bar";
     CRect inParent;
     EXPECT_EQ(bar->GetRectInParent(&inParent), 0);
     EXPECT_EQ(inParent, CRect(0, 277, 800, 300));
@@ -117,6 +119,10 @@ TEST_F(StatusBarTest, PanesArePlacedFromTheRightEdge) {
     auto* unmade = new CUIKStatusBar;
     EXPECT_EQ(unmade->GetRectInParent(&inParent), -1);
     unmade->Release();
+    // A child window needs a parent: without one the bar is not made.
+    auto* orphan = new CUIKStatusBar;
+    EXPECT_EQ(orphan->Create(nullptr), -1);
+    orphan->Release();
 }
 
 TEST_F(StatusBarTest, PanesAreMadeAsTheirTableSays) {
