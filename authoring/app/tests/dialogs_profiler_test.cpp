@@ -320,6 +320,8 @@ TEST_F(ProfilerTest, GaugesFillTheirColoursUpToTheClampedRatio) {
             EXPECT_EQ(GaugePixel(gauge, x, 1), expected) << c.ratio << " at " << x;
         }
     }
+    prof->DrawGauge(0.5f, gauge);
+    EXPECT_WINDOW_PICTURE(gauge->GetSafeHwnd(), "authoring/app/tests/pictures/profiler-gauge-half.png");
     // Nothing for no gauge.
     prof->DrawGauge(0.5f, nullptr);
 }
