@@ -413,7 +413,7 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
         ListOf({std::string(kNoCategoryLabel) + "/speed", std::string(kNoCategoryLabel) + "/marked"});
     ASSERT_EQ(list->GetRowCount(), 3) << "A twice, B once";
     WinPumpMessages();
-    EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(),
+    EXPECT_WINDOW_PICTURE(list->GetSafeHwnd(),
                           "authoring/managers/tests/pictures/attributes-values-of-two-attributes.png");
     CUIKListRow* aSpeed = nullptr;
     CUIKListRow* aMarked = nullptr;
