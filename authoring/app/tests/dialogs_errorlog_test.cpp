@@ -10,6 +10,7 @@
 #include "dialogs_fixture.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "zelk_ids.h"
+#include "zelktest/WindowPictures.h"
 
 using apptest::DialogTest;
 
@@ -54,6 +55,8 @@ TEST_F(DialogTest, TheStatusBarsLogStartsHiddenWithItsFirstLine) {
     // The error-log button shows it.
     bar->ShowErrorLog();
     EXPECT_TRUE(log->IsWindowVisible());
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(log->GetSafeHwnd(), "authoring/app/tests/pictures/error-log-first-line.png");
 }
 
 TEST_F(DialogTest, TextsAreCutIntoRowsAtLineFeeds) {

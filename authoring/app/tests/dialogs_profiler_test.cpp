@@ -26,6 +26,7 @@
 #include "zelk_ids.h"
 #include "zelktest/BoxMesh.h"
 #include "zelktest/TestSupport.h"
+#include "zelktest/WindowPictures.h"
 
 using apptest::DialogTest;
 
@@ -190,6 +191,12 @@ TEST_F(ProfilerTest, BeforeAProfiledFrameTheTimesReadNAAndTheCountersAreFilled) 
     // The status bar's frame-rate text reaches it while it is active.
     bar->SetFpsText("60.0");
     EXPECT_EQ(Text(prof, IDC_PROF_FRAMERATE), "60.0");
+    WinPumpMessages();
+    // The times and their gauges; the database counters on the right are
+    // the engine's of the moment.
+    const zelktest::Picture whole = zelktest::PictureOf(prof->GetSafeHwnd());
+    EXPECT_TRUE(zelktest::MatchesPicture(whole.Crop(0, 0, 380, whole.height),
+                                         "authoring/app/tests/pictures/profiler-before-a-profiled-frame.png"));
 }
 
 // Each statistic reaches its own control; "Other Code" is the behavior code
@@ -313,6 +320,8 @@ TEST_F(ProfilerTest, GaugesFillTheirColoursUpToTheClampedRatio) {
             EXPECT_EQ(GaugePixel(gauge, x, 1), expected) << c.ratio << " at " << x;
         }
     }
+    prof->DrawGauge(0.5f, gauge);
+    EXPECT_WINDOW_PICTURE(gauge->GetSafeHwnd(), "authoring/app/tests/pictures/profiler-gauge-half.png");
     // Nothing for no gauge.
     prof->DrawGauge(0.5f, nullptr);
 }

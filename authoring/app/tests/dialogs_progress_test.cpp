@@ -8,6 +8,7 @@
 #include "host/ProgressDialog.h"
 #include "dialogs_fixture.h"
 #include "zelk_ids.h"
+#include "zelktest/WindowPictures.h"
 
 using apptest::DialogTest;
 
@@ -57,6 +58,8 @@ TEST_F(DialogTest, ProgressOpensCentredOverTheMainFrameWithItsText) {
     p.GetRange(&lo, &hi);
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 1000);
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(p.GetSafeHwnd(), "authoring/app/tests/pictures/progress-loading.png");
     p.Close();
     EXPECT_FALSE(::IsWindow(p.GetSafeHwnd()));
 }

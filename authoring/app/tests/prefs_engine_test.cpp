@@ -353,6 +353,11 @@ TEST_F(PrefsEngineTest, TheRenderingPageChangesWhatTheViewsContextDrawsAndEscape
     // Player mode settings leave the authoring view alone.
     Choose(12, "Flat");
     EXPECT_EQ(mode(), (std::vector<int>{0, 0, 1}));
+    // While the composition plays they are the ones the view draws with.
+    editor.authoring = 0;
+    Choose(12, "Wireframe");
+    EXPECT_EQ(mode(), (std::vector<int>{0, 0, 0}));
+    editor.authoring = 1;
     ::RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     WinPumpMessages();
     WinSaveWindowImage(Hwnd(), (zelktest::FramesDir() / "prefs-rendering-page-engine.png").string().c_str());

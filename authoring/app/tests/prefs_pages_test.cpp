@@ -174,6 +174,7 @@ TEST_F(PrefsTest, ChangingTheDriverKeepsTheModesSizeAndPrefersItsDepth) {
         ASSERT_NE(Open(0), nullptr);
         EXPECT_EQ(Combo(61)->GetEditText(), CUIKString("1024x768x16"));
         EXPECT_EQ(Combo(61)->GetCount(), 3);  // the 8-bit mode is not offered
+        EXPECT_EQ(static_cast<int>(Combo(61)->GetItemData(0)), -1) << "the windowed entry";
         Choose(62, "Second Driver");
         EXPECT_EQ(editor.settings.playerDriverIndex, 1);
         EXPECT_EQ(editor.settings.playerRenderModeIndex, c.wantIndex) << c.wantText;

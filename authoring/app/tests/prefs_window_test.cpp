@@ -7,6 +7,7 @@
 #include "Qz2/QzFile.h"
 #include "win/winuser.h"
 #include "prefs_fixture.h"
+#include "zelktest/WindowPictures.h"
 
 using prefstest::PrefsTest;
 
@@ -81,6 +82,12 @@ TEST_F(PrefsTest, EveryPageSizesTheWindowCentredAndLaysTheBottomBarOutAgain) {
 // the window grew or shrank: the new page's items are painted.
 TEST_F(PrefsTest, ASwitchedPageLooksAsAFullRepaintDrawsIt) {
     ASSERT_NE(Open(1), nullptr);
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(Hwnd(), "authoring/app/tests/pictures/prefs-actions-and-interface-page.png");
+    const char* pictures[] = {"authoring/app/tests/pictures/prefs-rendering-page.png", nullptr,
+                              "authoring/app/tests/pictures/prefs-reference-grid-page.png",
+                              "authoring/app/tests/pictures/prefs-schematic-page.png",
+                              "authoring/app/tests/pictures/prefs-engine-page.png"};
     auto read = [&] {
         std::vector<std::uint32_t> pixels;
         int w = 0, h = 0;
@@ -98,6 +105,15 @@ TEST_F(PrefsTest, ASwitchedPageLooksAsAFullRepaintDrawsIt) {
         size_t differ = 0;
         for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != repainted[i];
         EXPECT_EQ(differ, 0u) << PreferencesSetupWindow::kPageNames[page];
+        zelktest::Picture picture = zelktest::PictureOf(Hwnd());
+        if (page == 0) {
+            // The render device and mode boxes name the machine's own
+            // drivers once an engine has run in this process: left out.
+            ASSERT_GE(picture.height, 18 + 278);
+            for (int y = 18 + 238; y < 18 + 278; ++y)
+                for (int x = 140; x < 292; ++x) picture.pixels[static_cast<size_t>(y * picture.width + x)] = 0;
+        }
+        EXPECT_TRUE(zelktest::MatchesPicture(picture, pictures[page]));
     }
 }
 

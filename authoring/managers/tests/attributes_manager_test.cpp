@@ -17,6 +17,7 @@
 #include "managers/attributes/AttributeManager.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKPopupMenu.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ TEST_F(Attributes, HiddenEntriesNeverShowAndNoCategoryComesFirstFixed) {
     EXPECT_TRUE(has(std::string(kNoCategoryLabel) + "/loose"));
     EXPECT_FALSE(has("Zoo/ghost"));
     EXPECT_FALSE(has("Secret"));
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(),
+                          "authoring/managers/tests/pictures/attributes-categories.png");
     for (const std::string& p : paths) EXPECT_EQ(p.find("hidden by category"), std::string::npos);
 
     struct Case {
@@ -408,6 +412,9 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
     CUIKEntityListCtrl* list =
         ListOf({std::string(kNoCategoryLabel) + "/speed", std::string(kNoCategoryLabel) + "/marked"});
     ASSERT_EQ(list->GetRowCount(), 3) << "A twice, B once";
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(list->GetSafeHwnd(),
+                          "authoring/managers/tests/pictures/attributes-values-of-two-attributes.png");
     CUIKListRow* aSpeed = nullptr;
     CUIKListRow* aMarked = nullptr;
     for (int i = 0; i < list->GetRowCount(); ++i) {

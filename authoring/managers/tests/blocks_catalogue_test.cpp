@@ -12,6 +12,7 @@
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKGDIManager.h"
 #include "win/winguicount.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ TEST_F(Blocks, LooseBlocksComeFirstAndEachCellShowsItsOwnField) {
                                             "Ann"};
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(Column(view->GetList(), column), (std::vector<std::string>{cells[column]})) << column;
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(view->GetList()->GetSafeHwnd(),
+                          "authoring/managers/tests/pictures/building-blocks-one-listed.png");
 }
 
 TEST_F(Blocks, ListingACategoryAgainLeavesNoIconBehind) {

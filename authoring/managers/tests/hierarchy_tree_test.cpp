@@ -35,6 +35,7 @@
 #include "uikit/UIKPopupMenu.h"
 #include "win/winmodal.h"
 #include "win/winguicount.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -140,6 +141,8 @@ TEST_F(Hierarchy, ARebuiltTreeShowsTheEntitiesUnderAnOpenRootWithTheirNamesWhole
     EXPECT_TRUE(tree->IsItemShown(item));
     ASSERT_NE(tree->GetHeader(), nullptr);
     EXPECT_GE(tree->GetHeader()->GetItemWidth(0), tree->GetColumnFitWidth(0));
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(tree->GetSafeHwnd(), "authoring/managers/tests/pictures/hierarchy-rebuilt.png");
 }
 
 TEST_F(Hierarchy, DropsReparentOrRefuseAndRootUnparentsKeepingTheWorldPosition) {
@@ -450,6 +453,7 @@ TEST_F(Hierarchy, ARenamedEntityAndAResizedViewAreRepaintedAtOnce) {
     WinPumpMessages();
     EXPECT_TRUE(atOnce == Shot(tree->GetSafeHwnd()).Row(tree, last)) << "the row was painted during the resize";
     EXPECT_GT(Shot(tree->GetSafeHwnd()).Ink(tree, last), 0);
+    EXPECT_WINDOW_PICTURE(tree->GetSafeHwnd(), "authoring/managers/tests/pictures/hierarchy-renamed-and-resized.png");
 }
 
 TEST_F(Hierarchy, TheContextMenuOffersTheSetupOfTheOneSelectedItemUnderThePointer) {

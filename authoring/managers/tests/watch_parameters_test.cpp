@@ -9,12 +9,16 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "host/Host.h"
 #include "host/Notifications.h"
+#include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DLayoutView.h"
 #include "uikit/UIKEntity.h"
 #include "managers/watch/WatchEditor.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/winmodal.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -82,6 +86,9 @@ TEST_F(Watch, PastedParametersShowTheirValueOwnerAndScript) {
     EXPECT_EQ(CellText(list, first, 1), "Ball");
     EXPECT_EQ(CellText(list, first, 2), "Bounce");
     EXPECT_EQ(CellText(list, second, 1), "<none>") << "a parameter without owner has its value cell only";
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(),
+                          "authoring/managers/tests/pictures/watch-two-parameters.png");
 
     // The same again: refused one by one, no new row.
     view->PasteParameters();
@@ -249,7 +256,12 @@ TEST_F(Watch, AValueWithoutStringConversionShowsNA) {
     EXPECT_EQ(CellText(view->GetList(), row, 0), "N/A");
     // Double-clicking the value opens the parameter's editor, the name does not.
     EXPECT_EQ(view->EditRowParameter(row, 0), 0);
+    // The edited value shows in the 3D views too: they are drawn again.
+    auto* layout = dynamic_cast<CUIK3DEditor*>(GetHost()->Get3DShortcuts());
+    ASSERT_TRUE(layout && layout->GetLayoutViewCount() > 0);
+    layout->GetLayoutView(0)->m_invalidated = 0;
     EXPECT_EQ(view->EditRowParameter(row, 1), IDOK);
+    EXPECT_EQ(layout->GetLayoutView(0)->m_invalidated, 1);
     EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"edit " + std::to_string(p->GetID())}));
 }
 

@@ -8,6 +8,7 @@
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit_windows.h"
+#include "zelktest/WindowPictures.h"
 
 using uiktest::ClientPixel;
 using uiktest::ClientShot;
@@ -180,6 +181,7 @@ TEST_F(ButtonTest, ATabButtonTooNarrowForItsTextShowsThreeDots) {
     int right = R - B + T, bottom = B - (B - hText) / 2;
     ClientShot shot(h);
     for (int dx : {2, 5, 8}) EXPECT_EQ(shot.At(right + dx, bottom - 3), RGB(255, 255, 255)) << dx;
+    EXPECT_WINDOW_PICTURE(h, "authoring/uikit/tests/pictures/tab-button-three-dots.png");
     EXPECT_EQ(shot.At(2, 2), RGB(0x20, 0x20, 0x20));
     // Double-clicks are told to the parent and do not press the button.
     tab->GetWinButton()->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 5));
@@ -202,12 +204,13 @@ TEST_F(ButtonTest, ATabButtonDrawsEachStateInItsColours) {
     struct Look {
         int state;
         COLORREF outline, body, text, aboveBody;
+        const char* picture;
     };
     const COLORREF dark = RGB(0x20, 0x20, 0x20);
     const Look looks[] = {
-        {0, 0xA0A0A0, 0x505050, 0xE0E0E0, dark},
-        {1, 0xA0A0A0, 0x000000, 0xC8C8C8, 0x000000},
-        {2, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000},
+        {0, 0xA0A0A0, 0x505050, 0xE0E0E0, dark, "authoring/uikit/tests/pictures/tab-button-behind.png"},
+        {1, 0xA0A0A0, 0x000000, 0xC8C8C8, 0x000000, "authoring/uikit/tests/pictures/tab-button-front.png"},
+        {2, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, "authoring/uikit/tests/pictures/tab-button-current.png"},
     };
     auto* tab = new CUIKButton("ab", RECT{10, 100, 150, 117}, 0, panel, 41, CUIK_BUTTON_TAB);
     HWND h = tab->GetWinButton()->GetSafeHwnd();
@@ -232,6 +235,7 @@ TEST_F(ButtonTest, ATabButtonDrawsEachStateInItsColours) {
             for (int x = 15; x < 40; ++x) brightest = std::max(brightest, static_cast<int>(GetRValue(shot.At(x, y))));
         EXPECT_LE(brightest, GetRValue(look.text)) << "the text";
         EXPECT_GE(brightest, GetRValue(look.text) - 0x28) << "the text";
+        EXPECT_WINDOW_PICTURE(h, look.picture);
     }
     tab->Release();
 }

@@ -9,6 +9,7 @@
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit_windows.h"
+#include "zelktest/WindowPictures.h"
 
 using uiktest::HookLog;
 using uiktest::WindowTest;
@@ -146,6 +147,7 @@ TEST_F(SimpleControlTest, TheSliderIsDrawnAsOneWithoutTickMarks) {
         }
     EXPECT_GT(thumb, 0);
     EXPECT_EQ(differing, 0);
+    EXPECT_WINDOW_PICTURE(w->GetSafeHwnd(), "authoring/uikit/tests/pictures/slider-half-way.png");
     plain.DestroyWindow();
 }
 
@@ -264,6 +266,7 @@ TEST_F(SimpleControlTest, TheComboBoxPaintsItsFieldWithALineAlongTheBottom) {
     EXPECT_EQ(shot.At(1, client.bottom - 1), RGB(200, 0, 0));
     EXPECT_EQ(shot.At(1, client.bottom - 2), RGB(0, 0, 200));
     EXPECT_EQ(shot.At(1, 1), RGB(0, 0, 200));
+    EXPECT_WINDOW_PICTURE(w->GetSafeHwnd(), "authoring/uikit/tests/pictures/combo-box-field.png");
 }
 
 TEST_F(SimpleControlTest, TheComboBoxKeepsItsEntriesAndEditText) {

@@ -7,6 +7,7 @@
 
 #include "uikit/UIKHeaderCtrl.h"
 #include "uikit_entity_fixture.h"
+#include "zelktest/WindowPictures.h"
 
 using uiktest::ClientShot;
 using uiktest::EntityControlTest;
@@ -56,6 +57,7 @@ TEST_F(HeaderTest, WithoutItemsItShowsTheOwnersTitleCentredBetweenBlackLines) {
     // Centred to within a pixel or two of the glyphs' side bearings.
     EXPECT_NEAR((left + right) / 2, 150, 3);
     EXPECT_EQ(shot.At(5, 7), 0xB0B0B0u);
+    EXPECT_WINDOW_PICTURE(header.m_hWnd, "authoring/uikit/tests/pictures/header-owners-title.png");
 
     // In a taller band the title stands half-way down as well.
     header.MoveWindow(0, 0, 300, 41, FALSE);
@@ -101,6 +103,7 @@ TEST_F(HeaderTest, TheMarkedItemTakesItsOwnColoursAndSeparatorsAreBlack) {
     header.SetMarkedItem(1);
     Paint(header);
     ClientShot shot(header.m_hWnd);
+    EXPECT_WINDOW_PICTURE(header.m_hWnd, "authoring/uikit/tests/pictures/header-second-item-marked.png");
     int light = 0, dark = 0;
     for (int y = 2; y < 13; ++y) {
         for (int x = 100; x < 189; ++x) light += GetGValue(shot.At(x, y)) > 0xD0;

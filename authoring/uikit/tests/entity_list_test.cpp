@@ -19,6 +19,7 @@
 #include "uikit/UIKMessages.h"
 #include "uikit_entity_fixture.h"
 #include "zelktest/TestSupport.h"
+#include "zelktest/WindowPictures.h"
 
 using uiktest::ClientShot;
 using uiktest::EntityControlTest;
@@ -121,6 +122,7 @@ TEST_F(EntityListTest, LoadedObjectsSortByHeaderClickShowDeletionAndAnswerTheObj
     ASSERT_EQ(QzDestroyObject(cubeId), 0);
     Paint(list);
     WinSaveWindowImage(top.m_hWnd, (std::string(ZELK_FRAMES_DIR) + "/entity_list.png").c_str());
+    EXPECT_WINDOW_PICTURE(list.m_hWnd, "authoring/uikit/tests/pictures/entity-list-sorted-with-a-deleted-object.png");
     ClientShot shot(list.m_hWnd);
     CUIKListRow* cubeRow = list.GetRow(1);
     EXPECT_EQ(cubeRow->object, cubeId);
@@ -160,6 +162,7 @@ TEST_F(EntityListTest, ALabelClickSelectsThenReportsTheClick) {
     EXPECT_EQ(uiktest::ClientPixel(list.m_hWnd, 250, p.y), 0x808080u);
     // The others are of group 0, the highlighted group at the start: c5.
     EXPECT_EQ(uiktest::ClientPixel(list.m_hWnd, 250, OnLabel(rows[2]).y), 0xC8C8C8u);
+    EXPECT_WINDOW_PICTURE(list.m_hWnd, "authoring/uikit/tests/pictures/entity-list-second-row-selected.png");
     list.SetHighlightedGroup(5);
     Paint(list);
     EXPECT_EQ(uiktest::ClientPixel(list.m_hWnd, 250, OnLabel(rows[2]).y), 0xB0B0B0u);
@@ -825,6 +828,7 @@ TEST_F(EntityListTest, IconLabelImageCellsAndLinesDrawWhereTheLayoutPutsThem) {
         EXPECT_NE(shot.At(item.left + 1, mid), RGB(0, 0, 0)) << i;
     }
     EXPECT_EQ(shot.At(150, row->top + row->height + 10), 0xB0B0B0u);
+    EXPECT_WINDOW_PICTURE(list.m_hWnd, "authoring/uikit/tests/pictures/entity-list-icon-label-and-images.png");
     list.SetRowImageList(nullptr);
 }
 
@@ -864,6 +868,7 @@ TEST_F(EntityListTest, ATextCellsFormatPlacesItsTextInTheRow) {
         EXPECT_LT(last, cases[i].to) << cases[i].format;
         EXPECT_GT(last - first, 5) << cases[i].format;
     }
+    EXPECT_WINDOW_PICTURE(list.m_hWnd, "authoring/uikit/tests/pictures/entity-list-text-cell-formats.png");
 }
 
 // An owner-drawn row is the owner's across the drawn width; an owner-drawn

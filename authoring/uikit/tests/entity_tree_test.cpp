@@ -14,6 +14,7 @@
 #include "uikit/UIKEntityTreeCtrl.h"
 #include "uikit/UIKMessages.h"
 #include "uikit_entity_fixture.h"
+#include "zelktest/WindowPictures.h"
 
 using uiktest::EntityControlTest;
 
@@ -177,8 +178,12 @@ TEST_F(EntityTreeTest, ACellOnALaterColumnGrowsTheArrayAndOwnerDrawnCellsCarryTh
     EXPECT_EQ(tree.GetCell(item, 0), a);
     EXPECT_EQ(tree.GetCell(item, 2), c);
     owner.draws.clear();
+    // An id of its own, apart from the drawing message's number.
+    tree.SetDlgCtrlID(77);
     Paint(tree);
+    tree.SetDlgCtrlID(43);
     ASSERT_EQ(owner.draws.size(), 1u);
+    EXPECT_EQ(owner.draws[0].CtlID, 77u);
     EXPECT_EQ(owner.draws[0].CtlType, 0u);
     EXPECT_EQ(owner.draws[0].itemID, 0u);
     EXPECT_EQ(owner.draws[0].itemAction, 2u);
@@ -220,6 +225,7 @@ TEST_F(EntityTreeTest, RowsDrawInTheirColoursAndHitTestsSkipTheTopPixelRow) {
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + b->height - 1), 0x000000u);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + b->height + 5), 0xB0B0B0u);
     WinSaveWindowImage(top.m_hWnd, (std::string(ZELK_FRAMES_DIR) + "/entity_tree.png").c_str());
+    EXPECT_WINDOW_PICTURE(tree.m_hWnd, "authoring/uikit/tests/pictures/entity-tree-first-item-current.png");
     int column = 0;
     std::uint32_t flags = 0;
     EXPECT_EQ(tree.HitTest(50, b->top, &column, &flags), nullptr);
@@ -419,6 +425,9 @@ TEST_F(EntityTreeTest, ArrowKeysWalkIntoAndOutOfBranchesAndHomeSelectsTheFirst) 
     EXPECT_TRUE(parent->flags & UIK_TREE_EXPANDED);
     key(VK_LEFT);
     EXPECT_FALSE(parent->flags & UIK_TREE_EXPANDED);
+    tree.SelectItem(first, 0x11, FALSE);
+    tree.SelectItem(parent, 0x19, FALSE);
+    EXPECT_EQ(tree.GetPreviousSelectedItem(), first);
     tree.SelectItem(first, 0x19, FALSE);
     tree.SelectItem(parent, 0x19, FALSE);
     key(VK_HOME);
@@ -511,6 +520,7 @@ TEST_F(EntityTreeTest, TheButtonShowsWhetherTheBranchIsOpen) {
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, buttonX, middle(parent)), kClosed);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, iconX, middle(parent)), kIcon);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 4 + 10 + 2, middle(parent)), kIcon);
+    EXPECT_WINDOW_PICTURE(tree.m_hWnd, "authoring/uikit/tests/pictures/entity-tree-branch-closed.png");
     EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, 4 + 10 + 1, middle(parent)), kIcon);
     tree.Expand(parent, 2 | 1);
     Paint(tree);
@@ -519,6 +529,7 @@ TEST_F(EntityTreeTest, TheButtonShowsWhetherTheBranchIsOpen) {
     EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, buttonX + 12, middle(child)), kClosed);
     EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, buttonX + 12, middle(child)), kOpen);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, iconX + 12, middle(child)), kIcon);
+    EXPECT_WINDOW_PICTURE(tree.m_hWnd, "authoring/uikit/tests/pictures/entity-tree-branch-open.png");
     tree.SetItemImageList(nullptr);
 }
 
@@ -785,6 +796,7 @@ TEST_F(EntityTreeTest, LinesSeparatorsAndCellsDrawAsTheirFlagsSay) {
     EXPECT_EQ(shot.At(50, separated->top), 0x000000u);
     EXPECT_EQ(shot.At(50, separated->top + separated->height - 1), 0xFFFFFFu);
     EXPECT_EQ(shot.At(50, last->top + last->height - 1), 0x000000u);
+    EXPECT_WINDOW_PICTURE(tree.m_hWnd, "authoring/uikit/tests/pictures/entity-tree-lines-separator-and-cells.png");
     // A text cell's recorded rectangle is its text centred in the cell.
     RECT c1;
     tree.GetColumnRect(1, &c1);
@@ -943,9 +955,15 @@ TEST_F(EntityTreeTest, ClicksKeysAndTheQueryActOnTheItemUnderThem) {
     EXPECT_EQ(owner.codes, (std::vector<int>{-3}));
     tree.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(q.x, q.y));
     EXPECT_FALSE(parent->flags & UIK_TREE_EXPANDED);
-    // End.
+    // End, from the parent alone selected.
+    tree.SelectItem(parent, 0x11, FALSE);
     tree.SendMessage(WM_KEYDOWN, VK_END, 0);
     EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{items[3]}));
+    // ... and drawn so at once, before any paint: the last row on the
+    // selection's colour, the parent's row no longer.
+    const int scrolled = tree.GetScrollPosition(SB_VERT);
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, items[3]->top - scrolled + 5), 0x808080u);
+    EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, 250, parent->top - scrolled + 5), 0x808080u);
     tree.SendMessage(WM_KEYDOWN, VK_HOME, 0);
     EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{parent}));
     // Up from the first item: nothing above it, not even the root.

@@ -23,6 +23,7 @@
 #include "uikit/UIKResult.h"
 #include "uikit/UIKStatusBar.h"
 #include "uikit_windows.h"
+#include "zelktest/WindowPictures.h"
 #include "win/winmodal.h"
 
 using namespace uiktest;
@@ -137,6 +138,7 @@ TEST_F(MainWindowTest, An800By600ClientIsLaidOutAndPainted) {
     EXPECT_EQ(::GetMenuItemCount(main->GetMenuBar()->GetMenu()->GetSafeHmenu()), 5);
     EXPECT_EQ(bar->GetMenuWidth(), 250);
     EXPECT_EQ(bar->GetItemHeight(), 20);
+    EXPECT_WINDOW_PICTURE(bar->GetSafeHwnd(), "authoring/uikit/tests/pictures/menu-bar.png");
 
     // Two views in the organizer: the second is the current tab.
     CUIKFrame* organizer = main->GetOrganizerWindow();
@@ -180,6 +182,7 @@ TEST_F(MainWindowTest, An800By600ClientIsLaidOutAndPainted) {
     std::string path = std::string(ZELK_FRAMES_DIR) + "/uikit_main_window.png";
     EXPECT_TRUE(WinSaveWindowImage(Frame(), path.c_str()));
     EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_WINDOW_PICTURE(Frame(), "authoring/uikit/tests/pictures/main-window.png");
 
     // Without its icon the corner shows the black it is filled with.
     frame->GetIconList()->DeleteImageList();
@@ -357,6 +360,7 @@ TEST_F(MainWindowTest, AFifthTabWhereFourFitScrollsTheRow) {
         EXPECT_EQ(bar->GetLeftSpin()->GetWinButton()->GetBitmapID(state), leftPictures[state]) << state;
         EXPECT_EQ(bar->GetRightSpin()->GetWinButton()->GetBitmapID(state), rightPictures[state]) << state;
     }
+    EXPECT_WINDOW_PICTURE(f->GetWinFrame()->GetSafeHwnd(), "authoring/uikit/tests/pictures/tab-bar-fifth-tab.png");
     EXPECT_EQ(bar->ScrollRight(), -49) << "no tab beyond the last button";
     EXPECT_EQ(f->GetCurrentView(), views[4]);
     EXPECT_TRUE(views[4]->IsShown());
@@ -367,6 +371,9 @@ TEST_F(MainWindowTest, AFifthTabWhereFourFitScrollsTheRow) {
     EXPECT_EQ(bar->GetButton(0)->GetText(), CString("one"));
     EXPECT_TRUE(bar->GetRightSpin()->GetCWnd()->IsWindowVisible());
     EXPECT_FALSE(bar->GetLeftSpin()->GetCWnd()->IsWindowVisible());
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(f->GetWinFrame()->GetSafeHwnd(),
+                          "authoring/uikit/tests/pictures/tab-bar-first-tab-shown.png");
 
     // Narrowed to two buttons, scrolled, and widened again: the row starts
     // over at the first tab with every button named.
@@ -419,6 +426,13 @@ TEST_F(MainWindowTest, TabSelectionScrollingRemovalAndActivation) {
     };
     EXPECT_EQ(bar->SelectNextTab(), 0);
     EXPECT_EQ(f->GetCurrentView(), a) << "past the last tab comes the first";
+    EXPECT_EQ(states(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(bar->SelectNextTab(), 0);
+    EXPECT_EQ(f->GetCurrentView(), b) << "then the one after it";
+    EXPECT_EQ(bar->SelectNextTab(), 0);
+    // A command of no tab button leaves the current tab as it is.
+    f->GetWinFrame()->SendMessage(WM_COMMAND, 0, 0);
+    EXPECT_EQ(f->GetCurrentView(), a);
     EXPECT_EQ(states(), (std::vector<int>{2, 0}));
     EXPECT_EQ(bar->SelectPreviousTab(), 0);
     EXPECT_EQ(f->GetCurrentView(), b) << "before the first tab comes the last";
@@ -854,6 +868,7 @@ TEST_F(MainWindowTest, TheControlBarsButtonsAndTheMenuBarsWidth) {
     char title[32] = {};
     control->GetWindowText(title, sizeof title);
     EXPECT_STREQ(title, "Control Bar");
+    EXPECT_WINDOW_PICTURE(control->GetSafeHwnd(), "authoring/uikit/tests/pictures/control-bar.png");
     main->GetMenuBar()->Move(1000);
     EXPECT_EQ(WindowRectIn(main->GetMenuBar()->GetWinMenuBar()->GetSafeHwnd(), Frame()), CRect(16, 0, 800, 20));
     EXPECT_EQ(WindowRectIn(control->GetSafeHwnd(), Frame()).Width(), 0);

@@ -9,6 +9,7 @@
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKResult.h"
 #include "uikit_windows.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace uiktest;
 
@@ -188,6 +189,7 @@ TEST_F(ListCtrlTest, ColoursAndCustomDraw) {
     WinPumpMessages();
     ::RedrawWindow(List(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_EQ(ClientPixel(List(), 150, 120), 0x101010u);
+    EXPECT_WINDOW_PICTURE(List(), "authoring/uikit/tests/pictures/list-control-coloured.png");
 }
 
 TEST_F(ListCtrlTest, ClearLeavesTheCallersImageListsAlive) {
@@ -255,10 +257,12 @@ TEST_F(ListCtrlTest, TheViewSettersChangeTheStyleAndTheWindowRedraws) {
         return out;
     };
     const std::vector<COLORREF> asList = pixels();
+    EXPECT_WINDOW_PICTURE(List(), "authoring/uikit/tests/pictures/list-control-sorted-list-view.png");
     list->SetIconView();
     WinPumpMessages();
     const std::vector<COLORREF> asIcons = pixels();
     EXPECT_NE(asIcons, asList);
+    EXPECT_WINDOW_PICTURE(List(), "authoring/uikit/tests/pictures/list-control-icon-view.png");
     parent->GetWnd()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     WinPumpMessages();
     EXPECT_EQ(pixels(), asIcons);

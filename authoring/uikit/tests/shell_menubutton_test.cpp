@@ -8,6 +8,7 @@
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKResult.h"
 #include "uikit_windows.h"
+#include "zelktest/WindowPictures.h"
 
 using namespace uiktest;
 
@@ -204,9 +205,11 @@ TEST_F(MenuButtonTest, SelectingAnItemDrawsItAtOnce) {
         return pixels;
     };
     const std::vector<COLORREF> move = ink();
+    EXPECT_WINDOW_PICTURE(Button(), "authoring/uikit/tests/pictures/menu-button-move.png");
     EXPECT_EQ(button->SelectItem(1), 0);
     const std::vector<COLORREF> rotate = ink();
     EXPECT_NE(rotate, move);
+    EXPECT_WINDOW_PICTURE(Button(), "authoring/uikit/tests/pictures/menu-button-rotate.png");
     WinPumpMessages();
     EXPECT_EQ(ink(), rotate) << "nothing left to draw";
 }

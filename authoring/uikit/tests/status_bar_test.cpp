@@ -16,6 +16,7 @@
 #include "uikit/UIKWindow.h"
 #include "win/shellapi.h"
 #include "uikit_windows.h"
+#include "zelktest/WindowPictures.h"
 #include "uikit/UIKResult.h"
 
 using uiktest::ClientShot;
@@ -109,6 +110,8 @@ TEST_F(StatusBarTest, PanesArePlacedFromTheRightEdge) {
     RECT moved{};
     bar->GetGraphicItemRect(kStatusStep, &moved);
     EXPECT_EQ(moved.right, 799);
+    bar->GetGraphicItemRect(kStatusFrame, &moved);
+    EXPECT_EQ(CRect(moved), CRect(0, 0, 800, 23)) << "the ground follows the bar";
     CRect inParent;
     EXPECT_EQ(bar->GetRectInParent(&inParent), 0);
     EXPECT_EQ(inParent, CRect(0, 277, 800, 300));
@@ -116,6 +119,10 @@ TEST_F(StatusBarTest, PanesArePlacedFromTheRightEdge) {
     auto* unmade = new CUIKStatusBar;
     EXPECT_EQ(unmade->GetRectInParent(&inParent), -1);
     unmade->Release();
+    // A child window needs a parent: without one the bar is not made.
+    auto* orphan = new CUIKStatusBar;
+    EXPECT_EQ(orphan->Create(nullptr), -1);
+    orphan->Release();
 }
 
 TEST_F(StatusBarTest, PanesAreMadeAsTheirTableSays) {
@@ -175,6 +182,7 @@ TEST_F(StatusBarTest, PanesAreMadeAsTheirTableSays) {
     EXPECT_EQ(shot.At(7, 2), theUIColors[2]);
     EXPECT_EQ(shot.At(8, 3), theUIColors[7]);
     EXPECT_EQ(shot.At(3, 10), theUIColors[6]);
+    EXPECT_WINDOW_PICTURE(Bar(), "authoring/uikit/tests/pictures/status-bar.png");
 }
 
 // Each pane setter writes its own pane and draws it at once, over whatever
@@ -203,6 +211,7 @@ TEST_F(StatusBarTest, PaneSettersWriteTheirPaneAndDrawItAtOnce) {
         EXPECT_EQ(text, CString(value.c_str())) << c.id;
         EXPECT_EQ(uiktest::ClientPixel(Bar(), r.right - 1, r.bottom - 1), theUIColors[7]) << c.id;
     }
+    EXPECT_WINDOW_PICTURE(Bar(), "authoring/uikit/tests/pictures/status-bar-panes-set.png");
 }
 
 TEST_F(StatusBarTest, DialogsSitOnTheBarsTopRightCornerAndTheSelectionIsNamed) {
@@ -274,6 +283,7 @@ TEST_F(StatusBarTest, TheEnginesConsoleLinesShowLogAndFlagErrors) {
         EXPECT_GE(firstInk, 625);
         EXPECT_EQ(shot.At(818, 16), RGB(0, 0, 0));
     }
+    EXPECT_WINDOW_PICTURE(Bar(), "authoring/uikit/tests/pictures/status-bar-console-line.png");
 
     // An error while quiet: shown, logged and flagged, but no flash, no beep.
     theStatusQuietFlag = 1;
@@ -293,6 +303,8 @@ TEST_F(StatusBarTest, TheEnginesConsoleLinesShowLogAndFlagErrors) {
     // The flash on: the Bomb button's frame turns red.
     Button(kStatusErrorButton)->SendMessage(WM_TIMER, kUIKFlashTimer, 0);
     EXPECT_EQ(uiktest::ClientPixel(Button(kStatusErrorButton)->GetSafeHwnd(), 0, 0), RGB(255, 0, 0));
+    EXPECT_WINDOW_PICTURE(Button(kStatusErrorButton)->GetSafeHwnd(),
+                          "authoring/uikit/tests/pictures/status-bar-error-button-flashing.png");
     // It flashes for four seconds in quarter-second steps: the timer's
     // seventeenth tick ends it.
     for (int tick = 2; tick <= 16; ++tick) Button(kStatusErrorButton)->SendMessage(WM_TIMER, kUIKFlashTimer, 0);

@@ -14,6 +14,7 @@
 #include "uikit/UIKResult.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit_windows.h"
+#include "zelktest/WindowPictures.h"
 
 using uiktest::ClientPixel;
 using uiktest::WindowTest;
@@ -198,6 +199,17 @@ TEST_F(ItemTest, FramesBitmapsAndIcons) {
     w->DrawGraphicItems();
     EXPECT_EQ(ClientPixel(h, 10, 10), RGB(0x33, 0x66, 0x99));
     EXPECT_EQ(ClientPixel(h, 25, 25), RGB(0x33, 0x66, 0x99));
+    EXPECT_WINDOW_PICTURE(h, "authoring/uikit/tests/pictures/items-frame-and-bitmaps.png");
+    // A frame told not to fill keeps only its outline over what lay there.
+    w->AddGraphicItem("hollow", CUIK_GRAPHICITEM_FRAME, RECT{200, 10, 240, 50}, RGB(0, 128, 0), 5, nullptr);
+    w->GetGraphicItem(5u)->SetBackColor(RGB(255, 0, 0));
+    EXPECT_EQ(w->GetGraphicItem(5u)->SetDrawFrame(0), 1);
+    CDC* under = w->GetWnd()->GetDC();
+    under->FillSolidRect(200, 10, 40, 40, RGB(1, 2, 3));
+    w->GetWnd()->ReleaseDC(under);
+    w->DrawGraphicItems();
+    EXPECT_EQ(ClientPixel(h, 200, 10), RGB(255, 0, 0));
+    EXPECT_EQ(ClientPixel(h, 220, 30), RGB(1, 2, 3));
     w->GetGraphicItem(3u)->SetBitmap(IDB_BOMB);
     EXPECT_EQ(w->GetGraphicItem(3u)->GetBitmapObject(), nullptr);
     EXPECT_EQ(w->GetGraphicItem(3u)->GetBitmapID(), static_cast<int>(IDB_BOMB));
@@ -249,6 +261,7 @@ TEST_F(ItemTest, BoxesUnderlinesAndIconsDrawAtTheirEdges) {
     EXPECT_EQ(shot.At(202, 40), ground);
     EXPECT_EQ(shot.At(199, 40), ground);
     EXPECT_EQ(w->GetGraphicItem(4u)->GetBitmapID(), -1);
+    EXPECT_WINDOW_PICTURE(h, "authoring/uikit/tests/pictures/items-boxes-underline-and-icon.png");
     w->Release();
     DestroyIcon(icon);
 }
@@ -340,6 +353,7 @@ TEST_F(ItemTest, TextsAndTitlesSitWhereTheirAlignmentsSay) {
         EXPECT_EQ(shot.At(narrow.left + 1, y), white) << y;
         EXPECT_EQ(shot.At(narrow.right - 2, y), white) << y;
     }
+    EXPECT_WINDOW_PICTURE(h, "authoring/uikit/tests/pictures/items-texts-and-titles-aligned.png");
     w->Release();
 }
 

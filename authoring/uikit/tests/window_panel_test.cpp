@@ -14,6 +14,7 @@
 #include "uikit/UIKResult.h"
 #include "uikit/UIKStatusBar.h"
 #include "uikit_windows.h"
+#include "zelktest/WindowPictures.h"
 
 using uiktest::ClientShot;
 using uiktest::WindowTest;
@@ -170,6 +171,7 @@ TEST_F(PanelTest, DraggingTheTitleMovesThePanelByTheCursorsMovement) {
     int ink = 0;
     for (COLORREF c : Area(p->GetWnd()->GetSafeHwnd(), RECT{1, 1, 199, 19})) ink += c != 0x808080;
     EXPECT_GT(ink, 0);
+    EXPECT_WINDOW_PICTURE(p->GetWnd()->GetSafeHwnd(), "authoring/uikit/tests/pictures/panel-with-its-title.png");
     POINT title{before.left + 50, before.top + 19};
     // A press below the title bar, on its first row, moves nothing.
     WinInjectMouse(before.left + 50, before.top + 20, 0, false);

@@ -461,6 +461,7 @@ TEST_F(LevelMenu, EditingCommandsAndButtonsMarkTheCompositionModified) {
         {kLevelSetInitial, 1},
         {kLevelCreateWorkset, 1},
         {kLevelCmdCreateGroup, 1},
+        {kLevelCmdSceneBase, 1},
     };
     for (const Case& c : cases) {
         CUIKTreeItem* item = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
@@ -470,6 +471,7 @@ TEST_F(LevelMenu, EditingCommandsAndButtonsMarkTheCompositionModified) {
         view->OnCommand(c.command, 0);
         EXPECT_EQ(IsLevelModified(), c.modified) << c.command;
     }
+    EXPECT_NE(QzGetObjectByName("New Group"), nullptr) << "the group command made its group";
 }
 
 // A name or a priority typed into the tree is kept or asked about.

@@ -30,6 +30,7 @@
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKWindow.h"
 #include "win/commctrl_imagelist.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -378,6 +379,32 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
     EXPECT_EQ(w->GetGraphicItem(kLevelLeftFrame)->SetDrawBorder(0), 0);
     EXPECT_EQ(tree->GetColumnCount(), 8);
     EXPECT_EQ(ImageList_GetImageCount(tree->GetButtonImageList()->GetSafeHandle()), 3);
+    struct Pictures {
+        UINT id;
+        UINT bitmaps[5];
+    };
+    const Pictures buttons[] = {
+        {kLevelShowHide, {807, 807, 808, 808, 808}},
+        {kLevelExpand, {976, 977, 973, 973, 976}},
+        {kLevelCollapse, {978, 974, 975, 975, 978}},
+        {kLevelSetInitial, {685, 686, 687, 688, 685}},
+        {kLevelCreatePlace, {1028, 1029, 1030, 1030, 1028}},
+        {kLevelCreateGroup, {1025, 1026, 1027, 1027, 1025}},
+        {kLevelCreateArray, {1036, 1023, 1024, 1024, 1036}},
+        {kLevelCreateScene, {1031, 1032, 1033, 1033, 1031}},
+        {kLevelCreateWorkset, {1035, 1034, 1022, 1022, 1035}},
+        {kLevelCreateScript, {1039, 1038, 1037, 1037, 1039}},
+        {kLevelLevelButton, {689, 690, 691, 691, 689}},
+        {kLevelSceneButton, {739, 740, 741, 741, 739}},
+        {kLevelUpArrow, {671, 672, 673, 673, 671}},
+        {kLevelDownArrow, {668, 669, 670, 670, 668}},
+    };
+    for (const Pictures& b : buttons) {
+        auto* button = dynamic_cast<CUIKButton*>(w->GetControl(b.id));
+        ASSERT_NE(button, nullptr) << b.id;
+        for (int state = 0; state < 5; ++state)
+            EXPECT_EQ(button->GetWinButton()->GetBitmapID(state), b.bitmaps[state]) << b.id << " state " << state;
+    }
 
     auto down = [&](UINT id) {
         auto* b = dynamic_cast<CUIKButton*>(w->GetControl(id));
@@ -385,6 +412,8 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
     };
     EXPECT_EQ(down(kLevelLevelButton), 1);
     EXPECT_EQ(down(kLevelSceneButton), 0);
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(w->GetWnd()->GetSafeHwnd(), "authoring/managers/level/tests/pictures/level-view.png");
     QzScene* s = AddScene("S");
     Reload();
     // Each launch of a scene is announced once; a mode change without a
@@ -395,6 +424,9 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
     EXPECT_EQ(down(kLevelLevelButton), 0);
     EXPECT_EQ(QzGetCurrentScene(), s);
     EXPECT_EQ(launched.Count(UINotify::CurrentSceneChanged), 1);
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(w->GetWnd()->GetSafeHwnd(),
+                          "authoring/managers/level/tests/pictures/level-view-scene-shown.png");
     view->ShowLevel(0);
     EXPECT_EQ(down(kLevelLevelButton), 1);
     EXPECT_EQ(down(kLevelSceneButton), 0);
@@ -424,6 +456,48 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
     view->OnCommand(kLevelSceneButton, 0);
     EXPECT_EQ(down(kLevelSceneButton), 0);
     EXPECT_EQ(QzGetCurrentScene(), level->GetLevelScene());
+    // The list's first entry, chosen, is the scene the button launches.
+    view->GetSceneList()->SetCurSel(0);
+    sceneButton->SetCheck(1);
+    view->OnCommand(kLevelSceneButton, 0);
+    EXPECT_EQ(QzGetCurrentScene(), s);
+
+    // Made smaller, the view's margin and left column end at its new bottom.
+    RECT frame{};
+    w->GetWnd()->GetWindowRect(&frame);
+    w->GetWnd()->GetParent()->ScreenToClient(&frame);
+    w->GetWnd()->SetWindowPos(nullptr, frame.left, frame.top, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    WinPumpMessages();
+    w->GetWnd()->GetClientRect(&client);
+    ASSERT_EQ(client.bottom, 300);
+    for (UINT id : {kLevelMargin, kLevelLeftFrame, kLevelGap})
+        EXPECT_EQ(w->GetGraphicItem(id)->GetRect().bottom, client.bottom) << id;
+}
+
+// While an object is dragged, the pointer below the tree scrolls it a line
+// down, and above it a line up.
+TEST_F(LevelTree, ADragBeyondTheTreeScrollsItLineByLine) {
+    for (int i = 0; i < 60; ++i) AddEntity(("E" + std::to_string(i)).c_str());
+    Reload();
+    tree->ClearSelection(FALSE, FALSE);
+    tree->SelectItem(view->GetLevelItem(), 0x11, FALSE);
+    view->OnCommand(kLevelExpand, 0);
+    WinPumpMessages();
+    RECT c{};
+    tree->GetClientRect(&c);
+    auto pointAt = [&](int y) {
+        POINT p{20, y};
+        tree->ClientToScreen(&p);
+        ::SetCursorPos(p.x, p.y);
+    };
+    const int top = tree->GetScrollPosition(SB_VERT);
+    pointAt(c.bottom + 10);
+    view->DragScrollTimer();
+    const int down = tree->GetScrollPosition(SB_VERT);
+    EXPECT_GT(down, top);
+    pointAt(c.top - 10);
+    view->DragScrollTimer();
+    EXPECT_LT(tree->GetScrollPosition(SB_VERT), down);
 }
 
 }  // namespace
@@ -489,6 +563,7 @@ TEST_F(LevelTree, TheSceneListShowsEachSceneAsTheViewDrawsIt) {
             }
         EXPECT_EQ(differing, 0) << "entry " << i;
     }
+    EXPECT_WINDOW_PICTURE(h, "authoring/managers/level/tests/pictures/level-scene-list-second-selected.png");
 }
 
 TEST_F(LevelTree, AnUnnamedSceneIsDrawnAsNoNameScene) {
