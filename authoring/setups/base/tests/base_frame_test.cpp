@@ -2,6 +2,7 @@
 // its colour box, the picker.
 #include "Qz2/QzScene.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "TestSetup.h"
 #include "host/PreviewBitmaps.h"
 #include "host/TextAnnotation.h"
@@ -69,6 +70,9 @@ TEST_F(BaseFrame, APageSwitchMovesTheCheckAndANewSizeStartsUnscrolled) {
         view->SelectSubSetup(page);
         EXPECT_EQ(Check(w, 6), page == kPageParameter ? 1 : 0) << page;
         EXPECT_EQ(Check(w, 12), page == kPageAttribute ? 1 : 0) << page;
+        if (page == kPageAttribute) {
+            EXPECT_SETUP_PICTURE(w, "base/tests/pictures/setup-attribute-page.png");
+        }
     }
     view->SetPageSize(kPageParameter, 100, 1000);
     HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
@@ -248,6 +252,7 @@ TEST_F(BaseFrame, TheTextTabShowsTheRecordAgain) {
     EXPECT_EQ(Text(page, kIdTextDescription), "Door");
     EXPECT_EQ(Check(page, kIdTextActive), 0) << "ticked";
     EXPECT_EQ(Text(page, kIdTextAlign), "Center");
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "base/tests/pictures/setup-text-page.png");
 }
 
 TEST_F(BaseFrame, TheLineSwatchPaintsTheRecordsColour) {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "TestSetup.h"
 #include "setups/base/SetupAttributePage.h"
 #include "uikit/UIKButton.h"
@@ -428,14 +429,15 @@ TEST_F(BaseGroups, RefreshShowsWhatTheFlagsAndTheEntityAsk) {
         Qz3dEntity* edited;
         Qz3dEntity* viewed;
         bool position, orientation, scale, worldSize, viewedLines, setAsUnit, separator, readOnly;
+        const char* picture;
     };
     const Case cases[] = {
-        {0x27, box, nullptr, true, true, true, true, false, false, true, false},
-        {0x07, box, nullptr, true, true, true, true, false, true, true, false},
-        {0x3B, box, target, true, true, false, false, true, false, true, true},
-        {0x08, box, nullptr, false, false, false, false, false, false, true, false},
-        {0x24, frame, nullptr, false, false, true, false, false, false, true, false},
-        {0x20, box, nullptr, false, false, false, false, false, false, false, false},
+        {0x27, box, nullptr, true, true, true, true, false, false, true, false, "lines-27.png"},
+        {0x07, box, nullptr, true, true, true, true, false, true, true, false, "lines-07.png"},
+        {0x3B, box, target, true, true, false, false, true, false, true, true, "lines-3b.png"},
+        {0x08, box, nullptr, false, false, false, false, false, false, true, false, "lines-08.png"},
+        {0x24, frame, nullptr, false, false, true, false, false, false, true, false, "lines-24-frame.png"},
+        {0x20, box, nullptr, false, false, false, false, false, false, false, false, "lines-20.png"},
     };
     for (const Case& c : cases) {
         auto* e = new TestSetupEditor(c.flags);
@@ -461,6 +463,7 @@ TEST_F(BaseGroups, RefreshShowsWhatTheFlagsAndTheEntityAsk) {
         if (c.viewed) {
             EXPECT_EQ(Text(page, 41), "4.0000") << at;
         }
+        EXPECT_SETUP_PICTURE(page, std::string("base/tests/pictures/") + c.picture);
         // Showing and hiding groups again lets go of every drawing context it takes.
         const DWORD held = GetGuiResources(nullptr, GR_GDIOBJECTS);
         for (int k = 0; k < 3; ++k) v->RefreshValues();

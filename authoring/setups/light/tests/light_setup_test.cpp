@@ -3,6 +3,7 @@
 #include "Qz2/QzLight.h"
 #include "Qz2/QzTargetLight.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "setups/light/LightSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -46,11 +47,13 @@ TEST_F(LightSetupTest, ThePageFollowsTheLightType) {
         DWORD flags;
         int width, height;
         bool range, spot, specular;
+        const char* picture;
     };
-    const Case cases[] = {{1, "Point Light Setup", 0x1, 620, 260, true, false, true},
-                          {2, "Spot Light Setup", 0x9, 820, 260, true, true, true},
-                          {3, "Directional Light Setup", 0x2, 420, 160, false, false, true},
-                          {4, "Parallel Light Setup", 0x1, 420, 160, false, false, false}};
+    const Case cases[] = {
+        {1, "Point Light Setup", 0x1, 620, 260, true, false, true, "light-page-point.png"},
+        {2, "Spot Light Setup", 0x9, 820, 260, true, true, true, "light-page-spot.png"},
+        {3, "Directional Light Setup", 0x2, 420, 160, false, false, true, "light-page-directional.png"},
+        {4, "Parallel Light Setup", 0x1, 420, 160, false, false, false, "light-page-parallel.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenLight(NewLight(c.type));
@@ -65,6 +68,7 @@ TEST_F(LightSetupTest, ThePageFollowsTheLightType) {
         EXPECT_EQ(!page->GetGraphicItem("Specular", 169)->IsHidden(), c.specular);
         RECT colorLine = page->GetGraphicItem("Color Line", 168)->GetRect();
         EXPECT_EQ(colorLine.bottom, c.range ? 220 : 160);
+        EXPECT_SETUP_PICTURE(view->GetWindow(), std::string("light/tests/pictures/") + c.picture);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "setups/material/MaterialSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKButton.h"
@@ -256,6 +257,7 @@ TEST_F(MaterialSetupTest, TheBorderLineShowsOnlyForTheBorderMode) {
     pageWnd->UpdateWindow();
     WinPumpMessages();
     EXPECT_EQ(Pixel(pageWnd, 365, 260), 0xFF8000u) << "the border swatch";
+    EXPECT_SETUP_PICTURE(page, "material/tests/pictures/material-page-border.png");
     Choose(page, kMatAddressCombo, combo->FindStringExact("Clamp"));
     EXPECT_FALSE(view->GetSwatch(4)->IsWindowVisible());
     EXPECT_TRUE(page->GetGraphicItem(kMatBorderLabel)->IsHidden());
@@ -292,6 +294,7 @@ TEST_F(MaterialSetupTest, SwatchesPaintTheirSlotsColours) {
         EXPECT_EQ(Pixel(page->GetWnd(), 130, 20 + 30 * slot), expected[slot]);
         EXPECT_EQ(Pixel(page->GetWnd(), 115, 10 + 30 * slot), 0x000000u) << "the black frame";
     }
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "material/tests/pictures/material-page.png");
 }
 
 // The four colour rows: each slot's name left of its swatch, and a press of

@@ -11,6 +11,7 @@
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzCharacter.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "host/PreviewBitmaps.h"
 #include "uikit/UIKButton.h"
 #include "setups/mesh/MeshSetup.h"
@@ -212,6 +213,7 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
                         {kMeshBarycenter, "0.00 0.00 0.00"},
                         {kMeshRadius, "3.74"}};
     for (const Row& r : rows) EXPECT_EQ(ItemText(page, r.id), r.text) << r.id;
+    EXPECT_SETUP_PICTURE(v->GetWindow(), "mesh/tests/pictures/mesh-page-triangles.png");
     // The "Mesh Info" box is painted afresh under its texts: nothing drawn
     // there before shows through.
     HWND pageWnd = page->GetWnd()->GetSafeHwnd();
@@ -256,6 +258,7 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     EXPECT_EQ(ItemText(v2->GetPageWindow(), kMeshType), "Line Mode");
     EXPECT_EQ(ItemText(v2->GetPageWindow(), kMeshFaces), std::to_string(line->GetLineCount()));
     EXPECT_EQ(Text(v2->GetPageWindow(), kMeshPickWidth), "7");
+    EXPECT_SETUP_PICTURE(v2->GetPageWindow(), "mesh/tests/pictures/mesh-page-lines.png");
 }
 
 TEST_F(MeshSetupTest, ADroppedMaterialMakesOneRowAndANinthNone) {
@@ -313,6 +316,7 @@ TEST_F(MeshSetupTest, RowsShowEachChannelsSwitchAndLeaveEngineMaterialsOut) {
     EXPECT_NE(list->GetCellFlags(list->GetRow(0), 0) & 0x80000, 0u) << "open eye";
     EXPECT_EQ(list->GetCellFlags(list->GetRow(1), 0) & 0x80000, 0u);
     EXPECT_NE(list->GetCellFlags(list->GetRow(1), 0) & 0x20000, 0u) << "closed eye";
+    EXPECT_SETUP_PICTURE(v->GetPageWindow(), "mesh/tests/pictures/mesh-page-channels.png");
 }
 
 TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {

@@ -17,6 +17,7 @@
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKNotification.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "setups/texture/TextureSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "win/shellapi.h"
@@ -112,6 +113,7 @@ TEST_F(TextureSetupTest, TheFormatAndSlotLinesShowTheTexture) {
     CUIKWinEdit* field = combo->GetWinComboBox()->GetWinEdit();
     ASSERT_NE(field, nullptr);
     EXPECT_NE(::GetWindowLong(field->GetSafeHwnd(), GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "texture/tests/pictures/texture-page.png");
 }
 
 TEST_F(TextureSetupTest, TheVideoFormatsAreDriverZerosColourFormats) {
@@ -358,6 +360,7 @@ TEST_F(TextureSetupTest, ThePreviewsShowTheTextureAsThePageOpens) {
     WinPumpMessages();
     EXPECT_EQ(Pixel(page->GetWnd(), 225 + 128, 55 + 128), 0x204060u) << "the colour preview";
     EXPECT_EQ(Pixel(page->GetWnd(), 500 + 128, 55 + 128), 0xFFFFFFu) << "the alpha preview of an opaque texture";
+    EXPECT_SETUP_PICTURE(page, "texture/tests/pictures/texture-page-previews.png");
 }
 
 TEST_F(TextureSetupTest, ZoomPresetsAndTheZoomDrag) {
