@@ -72,6 +72,28 @@ TEST_F(LightSetupTest, ThePageFollowsTheLightType) {
     }
 }
 
+// A light whose type changes while its page is shown: the page is laid out
+// again for the new type in place, the groups the type lacks wiped away, and
+// looks as the page of a light opened with that type.
+TEST_F(LightSetupTest, ATypeChangedWhileShownRedrawsThePageInPlace) {
+    QzLight* light = NewLight(2);
+    OpenLight(light);
+    const CUIKWindow* shown = page;
+    struct Step {
+        int type;
+        const char* picture;
+    };
+    for (const Step& s : {Step{1, "light-page-point.png"}, Step{2, "light-page-spot.png"},
+                          Step{3, "light-page-directional.png"}, Step{4, "light-page-parallel.png"}}) {
+        SCOPED_TRACE(s.picture);
+        light->SetType(static_cast<WYLIGHT_TYPE>(s.type));
+        app.center->SendNotification(3, nullptr, light);
+        WinPumpMessages();
+        ASSERT_EQ(view->GetPageWindow(), shown) << "the same page";
+        EXPECT_SETUP_PICTURE(view->GetWindow(), std::string("light/tests/pictures/") + s.picture);
+    }
+}
+
 // Each value line shows its own value of the light, on the edit and the
 // slider, the angles in degrees.
 TEST_F(LightSetupTest, EachValueLineShowsItsOwnValue) {

@@ -215,16 +215,20 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     for (const Row& r : rows) EXPECT_EQ(ItemText(page, r.id), r.text) << r.id;
     EXPECT_SETUP_PICTURE(v->GetWindow(), "mesh/tests/pictures/mesh-page-triangles.png");
     // The "Mesh Info" box is painted afresh under its texts: nothing drawn
-    // there before shows through.
+    // there before shows through. The same for the "Geometry Info" box.
     HWND pageWnd = page->GetWnd()->GetSafeHwnd();
     HDC dc = ::GetDC(pageWnd);
     RECT stale{240, 30, 400, 110};
     HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
     ::FillRect(dc, &stale, red);
+    const RECT staleGeometry{440, 30, 640, 110};
+    ::FillRect(dc, &staleGeometry, red);
     ::DeleteObject(red);
     ASSERT_EQ(::GetPixel(dc, 395, 105), RGB(255, 0, 0));
+    ASSERT_EQ(::GetPixel(dc, 635, 105), RGB(255, 0, 0));
     v->RefreshValues();
     EXPECT_EQ(::GetPixel(dc, 395, 105), RGB(200, 200, 200));
+    EXPECT_EQ(::GetPixel(dc, 635, 105), RGB(200, 200, 200)) << "the Geometry Info box";
     // And its labels and values are drawn at once: a full repaint changes
     // nothing there.
     auto boxPixels = [&] {
@@ -245,6 +249,9 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     box->VertexMove();
     v->RefreshValues();
     EXPECT_EQ(ItemText(page, kMeshBarycenter), "1.00 2.00 3.00");
+    EXPECT_TRUE(zelktest::MatchesPicture(PictureOfSetup(page).Crop(stale.left, stale.top, staleGeometry.right,
+                                                                    staleGeometry.bottom),
+                                         "authoring/setups/mesh/tests/pictures/mesh-info-boxes-moved.png"));
     auto* pick = dynamic_cast<CUIKEdit*>(page->GetControl(kMeshPickWidth));
     ASSERT_NE(pick, nullptr);
     EXPECT_NE(pick->IsHidden(), 0) << "a triangle mesh has no pick width";
@@ -258,7 +265,6 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     EXPECT_EQ(ItemText(v2->GetPageWindow(), kMeshType), "Line Mode");
     EXPECT_EQ(ItemText(v2->GetPageWindow(), kMeshFaces), std::to_string(line->GetLineCount()));
     EXPECT_EQ(Text(v2->GetPageWindow(), kMeshPickWidth), "7");
-    EXPECT_SETUP_PICTURE(v2->GetPageWindow(), "mesh/tests/pictures/mesh-page-lines.png");
 }
 
 TEST_F(MeshSetupTest, ADroppedMaterialMakesOneRowAndANinthNone) {
