@@ -193,6 +193,7 @@ TEST_F(MaterialSetupTest, EachComboStoresItsIndexPlusOne) {
 TEST_F(MaterialSetupTest, EveryModeEntryStoresItsOwnValue) {
     struct Combo {
         UINT id;
+        RECT place;  // the closed field's row; the open list is ten times its height
         std::vector<const char*> entries;
         int (*get)(QzMaterial*);
     };
@@ -202,25 +203,37 @@ TEST_F(MaterialSetupTest, EveryModeEntryStoresItsOwnValue) {
         "Zero",         "One",       "SrcColor",     "InvSrcColor", "SrcAlpha",     "InvSrcAlpha",    "DestAlpha",
         "InvDestAlpha", "DestColor", "InvDestColor", "SrcAlphaSat", "BothSrcAlpha", "BothInvSrcAlpha"};
     const Combo combos[] = {
-        {kMatShadeCombo, {"Flat", "Gouraud", "Phong"}, [](QzMaterial* m) { return int(m->GetShadeMode()); }},
+        {kMatShadeCombo, {540, 50, 610, 60}, {"Flat", "Gouraud", "Phong"}, [](QzMaterial* m) { return int(m->GetShadeMode()); }},
         {kMatFillCombo,
+         {540, 70, 610, 80},
          {"Point", "Wireframe", "Solid", "Z Buffer"},
          [](QzMaterial* m) { return int(m->GetFillMode()); }},
-        {kMatFilterMinCombo, filters, [](QzMaterial* m) { return int(m->GetTextureMinMode()); }},
-        {kMatFilterMagCombo, filters, [](QzMaterial* m) { return int(m->GetTextureMagMode()); }},
+        {kMatFilterMinCombo, {300, 180, 410, 190}, filters, [](QzMaterial* m) { return int(m->GetTextureMinMode()); }},
+        {kMatFilterMagCombo, {300, 200, 410, 210}, filters, [](QzMaterial* m) { return int(m->GetTextureMagMode()); }},
         {kMatAddressCombo,
+         {350, 220, 410, 230},
          {"Wrap", "Mirror", "Clamp", "Border"},
          [](QzMaterial* m) { return int(m->GetTextureAddressMode()); }},
         {kMatTextureBlendCombo,
+         {540, 180, 650, 190},
          {"Decal", "Modulate", "DecalAlpha", "ModulateAlpha", "DecalMask", "ModulateMask", "Copy", "Add"},
          [](QzMaterial* m) { return int(m->GetTextureBlendMode()); }},
-        {kMatSourceBlendCombo, factors, [](QzMaterial* m) { return int(m->GetSourceBlend()); }},
-        {kMatDestBlendCombo, factors, [](QzMaterial* m) { return int(m->GetDestBlend()); }},
+        {kMatSourceBlendCombo, {540, 200, 650, 210}, factors, [](QzMaterial* m) { return int(m->GetSourceBlend()); }},
+        {kMatDestBlendCombo, {540, 220, 650, 230}, factors, [](QzMaterial* m) { return int(m->GetDestBlend()); }},
     };
     for (const Combo& c : combos) {
         auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(c.id));
         ASSERT_NE(combo, nullptr) << c.id;
         ASSERT_EQ(combo->GetCount(), static_cast<int>(c.entries.size())) << c.id;
+        ASSERT_NE(combo->GetWinComboBox(), nullptr) << c.id;
+        RECT placed{};
+        ::SendMessage(combo->GetWinComboBox()->GetSafeHwnd(), CB_GETDROPPEDCONTROLRECT, 0,
+                      reinterpret_cast<LPARAM>(&placed));
+        ::MapWindowPoints(nullptr, page->GetWnd()->GetSafeHwnd(), reinterpret_cast<POINT*>(&placed), 2);
+        const RECT open{c.place.left, c.place.top, c.place.right, c.place.top + 10 * (c.place.bottom - c.place.top)};
+        EXPECT_EQ((std::vector<LONG>{placed.left, placed.top, placed.right, placed.bottom}),
+                  (std::vector<LONG>{open.left, open.top, open.right, open.bottom}))
+            << c.id;
         // From the last entry down, so that no entry finds its value left by
         // the default.
         for (int i = static_cast<int>(c.entries.size()) - 1; i >= 0; --i) {
