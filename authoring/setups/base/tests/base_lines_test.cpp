@@ -456,6 +456,12 @@ TEST_F(BaseGroups, RefreshShowsWhatTheFlagsAndTheEntityAsk) {
         auto* unit = dynamic_cast<CUIKButton*>(page->GetControl(kIdSetAsUnit));
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(!unit->IsHidden(), c.setAsUnit) << at;
+        if (c.setAsUnit) {
+            ASSERT_NE(unit->GetWinButton(), nullptr);
+            std::vector<UINT> pictures;
+            for (int state = 0; state < 5; ++state) pictures.push_back(unit->GetWinButton()->GetBitmapID(state));
+            EXPECT_EQ(pictures, (std::vector<UINT>{1235, 1236, 1232, 1232, 1235})) << "normal, hot, checked, both, off";
+        }
         EXPECT_EQ(page->GetGraphicItem("Long Line", 15)->GetColor(), GetUIColor(c.separator ? 3 : 1)) << at;
         auto* edit = dynamic_cast<CUIKEdit*>(page->GetControl(31));
         ASSERT_NE(edit, nullptr);

@@ -84,6 +84,7 @@ TEST_F(CameraSetupTest, PresetsCarryTheirValuesAndTheAspectOnesSetTheRatio) {
         EXPECT_EQ(Text(page, 132), std::to_string(aspects[i].y)) << i;
     }
     EXPECT_EQ(Text(page, 159), "2.8571") << "Panoramic, 20 / 7";
+    EXPECT_SETUP_PICTURE(page, "camera/tests/pictures/camera-page-panoramic.png");
 }
 
 TEST_F(CameraSetupTest, FocalEntriesSelectPresetsByTruncation) {
@@ -105,6 +106,7 @@ TEST_F(CameraSetupTest, The50mmPresetWritesItsFieldOfView) {
     EXPECT_EQ(Text(page, 128), "39.5978");
     EXPECT_EQ(Text(page, 140), "50");
     EXPECT_NEAR(camera->GetFov(), 0.691111f, 1e-6f);
+    EXPECT_SETUP_PICTURE(page, "camera/tests/pictures/camera-page-50mm.png");
 }
 
 TEST_F(CameraSetupTest, RatioEntriesSearchTwoIntegers) {

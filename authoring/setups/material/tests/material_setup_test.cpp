@@ -358,6 +358,7 @@ TEST_F(MaterialSetupTest, TheColourBoxEditsOneSlotAtATime) {
     EXPECT_FLOAT_EQ(a.r, 1.0f) << "applied live";
     WinPumpMessages();
     EXPECT_EQ(Pixel(page->GetWnd(), 130, 20), 0xFF0000u) << "the swatch shows the change at once";
+    EXPECT_SETUP_PICTURE(page, "material/tests/pictures/material-page-ambient-edited.png");
     ClickSwatch(0);
     EXPECT_EQ(view->GetMaterialColorBox(), box) << "the open slot again changes nothing";
     ClickSwatch(1);

@@ -357,6 +357,7 @@ TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {
         Notify(v, kMeshChannelList, NM_CLICK);
         EXPECT_EQ(v->GetBlendCombo(), nullptr);
     }
+    EXPECT_SETUP_PICTURE(v->GetPageWindow(), "mesh/tests/pictures/mesh-page-blend-factors.png");
     // The page goes away with a combo open, and comes back with a new list.
     CursorOn(list, list->GetRow(0), 2);
     Notify(v, kMeshChannelList, NM_DBLCLK);
