@@ -154,6 +154,15 @@ void Setup::Frame(SetupEditor* editor, SetupView* view, int width, int height) {
 }
 
 void Setup::Open(SetupEditor* editor, QzObject* object, QzObject* viewed, int page) {
+    // As the application brings the opened setup's tab to the front, its
+    // frames come in front of the other setups' and are shown afresh.
+    for (int i = 0; i < editor->GetSetupViewCount(); ++i) {
+        CUIKWindow* frame = editor->GetSetupView(i) ? editor->GetSetupView(i)->GetWindow() : nullptr;
+        HWND h = frame && frame->GetWnd() ? frame->GetWnd()->GetSafeHwnd() : nullptr;
+        if (!h || ::GetParent(h) != top.GetSafeHwnd()) continue;
+        ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
     editor->SetEditedObject(object);
     if (viewed) editor->SetViewedObject(viewed);
     app.center->SendNotification(3, nullptr, object);

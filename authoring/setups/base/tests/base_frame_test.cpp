@@ -108,6 +108,7 @@ TEST_F(BaseFrame, ADroppedBitmapBecomesThePreviewAndOnlyTheBitmapIsTaken) {
     EXPECT_EQ(snapshot->GetRect().top, 26);
     EXPECT_EQ(snapshot->GetRect().right - snapshot->GetRect().left, 40);
     EXPECT_EQ(snapshot->GetRect().bottom - snapshot->GetRect().top, 30);
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "base/tests/pictures/setup-dropped-snapshot.png");
     set->Release();
     // "Remove Snapshot": the resource picture again, no preview.
     view->OnMenuCommand(kIdRemoveSnapshot);

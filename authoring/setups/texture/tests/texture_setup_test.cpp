@@ -470,6 +470,7 @@ TEST_F(TextureSetupTest, TheColourKeyShowsAsASwatchAndComesFromTheBoxWithoutAlph
     Click(page, 301);
     EXPECT_NE(t->IsTransparent(), 0);
     EXPECT_EQ(Check(page, 301), 0);
+    EXPECT_SETUP_PICTURE(page, "texture/tests/pictures/texture-page-colour-key.png");
 }
 
 TEST_F(TextureSetupTest, PickingOverTheMarginKeepsTheKeyAndARightReleaseRestoresIt) {
