@@ -166,6 +166,7 @@ TEST_F(AttributesTest, ANewTypeTakesTheChosenCategoryAndMoreWidensTheDialog) {
         dialog.SendMessage(WM_COMMAND, IDC_ATTR_MORE, 0);
         EXPECT_EQ(width(0), width(IDC_ATTR_WIDE));
         EXPECT_EQ(moreText(), "<< Less ");
+        EXPECT_SHOWN_PICTURE(dialog.GetSafeHwnd(), "attributes/tests/pictures/attributes-dialog-wide.png");
         dialog.SendMessage(WM_COMMAND, IDC_ATTR_MORE, 0);
         EXPECT_EQ(width(0), width(IDC_ATTR_NARROW));
         EXPECT_EQ(moreText(), "More >>");
@@ -181,6 +182,7 @@ TEST_F(AttributesTest, ANewTypeTakesTheChosenCategoryAndMoreWidensTheDialog) {
         ASSERT_NE(motion, nullptr);
         ASSERT_EQ(motion->childCount, 1);
         EXPECT_EQ(motion->children[0]->data, static_cast<std::uintptr_t>(type));
+        EXPECT_SHOWN_PICTURE(dialog.GetSafeHwnd(), "attributes/tests/pictures/attributes-dialog-new-type.png");
     });
     ASSERT_GE(type, 0);
     ASSERT_NE(manager->GetAttributeCategory(type), nullptr);

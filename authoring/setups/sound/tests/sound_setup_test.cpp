@@ -544,6 +544,8 @@ TEST_F(SoundSetupTest, TheCarrierListFollowsTheScene) {
     WyVector kept;
     s->GetPosition(kept);
     EXPECT_EQ(kept.y, 2.0f);
+    EXPECT_TRUE(zelktest::MatchesPicture(PictureWithoutFileLine(view, d),
+                                         "authoring/setups/sound/tests/pictures/sound-page-carried.png"));
     const QZ_ID gone = b->GetID();
     QzDestroyObject(b);
     app.center->SendNotification(21, nullptr, IdData(gone));
