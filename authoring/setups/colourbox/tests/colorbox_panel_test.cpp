@@ -120,6 +120,7 @@ TEST_F(ColorBoxTest, EachRowChangesItsOwnValueAndTheMarkersFollow) {
     box->GetWnd()->ScreenToClient(&bar);
     EXPECT_EQ(Pixel(box->GetWnd(), bar.left + 5, bar.top + 85), 0x000000u) << "the marker";
     EXPECT_NE(Pixel(box->GetWnd(), bar.left + 5, bar.top + 86), 0x000000u);
+    EXPECT_SETUP_PICTURE(box, "colourbox/tests/pictures/colour-box-green.png");
 }
 
 // A slider moves by whole values: one step of the arrow key from any value
