@@ -16,6 +16,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzRenderContext.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "host/GlobalHelpers.h"
 #include "TestSetup.h"
 #include "setups/attributes/AttributesDialog.h"
@@ -165,6 +166,7 @@ TEST_F(AttributesTest, ANewTypeTakesTheChosenCategoryAndMoreWidensTheDialog) {
         dialog.SendMessage(WM_COMMAND, IDC_ATTR_MORE, 0);
         EXPECT_EQ(width(0), width(IDC_ATTR_WIDE));
         EXPECT_EQ(moreText(), "<< Less ");
+        EXPECT_SHOWN_PICTURE(dialog.GetSafeHwnd(), "attributes/tests/pictures/attributes-dialog-wide.png");
         dialog.SendMessage(WM_COMMAND, IDC_ATTR_MORE, 0);
         EXPECT_EQ(width(0), width(IDC_ATTR_NARROW));
         EXPECT_EQ(moreText(), "More >>");
@@ -180,6 +182,7 @@ TEST_F(AttributesTest, ANewTypeTakesTheChosenCategoryAndMoreWidensTheDialog) {
         ASSERT_NE(motion, nullptr);
         ASSERT_EQ(motion->childCount, 1);
         EXPECT_EQ(motion->children[0]->data, static_cast<std::uintptr_t>(type));
+        EXPECT_SHOWN_PICTURE(dialog.GetSafeHwnd(), "attributes/tests/pictures/attributes-dialog-new-type.png");
     });
     ASSERT_GE(type, 0);
     ASSERT_NE(manager->GetAttributeCategory(type), nullptr);
@@ -432,6 +435,7 @@ TEST_F(AttributesTest, TheBackgroundFramesTheLightGreyPanel) {
         dialog.GetWindowRect(&window);
         dialog.RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         ASSERT_TRUE(px.Read(&dialog));
+        EXPECT_SHOWN_PICTURE(dialog.GetSafeHwnd(), "attributes/tests/pictures/attributes-dialog.png");
     });
     ASSERT_GT(c.right, 60);
     const int ox = origin.x - window.left, oy = origin.y - window.top;
@@ -634,6 +638,7 @@ TEST_F(AttributePageTest, RowsShowTheirCategoryAndARefreshDropsLostAttributes) {
     ASSERT_NE(category->GetText(), nullptr);
     EXPECT_STREQ(category->GetText(), "Motion");
     EXPECT_EQ(List()->GetCell(List()->GetRow(0), 0), nullptr) << "no category, no cell";
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "attributes/tests/pictures/attribute-page-rows.png");
     // Name and category take 200 pixels each, the value 350, side by side
     // (the name's own rect spans the row, so its width shows in the next's left).
     struct Column {

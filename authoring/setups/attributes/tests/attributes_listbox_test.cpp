@@ -11,6 +11,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameterManager.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "setups/attributes/UIKAttributeListBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
@@ -295,6 +296,7 @@ TEST_F(AttributeListTest, HeadersAndRowsPaintTheirParts) {
     EXPECT_EQ(at.y, 40);
     list.SetCurSel(1);
     pixels({{{150, 45}, white}});
+    EXPECT_SHOWN_PICTURE(list.GetSafeHwnd(), "attributes/tests/pictures/attribute-list-speed-selected.png");
 
     list.SetColumnWidth(0, 100);
     Type("Damping", "A category name far longer than the tab", false);
@@ -305,6 +307,7 @@ TEST_F(AttributeListTest, HeadersAndRowsPaintTheirParts) {
     for (int y = 2; y < 18; ++y)
         if (Pixel(&list, 104, y) != light) ++onTheTabsGrey;
     EXPECT_GT(onTheTabsGrey, 4);
+    EXPECT_SHOWN_PICTURE(list.GetSafeHwnd(), "attributes/tests/pictures/attribute-list-long-category.png");
 }
 
 // An attribute's name stands centred on its line, level with its type's name:

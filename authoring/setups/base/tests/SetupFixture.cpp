@@ -138,13 +138,31 @@ void Setup::ClearLevel(QzLevel* what) {
 void Setup::Frame(SetupEditor* editor, SetupView* view, int width, int height) {
     setups.push_back(editor);
     auto* w = new CUIKWindow;
-    ASSERT_EQ(w->Create("Setup Frame", RECT{0, 0, width, height}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
+    // Clipping its children as the application's tab windows do, so that
+    // the items the view draws leave its own controls showing.
+    ASSERT_EQ(w->Create("Setup Frame", RECT{0, 0, width, height}, &top, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0),
+              0);
+    // The application never lays a setup over the layout editor's views;
+    // here they share the test's window: the setup comes in front, and each
+    // keeps to what the ones above it leave showing.
+    ::SetWindowPos(w->GetWnd()->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (HWND child = ::GetWindow(top.GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::SetWindowLong(child, GWL_STYLE, ::GetWindowLong(child, GWL_STYLE) | WS_CLIPSIBLINGS);
     view->SetWindowsFrame(w);
     w->Release();
     view->Show(1);
 }
 
 void Setup::Open(SetupEditor* editor, QzObject* object, QzObject* viewed, int page) {
+    // As the application brings the opened setup's tab to the front, its
+    // frames come in front of the other setups' and are shown afresh.
+    for (int i = 0; i < editor->GetSetupViewCount(); ++i) {
+        CUIKWindow* frame = editor->GetSetupView(i) ? editor->GetSetupView(i)->GetWindow() : nullptr;
+        HWND h = frame && frame->GetWnd() ? frame->GetWnd()->GetSafeHwnd() : nullptr;
+        if (!h || ::GetParent(h) != top.GetSafeHwnd()) continue;
+        ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
     editor->SetEditedObject(object);
     if (viewed) editor->SetViewedObject(viewed);
     app.center->SendNotification(3, nullptr, object);

@@ -5,6 +5,7 @@
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTimeManager.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "TestSetup.h"
 #include "host/GlobalHelpers.h"
 #include "setups/base/SetupChanges.h"
@@ -44,6 +45,7 @@ TEST_F(BaseEditor, OpeningShowsNamePositionAndOnlyTheOfferedTabs) {
     EXPECT_TRUE(page->GetGraphicItem(41)->IsHidden());
     // A box without a preview shows the stock snapshot picture.
     EXPECT_EQ(w->GetGraphicItem(kIdSnapshot)->GetBitmapID(), 835);
+    EXPECT_SETUP_PICTURE(w, "base/tests/pictures/setup-parameter-page.png");
 }
 
 TEST_F(BaseEditor, MovesRewriteOnlyTheLinesOfTheObjectThatMoved) {

@@ -2,6 +2,7 @@
 // its colour box, the picker.
 #include "Qz2/QzScene.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "TestSetup.h"
 #include "host/PreviewBitmaps.h"
 #include "host/TextAnnotation.h"
@@ -69,6 +70,9 @@ TEST_F(BaseFrame, APageSwitchMovesTheCheckAndANewSizeStartsUnscrolled) {
         view->SelectSubSetup(page);
         EXPECT_EQ(Check(w, 6), page == kPageParameter ? 1 : 0) << page;
         EXPECT_EQ(Check(w, 12), page == kPageAttribute ? 1 : 0) << page;
+        if (page == kPageAttribute) {
+            EXPECT_SETUP_PICTURE(w, "base/tests/pictures/setup-attribute-page.png");
+        }
     }
     view->SetPageSize(kPageParameter, 100, 1000);
     HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
@@ -104,6 +108,7 @@ TEST_F(BaseFrame, ADroppedBitmapBecomesThePreviewAndOnlyTheBitmapIsTaken) {
     EXPECT_EQ(snapshot->GetRect().top, 26);
     EXPECT_EQ(snapshot->GetRect().right - snapshot->GetRect().left, 40);
     EXPECT_EQ(snapshot->GetRect().bottom - snapshot->GetRect().top, 30);
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "base/tests/pictures/setup-dropped-snapshot.png");
     set->Release();
     // "Remove Snapshot": the resource picture again, no preview.
     view->OnMenuCommand(kIdRemoveSnapshot);
@@ -248,6 +253,7 @@ TEST_F(BaseFrame, TheTextTabShowsTheRecordAgain) {
     EXPECT_EQ(Text(page, kIdTextDescription), "Door");
     EXPECT_EQ(Check(page, kIdTextActive), 0) << "ticked";
     EXPECT_EQ(Text(page, kIdTextAlign), "Center");
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "base/tests/pictures/setup-text-page.png");
 }
 
 TEST_F(BaseFrame, TheLineSwatchPaintsTheRecordsColour) {

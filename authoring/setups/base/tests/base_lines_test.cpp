@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "TestSetup.h"
 #include "setups/base/SetupAttributePage.h"
 #include "uikit/UIKButton.h"
@@ -428,14 +429,15 @@ TEST_F(BaseGroups, RefreshShowsWhatTheFlagsAndTheEntityAsk) {
         Qz3dEntity* edited;
         Qz3dEntity* viewed;
         bool position, orientation, scale, worldSize, viewedLines, setAsUnit, separator, readOnly;
+        const char* picture;
     };
     const Case cases[] = {
-        {0x27, box, nullptr, true, true, true, true, false, false, true, false},
-        {0x07, box, nullptr, true, true, true, true, false, true, true, false},
-        {0x3B, box, target, true, true, false, false, true, false, true, true},
-        {0x08, box, nullptr, false, false, false, false, false, false, true, false},
-        {0x24, frame, nullptr, false, false, true, false, false, false, true, false},
-        {0x20, box, nullptr, false, false, false, false, false, false, false, false},
+        {0x27, box, nullptr, true, true, true, true, false, false, true, false, "lines-27.png"},
+        {0x07, box, nullptr, true, true, true, true, false, true, true, false, "lines-07.png"},
+        {0x3B, box, target, true, true, false, false, true, false, true, true, "lines-3b.png"},
+        {0x08, box, nullptr, false, false, false, false, false, false, true, false, "lines-08.png"},
+        {0x24, frame, nullptr, false, false, true, false, false, false, true, false, "lines-24-frame.png"},
+        {0x20, box, nullptr, false, false, false, false, false, false, false, false, "lines-20.png"},
     };
     for (const Case& c : cases) {
         auto* e = new TestSetupEditor(c.flags);
@@ -454,6 +456,12 @@ TEST_F(BaseGroups, RefreshShowsWhatTheFlagsAndTheEntityAsk) {
         auto* unit = dynamic_cast<CUIKButton*>(page->GetControl(kIdSetAsUnit));
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(!unit->IsHidden(), c.setAsUnit) << at;
+        if (c.setAsUnit) {
+            ASSERT_NE(unit->GetWinButton(), nullptr);
+            std::vector<UINT> pictures;
+            for (int state = 0; state < 5; ++state) pictures.push_back(unit->GetWinButton()->GetBitmapID(state));
+            EXPECT_EQ(pictures, (std::vector<UINT>{1235, 1236, 1232, 1232, 1235})) << "normal, hot, checked, both, off";
+        }
         EXPECT_EQ(page->GetGraphicItem("Long Line", 15)->GetColor(), GetUIColor(c.separator ? 3 : 1)) << at;
         auto* edit = dynamic_cast<CUIKEdit*>(page->GetControl(31));
         ASSERT_NE(edit, nullptr);
@@ -461,6 +469,7 @@ TEST_F(BaseGroups, RefreshShowsWhatTheFlagsAndTheEntityAsk) {
         if (c.viewed) {
             EXPECT_EQ(Text(page, 41), "4.0000") << at;
         }
+        EXPECT_SETUP_PICTURE(page, std::string("base/tests/pictures/") + c.picture);
         // Showing and hiding groups again lets go of every drawing context it takes.
         const DWORD held = GetGuiResources(nullptr, GR_GDIOBJECTS);
         for (int k = 0; k < 3; ++k) v->RefreshValues();

@@ -8,6 +8,7 @@
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzTargetCamera.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "setups/camera/CameraSetup.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -54,6 +55,7 @@ TEST_F(CameraSetupTest, AFieldOfView90ShowsFocal18AndNoPreset) {
     EXPECT_EQ(Check(page, 134), 0) << "perspective marked";
     EXPECT_EQ(Check(page, 135), 1);
     EXPECT_TRUE(page->GetGraphicItem("Ortho zoom", 145)->IsHidden());
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "camera/tests/pictures/camera-page-perspective.png");
 }
 
 TEST_F(CameraSetupTest, PresetsCarryTheirValuesAndTheAspectOnesSetTheRatio) {
@@ -82,6 +84,7 @@ TEST_F(CameraSetupTest, PresetsCarryTheirValuesAndTheAspectOnesSetTheRatio) {
         EXPECT_EQ(Text(page, 132), std::to_string(aspects[i].y)) << i;
     }
     EXPECT_EQ(Text(page, 159), "2.8571") << "Panoramic, 20 / 7";
+    EXPECT_SETUP_PICTURE(page, "camera/tests/pictures/camera-page-panoramic.png");
 }
 
 TEST_F(CameraSetupTest, FocalEntriesSelectPresetsByTruncation) {
@@ -103,6 +106,7 @@ TEST_F(CameraSetupTest, The50mmPresetWritesItsFieldOfView) {
     EXPECT_EQ(Text(page, 128), "39.5978");
     EXPECT_EQ(Text(page, 140), "50");
     EXPECT_NEAR(camera->GetFov(), 0.691111f, 1e-6f);
+    EXPECT_SETUP_PICTURE(page, "camera/tests/pictures/camera-page-50mm.png");
 }
 
 TEST_F(CameraSetupTest, RatioEntriesSearchTwoIntegers) {
@@ -193,6 +197,7 @@ TEST_F(CameraSetupTest, ProjectionBoxesSwitchTheOrthographicGroup) {
     EXPECT_EQ(Check(page, 135), 0);
     EXPECT_EQ(Check(page, 134), 1);
     EXPECT_FALSE(page->GetGraphicItem("Ortho zoom", 145)->IsHidden());
+    EXPECT_SETUP_PICTURE(page, "camera/tests/pictures/camera-page-orthographic.png");
     Click(page, 134);
     EXPECT_EQ(camera->GetProjectionType(), 1);
     EXPECT_TRUE(page->GetGraphicItem("Ortho zoom", 145)->IsHidden());
@@ -244,6 +249,7 @@ TEST_F(CameraSetupTest, ATargetCameraShowsTheDistanceAndReadOnlyOrientation) {
     EXPECT_FALSE(distance->IsHidden());
     EXPECT_TRUE(view->GetLineFlags() & 0x10);
     EXPECT_STREQ(view->GetName(), "Target Camera Setup");
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "camera/tests/pictures/target-camera-page.png");
     WyVector moved(0.0f, 0.0f, 12.0f);
     target->SetPosition(&moved);
     app.center->SendNotification(16, nullptr, target);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMessages.h"
@@ -119,6 +120,7 @@ TEST_F(ColorBoxTest, EachRowChangesItsOwnValueAndTheMarkersFollow) {
     box->GetWnd()->ScreenToClient(&bar);
     EXPECT_EQ(Pixel(box->GetWnd(), bar.left + 5, bar.top + 85), 0x000000u) << "the marker";
     EXPECT_NE(Pixel(box->GetWnd(), bar.left + 5, bar.top + 86), 0x000000u);
+    EXPECT_SETUP_PICTURE(box, "colourbox/tests/pictures/colour-box-green.png");
 }
 
 // A slider moves by whole values: one step of the arrow key from any value
@@ -203,6 +205,7 @@ TEST_F(ColorBoxTest, AClickInTheFieldPicksSaturationAndLightness) {
     EXPECT_FLOAT_EQ(box->GetLightness(), 0.0f);
     box->GetWnd()->SendMessage(WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(box->GetDragMode(), 0);
+    EXPECT_SETUP_PICTURE(box, "colourbox/tests/pictures/colour-box-dragged-to-black.png");
 }
 
 // The field and the hue bar take no clicks themselves: a press of the mouse
@@ -241,6 +244,7 @@ TEST_F(ColorBoxTest, TheFieldAndTheNewColourArePainted) {
     EXPECT_EQ(Pixel(field, 128, 129), 0x7F3F3Fu);
     EXPECT_EQ(Pixel(field, 0, 100), 0x000000u) << "the frame";
     EXPECT_EQ(Pixel(box->GetWnd(), 345, 18 + 40), 0xFF0000u) << "the new colour frame";
+    EXPECT_SETUP_PICTURE(box, "colourbox/tests/pictures/colour-box-red.png");
 }
 
 // Every pixel of the field is its hue's computed colour, the crosshair's
@@ -345,6 +349,7 @@ TEST_F(ColorBoxTest, TheRowsShowTheirValuesFromTheFirstPaint) {
         for (std::uint32_t p : pixels) inked += (p & 0xFFFFFF) != (pixels.front() & 0xFFFFFF);
         EXPECT_GT(inked, 10) << "row " << id << " shows its number " << Row(id);
     }
+    EXPECT_SETUP_PICTURE(opened, "colourbox/tests/pictures/colour-box-first-paint.png");
 }
 
 TEST(ColorBoxTables, HueAndScaleTables) {

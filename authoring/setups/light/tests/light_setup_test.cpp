@@ -3,6 +3,7 @@
 #include "Qz2/QzLight.h"
 #include "Qz2/QzTargetLight.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "setups/light/LightSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -46,11 +47,13 @@ TEST_F(LightSetupTest, ThePageFollowsTheLightType) {
         DWORD flags;
         int width, height;
         bool range, spot, specular;
+        const char* picture;
     };
-    const Case cases[] = {{1, "Point Light Setup", 0x1, 620, 260, true, false, true},
-                          {2, "Spot Light Setup", 0x9, 820, 260, true, true, true},
-                          {3, "Directional Light Setup", 0x2, 420, 160, false, false, true},
-                          {4, "Parallel Light Setup", 0x1, 420, 160, false, false, false}};
+    const Case cases[] = {
+        {1, "Point Light Setup", 0x1, 620, 260, true, false, true, "light-page-point.png"},
+        {2, "Spot Light Setup", 0x9, 820, 260, true, true, true, "light-page-spot.png"},
+        {3, "Directional Light Setup", 0x2, 420, 160, false, false, true, "light-page-directional.png"},
+        {4, "Parallel Light Setup", 0x1, 420, 160, false, false, false, "light-page-parallel.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenLight(NewLight(c.type));
@@ -65,6 +68,29 @@ TEST_F(LightSetupTest, ThePageFollowsTheLightType) {
         EXPECT_EQ(!page->GetGraphicItem("Specular", 169)->IsHidden(), c.specular);
         RECT colorLine = page->GetGraphicItem("Color Line", 168)->GetRect();
         EXPECT_EQ(colorLine.bottom, c.range ? 220 : 160);
+        EXPECT_SETUP_PICTURE(view->GetWindow(), std::string("light/tests/pictures/") + c.picture);
+    }
+}
+
+// A light whose type changes while its page is shown: the page is laid out
+// again for the new type in place, the groups the type lacks wiped away, and
+// looks as the page of a light opened with that type.
+TEST_F(LightSetupTest, ATypeChangedWhileShownRedrawsThePageInPlace) {
+    QzLight* light = NewLight(2);
+    OpenLight(light);
+    const CUIKWindow* shown = page;
+    struct Step {
+        int type;
+        const char* picture;
+    };
+    for (const Step& s : {Step{1, "light-page-point.png"}, Step{2, "light-page-spot.png"},
+                          Step{3, "light-page-directional.png"}, Step{4, "light-page-parallel.png"}}) {
+        SCOPED_TRACE(s.picture);
+        light->SetType(static_cast<WYLIGHT_TYPE>(s.type));
+        app.center->SendNotification(3, nullptr, light);
+        WinPumpMessages();
+        ASSERT_EQ(view->GetPageWindow(), shown) << "the same page";
+        EXPECT_SETUP_PICTURE(view->GetWindow(), std::string("light/tests/pictures/") + s.picture);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "setups/material/MaterialSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKButton.h"
@@ -192,6 +193,7 @@ TEST_F(MaterialSetupTest, EachComboStoresItsIndexPlusOne) {
 TEST_F(MaterialSetupTest, EveryModeEntryStoresItsOwnValue) {
     struct Combo {
         UINT id;
+        RECT place;  // the closed field's row; the open list is ten times its height
         std::vector<const char*> entries;
         int (*get)(QzMaterial*);
     };
@@ -201,25 +203,37 @@ TEST_F(MaterialSetupTest, EveryModeEntryStoresItsOwnValue) {
         "Zero",         "One",       "SrcColor",     "InvSrcColor", "SrcAlpha",     "InvSrcAlpha",    "DestAlpha",
         "InvDestAlpha", "DestColor", "InvDestColor", "SrcAlphaSat", "BothSrcAlpha", "BothInvSrcAlpha"};
     const Combo combos[] = {
-        {kMatShadeCombo, {"Flat", "Gouraud", "Phong"}, [](QzMaterial* m) { return int(m->GetShadeMode()); }},
+        {kMatShadeCombo, {540, 50, 610, 60}, {"Flat", "Gouraud", "Phong"}, [](QzMaterial* m) { return int(m->GetShadeMode()); }},
         {kMatFillCombo,
+         {540, 70, 610, 80},
          {"Point", "Wireframe", "Solid", "Z Buffer"},
          [](QzMaterial* m) { return int(m->GetFillMode()); }},
-        {kMatFilterMinCombo, filters, [](QzMaterial* m) { return int(m->GetTextureMinMode()); }},
-        {kMatFilterMagCombo, filters, [](QzMaterial* m) { return int(m->GetTextureMagMode()); }},
+        {kMatFilterMinCombo, {300, 180, 410, 190}, filters, [](QzMaterial* m) { return int(m->GetTextureMinMode()); }},
+        {kMatFilterMagCombo, {300, 200, 410, 210}, filters, [](QzMaterial* m) { return int(m->GetTextureMagMode()); }},
         {kMatAddressCombo,
+         {350, 220, 410, 230},
          {"Wrap", "Mirror", "Clamp", "Border"},
          [](QzMaterial* m) { return int(m->GetTextureAddressMode()); }},
         {kMatTextureBlendCombo,
+         {540, 180, 650, 190},
          {"Decal", "Modulate", "DecalAlpha", "ModulateAlpha", "DecalMask", "ModulateMask", "Copy", "Add"},
          [](QzMaterial* m) { return int(m->GetTextureBlendMode()); }},
-        {kMatSourceBlendCombo, factors, [](QzMaterial* m) { return int(m->GetSourceBlend()); }},
-        {kMatDestBlendCombo, factors, [](QzMaterial* m) { return int(m->GetDestBlend()); }},
+        {kMatSourceBlendCombo, {540, 200, 650, 210}, factors, [](QzMaterial* m) { return int(m->GetSourceBlend()); }},
+        {kMatDestBlendCombo, {540, 220, 650, 230}, factors, [](QzMaterial* m) { return int(m->GetDestBlend()); }},
     };
     for (const Combo& c : combos) {
         auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(c.id));
         ASSERT_NE(combo, nullptr) << c.id;
         ASSERT_EQ(combo->GetCount(), static_cast<int>(c.entries.size())) << c.id;
+        ASSERT_NE(combo->GetWinComboBox(), nullptr) << c.id;
+        RECT placed{};
+        ::SendMessage(combo->GetWinComboBox()->GetSafeHwnd(), CB_GETDROPPEDCONTROLRECT, 0,
+                      reinterpret_cast<LPARAM>(&placed));
+        ::MapWindowPoints(nullptr, page->GetWnd()->GetSafeHwnd(), reinterpret_cast<POINT*>(&placed), 2);
+        const RECT open{c.place.left, c.place.top, c.place.right, c.place.top + 10 * (c.place.bottom - c.place.top)};
+        EXPECT_EQ((std::vector<LONG>{placed.left, placed.top, placed.right, placed.bottom}),
+                  (std::vector<LONG>{open.left, open.top, open.right, open.bottom}))
+            << c.id;
         // From the last entry down, so that no entry finds its value left by
         // the default.
         for (int i = static_cast<int>(c.entries.size()) - 1; i >= 0; --i) {
@@ -256,6 +270,7 @@ TEST_F(MaterialSetupTest, TheBorderLineShowsOnlyForTheBorderMode) {
     pageWnd->UpdateWindow();
     WinPumpMessages();
     EXPECT_EQ(Pixel(pageWnd, 365, 260), 0xFF8000u) << "the border swatch";
+    EXPECT_SETUP_PICTURE(page, "material/tests/pictures/material-page-border.png");
     Choose(page, kMatAddressCombo, combo->FindStringExact("Clamp"));
     EXPECT_FALSE(view->GetSwatch(4)->IsWindowVisible());
     EXPECT_TRUE(page->GetGraphicItem(kMatBorderLabel)->IsHidden());
@@ -292,6 +307,7 @@ TEST_F(MaterialSetupTest, SwatchesPaintTheirSlotsColours) {
         EXPECT_EQ(Pixel(page->GetWnd(), 130, 20 + 30 * slot), expected[slot]);
         EXPECT_EQ(Pixel(page->GetWnd(), 115, 10 + 30 * slot), 0x000000u) << "the black frame";
     }
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "material/tests/pictures/material-page.png");
 }
 
 // The four colour rows: each slot's name left of its swatch, and a press of
@@ -342,6 +358,7 @@ TEST_F(MaterialSetupTest, TheColourBoxEditsOneSlotAtATime) {
     EXPECT_FLOAT_EQ(a.r, 1.0f) << "applied live";
     WinPumpMessages();
     EXPECT_EQ(Pixel(page->GetWnd(), 130, 20), 0xFF0000u) << "the swatch shows the change at once";
+    EXPECT_SETUP_PICTURE(page, "material/tests/pictures/material-page-ambient-edited.png");
     ClickSwatch(0);
     EXPECT_EQ(view->GetMaterialColorBox(), box) << "the open slot again changes nothing";
     ClickSwatch(1);

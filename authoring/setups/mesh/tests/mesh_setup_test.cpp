@@ -11,6 +11,7 @@
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzCharacter.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "host/PreviewBitmaps.h"
 #include "uikit/UIKButton.h"
 #include "setups/mesh/MeshSetup.h"
@@ -212,17 +213,22 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
                         {kMeshBarycenter, "0.00 0.00 0.00"},
                         {kMeshRadius, "3.74"}};
     for (const Row& r : rows) EXPECT_EQ(ItemText(page, r.id), r.text) << r.id;
+    EXPECT_SETUP_PICTURE(v->GetWindow(), "mesh/tests/pictures/mesh-page-triangles.png");
     // The "Mesh Info" box is painted afresh under its texts: nothing drawn
-    // there before shows through.
+    // there before shows through. The same for the "Geometry Info" box.
     HWND pageWnd = page->GetWnd()->GetSafeHwnd();
     HDC dc = ::GetDC(pageWnd);
     RECT stale{240, 30, 400, 110};
     HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
     ::FillRect(dc, &stale, red);
+    const RECT staleGeometry{440, 30, 640, 110};
+    ::FillRect(dc, &staleGeometry, red);
     ::DeleteObject(red);
     ASSERT_EQ(::GetPixel(dc, 395, 105), RGB(255, 0, 0));
+    ASSERT_EQ(::GetPixel(dc, 635, 105), RGB(255, 0, 0));
     v->RefreshValues();
     EXPECT_EQ(::GetPixel(dc, 395, 105), RGB(200, 200, 200));
+    EXPECT_EQ(::GetPixel(dc, 635, 105), RGB(200, 200, 200)) << "the Geometry Info box";
     // And its labels and values are drawn at once: a full repaint changes
     // nothing there.
     auto boxPixels = [&] {
@@ -243,6 +249,9 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     box->VertexMove();
     v->RefreshValues();
     EXPECT_EQ(ItemText(page, kMeshBarycenter), "1.00 2.00 3.00");
+    EXPECT_TRUE(zelktest::MatchesPicture(PictureOfSetup(page).Crop(stale.left, stale.top, staleGeometry.right,
+                                                                    staleGeometry.bottom),
+                                         "authoring/setups/mesh/tests/pictures/mesh-info-boxes-moved.png"));
     auto* pick = dynamic_cast<CUIKEdit*>(page->GetControl(kMeshPickWidth));
     ASSERT_NE(pick, nullptr);
     EXPECT_NE(pick->IsHidden(), 0) << "a triangle mesh has no pick width";
@@ -313,6 +322,7 @@ TEST_F(MeshSetupTest, RowsShowEachChannelsSwitchAndLeaveEngineMaterialsOut) {
     EXPECT_NE(list->GetCellFlags(list->GetRow(0), 0) & 0x80000, 0u) << "open eye";
     EXPECT_EQ(list->GetCellFlags(list->GetRow(1), 0) & 0x80000, 0u);
     EXPECT_NE(list->GetCellFlags(list->GetRow(1), 0) & 0x20000, 0u) << "closed eye";
+    EXPECT_SETUP_PICTURE(v->GetPageWindow(), "mesh/tests/pictures/mesh-page-channels.png");
 }
 
 TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {
@@ -347,6 +357,7 @@ TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {
         Notify(v, kMeshChannelList, NM_CLICK);
         EXPECT_EQ(v->GetBlendCombo(), nullptr);
     }
+    EXPECT_SETUP_PICTURE(v->GetPageWindow(), "mesh/tests/pictures/mesh-page-blend-factors.png");
     // The page goes away with a combo open, and comes back with a new list.
     CursorOn(list, list->GetRow(0), 2);
     Notify(v, kMeshChannelList, NM_DBLCLK);

@@ -3,6 +3,7 @@
 // type, typed values written character by character, the attenuation curve
 // and its drawing, the carrier list following the scene, the preview timer,
 // the file filter and the keys passed to the page's owner.
+#include <algorithm>
 #include <functional>
 #include <cmath>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Qz2/QzSoundManager.h"
 #include "Qz2/QzWaveSound.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "host/Host.h"
 #include "setups/sound/SoundSetup.h"
 #include "sound/audio3d.h"
@@ -41,7 +43,23 @@ enum : UINT {
     kDuration = 1251,
     kEntityList = 1344,
     kListenerDistance = 1358,
+    kFileName = 1354,
 };
+
+// What the setup shows, the file line painted over: it names a scratch
+// folder that changes from run to run.
+zelktest::Picture PictureWithoutFileLine(SoundSetupView* view, SoundPropertiesDialog* d) {
+    zelktest::Picture shown = PictureOfSetup(view->GetWindow());
+    CWnd* line = d->GetDlgItem(static_cast<int>(kFileName));
+    if (!line || shown.pixels.empty()) return shown;
+    RECT r{}, origin{};
+    line->GetWindowRect(&r);
+    view->GetWindow()->GetWnd()->GetWindowRect(&origin);
+    for (int y = std::max<int>(r.top - origin.top, 0); y < std::min<int>(r.bottom - origin.top, shown.height); ++y)
+        for (int x = std::max<int>(r.left - origin.left, 0); x < std::min<int>(r.right - origin.left, shown.width); ++x)
+            shown.pixels[static_cast<size_t>(y) * static_cast<size_t>(shown.width) + static_cast<size_t>(x)] = 0xFF00FF;
+    return shown;
+}
 
 class SoundSetupTest : public Setup {
 protected:
@@ -246,8 +264,11 @@ TEST_F(SoundSetupTest, TheRefreshShowsFeaturesAndGroupsByType) {
     struct Type {
         std::uint32_t type;
         bool pan, spatial, cone;
+        const char* picture;
     };
-    for (const Type& c : {Type{1, true, false, false}, Type{2, false, true, false}, Type{3, false, true, true}}) {
+    for (const Type& c : {Type{1, true, false, false, "sound-page-background.png"},
+                          Type{2, false, true, false, "sound-page-point.png"},
+                          Type{3, false, true, true, "sound-page-cone.png"}}) {
         QzWaveSound* s = NewSound("typed");
         ASSERT_EQ(s->SetType(c.type), 0);
         SoundPropertiesDialog* d = OpenSound(s);
@@ -262,6 +283,8 @@ TEST_F(SoundSetupTest, TheRefreshShowsFeaturesAndGroupsByType) {
         EXPECT_FALSE(Visible(d, 1266)) << "occlusions stay hidden";
         EXPECT_EQ(d->GetButton(kBackground)->GetCheck(), c.type == 1 ? 1 : 0);
         EXPECT_EQ(d->GetButton(kPoint)->GetCheck(), c.type == 2 ? 1 : 0);
+        EXPECT_TRUE(zelktest::MatchesPicture(PictureWithoutFileLine(view, d),
+                                             std::string("authoring/setups/sound/tests/pictures/") + c.picture));
     }
 }
 
@@ -521,6 +544,8 @@ TEST_F(SoundSetupTest, TheCarrierListFollowsTheScene) {
     WyVector kept;
     s->GetPosition(kept);
     EXPECT_EQ(kept.y, 2.0f);
+    EXPECT_TRUE(zelktest::MatchesPicture(PictureWithoutFileLine(view, d),
+                                         "authoring/setups/sound/tests/pictures/sound-page-carried.png"));
     const QZ_ID gone = b->GetID();
     QzDestroyObject(b);
     app.center->SendNotification(21, nullptr, IdData(gone));

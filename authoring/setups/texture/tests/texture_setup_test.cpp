@@ -17,6 +17,7 @@
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKNotification.h"
 #include "SetupFixture.h"
+#include "SetupPictures.h"
 #include "setups/texture/TextureSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "win/shellapi.h"
@@ -112,6 +113,7 @@ TEST_F(TextureSetupTest, TheFormatAndSlotLinesShowTheTexture) {
     CUIKWinEdit* field = combo->GetWinComboBox()->GetWinEdit();
     ASSERT_NE(field, nullptr);
     EXPECT_NE(::GetWindowLong(field->GetSafeHwnd(), GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "texture/tests/pictures/texture-page.png");
 }
 
 TEST_F(TextureSetupTest, TheVideoFormatsAreDriverZerosColourFormats) {
@@ -350,6 +352,32 @@ TEST_F(TextureSetupTest, ASmallTextureFitsCentredOnGrey) {
         EXPECT_EQ(Preview(10, y), (y >= 64 && y <= 191) ? 0x102030u : 0xB0B0B0u) << y;
 }
 
+// Textures of other shapes than the previews' square fit them whole, centred
+// on the grey, the right way up: four quarters of their own colour and alpha.
+// The two previews show the same place of the texture.
+TEST_F(TextureSetupTest, EachShapeFitsThePreviewsCentred) {
+    struct Case {
+        int w, h;
+        const char* picture;
+    };
+    for (const Case& c : {Case{64, 32, "texture-previews-wide.png"}, Case{32, 64, "texture-previews-tall.png"},
+                          Case{512, 128, "texture-previews-large.png"}}) {
+        SCOPED_TRACE(c.picture);
+        QzTexture* t = NewTexture(c.w, c.h);
+        const std::uint32_t quarters[4] = {0xFF2040A0u, 0xC0A04020u, 0x8020A040u, 0x40E0E0E0u};
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) t->SetPixel(x, y, quarters[(y < c.h / 2 ? 0 : 2) + (x < c.w / 2 ? 0 : 1)], 0);
+        OpenTexture(t);
+        // Opening another texture repaints the colour preview only; the
+        // alpha preview is drawn afresh here.
+        CWnd* alpha = page->GetWnd()->GetDlgItem(316);
+        ASSERT_NE(alpha, nullptr);
+        alpha->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        WinPumpMessages();
+        EXPECT_SETUP_PICTURE(page, std::string("texture/tests/pictures/") + c.picture);
+    }
+}
+
 // The previews show the texture once the page is painted, as it opens,
 // with nothing but the messages of its opening.
 TEST_F(TextureSetupTest, ThePreviewsShowTheTextureAsThePageOpens) {
@@ -358,6 +386,7 @@ TEST_F(TextureSetupTest, ThePreviewsShowTheTextureAsThePageOpens) {
     WinPumpMessages();
     EXPECT_EQ(Pixel(page->GetWnd(), 225 + 128, 55 + 128), 0x204060u) << "the colour preview";
     EXPECT_EQ(Pixel(page->GetWnd(), 500 + 128, 55 + 128), 0xFFFFFFu) << "the alpha preview of an opaque texture";
+    EXPECT_SETUP_PICTURE(page, "texture/tests/pictures/texture-page-previews.png");
 }
 
 TEST_F(TextureSetupTest, ZoomPresetsAndTheZoomDrag) {
@@ -441,6 +470,7 @@ TEST_F(TextureSetupTest, TheColourKeyShowsAsASwatchAndComesFromTheBoxWithoutAlph
     Click(page, 301);
     EXPECT_NE(t->IsTransparent(), 0);
     EXPECT_EQ(Check(page, 301), 0);
+    EXPECT_SETUP_PICTURE(page, "texture/tests/pictures/texture-page-colour-key.png");
 }
 
 TEST_F(TextureSetupTest, PickingOverTheMarginKeepsTheKeyAndARightReleaseRestoresIt) {
