@@ -52,6 +52,8 @@ struct AngleFixture : ::testing::Test {
 TEST_F(AngleFixture, FieldsAndLayout) {
     EXPECT_EQ(Field(ZelkAngleCtrl::kTurnsFieldId), "0");
     EXPECT_EQ(Field(ZelkAngleCtrl::kDegreesFieldId), "0");
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(A(), "angle-at-zero");
     struct Case {
         UINT id;
         CRect rect;
@@ -121,6 +123,7 @@ TEST_F(AngleFixture, EachChangeIsToldBeforeAndAfter) {
     // (90 degrees in single precision is a hair past straight up: the column truncates to 129)
     EXPECT_EQ(s.At(129, 12), RGB(0xFF, 0, 0));
     EXPECT_NE(s.At(137, 20), RGB(0xFF, 0, 0));
+    EXPECT_LOOKS(A(), "angle-quarter-turn-red");
 }
 
 TEST_F(AngleFixture, MovingWithoutAPressOnTheDialChangesNothing) {

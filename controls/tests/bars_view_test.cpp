@@ -83,6 +83,10 @@ TEST_F(ViewFixture, SizesAndResizing) {
     EXPECT_EQ(InParent(view.GetToolBar()), CRect(0, 0, 250, 30));
     EXPECT_EQ(InParent(view.GetLeftBar()), CRect(0, 30, 100, 150));
     EXPECT_EQ(InParent(managed), CRect(100, 30, 250, 150));
+    view.GetToolBar()->SetBorderColor(RGB(0, 0, 0xFF));
+    view.GetLeftBar()->SetBackColor(RGB(0xC0, 0xC0, 0xC0));
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(view.m_hWnd, "view-with-both-bars");
 }
 
 TEST_F(ViewFixture, BarsAreMadeOnceAndHidingNothingJustLaysOut) {

@@ -77,6 +77,7 @@ TEST_F(LedFixture, AFadeBlendsEachPixelOfTheTwoPictures) {
     ctl::Shot s(led.m_hWnd);
     EXPECT_EQ(s.At(3, 3), Grey(10));
     EXPECT_EQ(s.At(3, 0), RGB(0xFF, 10, 10));
+    EXPECT_LOOKS(led.m_hWnd, "led-mid-fade");
 }
 
 TEST_F(LedFixture, FadeStepsAndTime) {

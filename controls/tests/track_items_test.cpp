@@ -107,6 +107,7 @@ TEST_F(TrackFixture, TheScrollBarShowsAtTheLeftEdge) {
         for (int x = 0; x < w; ++x) face += shot.At(x, y) == ::GetSysColor(COLOR_3DFACE);
     EXPECT_GT(face, w * ClientHeight() / 4) << "the scroll bar's arrows and channel";
     EXPECT_EQ(shot.At(w + 1, 30), ctl::kBlue) << "the left pane starts right of the bar";
+    EXPECT_LOOKS(track.m_hWnd, "track-with-scroll-bar");
 }
 
 // Rows are drawn as long as one pixel of them shows at the top.
@@ -127,6 +128,7 @@ TEST_F(TrackFixture, ARowWithOnePixelShowingIsDrawn) {
         EXPECT_EQ(shot.At(250, 0), ctl::kRed) << pos << ": the first row's last sub-item band";
         EXPECT_EQ(shot.At(split - 1, 59 - pos), ctl::kBlue) << pos << ": the line at the first row's end";
         EXPECT_EQ(shot.At(250, 60 - pos), ctl::kGreen) << pos << ": the second row";
+        EXPECT_LOOKS(track.m_hWnd, "track-scrolled-to-" + std::to_string(pos));
     }
 }
 
@@ -184,6 +186,7 @@ TEST_F(TrackFixture, ScrolledPixelsMatchAFreshPaint) {
     track.Invalidate();
     ctl::Paint(host.m_hWnd);
     ctl::Shot fresh(track.m_hWnd);
+    EXPECT_LOOKS(track.m_hWnd, "track-wheeled-down-two-notches");
     CRect c;
     track.GetClientRect(&c);
     for (int y = 0; y < c.Height(); ++y)
