@@ -168,6 +168,8 @@ TEST_F(AnimationList, RecordsReadAndWrittenBackByteForByte) {
                   it.iSubItem = 2;
                   SendDlgItemMessage(d, 1043, LVM_GETITEMTEXT, 0, reinterpret_cast<LPARAM>(&it));
                   firstAnimation = text;
+                  puitest::Repaint(d);
+                  EXPECT_TRUE(puitest::Looks(d, "animation-list-loaded"));
                   PostMessage(d, WM_COMMAND, IDOK, 0);
               }}),
               1);
@@ -408,6 +410,8 @@ TEST_F(AnimationList, ColumnsAlignAndTheFirstColumnsEditorCoversItsCell) {
         DoubleClickCell(primary, 0, 0);
         columnWidth = static_cast<int>(SendMessage(primary, LVM_GETCOLUMNWIDTH, 0, 0));
         editorWidth = puitest::WindowSize(GetDlgItem(d, 2002)).cx;
+        puitest::Repaint(d);
+        EXPECT_TRUE(puitest::Looks(d, "animation-list-order-edited"));
         PostMessage(d, WM_COMMAND, IDCANCEL, 0);
     }});
     std::vector<int> primary(11, LVCFMT_CENTER), secondary(11, LVCFMT_CENTER);

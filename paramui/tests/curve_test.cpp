@@ -301,6 +301,7 @@ TEST_F(CurvePanel, PointsAndHandlesAreDrawnWhereTheyLie) {
     EXPECT_EQ(pixel(handle), 0x808080u);
     curve->GetControlPoint(0)->SetLinear(true);
     EXPECT_NE(pixel(handle), 0x808080u);
+    EXPECT_TRUE(puitest::Looks(edit->m_hWnd, "curve-three-points"));
 }
 
 // Typing a coordinate of the selected point moves it, x and y alike.
@@ -316,6 +317,8 @@ TEST_F(CurvePanel, TypedCoordinatesMoveTheSelectedPoint) {
     }
     EXPECT_FLOAT_EQ(At(1).x, 0.4f);
     EXPECT_FLOAT_EQ(At(1).y, 0.25f);
+    puitest::Repaint(edit->m_hWnd);
+    EXPECT_TRUE(puitest::Looks(edit->m_hWnd, "curve-typed-point-selected"));
 }
 
 // Enlarging grows the panel and its curve by 200 x 100 pixels; a second
@@ -331,6 +334,8 @@ TEST_F(CurvePanel, EnlargeGrowsThePanelAndItsCurve) {
     EXPECT_EQ(puitest::WindowSize(panel).cy, panelBefore.cy + 100);
     EXPECT_EQ(puitest::WindowSize(edit->m_hWnd).cx, curveBefore.cx + 200);
     EXPECT_EQ(puitest::WindowSize(edit->m_hWnd).cy, curveBefore.cy + 100);
+    puitest::Repaint(edit->m_hWnd);
+    EXPECT_TRUE(puitest::Looks(edit->m_hWnd, "curve-enlarged"));
     click();
     EXPECT_EQ(puitest::WindowSize(panel).cx, panelBefore.cx);
     EXPECT_EQ(puitest::WindowSize(edit->m_hWnd).cy, curveBefore.cy);

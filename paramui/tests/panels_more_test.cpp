@@ -87,6 +87,9 @@ TEST_F(MorePanels, StructureHostsItsMembersPanels) {
     EXPECT_EQ(panels->relayouts, relayouts + 1);
     EXPECT_EQ(puitest::WindowSize(vectorPanel).cy, 22);
     EXPECT_EQ(puitest::ClientRect(panel).bottom, full - (v.bottom - v.top) + 22);
+    panels->PaintControls(RGB(176, 176, 176));
+    puitest::Repaint(panels->Handle());
+    EXPECT_TRUE(puitest::Looks(panel, "structure-with-a-folded-member"));
     // Applying the structure applies every member.
     puitest::SetText(floatPanel, 1013, "4.5");
     puitest::SetText(vectorPanel, 1002, "3");
@@ -109,6 +112,8 @@ TEST_F(MorePanels, StructureHostsItsMembersPanels) {
     EXPECT_FALSE(IsWindowVisible(floatPanel));
     EXPECT_FALSE(IsWindowVisible(vectorPanel));
     EXPECT_EQ(puitest::ClientRect(panel).bottom, header);
+    puitest::Repaint(panels->Handle());
+    EXPECT_TRUE(puitest::Looks(panel, "structure-folded"));
     SendMessage(panel, WM_COMMAND, MAKEWPARAM(1072, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1072)));
     EXPECT_TRUE(IsWindowVisible(floatPanel));
     EXPECT_TRUE(IsWindowVisible(vectorPanel));

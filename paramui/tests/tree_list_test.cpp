@@ -305,6 +305,7 @@ TEST_F(TreeList, HeaderAndRowsArePaintedInTheirColours) {
     EXPECT_TRUE(has(RECT{label, row0 + 1, label + 40, row0 + 18}, 0x000000u));
     EXPECT_TRUE(has(RECT{label, row1 + 1, label + 40, row1 + 18}, 0xFFFFFFu));
     EXPECT_FALSE(has(RECT{0, row0 + 1, label, row0 + 18}, 0x000000u));  // nothing left of the label
+    EXPECT_TRUE(puitest::Looks(list.m_hWnd, "tree-list-second-selected"));
 }
 
 // A parent shows expand image 1 while collapsed and image 2 once expanded,
@@ -337,11 +338,13 @@ TEST_F(TreeList, AParentShowsTheExpandImageOfItsState) {
         return WinReadWindowPixels(list.m_hWnd, &px, &w, &h);
     };
     ASSERT_TRUE(paint());
+    EXPECT_TRUE(puitest::Looks(list.m_hWnd, "tree-list-parent-collapsed"));
     EXPECT_TRUE(has(parent, 0x00FF00u));
     EXPECT_FALSE(has(parent, 0xFF00FFu));
     EXPECT_FALSE(has(lone, 0x00FF00u) || has(lone, 0xFF00FFu));
     list.Expand(parent, 2 | 1);
     ASSERT_TRUE(paint());
+    EXPECT_TRUE(puitest::Looks(list.m_hWnd, "tree-list-parent-expanded"));
     EXPECT_TRUE(has(parent, 0xFF00FFu));
     EXPECT_FALSE(has(parent, 0x00FF00u));
     list.SetImageList(nullptr);
