@@ -221,6 +221,12 @@ TEST(ZelkCheckButton, BoxTickAndIndeterminateFill) {
             }
     ASSERT_GE(firstInk, 0);
     EXPECT_NEAR(firstInk + lastInk, 50, 8);  // as far from the top as from the bottom
+
+    // Focused: a dotted frame round the label, a pixel wider than its text on each side.
+    b.SetFocus();
+    b.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(b.m_hWnd, "check-button-focused");
 }
 
 TEST_F(ButtonFixture, HoveringHoldsTheMouseUntilItLeaves) {
