@@ -126,6 +126,19 @@ TEST_F(AngleFixture, EachChangeIsToldBeforeAndAfter) {
     EXPECT_LOOKS(A(), "angle-quarter-turn-red");
 }
 
+// Straight below the centre the needle crosses no axis: a move there from
+// just above the axis on the right keeps the angle within the first turn.
+TEST_F(AngleFixture, AMoveStraightBelowTheCentreCrossesNothing) {
+    POINT from = OnCircle(10), below = OnCircle(270);
+    ASSERT_EQ(below.x, 130);
+    ctl::MoveTo(A(), from.x, from.y);
+    ctl::Button(A(), from.x, from.y, ctl::kLeft, true);
+    ctl::MoveTo(A(), below.x, below.y);
+    ctl::Button(A(), below.x, below.y, ctl::kLeft, false);
+    EXPECT_EQ(Field(100), "0");
+    EXPECT_EQ(Field(101), "270");
+}
+
 TEST_F(AngleFixture, MovingWithoutAPressOnTheDialChangesNothing) {
     ctl::MoveTo(A(), 132, 22);
     ctl::MoveTo(A(), 125, 15);
@@ -152,10 +165,16 @@ TEST_F(AngleFixture, TypedValuesKeepTheDraggingForm) {
         {"-1", "-45", -45 * 0.017453292f, -1, 4},
         {"", "-45", -45 * 0.017453292f, -1, 0},  // no number: kept
     };
+    ctl::Paint(host.m_hWnd);
     for (const Case& c : cases) {
         host.notes.clear();
         ::SetWindowText(::GetDlgItem(A(), 100), c.turns);
         ::SetWindowText(::GetDlgItem(A(), 101), c.degrees);
+        if (c.notes == 4 && c.angle > 0) {
+            // The dial shows the typed angle at the next paint of what changed.
+            ctl::PaintPending(host.m_hWnd);
+            EXPECT_LOOKS(A(), "angle-typed-ninety-degrees");
+        }
         EXPECT_FLOAT_EQ(angle.Angle(), c.angle) << c.turns << " " << c.degrees;
         EXPECT_EQ(angle.Turns(), c.turnsKept) << c.turns << " " << c.degrees;
         EXPECT_EQ(host.notes.size(), static_cast<size_t>(c.notes)) << c.turns << " " << c.degrees;

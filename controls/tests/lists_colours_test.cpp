@@ -143,6 +143,19 @@ TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
         EXPECT_EQ(mem.GetPixel(rows[1].right - 3, rows[1].top + 1), ::GetSysColor(COLOR_HIGHLIGHT));
         mem.SelectObject(old);
     }
+    // Taller items: the box and the text stand in the middle of each.
+    ZelkCheckListBox tall;
+    ASSERT_TRUE(
+        tall.Create(WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED, CRect(170, 10, 320, 110), &host, 5));
+    for (const char* n : {"ticked", "middle"}) tall.AddString(n);
+    tall.SetItemHeight(0, 25);
+    tall.SetTextColor(kListText);
+    tall.SetBackColor(kListBack);
+    tall.SetCheck(0, 1);
+    tall.SetCheck(1, 2);
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(tall.m_hWnd, "check-list-box-tall-items");
+
     list.EnableWindow(FALSE);
     ctl::Paint(host.m_hWnd);
     ctl::Shot off(list.m_hWnd);

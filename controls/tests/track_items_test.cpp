@@ -288,6 +288,29 @@ TEST_F(TrackFixture, FindingByNameAndData) {
     EXPECT_EQ(track.FindSubItem(1, "t", nullptr, -1), -1);  // no place before the first
 }
 
+// Sub-items of no height have no lines to hit: a point beside the name of an
+// expanded item hits the item alone.
+TEST_F(TrackFixture, SubItemsOfNoHeightAreNeverHit) {
+    track.SetSubItemHeight(0);
+    Add("a", 3);
+    UINT part = 99;
+    int sub = 99;
+    EXPECT_EQ(track.HitTest(CPoint(200, 5), &part, &sub, nullptr), 0);
+    EXPECT_EQ(part, ZelkTrackCtrl::kPartNone);
+    EXPECT_EQ(sub, -1);
+}
+
+// Rows collapsing while the view is scrolled to the end keep the last page
+// in view: the position comes back to the new end.
+TEST_F(TrackFixture, CollapsingWhileScrolledToTheEndKeepsTheLastPage) {
+    for (int i = 0; i < 10; ++i) Add("row", 3);  // 600 pixels
+    const int page = ClientHeight();
+    track.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(600 - page)), 0);
+    ASSERT_EQ(ScrollPos(), 600 - page);
+    for (int i = 0; i < 5; ++i) track.Expand(i, ZelkTrackCtrl::kCollapse | ZelkTrackCtrl::kExpandRelayout);
+    EXPECT_EQ(ScrollPos(), 400 - page);  // five rows 40 pixels shorter
+}
+
 TEST_F(TrackFixture, IndexesOutOfRangeAnswerNothing) {
     int data = 5;
     Add("a", 2, &data);

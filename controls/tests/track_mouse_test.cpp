@@ -313,6 +313,17 @@ TEST_F(TrackMouse, TheCurrentNameCarriesTheFocus) {
     EXPECT_TRUE(FocusDotsAt(shot(), nameFocusX, 0));
 }
 
+// A click on a sub-item's name makes its item and it the current pair,
+// whichever item was current before: the name carries the focus frame.
+TEST_F(TrackMouse, AClickOnASubItemNameMakesThePairCurrent) {
+    ctl::Click(T(), 20, 70);  // beta's name: beta current
+    ctl::ForgetClicks(host.m_hWnd);
+    ctl::Click(T(), track.GetSplitBarPosition() - 3, 30);  // alpha's s1
+    ASSERT_EQ(::GetFocus(), T());
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(T(), "track-alpha-s1-current");
+}
+
 TEST_F(TrackMouse, HitTestPartsAndTheirEdges) {
     CClientDC dc(&track);
     const int s1 = dc.GetTextExtent("s1", 2).cx;

@@ -136,6 +136,13 @@ TEST_F(ValueFixture, ImageListMode) {
     EXPECT_EQ(knobShot.At(0, 0), kRed);   // the image at the top left corner
     EXPECT_NE(knobShot.At(5, 20), kRed);  // and 20 pixels high
     EXPECT_LOOKS(knob.m_hWnd, "knob-image-list");
+    // Its image steps through the list as the position goes from the minimum to the maximum.
+    images.SetGlobalBimapMask(black.get());
+    knob.SetImageList(&images);
+    for (const Case& c : {Case{0, kRed}, Case{40, kRed}, Case{50, kGreen}, Case{99, kGreen}, Case{100, kBlue}}) {
+        knob.SetPos(c.pos);
+        EXPECT_EQ(ctl::Shot(knob.m_hWnd).At(5, 5), c.shown) << c.pos;
+    }
 }
 
 TEST_F(ValueFixture, GasPedalFollowsTheDrag) {
@@ -295,6 +302,7 @@ TEST_F(ValueFixture, SliderFace) {
     EXPECT_EQ(r.bottom, 195);
     vertical.GetThumbRect(&r);
     EXPECT_EQ(CRect(r).CenterPoint().y, 190);
+    vertical.SetBackColor(RGB(0xC0, 0xC0, 0xC0));  // the shadow shows on a lighter ground
     vertical.Invalidate();
     ctl::Paint(host.m_hWnd);
     ctl::Shot side(vertical.m_hWnd);
@@ -315,6 +323,12 @@ TEST_F(ValueFixture, SliderFace) {
     wide.SetRange(-2000000000, 80);
     wide.GetChannelRect(&r);
     EXPECT_EQ(CRect(r).bottom, channel.bottom);
+    // The limits, the channel's line and the thumb in the slider's own text colour.
+    wide.SetTextColor(RGB(0, 0, 0x80));
+    wide.SetBackColor(RGB(0xC0, 0xC0, 0xC0));
+    wide.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(wide.m_hWnd, "slider-wide-range-in-navy");
 }
 
 TEST_F(ValueFixture, FlatScrollBarThumb) {
