@@ -134,9 +134,14 @@ TEST_F(AngleFixture, AMoveStraightBelowTheCentreCrossesNothing) {
     ctl::MoveTo(A(), from.x, from.y);
     ctl::Button(A(), from.x, from.y, ctl::kLeft, true);
     ctl::MoveTo(A(), below.x, below.y);
-    ctl::Button(A(), below.x, below.y, ctl::kLeft, false);
     EXPECT_EQ(Field(100), "0");
     EXPECT_EQ(Field(101), "270");
+    // On to the lower left: still no crossing behind it, so no negative angle.
+    POINT on = OnCircle(250);
+    ctl::MoveTo(A(), on.x, on.y);
+    ctl::Button(A(), on.x, on.y, ctl::kLeft, false);
+    EXPECT_EQ(Field(100), "0");
+    EXPECT_GT(std::stod(Field(101)), 180.0);
 }
 
 TEST_F(AngleFixture, MovingWithoutAPressOnTheDialChangesNothing) {

@@ -309,6 +309,8 @@ TEST_F(TrackFixture, CollapsingWhileScrolledToTheEndKeepsTheLastPage) {
     ASSERT_EQ(ScrollPos(), 600 - page);
     for (int i = 0; i < 5; ++i) track.Expand(i, ZelkTrackCtrl::kCollapse | ZelkTrackCtrl::kExpandRelayout);
     EXPECT_EQ(ScrollPos(), 400 - page);  // five rows 40 pixels shorter
+    // The rows follow: the top line shows row 6, from 160 to 220 of the content.
+    EXPECT_EQ(track.HitTest(CPoint(60, 5), nullptr, nullptr, nullptr), 6);
 }
 
 TEST_F(TrackFixture, IndexesOutOfRangeAnswerNothing) {
