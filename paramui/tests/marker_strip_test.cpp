@@ -97,6 +97,9 @@ TEST_F(MarkerStrip, ClicksSelectThenToggleMarks) {
     for (std::uint8_t m : marks[1]) EXPECT_EQ(m, 0);
     Press(200, 90);  // no row there
     EXPECT_EQ(strip.selectedRow, 1);
+    // A double click on the selected row's first frame is not one on its name.
+    Press(90, 20, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(owner.editedRow, -1);
     // A double click on the selected row's name asks the owner.
     Press(20, 20, WM_LBUTTONDBLCLK);
     EXPECT_EQ(owner.editedRow, 1);
@@ -161,6 +164,10 @@ TEST_F(MarkerStrip, NoTimeLineMeansNoToggle) {
     Press(150, 4);
     EXPECT_EQ(marks[0][3], 0);
     strip.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // Names, rows and the grey ground only: no tick, no mark, no current frame.
+    marks[0][0] = 1;
+    strip.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(puitest::Looks(strip.m_hWnd, "marker-strip-without-time-line"));
 }
 
 }  // namespace

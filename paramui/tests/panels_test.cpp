@@ -219,7 +219,7 @@ TEST_F(Panels, StringEscapesTurnIntoCharactersByApplyOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         puitest::SetText(panel, 1017, c.text);
-        SendMessage(panel, PPM_APPLY, 0, 0);
+        EXPECT_EQ(SendMessage(panel, PPM_APPLY, 0, 0), 1);
         EXPECT_STREQ(static_cast<const char*>(p->GetReadDataPtr()), c.applied);
         EXPECT_EQ(p->GetDataSize(), static_cast<int>(std::strlen(c.applied) + 1));
         SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(other));
@@ -713,20 +713,22 @@ TEST_F(Panels, EachPanelLooksAsKeptWithItsValue) {
     ASSERT_EQ(QzRegisterNewFlags(QzGUID{0xF1A6, 5}, "Looks Flags", "One=1,Two=2,Sixteen=16"), QZ_OK);
     const float two[2] = {4.5f, -2}, three[3] = {1, 2.5f, -3}, colour[4] = {1, 0.5f, 0, 1};
     const float box[6] = {1, 2, 3, 4, 5, 6};
-    const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.5f, 0, -3, 1};
+    const float matrix[16] = {1, 1e-05f, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.5f, 0, -3, 1};
+    const char text[] = "Looked at";
     const float angle = 7.0f, number = 2.5f, percent = 0.25f;
     const std::int32_t integer = 42, yes = 1, flags = 16 | 1, far = 4;
     struct Case {
         const char* type;
         const void* value;  // null: the type's default
         const char* picture;
+        int size = 0;  // of the value, when the type's own size is not it
     } cases[] = {
         {"Float", &number, "panel-float"},
         {"Percentage", &percent, "panel-percentage"},
         {"Angle", &angle, "panel-angle"},
         {"Integer", &integer, "panel-integer"},
         {"Boolean", &yes, "panel-boolean"},
-        {"String", nullptr, "panel-string"},
+        {"String", text, "panel-string", sizeof text},
         {"Vector", three, "panel-vector"},
         {"Vector 2D", two, "panel-vector-2d"},
         {"Color(r,g,b,a)", colour, "panel-colour"},
@@ -743,7 +745,7 @@ TEST_F(Panels, EachPanelLooksAsKeptWithItsValue) {
         PanelHost own(host.MainWindow(), 0, 0, 400, 400);
         own.PaintControls(RGB(176, 176, 176));
         QzParameterOut* p = NewParameter(c.type, "Looked");
-        if (c.value) p->SetValue(const_cast<void*>(c.value), 0);
+        if (c.value) p->SetValue(const_cast<void*>(c.value), c.size);
         HWND panel = own.Add(p);
         ASSERT_NE(panel, nullptr);
         SetFocus(own.Handle());

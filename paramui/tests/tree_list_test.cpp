@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ParamUiTest.h"
@@ -184,6 +185,8 @@ TEST_F(TreeList, CellsAndInPlaceEditing) {
     char shown[32] = {};
     ::GetWindowText(editor->m_hWnd, shown, sizeof shown);
     EXPECT_STREQ(shown, "1.00");
+    puitest::Repaint(list.m_hWnd);
+    EXPECT_TRUE(puitest::Looks(list.m_hWnd, "tree-list-cell-edited"));
     parent.codes.clear();
     ::SendMessage(editor->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
     puitest::Pump();
@@ -306,6 +309,17 @@ TEST_F(TreeList, HeaderAndRowsArePaintedInTheirColours) {
     EXPECT_TRUE(has(RECT{label, row1 + 1, label + 40, row1 + 18}, 0xFFFFFFu));
     EXPECT_FALSE(has(RECT{0, row0 + 1, label, row0 + 18}, 0x000000u));  // nothing left of the label
     EXPECT_TRUE(puitest::Looks(list.m_hWnd, "tree-list-second-selected"));
+}
+
+// A row chosen by a key is scrolled into view.
+TEST_F(TreeList, TheRowAKeyChoosesIsScrolledIntoView) {
+    std::vector<TreeListItem*> items;
+    for (int i = 0; i < 40; ++i) items.push_back(list.InsertItem(("row " + std::to_string(i)).c_str()));
+    list.Select(items[38], TLS_SELECT, FALSE);
+    Press(VK_DOWN, false);
+    ASSERT_EQ(list.GetSelection(), std::vector<TreeListItem*>{items[39]});
+    puitest::Repaint(list.m_hWnd);
+    EXPECT_TRUE(puitest::Looks(list.m_hWnd, "tree-list-last-row-chosen"));
 }
 
 // A parent shows expand image 1 while collapsed and image 2 once expanded,
