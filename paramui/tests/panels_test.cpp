@@ -756,6 +756,11 @@ TEST_F(Panels, EachPanelLooksAsKeptWithItsValue) {
         if (c.value) p->SetValue(const_cast<void*>(c.value), c.size);
         HWND panel = own.Add(p);
         ASSERT_NE(panel, nullptr);
+        // The filter a panel opens on is the one last chosen in any panel, by
+        // whichever test ran before: shown here on the parameter's own class.
+        if (std::string(c.type) == "Behavioral Object")
+            SendDlgItemMessage(panel, 1010, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>("Behavioral Object"));
         SetFocus(own.Handle());
         puitest::Repaint(own.Handle());
         EXPECT_TRUE(puitest::Looks(panel, c.picture));
