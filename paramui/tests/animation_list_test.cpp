@@ -372,6 +372,8 @@ TEST_F(AnimationList, ClicksStepTheCellsAndEditorsCommitOnLeaving) {
             SetFocus(secondary);
             puitest::Pump();
             seen.push_back(CellText(secondary, 0, 5));
+            puitest::Repaint(d);
+            EXPECT_TRUE(puitest::Looks(d, "animation-list-cells-stepped"));
             PostMessage(d, WM_COMMAND, IDOK, 0);
         }}),
         1);

@@ -47,6 +47,9 @@ TEST_F(MorePanels, KeyPanelTakesTheKeyPressedWhileSelecting) {
     EXPECT_EQ(puitest::Text(panel, 1155), zinput::KeyName(0x1E));
     EXPECT_EQ(IsDlgButtonChecked(panel, 1154), BST_UNCHECKED);
     EXPECT_TRUE(WinWindowTimers(panel).empty());
+    panels->PaintControls(RGB(176, 176, 176));
+    puitest::Repaint(panels->Handle());
+    EXPECT_TRUE(puitest::Looks(panel, "panel-key-chosen"));
     SendMessage(panel, PPM_APPLY, 0, 0);
     std::int32_t code = 0;
     p->GetValue(&code, 1);
