@@ -150,12 +150,13 @@ TEST_F(ValueFixture, GasPedalFollowsTheDrag) {
         DWORD style;
         std::vector<POINT> path;
         int pos;
+        const char* picture = nullptr;
     } cases[] = {
-        {0, {{25, 5}}, 25},
+        {0, {{25, 5}}, 25, "gas-pedal-dragged-to-25"},
         {0, {{40, 5}, {250, 5}}, 100},  // past the right edge: the maximum
         {0, {{-30, 5}}, 0},
         {ZelkProgressBar::kVertical, {{5, 0}}, 100},
-        {ZelkProgressBar::kVertical, {{5, 15}}, 25},
+        {ZelkProgressBar::kVertical, {{5, 15}}, 25, "gas-pedal-vertical-dragged-to-25"},
         {ZelkProgressBar::kVertical, {{5, 200}}, 0},
     };
     for (const Case& c : cases) {
@@ -168,6 +169,10 @@ TEST_F(ValueFixture, GasPedalFollowsTheDrag) {
         ctl::Button(pedal.m_hWnd, c.path.back().x, c.path.back().y, ctl::kLeft, false);
         EXPECT_EQ(pedal.GetPos(), c.pos) << "style " << c.style << " to " << c.path.back().x << "," << c.path.back().y;
         EXPECT_EQ(::GetCapture(), nullptr);
+        if (c.picture) {
+            ctl::Paint(host.m_hWnd);
+            EXPECT_LOOKS(pedal.m_hWnd, c.picture);
+        }
         // Moving afterwards changes nothing.
         ctl::MoveTo(pedal.m_hWnd, 50, 10);
         EXPECT_EQ(pedal.GetPos(), c.pos);

@@ -584,6 +584,7 @@ TEST_F(PathEditor, TheStatusCountsNodesAndEdgesAndNamesTheSelectedNode) {
         char text[256] = {};
         ::GetDlgItemText(d.m_hWnd, 1121, text, sizeof text);
         status = text;
+        Looks(d, "path-editor-node-selected");
         d.PostMessage(WM_COMMAND, IDCANCEL, 0);
     }});
     ASSERT_EQ(nodes, 3);
