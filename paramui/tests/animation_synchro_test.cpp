@@ -406,6 +406,7 @@ TEST_F(Synchro, RowNamesAreTakenOnEnterOrLossOfFocusAndKeptOnEscape) {
                        names = GetDlgItem(GetDlgItem(d, 2016), 2017);
                        shown = IsWindowVisible(names) != FALSE;
                        opened = puitest::Text(GetDlgItem(d, 2016), 2017);
+                       Looks(d, "animation-synchro-row-name-open");
                        types = QzGetMessageManager()->GetMessageTypeCount();
                        const int n = static_cast<int>(SendMessage(names, CB_GETCOUNT, 0, 0));
                        for (int i = 0; i < n; ++i) {
@@ -429,7 +430,10 @@ TEST_F(Synchro, RowNamesAreTakenOnEnterOrLossOfFocusAndKeptOnEscape) {
                        SetWindowText(names, "");
                        SetFocus(GetDlgItem(d, 1043));
                    },
-                   [&](HWND d) { PostMessage(d, WM_COMMAND, IDOK, 0); }}),
+                   [&](HWND d) {
+                       Looks(d, "animation-synchro-rows-named");
+                       PostMessage(d, WM_COMMAND, IDOK, 0);
+                   }}),
               1);
     EXPECT_TRUE(shown);
     EXPECT_EQ(opened, "Message...");
