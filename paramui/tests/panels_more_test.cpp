@@ -122,12 +122,12 @@ TEST_F(MorePanels, StructureHostsItsMembersPanels) {
     EXPECT_TRUE(IsWindowVisible(vectorPanel));
     // Loading shows the given structure's name.
     QzParameterOut* named = puitest::NewParameter("Pair", "Second Pair");
-    SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(named));
+    EXPECT_EQ(SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(named)), 1);
     EXPECT_EQ(puitest::Text(panel, 1073), "Second Pair");
     // Storing writes what the members show into the given structure's own
     // members.
     puitest::SetText(floatPanel, 1013, "7.5");
-    SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(named));
+    EXPECT_EQ(SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(named)), 1);
     QZ_ID stored[2] = {};
     named->GetValue(stored, 1);
     float storedSpeed = 0.0f;

@@ -688,6 +688,9 @@ TEST_F(Panels, FlagsShowOneBoxPerDefinedBit) {
     EXPECT_EQ(Value<std::int32_t>(p), 16 | 2 | 1);
     SendMessage(panel, WM_COMMAND, MAKEWPARAM(1156, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1156)));
     EXPECT_EQ(puitest::ClientRect(panel).bottom, 22);
+    panels->PaintControls(RGB(176, 176, 176));
+    puitest::Repaint(panels->Handle());
+    EXPECT_TRUE(puitest::Looks(panel, "panel-flags-folded"));
     // A box ends an edit: the host hears it from the panel, the first box's as well.
     for (int id : {1083, 1087}) {
         const int before = panels->changed;
@@ -756,6 +759,7 @@ TEST_F(Panels, EachPanelLooksAsKeptWithItsValue) {
         if (c.value) p->SetValue(const_cast<void*>(c.value), c.size);
         HWND panel = own.Add(p);
         ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p)), 1);
         // The filter a panel opens on is the one last chosen in any panel, by
         // whichever test ran before: shown here on the parameter's own class.
         if (std::string(c.type) == "Behavioral Object")
@@ -765,6 +769,24 @@ TEST_F(Panels, EachPanelLooksAsKeptWithItsValue) {
         puitest::Repaint(own.Handle());
         EXPECT_TRUE(puitest::Looks(panel, c.picture));
     }
+}
+
+// The first enumeration the engine declared lists its values like any other.
+TEST_F(Panels, TheFirstEnumerationDeclaredListsItsValues) {
+    QzParameterManager* pm = QzGetParameterManager();
+    ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 6}, "Any Enum", "One=1"), QZ_OK);
+    const ParameterUIFunction enumPanel = puitest::Creator("Any Enum");
+    ASSERT_NE(enumPanel, nullptr);
+    const char* first = nullptr;
+    for (int t = 0; t < pm->GetParameterTypesCount(); ++t) {
+        QZ_PARAMETER_TYPE* d = pm->GetParameterTypeDescription(t);
+        if (d && reinterpret_cast<ParameterUIFunction>(d->UIFunction) == enumPanel && d->TableIndex == 0)
+            first = d->TypeName;
+    }
+    ASSERT_NE(first, nullptr);
+    HWND panel = panels->Add(NewParameter(first));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GT(SendDlgItemMessage(panel, 1030, CB_GETCOUNT, 0, 0), 0) << first;
 }
 
 // Names differing only in case are different entries.
