@@ -759,7 +759,6 @@ TEST_F(Panels, EachPanelLooksAsKeptWithItsValue) {
         if (c.value) p->SetValue(const_cast<void*>(c.value), c.size);
         HWND panel = own.Add(p);
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p)), 1);
         // The filter a panel opens on is the one last chosen in any panel, by
         // whichever test ran before: shown here on the parameter's own class.
         if (std::string(c.type) == "Behavioral Object")
@@ -768,6 +767,12 @@ TEST_F(Panels, EachPanelLooksAsKeptWithItsValue) {
         SetFocus(own.Handle());
         puitest::Repaint(own.Handle());
         EXPECT_TRUE(puitest::Looks(panel, c.picture));
+        // Each message of the host is answered 1.
+        QzParameterOut* other = NewParameter(c.type, "Other");
+        for (auto [m, l] : {std::pair<UINT, LPARAM>{PPM_LOAD, reinterpret_cast<LPARAM>(p)},
+                            {PPM_STORE, reinterpret_cast<LPARAM>(other)},
+                            {PPM_CANCEL, 0}})
+            EXPECT_EQ(SendMessage(panel, m, 0, l), 1) << m;
     }
 }
 
