@@ -394,6 +394,28 @@ void PasteGlyph(Pen& p) {
     Page(p, 6, 5);
 }
 
+// Meshes: a wire surface of triangles.
+void MeshGlyph(Pen& p) {
+    p.Line(1, 13, 7, 1, kBlack), p.Line(7, 1, 13, 13, kBlack), p.Line(1, 13, 13, 13, kBlack);
+    p.Line(4, 7, 10, 7, kBlack), p.Line(4, 7, 7, 13, kBlack), p.Line(10, 7, 7, 13, kBlack);
+    for (auto [x, y] : {std::pair{1, 13}, {7, 1}, {13, 13}, {4, 7}, {10, 7}, {7, 13}})
+        p.Fill(x - 1, y - 1, x + 1, y + 1, kNavy);
+}
+
+// Materials: a shaded ball with its highlight.
+void MaterialGlyph(Pen& p) {
+    p.Disc(7.5, 7.5, 6.5, kBlack), p.Disc(7.5, 7.5, 5.5, kMaroon);
+    p.Disc(5.5, 5.5, 2, kWhite);
+}
+
+// Textures: a chequered tile.
+void TextureGlyph(Pen& p) {
+    p.Fill(1, 1, 14, 14, kWhite);
+    for (int row = 0; row < 4; ++row)
+        for (int col = row % 2; col < 4; col += 2) p.Fill(2 + 3 * col, 2 + 3 * row, 5 + 3 * col, 5 + 3 * row, kTeal);
+    p.Frame(1, 1, 14, 14, kBlack);
+}
+
 // ---------------------------------------------------------------- the buttons
 // A button's pictures by state: normal, under the mouse, checked, checked
 // under the mouse, disabled; 0 where the button asks for none (or one
@@ -600,6 +622,22 @@ const ToolSet kToolSets[] = {
      ForwardGlyph,
      nullptr},
     {{983, 0, 984, 0, 0}, "reference_home", "the online reference's Home: a house", 19, 19, HomeGlyph, nullptr},
+    // The hierarchy's filters, checked while their kind is hidden.
+    {{1045, 1046, 1047, 1048, 0}, "hierarchy_meshes", "Show/Hide Meshes: a wire mesh", 17, 19, MeshGlyph, nullptr},
+    {{1052, 1042, 1043, 1044, 0},
+     "hierarchy_materials",
+     "Show/Hide Materials: a shaded ball",
+     17,
+     19,
+     MaterialGlyph,
+     nullptr},
+    {{1049, 1050, 1051, 1041, 0},
+     "hierarchy_textures",
+     "Show/Hide Textures: a chequered tile",
+     17,
+     19,
+     TextureGlyph,
+     nullptr},
     // The Attributes Manager's toolbar.
     {{1053, 1054, 1055, 0, 0}, "attribute_create", "Create a category or attribute: CREATE", 66, 17, nullptr, "CREATE"},
     {{1057, 1058, 1059, 1060, 0}, "attribute_copy", "Copy a value: two pages", 17, 19, CopyGlyph, nullptr},

@@ -3,6 +3,8 @@
 // pasting and removal.
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ManagersFixture.h"
 #include "host/Notifications.h"
@@ -14,6 +16,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameter.h"
+#include "controls/ZelkSplitBar.h"
 #include "managers/attributes/AttributeManager.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKPopupMenu.h"
@@ -110,6 +113,24 @@ TEST_F(Attributes, HiddenEntriesNeverShowAndNoCategoryComesFirstFixed) {
     EXPECT_FALSE(has("Zoo/ghost"));
     EXPECT_FALSE(has("Secret"));
     WinPumpMessages();
+    // The tree, the split bar and the list share the area under the
+    // toolbar side by side, each as tall as it.
+    CWnd* frame = view->GetWindow()->GetWnd();
+    RECT client{};
+    frame->GetClientRect(&client);
+    const std::pair<CWnd*, RECT> panes[] = {
+        {view->GetTree(), {6, client.top + 21, 306, client.bottom}},
+        {view->GetSplitBar(), {306, client.top + 21, 310, client.bottom}},
+        {view->GetList(), {310, client.top + 21, client.right, client.bottom}},
+    };
+    for (const auto& [pane, expected] : panes) {
+        CRect placed;
+        pane->GetWindowRect(&placed);
+        frame->ScreenToClient(&placed);
+        EXPECT_EQ(std::vector<LONG>({placed.left, placed.top, placed.right, placed.bottom}),
+                  std::vector<LONG>({expected.left, expected.top, expected.right, expected.bottom}))
+            << pane->GetDlgCtrlID();
+    }
     EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(),
                           "authoring/managers/tests/pictures/attributes-categories.png");
     for (const std::string& p : paths) EXPECT_EQ(p.find("hidden by category"), std::string::npos);
@@ -413,7 +434,7 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
         ListOf({std::string(kNoCategoryLabel) + "/speed", std::string(kNoCategoryLabel) + "/marked"});
     ASSERT_EQ(list->GetRowCount(), 3) << "A twice, B once";
     WinPumpMessages();
-    EXPECT_WINDOW_PICTURE(list->GetSafeHwnd(),
+    EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(),
                           "authoring/managers/tests/pictures/attributes-values-of-two-attributes.png");
     CUIKListRow* aSpeed = nullptr;
     CUIKListRow* aMarked = nullptr;

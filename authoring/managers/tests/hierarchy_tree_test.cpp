@@ -108,6 +108,12 @@ TEST_F(Hierarchy, EntitiesFormTheTreeWithMeshesAfterChildrenAndFiltersHidingThem
     view->SetFilterState(6);
     EXPECT_TRUE(view->GetTree()->IsItemShowable(mesh));
     EXPECT_FALSE(view->GetTree()->IsItemShowable(ItemOf(paint)));
+    // The toolbar: the meshes' button raised, the materials' and textures'
+    // still pressed.
+    WinPumpMessages();
+    EXPECT_TRUE(
+        zelktest::MatchesPicture(zelktest::PictureOf(view->GetWindow()->GetWnd()->GetSafeHwnd()).Crop(0, 0, 160, 21),
+                                 "authoring/managers/tests/pictures/hierarchy-toolbar-meshes-shown.png"));
 }
 
 // A 3D sprite shows its material under it, after its child entities.
@@ -142,7 +148,8 @@ TEST_F(Hierarchy, ARebuiltTreeShowsTheEntitiesUnderAnOpenRootWithTheirNamesWhole
     ASSERT_NE(tree->GetHeader(), nullptr);
     EXPECT_GE(tree->GetHeader()->GetItemWidth(0), tree->GetColumnFitWidth(0));
     WinPumpMessages();
-    EXPECT_WINDOW_PICTURE(tree->GetSafeHwnd(), "authoring/managers/tests/pictures/hierarchy-rebuilt.png");
+    EXPECT_WINDOW_PICTURE(view->GetWindow()->GetWnd()->GetSafeHwnd(),
+                          "authoring/managers/tests/pictures/hierarchy-rebuilt.png");
 }
 
 TEST_F(Hierarchy, DropsReparentOrRefuseAndRootUnparentsKeepingTheWorldPosition) {
@@ -453,7 +460,7 @@ TEST_F(Hierarchy, ARenamedEntityAndAResizedViewAreRepaintedAtOnce) {
     WinPumpMessages();
     EXPECT_TRUE(atOnce == Shot(tree->GetSafeHwnd()).Row(tree, last)) << "the row was painted during the resize";
     EXPECT_GT(Shot(tree->GetSafeHwnd()).Ink(tree, last), 0);
-    EXPECT_WINDOW_PICTURE(tree->GetSafeHwnd(), "authoring/managers/tests/pictures/hierarchy-renamed-and-resized.png");
+    EXPECT_WINDOW_PICTURE(window->GetSafeHwnd(), "authoring/managers/tests/pictures/hierarchy-renamed-and-resized.png");
 }
 
 TEST_F(Hierarchy, TheContextMenuOffersTheSetupOfTheOneSelectedItemUnderThePointer) {

@@ -18,6 +18,7 @@
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMainFrame.h"
 #include "zelk_ids.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -281,6 +282,9 @@ TEST_F(Reference, WithoutTheViewerTheFallbackTextShows) {
     text->GetText(&shown);
     EXPECT_STREQ(shown.GetString(), kNoBrowserText);
     EXPECT_NE(w->GetGraphicItem(OnlineReferenceView::kFrame), nullptr);
+    // The text sits in the middle of its box, both ways.
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(w->GetWnd()->GetSafeHwnd(), "authoring/managers/tests/pictures/reference-without-viewer.png");
     // Without a browser the buttons do nothing.
     view->HandleMessage(w, WM_COMMAND, OnlineReferenceView::kHome, 0);
     EXPECT_EQ(view->GetLocation(), "");

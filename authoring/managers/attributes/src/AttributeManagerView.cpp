@@ -120,7 +120,9 @@ int AttributeManagerView::InitializeView() {
     tree_->SetColumnCompare(0, &CompareTreeLabels);
     tree_->SetSortColumn(0);
 
-    split_ = new ZelkSplitBar;
+    // The bar stands between the tree and the list and moves left and right.
+    split_ = new ZelkSplitBar(ZelkSplitBar::kVertical);
+    split_->SetBackColor(theUIColors[2]);
     split_->Create(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{306, r.top + 21, 310, r.bottom}, wnd, kSplit);
     split_->SetSize(4);
 

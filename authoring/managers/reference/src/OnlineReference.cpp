@@ -98,6 +98,8 @@ int OnlineReferenceView::InitializeView() {
         if (CUIKGraphicItem* text = w->GetGraphicItem(kFallbackText)) {
             text->SetText(kNoBrowserText);
             text->SetFontProperties(4);
+            text->SetXAlign(1);
+            text->SetYAlign(1);
         }
     }
     return 0;
