@@ -507,10 +507,8 @@ const ToolSet kToolSets[] = {
     {{1124, 1125, 1126, 1127, 0}, "hide_all", "Hide all scripts: HIDE ALL", 66, 17, nullptr, "HIDE ALL"},
     {{1128, 1129, 1130, 1131, 0}, "hide_selected", "Hide selected scripts: HIDE SEL", 66, 17, nullptr, "HIDE SEL"},
     {{1132, 1133, 1134, 1135, 0}, "hide_unselected", "Hide unselected scripts: ONLY SEL", 66, 17, nullptr, "ONLY SEL"},
-    {{1167, 1168, 1169, 1170, 0}, "isolate", "Show the selected behavior alone: ALONE", 66, 17, nullptr, "ALONE"},
-    // The schematic filter box's buttons (its Goto's normal picture is the
-    // one above).
-    {{1170, 1171, 1172, 0, 0}, "filter_goto", "Show in Schematic: GOTO", 44, 17, nullptr, "GOTO"},
+    {{1237, 1238, 1239, 1240, 0}, "isolate", "Show the selected behavior alone: ALONE", 66, 17, nullptr, "ALONE"},
+    // The schematic filter box's small buttons.
     {{995, 996, 999, 1000, 0},
      "filter_tree_view",
      "Toggle to Tree View: a root and two branches",

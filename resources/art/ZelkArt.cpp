@@ -683,6 +683,10 @@ std::vector<Art> AllArt() {
         {{1097, 1099, 1098}, "remove_breakpoint", "the breakpoint list's Remove button (104 x 17)", 104, 17, "REMOVE"},
         {{1095, 1105, 1096}, "remove_all", "the breakpoint list's Remove All button (70 x 17)", 70, 17, "ALL"},
         {{1093, 1121, 1120}, "list_goto", "the breakpoint list's Goto button (70 x 17)", 70, 17, "GOTO"},
+        // The schematic filter box's Delete and Goto: the box shows the id
+        // after the normal one under the mouse and the next one while checked.
+        {{1167, 1169, 1168}, "filter_delete", "the schematic filter box's Delete button (44 x 17): DEL", 44, 17, "DEL"},
+        {{1170, 1172, 1171}, "filter_goto", "the schematic filter box's Goto button (44 x 17)", 44, 17, "GOTO"},
     };
     const char* panelStates[3] = {"normal", "pressed", "hot"};
     for (const PanelButton& b : panelButtons)

@@ -282,6 +282,8 @@ void CUIKGraphicItem::SetYAlign(int align) {
     if (align >= 0 && align <= 2) yAlign_ = align;
 }
 
+// Only buttons, edits and list controls follow their item: a slider has its
+// own Show and Hide, which its users call beside the item's.
 void CUIKGraphicItem::Show() {
     hidden_ = 0;
     if (control_ &&

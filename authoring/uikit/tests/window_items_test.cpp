@@ -432,5 +432,16 @@ TEST_F(ItemTest, ColoursTextsAndPlacesReachTheControlOfTheirKind) {
     EXPECT_FALSE(button->GetControl()->GetCWnd()->IsWindowVisible());
     button->Show();
     EXPECT_TRUE(button->GetControl()->GetCWnd()->IsWindowVisible());
+    // A slider's window answers only the slider's own Show and Hide: its
+    // item's leave it standing.
+    sliderControl->Draw();
+    ASSERT_TRUE(sliderControl->GetCWnd()->IsWindowVisible());
+    slider->Hide();
+    EXPECT_TRUE(slider->IsHidden());
+    EXPECT_TRUE(sliderControl->GetCWnd()->IsWindowVisible());
+    sliderControl->Hide();
+    EXPECT_FALSE(sliderControl->GetCWnd()->IsWindowVisible());
+    slider->Show();
+    EXPECT_FALSE(sliderControl->GetCWnd()->IsWindowVisible());
     w->Release();
 }

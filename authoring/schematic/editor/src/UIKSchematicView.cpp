@@ -110,7 +110,7 @@ const ToolbarItem kIsolateButton = {"ALONE",
                                     {A(1008), T(2), A(1074), T(19)},
                                     0,
                                     "Show the selected behavior alone",
-                                    {1167, 1168, 1169, 1170, 1167}};
+                                    {1237, 1238, 1239, 1240, 1237}};
 
 // The view's context menu is a popup-menu item of its toolbar: the folder
 // says how such an item makes its menu.

@@ -91,8 +91,9 @@ TEST_F(Schematic, ToolbarItemsSitInTheirColumnsWithTheirTooltipsAndBitmaps) {
         {4101, "5", 912, 1, 913, 20, 2, "", 705},
         {62, "RD", 917, 1, 934, 20, 3, "Debugging Tools", 1080},
         {53, "Trace Off", 938, 2, 1004, 19, 0, "Trace mode", 885},
-        // The isolate button, after the toolbar's own items.
-        {54, "ALONE", 1008, 2, 1074, 19, 0, "Show the selected behavior alone", 1167},
+        // The isolate button, after the toolbar's own items, with pictures of
+        // its own: the filter box's Delete and Goto have theirs.
+        {54, "ALONE", 1008, 2, 1074, 19, 0, "Show the selected behavior alone", 1237},
     };
     for (const Place& c : places) {
         SCOPED_TRACE(c.id);
