@@ -282,6 +282,9 @@ TEST(Gliferu, HoldsEveryBitmapTheWindowsAskFor) {
         {"preferences", {652, 653, 654, 655, 656, 657, 661, 662, 663}},
         {"profiler", {930, 933, 934, 1114, 1115, 1117, 1118, 1140, 1143, 1144}},
         {"tab bar", {812, 813, 814, 815}},
+        {"hierarchy toolbar",
+         {1045, 1046, 1047, 1048, 1052, 1042, 1043, 1044, 1049, 1050, 1051, 1041, 976, 977, 973, 978, 974, 975,
+          705, 834, 613, 614}},
     };
     for (const Window& w : windows)
         for (UINT id : w.ids)
