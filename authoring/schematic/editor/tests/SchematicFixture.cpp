@@ -122,9 +122,13 @@ void Schematic::MoveTo(int x, int y, std::uint32_t keys) {
     Idle();
 }
 
-void Schematic::RightClick(int x, int y) {
-    // The menu the view tracks is cancelled at once.
-    WinModalScript previous = WinSetModalScript([](const WinModalState&) { return FALSE; });
+void Schematic::RightClick(int x, int y, zelktest::Picture* menu) {
+    // The menu the view tracks is cancelled at once, once it has been seen.
+    if (menu) *menu = {};
+    WinModalScript previous = WinSetModalScript([menu](const WinModalState& state) {
+        if (menu && state.kind == WinModalKind::Menu) *menu = ShownPicture(state.window);
+        return FALSE;
+    });
     ::SendMessage(Hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
     Idle();
     ::SendMessage(Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(x, y));

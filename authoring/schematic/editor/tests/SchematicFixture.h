@@ -90,7 +90,8 @@ protected:
     void Press(int x, int y, std::uint32_t keys = 0);
     void Release(int x, int y, std::uint32_t keys = 0);
     void MoveTo(int x, int y, std::uint32_t keys = MK_LBUTTON);
-    void RightClick(int x, int y);
+    // A right click; with `menu`, the pop-up menu it opened as drawn.
+    void RightClick(int x, int y, zelktest::Picture* menu = nullptr);
     void Idle(int passes = 4);
     // The client point of a graph point.
     POINT At(VPointF graph);

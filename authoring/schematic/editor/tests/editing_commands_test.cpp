@@ -978,6 +978,7 @@ TEST_F(Editing, ThisAndACommentGoUnderThePointerThisInTheChosenDisplay) {
     auto* comment = static_cast<VNode*>(comments.GetCurrent());
     EXPECT_NEAR(comment->GetAbsolutePosition().x, 620.0f, VManager::GetUnitX());
     EXPECT_NEAR(comment->GetAbsolutePosition().y, 260.0f, VManager::GetUnitX());
+    EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("view-this-parameter-and-comment")));
 }
 
 }  // namespace

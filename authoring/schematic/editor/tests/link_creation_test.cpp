@@ -26,7 +26,13 @@ using stest::Schematic;
 class Links : public Schematic {
 protected:
     VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
+    // A graph box opened; a building block sized to its pins and title as
+    // the editor leaves a new one (a bare box has no body to draw).
     void Open(VNode* n) {
+        if (Box(n)->IsBuildingBlock()) {
+            Box(n)->FitToPins(1);
+            return;
+        }
         if (Box(n)->IsMinimized()) Box(n)->Minimize(1);
     }
     void Click(POINT p) {
@@ -136,6 +142,9 @@ TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) 
     const float dx = std::fabs(point.x - from.x), dy = std::fabs(point.y - from.y);
     EXPECT_GE(point.x, 170.0f);
     EXPECT_TRUE(dx < 4.0f || dy < 4.0f || std::fabs(dx - dy) < 4.0f) << dx << "," << dy;
+    // Both blocks whole, the link bent at its control point and its delay
+    // beside the first segment.
+    EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("view-io-link-with-control-point")));
 
     // Saved through the graph manager and rebuilt from the chunk.
     view->GetPersistence().SaveGraphs(view->GetVectorWindow());

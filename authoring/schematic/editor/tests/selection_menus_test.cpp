@@ -223,14 +223,17 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
     QzBehavior* s2 = Block(zblocks::kParameterSetter);
     VNode* a = AddBehavior(scriptNode, s1, 220, 80);
     VNode* b = AddBehavior(scriptNode, s2, 520, 80);
-    for (VNode* n : {a, b})
-        if (Box(n)->IsMinimized()) Box(n)->Minimize(1);
+    // Sized as the editor leaves a new block.
+    for (VNode* n : {a, b}) Box(n)->FitToPins(1);
     VNode* io = Link(a, b, false);
     Window()->Draw(nullptr, true, nullptr, false);
+    EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("view-io-link")));
 
     POINT free = At(VPointF(600, 480));
-    RightClick(free.x, free.y);
+    zelktest::Picture menuShown;
+    RightClick(free.x, free.y, &menuShown);
     EXPECT_EQ(Menu(), (std::vector<std::string>{"Create New Behavior Mode <C>"}));
+    EXPECT_TRUE(zelktest::MatchesPicture(menuShown, stest::Kept("menu-free-space")));
     view->OnCommand(kCmdCreateBehaviorMode);
     RightClick(free.x, free.y);
     EXPECT_EQ(Menu(), (std::vector<std::string>{"Move'n'Scroll Mode <C>"}));
@@ -241,10 +244,12 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
     EXPECT_EQ(
         Manager()->PickSmallestObject(&view->GetScriptColumn().Scripts(), onIo.x, onIo.y, nullptr, Window(), 1, 1, -1),
         io);
-    RightClick(onIo.x, onIo.y);
+    RightClick(onIo.x, onIo.y, &menuShown);
     // The press selects what it is on, so that the menu's commands act on it.
     ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().GetElement(0), io);
+    EXPECT_TRUE(zelktest::MatchesPicture(menuShown, stest::Kept("menu-io-link")));
+    EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("view-io-link-selected")));
     std::vector<std::string> menu = Menu();
     ASSERT_GE(menu.size(), 4u);
     EXPECT_EQ(
@@ -255,8 +260,10 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
     view->GetRemoval().DeleteElement(view->GetVectorWindow(), io, nullptr, 0);
     VNode* parameter = Link(a, b, true);
     Window()->Draw(nullptr, true, nullptr, false);
+    EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("view-parameter-link")));
     POINT onParameter = OnLink(parameter);
-    RightClick(onParameter.x, onParameter.y);
+    RightClick(onParameter.x, onParameter.y, &menuShown);
+    EXPECT_TRUE(zelktest::MatchesPicture(menuShown, stest::Kept("menu-parameter-link")));
     menu = Menu();
     ASSERT_FALSE(menu.empty());
     EXPECT_EQ(menu[0], "Insert Control Point");

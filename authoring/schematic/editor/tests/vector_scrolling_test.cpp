@@ -115,9 +115,10 @@ TEST_F(VectorWindow, ScrolledPixelsEqualAFullPaint) {
     struct Case {
         float dx, dy;
         bool pending = false;
+        const char* kept = nullptr;  // the frame's picture once scrolled
     };
-    for (const Case& c :
-         {Case{0, 30}, Case{45, 0}, Case{20, 25}, Case{0, -15}, Case{5000, 0}, Case{0, 20, true}, Case{-30, 0, true}}) {
+    for (const Case& c : {Case{0, 30}, Case{45, 0}, Case{20, 25, false, "view-scrolled"}, Case{0, -15}, Case{5000, 0},
+                          Case{0, 20, true}, Case{-30, 0, true}}) {
         if (c.pending) {
             Window()->Draw(nullptr, true, nullptr, false);
             const RECT waiting{220, 60, 330, 150};
@@ -139,6 +140,9 @@ TEST_F(VectorWindow, ScrolledPixelsEqualAFullPaint) {
         int differ = 0;
         for (size_t i = 0; i < full.size(); ++i) differ += scrolled[i] != full[i];
         EXPECT_EQ(differ, 0) << c.dx << "," << c.dy;
+        if (c.kept) {
+            EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept(c.kept)));
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "blocks/Blocks.h"
 #include "model_fixture.h"
 #include "schematic/model/VBehavior.h"
+#include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VParamOp.h"
@@ -571,6 +572,38 @@ TEST(VBehavior, RebuildingTwinsPairsEachLevel) {
     VBehavior loose;
     EXPECT_EQ(loose.RebuildParameterTwins(), -1017);
     na->Release();
+}
+
+// A loaded parameter link from an inner output parameter pin to the outer
+// box's pin of the same exported parameter is a twin and pairs the two pins.
+TEST(VBehavior, ALoadedOutputTwinLinkPairsItsPins) {
+    App app;
+    QzBehavior* outer = Graph("outer", 0, 0);
+    QzBehavior* inner = Graph("inner", 0, 0);
+    QzParameterOut* result = inner->CreateOutputParameter("result", QZPARAM_INTEGER);
+    outer->AddSubBehavior(inner);
+    ASSERT_EQ(outer->ExportOutputParameter(result), 0);
+    VNode* outerNode = MakeBox(outer, 200, 200);
+    VNode* innerNode = MakeBox(inner, 100, 60);
+    outerNode->AddChild(innerNode);
+    SetNodeForQzObject(outer, outerNode);
+    SetNodeForQzObject(inner, innerNode);
+    auto* linkNode = new VNode;
+    auto* link = new VLink(5);
+    linkNode->SetObject(link);
+    link->SetLinkType(VLINK_PARAMETER);
+    link->SetLoadedSource(inner->GetID(), 0, VT_PARAMOUT);
+    link->SetLoadedDestination(outer->GetID(), 0, VT_PARAMOUT);
+    ASSERT_EQ(link->PostLoad(nullptr), 0);
+    EXPECT_TRUE(link->IsTwin());
+    VNode* innerPin = BoxOf(innerNode)->GetOutputParameterPin(0);
+    VNode* outerPin = BoxOf(outerNode)->GetOutputParameterPin(0);
+    ASSERT_NE(innerPin, nullptr);
+    ASSERT_NE(outerPin, nullptr);
+    EXPECT_EQ(static_cast<VParamPin*>(outerPin->GetObject())->GetTwinSource(), innerPin);
+    EXPECT_EQ(static_cast<VParamPin*>(innerPin->GetObject())->GetTwin(), outerPin);
+    linkNode->Release();
+    outerNode->Release();
 }
 
 TEST(VBehavior, TemporaryLocalsFeedTheInputsUntilDeleted) {

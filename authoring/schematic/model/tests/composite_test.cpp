@@ -64,6 +64,11 @@ TEST(VComposite, PicksTheTopmostPartAndRecursesIntoComposites) {
     EXPECT_TRUE(box->GetRect() == VRectF(20, 0, 120, 60));
     EXPECT_EQ(box->FindChildById(0), high);
     EXPECT_EQ(box->FindChildById(99), nullptr);
+    // The part under the mouse removed: nothing is under it any more.
+    EXPECT_EQ(box->PickChild(VPointF(30, 30)), high);
+    EXPECT_EQ(box->RemoveChild(high, false), 0);
+    EXPECT_EQ(box->GetActiveChild(), nullptr);
+    EXPECT_EQ(box->GetActiveChildObject(), nullptr);
     holder->Release();
 }
 
@@ -210,6 +215,7 @@ TEST(VNode, ScriptsIntersectByTheirVerticalSpanAndHideTheirStarter) {
     for (const Case& c : cases) EXPECT_EQ(script->Intersects(c.r), c.meets) << c.r.top;
     auto* starterNode = new VNode;
     auto* starter = new VStarter;
+    EXPECT_EQ(starter->GetLocalId(), 0);
     starterNode->SetObject(starter);
     starter->Build();
     s->AddChild(starterNode);

@@ -166,6 +166,11 @@ TEST(VLink, BentSolidLinkPaintsALineToEachBend) {
     ::GetCurrentPositionEx(drawn.dc.GetSafeHdc(), &at);
     EXPECT_EQ(at.x, 100);
     EXPECT_EQ(at.y, 10);
+    // Shown, the bends' squares are drawn with the line.
+    Canvas shown(200, 100);
+    p.link->SetDrawnMark(false);
+    p.linkNode->Draw(&shown.dc, VPointF(), 1.0f);
+    EXPECT_TRUE(zelktest::MatchesPicture(shown.Picture(), vtest::Kept("link-three-bends")));
     for (VNode* bend : nodes) {
         p.link->RemoveControlPointNode(bend);
         static_cast<VFilledRect*>(bend->GetObject())->SetLink(nullptr);
@@ -211,9 +216,11 @@ TEST(VLink, DelayLabelTextFollowsTraceMode) {
     const float height = p.link->GetDelayLabelNode()->GetPosition().y;
     theTrace = 1;
     p.link->SetDrawnMark(false);
+    canvas.Clear(0xFFFFFF);
     p.linkNode->Draw(&canvas.dc, VPointF(), 1.0f);
     EXPECT_EQ(std::string(p.link->GetDelayLabelText()->GetText()), "3/12");
     EXPECT_EQ(p.link->GetDelayLabelNode()->GetPosition().y, height) << "a new text on the same segment";
+    EXPECT_TRUE(zelktest::MatchesPicture(canvas.Picture(), vtest::Kept("link-delay-in-trace-mode")));
     // A second drawing in the same pass does nothing.
     canvas.Clear(0xFFFFFF);
     p.linkNode->Draw(&canvas.dc, VPointF(), 1.0f);
@@ -328,12 +335,13 @@ TEST(VLink, PensOfTheThreeKinds) {
         int type;
         bool twin;
         COLORREF colour;
-        int runs;  // 0: one unbroken line
+        int runs;          // 0: one unbroken line
+        const char* kept;  // the whole drawing
     } cases[] = {
-        {VLINK_IO, false, 0x000000, 0},
-        {VLINK_PARAMETER, false, 0xFF0000, 3},
-        {VLINK_PARAMETER, true, 0xFFFF00, 18},
-        {VLINK_IO, false, 0x000000, 0},  // back to an input-output link: black again
+        {VLINK_IO, false, 0x000000, 0, "link-io"},
+        {VLINK_PARAMETER, false, 0xFF0000, 3, "link-parameter"},
+        {VLINK_PARAMETER, true, 0xFFFF00, 18, "link-parameter-twin"},
+        {VLINK_IO, false, 0x000000, 0, "link-io"},  // back to an input-output link: black again
     };
     for (const Case& c : cases) {
         Canvas canvas(200, 40);
@@ -347,6 +355,7 @@ TEST(VLink, PensOfTheThreeKinds) {
         p.linkNode->Draw(&canvas.dc, VPointF(), 1.0f);
         int shortest, longest, count;
         Runs(canvas, 10, 30, 100, c.colour, &shortest, &longest, &count);
+        EXPECT_TRUE(zelktest::MatchesPicture(canvas.Picture(), vtest::Kept(c.kept))) << c.kept;
 
         if (!c.runs) {
             EXPECT_EQ(count, 1);

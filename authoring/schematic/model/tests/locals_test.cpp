@@ -11,6 +11,7 @@
 #include "model_fixture.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VShapes.h"
+#include "uikit/UIKStatusBar.h"
 
 using vtest::App;
 using vtest::ContainerOf;
@@ -72,8 +73,10 @@ TEST(VParamLocal, AMissingParameterLongValuesHighlightAndTheLocalIcon) {
     // Without its parameter the box turns red, says so and names the fault.
     auto* lost = static_cast<VParamLocal*>(graph->AddLocalParameter(0, 0, nullptr, VPL_MODE_NAME, 0)->GetObject());
     lost->SetQzID(0);
+    theStatusErrorFlag = 0;
     lost->UpdateShape(0, 1, 1);
     EXPECT_EQ(lost->GetBackColor(), 0x0000FFu);
+    EXPECT_EQ(theStatusErrorFlag, 1) << "said as an error";
     EXPECT_NE(app.Lines().find("Warning : a local parameter/shortcut is without QzObject"), std::string::npos);
     EXPECT_STREQ(static_cast<VText*>(lost->FindChildById(VLID_LOCAL_NAME)->GetObject())->GetText(),
                  "<error, inexistant parameter>");
