@@ -130,6 +130,22 @@ void CUIKWinComboBox::OnPaint() {
     GetClientRect(&client);
     dc.FillSolidRect(&client, colors_[2]);
     dc.FillSolidRect(client.left, client.bottom - 1, client.Width(), 1, colors_[1]);
+    // A drop-list has no edit field to show the choice, so the field is ours to draw.
+    HWND field = ::ChildWindowFromPoint(m_hWnd, POINT{3, 3});
+    if (!field || field == m_hWnd) {
+        int sel = GetCurSel();
+        CString text;
+        if (sel >= 0) GetLBText(sel, text);
+        if (!text.IsEmpty()) {
+            CFont* font = CComboBox::GetFont();
+            CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(colors_[1]);
+            CRect textRect(client.left + 3, client.top, client.right - 11, client.bottom - 1);
+            dc.DrawText(text, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            if (oldFont) dc.SelectObject(oldFont);
+        }
+    }
     if (CImageList* arrows = GetSmallImageList()) arrows->Draw(&dc, 39, CPoint(client.Width() - 11, 0), ILD_NORMAL);
 }
 

@@ -269,6 +269,28 @@ TEST_F(SimpleControlTest, TheComboBoxPaintsItsFieldWithALineAlongTheBottom) {
     EXPECT_WINDOW_PICTURE(w->GetSafeHwnd(), "authoring/uikit/tests/pictures/combo-box-field.png");
 }
 
+TEST_F(SimpleControlTest, ADropListShowsItsCurrentItemInTheField) {
+    CUIKWinComboBox combo;
+    ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_CHILD | WS_VISIBLE, CRect(10, 40, 130, 58),
+                             panel->GetWnd(), 77));
+    combo.CUIKControl::SetColors(RGB(128, 128, 128), RGB(255, 255, 255), RGB(128, 128, 128), 0, 0);
+    for (const char* entry : {"Zero", "One", "SrcColor"}) combo.AddString(entry);
+    struct Case {
+        int selection;
+        const char* picture;
+    };
+    // Without a selection the field is bare; with one it shows the entry,
+    // and a new choice replaces it.
+    const Case cases[] = {{-1, "authoring/uikit/tests/pictures/drop-list-no-choice.png"},
+                          {2, "authoring/uikit/tests/pictures/drop-list-srccolor.png"},
+                          {1, "authoring/uikit/tests/pictures/drop-list-one.png"}};
+    for (const Case& c : cases) {
+        combo.SetCurSel(c.selection);
+        combo.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_WINDOW_PICTURE(combo.GetSafeHwnd(), c.picture);
+    }
+}
+
 TEST_F(SimpleControlTest, TheComboBoxKeepsItsEntriesAndEditText) {
     auto* c = Add<CUIKComboBox>(CUIK_GRAPHICITEM_COMBOBOX, 6, RECT{10, 10, 160, 30});
     CUIKWinComboBox* w = c->GetWinComboBox();

@@ -57,6 +57,8 @@ void MeshSetupView::ShowMeshInfo() {
     std::snprintf(text, sizeof text, "%d", mesh->GetVertexCount());
     ShowValue(w, kMeshVertices, text, dc);
     ShowLabel(w, lines ? "Lines:" : "Faces:", dc);
+    // Both labels share one place: the other one stays out of every repaint.
+    if (CUIKGraphicItem* other = w->GetGraphicItem(lines ? "Faces:" : "Lines:")) other->Hide();
     std::snprintf(text, sizeof text, "%d", lines ? mesh->GetLineCount() : mesh->GetFaceCount());
     ShowValue(w, kMeshFaces, text, dc);
     ShowLabel(w, "Channels:", dc);

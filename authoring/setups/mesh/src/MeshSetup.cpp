@@ -326,7 +326,11 @@ void MeshSetupView::RefreshPickWidth() {
     CUIKWindow* w = GetPageWindow();
     if (!mesh || !w) return;
     auto* edit = dynamic_cast<CUIKEdit*>(w->GetControl(kMeshPickWidth));
+    // The lit-mode combo is a window of its own: left shown, it would cover
+    // the pick-width row that a line mesh has in its place.
+    auto* lit = dynamic_cast<CUIKComboBox*>(w->GetControl(kMeshLit));
     if (mesh->GetLineMode() && edit) {
+        if (lit) lit->Hide();
         edit->SetText(setupitems::FormatInt("%d", mesh->GetLinesPickWidth()));
         return;
     }
@@ -346,7 +350,13 @@ void MeshSetupView::RefreshPickWidth() {
         label->Draw(dc);
     }
     setupitems::Wipe(w->GetGraphicItem("Pick Box", kEraser), dc);
+    // The wipe takes the row's own "Lit Mode" label with it.
+    if (CUIKGraphicItem* label = w->GetGraphicItem("Lit Mode", kLabel)) label->Draw(dc);
     wnd->ReleaseDC(dc);
+    if (lit) {
+        lit->Show();
+        lit->Draw();
+    }
 }
 
 int MeshSetupView::RefreshValues() {

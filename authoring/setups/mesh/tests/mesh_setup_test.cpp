@@ -229,6 +229,13 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     v->RefreshValues();
     EXPECT_EQ(::GetPixel(dc, 395, 105), RGB(200, 200, 200));
     EXPECT_EQ(::GetPixel(dc, 635, 105), RGB(200, 200, 200)) << "the Geometry Info box";
+    // The refresh wipes the pick-width row of a triangle mesh, which still
+    // shows its "Lit Mode" row as a whole repaint draws it.
+    const char* options = "authoring/setups/mesh/tests/pictures/mesh-options-triangles.png";
+    // Taking the picture may change the window's size: a new context after it.
+    ::ReleaseDC(pageWnd, dc);
+    EXPECT_TRUE(zelktest::MatchesPicture(PictureOfSetup(page).Crop(20, 25, 215, 115), options));
+    dc = ::GetDC(pageWnd);
     // And its labels and values are drawn at once: a full repaint changes
     // nothing there.
     auto boxPixels = [&] {
@@ -241,6 +248,7 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     ::RedrawWindow(pageWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_EQ(refreshed, boxPixels());
     ::ReleaseDC(pageWnd, dc);
+    EXPECT_TRUE(zelktest::MatchesPicture(PictureOfSetup(page).Crop(20, 25, 215, 115), options));
     // Moved off its origin, the box shows its own barycenter.
     for (int i = 0; i < 8; ++i) {
         WyVector p((i & 1) ? 2.0f : 0.0f, (i & 2) ? 5.0f : -1.0f, (i & 4) ? 8.0f : -2.0f);
@@ -258,13 +266,23 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
 
     QzMesh* line = Add(CreateQzMesh("Line"));
     line->SetVertexCount(3);
+    line->SetLineCount(2);
     line->CreateLineStrip(0, 2, 0);
     line->SetLineMode(1);
     line->SetLinesPickWidth(7);
     auto [e2, v2] = OpenMesh(line);
     EXPECT_EQ(ItemText(v2->GetPageWindow(), kMeshType), "Line Mode");
-    EXPECT_EQ(ItemText(v2->GetPageWindow(), kMeshFaces), std::to_string(line->GetLineCount()));
+    ASSERT_EQ(line->GetLineCount(), 2);
+    EXPECT_EQ(ItemText(v2->GetPageWindow(), kMeshFaces), "2");
     EXPECT_EQ(Text(v2->GetPageWindow(), kMeshPickWidth), "7");
+    // "Lines:" with its count, and the pick width over the lit-mode row: so
+    // once opened, painted whole again, and refreshed.
+    HWND linePage = v2->GetPageWindow()->GetWnd()->GetSafeHwnd();
+    EXPECT_SETUP_PICTURE(v2->GetWindow(), "mesh/tests/pictures/mesh-page-lines.png");
+    ::RedrawWindow(linePage, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_SETUP_PICTURE(v2->GetWindow(), "mesh/tests/pictures/mesh-page-lines.png");
+    v2->RefreshValues();
+    EXPECT_SETUP_PICTURE(v2->GetWindow(), "mesh/tests/pictures/mesh-page-lines.png");
 }
 
 TEST_F(MeshSetupTest, ADroppedMaterialMakesOneRowAndANinthNone) {
@@ -337,8 +355,11 @@ TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {
         int pick;
         int source, dest;
         const char* text;
+        const char* picture;  // of the open combo once picked, or none
     };
-    const Case cases[] = {{2, 5, 6, 3, "InvSrcAlpha"}, {3, 12, 6, 13, "BothInvSrcAlpha"}, {2, 0, 1, 13, "Zero"}};
+    const Case cases[] = {{2, 5, 6, 3, "InvSrcAlpha", "mesh/tests/pictures/mesh-blend-combo-picked.png"},
+                          {3, 12, 6, 13, "BothInvSrcAlpha", nullptr},
+                          {2, 0, 1, 13, "Zero", nullptr}};
     for (const Case& c : cases) {
         CursorOn(list, list->GetRow(0), c.column);
         EXPECT_EQ(Notify(v, kMeshChannelList, NM_DBLCLK), 1);
@@ -353,6 +374,10 @@ TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {
         EXPECT_EQ(mesh->GetChannelSourceBlend(0), c.source);
         EXPECT_EQ(mesh->GetChannelDestBlend(0), c.dest);
         EXPECT_STREQ(list->GetCellText(list->GetRow(0), c.column - 1), c.text);
+        // The open combo's field shows the factor just picked.
+        if (c.picture) {
+            EXPECT_SHOWN_PICTURE(combo->GetSafeHwnd(), c.picture);
+        }
         // A click anywhere on the list closes the combo.
         Notify(v, kMeshChannelList, NM_CLICK);
         EXPECT_EQ(v->GetBlendCombo(), nullptr);
