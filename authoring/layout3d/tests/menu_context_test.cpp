@@ -114,6 +114,11 @@ TEST_F(Menu, FortyOfFortyFiveScriptsAreListed) {
     EXPECT_EQ(scripts[40].text, ">> Use schematic for more...");
     EXPECT_TRUE(Grayed(scripts[40]));
     EXPECT_EQ(view->m_menuScripts[39], cube->GetScript(39)->GetID());
+    // Each script's entry is a command of its own, enabled, not a sub-menu.
+    for (std::size_t k = 0; k < 40; ++k) {
+        EXPECT_EQ(scripts[k].id, 200u + k) << k;
+        EXPECT_EQ(scripts[k].flags & (MF_POPUP | MF_GRAYED | MF_DISABLED | MF_CHECKED), 0u) << k;
+    }
 }
 
 TEST_F(Menu, AGridGivesTwoEntriesAndTheSecondOpensTheGridEditor) {
@@ -188,6 +193,7 @@ TEST_F(Menu, AMeshItsMaterialAndItsTextureAreListedUnlessTheMeshIsAHelper) {
 
 TEST_F(Menu, CreateScriptOnNamesItAfterTheObject) {
     Qz3dEntity* cube = Cube("Crate", 1, WyVector(0, 0, 0));
+    host.modified = 0;
     uiktest::Recorder* shown = Listen(33);
     editor->m_picked3dEntityId = cube->GetID();
     Show();
@@ -202,6 +208,7 @@ TEST_F(Menu, CreateScriptOnNamesItAfterTheObject) {
     EXPECT_EQ(script->GetType(), QZBEHAVIOR_TYPE_SCRIPT);
     EXPECT_EQ(script->GetCompatibleClassID(), QZCID_BEOBJECT);
     EXPECT_FALSE(script->IsActive()) << "made, not started";
+    EXPECT_EQ(host.modified, 1);
     // The drop script is that one, made no second time.
     EXPECT_EQ(view->GetOrCreateScript(cube), script);
 }
