@@ -588,6 +588,24 @@ TEST(VGeometryChunk, InvalidLinksDeletedOrKeptRed) {
     ResetSchematicSettings();
 }
 
+// A graph whose behavior is gone is skipped with a warning.
+TEST(VGeometryChunk, AGraphOfAMissingBehaviorWarns) {
+    App app;
+    Loader l;
+    QzBehavior* s = CreateQzBehavior("S");
+    s->SetInterfaceChunk(ChunkWithBadLink(0));
+    WinClearMessageBoxLog();
+    VNode* top = nullptr;
+    l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &top);
+    ASSERT_EQ(WinMessageBoxLog().size(), 1u);
+    EXPECT_EQ(WinMessageBoxLog()[0].text, "Warning, loading a graph without qzbehavior");
+    EXPECT_EQ(WinMessageBoxLog()[0].caption, "Warning");
+    WinClearMessageBoxLog();
+    l.m->ClearAll(1, 0);
+    ClearQzNodeMap();
+    QzDestroyObject(s);
+}
+
 namespace {
 
 // A behavior box of a graph behavior with one input and one output, placed
