@@ -588,6 +588,46 @@ TEST(VGeometryChunk, InvalidLinksDeletedOrKeptRed) {
     ResetSchematicSettings();
 }
 
+// A graph of version 13 keeps its shortcuts' sources as two plain ids and a
+// kind: the shortcut box is bound to the local parameter they name.
+TEST(VGeometryChunk, AVersion13ShortcutIsBoundToTheParameterItsIdsName) {
+    App app;
+    Loader l;
+    QzBehavior* s = CreateQzBehavior("S");
+    s->UseGraph();
+    QzParameterLocal* local = s->CreateLocalParameter("P", QzGUID{0x47884C3Fu, 0x432C2C20u});
+    ASSERT_NE(local, nullptr);
+    QzStateChunk* c = CreateQzStateChunk(0x51);
+    c->StartWrite();
+    c->WriteIdentifier(1u);
+    c->WriteInt(13);
+    c->WriteIdentifier(2u);
+    c->WriteInt(1);
+    c->WriteIdentifier(0x7000000u);
+    c->WriteInt(1);
+    c->WriteInt(0);
+    c->WriteObjectID(s->GetID());
+    WriteScriptPlace(c, 13);
+    c->WriteIdentifier(0x9000000u);
+    for (int v : {1, 10, 10, int(VPL_MODE_CLOSED)}) c->WriteInt(v);
+    c->WriteObjectID(s->GetID());
+    c->WriteObjectID(local->GetID());
+    c->WriteInt(VT_PARAMLOCAL);
+    c->CloseChunk();
+    s->SetInterfaceChunk(c);
+    VNode* top = nullptr;
+    l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &top);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(l.m->PostLoadShortcuts(nullptr), 0);
+    auto* container = static_cast<VBehaviorContainer*>(top->GetObject());
+    VNode* box = container->GetShortcutBoxAt(0);
+    ASSERT_TRUE(IsVNodeKindOf(box, VT_PARAM));
+    EXPECT_EQ(static_cast<VParam*>(box->GetObject())->GetSourceQzObject(), local);
+    l.m->ClearAll(1, 0);
+    ClearQzNodeMap();
+    QzDestroyObject(s);
+}
+
 // A graph whose behavior is gone is skipped with a warning.
 TEST(VGeometryChunk, AGraphOfAMissingBehaviorWarns) {
     App app;
