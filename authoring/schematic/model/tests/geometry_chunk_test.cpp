@@ -529,8 +529,8 @@ TEST(VGeometryChunk, ScriptSavedLoadedAndSavedAgain) {
 namespace {
 
 // A script chunk whose links section holds one parameter link from a local
-// parameter the script does not have.
-QzStateChunk* ChunkWithBadLink(QZ_ID behavior) {
+// parameter the script does not have, with `points` control points.
+QzStateChunk* ChunkWithBadLink(QZ_ID behavior, int points = 0) {
     QzStateChunk* c = CreateQzStateChunk(0x51);
     c->StartWrite();
     c->WriteIdentifier(1);
@@ -552,7 +552,11 @@ QzStateChunk* ChunkWithBadLink(QZ_ID behavior) {
     c->WriteObjectID(behavior);
     c->WriteInt(0);
     c->WriteDword(VT_PARAMLOCAL);
-    c->WriteInt(0);
+    c->WriteInt(points);
+    for (int i = 0; i < points; ++i) {
+        c->WriteFloat(10.0f * static_cast<float>(i));
+        c->WriteFloat(50.0f);
+    }
     c->WriteObjectID(behavior);
     c->WriteInt(0);
     c->WriteDword(VT_PARAMIN);
@@ -626,6 +630,27 @@ TEST(VGeometryChunk, AVersion13ShortcutIsBoundToTheParameterItsIdsName) {
     l.m->ClearAll(1, 0);
     ClearQzNodeMap();
     QzDestroyObject(s);
+}
+
+// A link kept red keeps its control points, also when they are the last
+// but three numbers of the chunk.
+TEST(VGeometryChunk, ALinkAtTheChunksEndKeepsItsTenControlPoints) {
+    App app;
+    Loader l;
+    theSchematicSettings.removeInvalidLink = 0;
+    QzBehavior* s = CreateQzBehavior("S");
+    s->SetInterfaceChunk(ChunkWithBadLink(s->GetID(), 10));
+    VNode* top = nullptr;
+    l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &top);
+    CUIKList* links = l.m->GetLinkList(0);
+    ASSERT_TRUE(links && links->GetCount() == 1);
+    CUIKList points;
+    static_cast<VLink*>(static_cast<VNode*>(links->GetHead())->GetObject())->GetControlPoints(&points);
+    EXPECT_EQ(points.GetCount(), 10);
+    l.m->ClearAll(1, 0);
+    ClearQzNodeMap();
+    QzDestroyObject(s);
+    ResetSchematicSettings();
 }
 
 // A graph whose behavior is gone is skipped with a warning.
