@@ -704,7 +704,7 @@ TEST_F(Tools, EachViewCameraHasItsPlaneAndForcesItOnAPressedPlaneButton) {
         int items;
         int selected;
         int mask;
-        bool shown[3];  // "X Axis", "Y Axis", "Z Axis"
+        bool shown[3];   // "X Axis", "Y Axis", "Z Axis"
         int before = 6;  // the tool's axes before the camera is shown
     } cases[] = {{editor->m_topCameraId, 1, 0, 5, {true, false, true}},
                  {editor->m_frontCameraId, 1, 0, 3, {true, true, false}},

@@ -249,8 +249,8 @@ TEST_F(Attributes, NotificationsFromOtherEditorsKeepTheTreeAndTheListInStep) {
 // registered meanwhile, and the end of a clear empties the value list and
 // builds the tree again.
 TEST_F(Attributes, ChangesAnywhereBringNewTypesAndAClearEmptiesTheList) {
-    const UINT changes[] = {UINotify::ObjectChanged, UINotify::EngineStep, UINotify::Reset, UINotify::Step,
-                            UINotify::SetupRefresh, UINotify::BehaviorAdded};
+    const UINT changes[] = {UINotify::ObjectChanged, UINotify::EngineStep,   UINotify::Reset,
+                            UINotify::Step,          UINotify::SetupRefresh, UINotify::BehaviorAdded};
     int n = 0;
     for (UINT id : changes) {
         SCOPED_TRACE(id);
