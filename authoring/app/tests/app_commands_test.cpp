@@ -122,6 +122,19 @@ TEST_F(AppCommands, PathManagementOpensItsDialogModallyAndKeepsNothing) {
     EXPECT_EQ(combos, 1);
 }
 
+// A command the application runs is answered as taken, also when its
+// dialog is cancelled, so that no other handler runs it again.
+TEST_F(AppCommands, TheApplicationAnswersTheCommandsItRunsAsTaken) {
+    ASSERT_TRUE(Start());
+    for (UINT command : {UINT{ID_FILE_MERGE_COMPOSITION}, UINT{ID_FILE_MERGE_AS_SCENE}}) {
+        FileAnswer cancel("");
+        EXPECT_TRUE(theApp.OnCmdMsg(command, CN_COMMAND)) << command;
+        EXPECT_FALSE(cancel.Title().empty()) << command << ": the file was asked for";
+    }
+    // Full screen while authoring: nothing to do, the command still taken.
+    EXPECT_TRUE(theApp.OnCmdMsg(ID_FULL_SCREEN, CN_COMMAND));
+}
+
 // ---------------------------------------------------------------- play keys, edit requests, help
 
 // Hears the notifications the commands broadcast: ids, and the page path

@@ -134,6 +134,8 @@ TEST_F(AppExit, NoExitsInOrderAndWritesTheFoldersAndTheSwitch) {
     theCUIKApp.SetSavePreferencesOnExit(0);
     theCUIKApp.SetJpegQuality(42);
     theCUIKApp.GetEditorList();
+    ASSERT_EQ(theCUIKApp.RegisterEditorDll((zelktest::BinDir() / "TestEditorLibrary.so").string().c_str()), 0);
+    ASSERT_EQ(theCUIKApp.GetEditorDllCount(), 1);
     ScriptedBoxes boxes({IDNO});
     EXPECT_EQ(theCUIKApp.Exit(), 0);
     EXPECT_EQ(theCUIKApp.IsExiting(), 1);
@@ -147,6 +149,8 @@ TEST_F(AppExit, NoExitsInOrderAndWritesTheFoldersAndTheSwitch) {
     EXPECT_NE(theCUIKApp.GetGDIManager(), nullptr) << "the drawing resources outlive the exit";
     EXPECT_EQ(theCUIKApp.GetEditorList()->GetCount(), 0);
     EXPECT_EQ(theCUIKApp.Get3DEditor(), nullptr);
+    EXPECT_EQ(theCUIKApp.GetEditorDllCount(), 0) << "the editor libraries are let go";
+    EXPECT_EQ(theCUIKApp.GetEditorDll(0), nullptr);
     RegistryProfile p = PrivateProfile::Read();
     const char* folders[] = {
         "File Import Directory",   "File Import Place Directory", "File Import Character Directory",

@@ -1035,6 +1035,9 @@ TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {
     ASSERT_GE(n, 4);
     EXPECT_EQ(ids[n - 4], 0xF02Au);
     EXPECT_EQ(ids[n - 3], 0xF027u);
+    // Nothing is left of the four entries the menu showed before.
+    for (UINT id = 0xF026u; id <= 0xF029u; ++id)
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), id), id == 0xF027u ? 1 : 0) << std::hex << id;
     bool found = false;
     for (int i = 0; i < bar->GetRecordCount(); ++i) {
         CUIKMenuItemData* r = bar->GetRecord(i);

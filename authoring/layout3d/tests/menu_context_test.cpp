@@ -114,6 +114,11 @@ TEST_F(Menu, FortyOfFortyFiveScriptsAreListed) {
     EXPECT_EQ(scripts[40].text, ">> Use schematic for more...");
     EXPECT_TRUE(Grayed(scripts[40]));
     EXPECT_EQ(view->m_menuScripts[39], cube->GetScript(39)->GetID());
+    // Each script's entry is a command of its own, enabled, not a sub-menu.
+    for (std::size_t k = 0; k < 40; ++k) {
+        EXPECT_EQ(scripts[k].id, 200u + k) << k;
+        EXPECT_EQ(scripts[k].flags & (MF_POPUP | MF_GRAYED | MF_DISABLED | MF_CHECKED), 0u) << k;
+    }
 }
 
 TEST_F(Menu, AGridGivesTwoEntriesAndTheSecondOpensTheGridEditor) {
@@ -188,6 +193,7 @@ TEST_F(Menu, AMeshItsMaterialAndItsTextureAreListedUnlessTheMeshIsAHelper) {
 
 TEST_F(Menu, CreateScriptOnNamesItAfterTheObject) {
     Qz3dEntity* cube = Cube("Crate", 1, WyVector(0, 0, 0));
+    host.modified = 0;
     uiktest::Recorder* shown = Listen(33);
     editor->m_picked3dEntityId = cube->GetID();
     Show();
@@ -202,6 +208,7 @@ TEST_F(Menu, CreateScriptOnNamesItAfterTheObject) {
     EXPECT_EQ(script->GetType(), QZBEHAVIOR_TYPE_SCRIPT);
     EXPECT_EQ(script->GetCompatibleClassID(), QZCID_BEOBJECT);
     EXPECT_FALSE(script->IsActive()) << "made, not started";
+    EXPECT_EQ(host.modified, 1);
     // The drop script is that one, made no second time.
     EXPECT_EQ(view->GetOrCreateScript(cube), script);
 }
@@ -411,7 +418,29 @@ TEST_F(Blocks, ABlockDraggedFromTheBlocksViewGoesToTheObjectUnderThePointer) {
 // under the pointer; one dragged from the view itself is not taken.
 TEST_F(Blocks, APictureFromAnotherWindowBecomesThePreviewOfTheObjectUnderThePointer) {
     Qz3dEntity* cube = Cube("Crate", 2, WyVector(0, 0, 0));
-    host.cursor = Facing({cube});
+    const POINT centre = Facing({cube});
+    // A point off the diagonal over the cube, whose exchanged coordinates
+    // hold nothing: a picture takes the object under the pointer itself.
+    CUIKEntity block(Rotate());
+    host.parametersAnswer = IDCANCEL;
+    auto hits = [&](POINT p) {
+        const size_t before = host.parameterDialogs.size();
+        view->DropBehavior(&block, nullptr, p.x, p.y);
+        return host.parameterDialogs.size() > before;
+    };
+    host.cursor = centre;
+    bool found = false;
+    for (int d = 0; d <= 150 && !found; d += 5)
+        for (POINT p : {POINT{centre.x + d, centre.y}, POINT{centre.x - d, centre.y}, POINT{centre.x, centre.y + d},
+                        POINT{centre.x, centre.y - d}})
+            if (!found && hits(p) && !hits(POINT{p.y, p.x})) {
+                host.cursor = p;
+                found = true;
+            }
+    ASSERT_TRUE(found);
+    // A dragged item without a picture is taken and changes nothing.
+    CUIKEntity bare(Rotate());
+    EXPECT_EQ(view->DropPreviewBitmap(&bare, nullptr, host.cursor.x, host.cursor.y), 1);
     l3dtest::ClassRecorder panel(0xC0000033);
     struct Case {
         CUIKObject* source;
@@ -439,14 +468,28 @@ TEST_F(Blocks, ACancelledDropDeletesOnlyTheScriptItMade) {
     EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
     ASSERT_EQ(host.parameterDialogs.size(), 1u);
     EXPECT_EQ(cube->GetScriptCount(), 0);
-    // An empty script of the author's own stays.
+    // An empty script of the author's own stays. The parameters edited
+    // for the block make a source in it for its first input.
     QzBehavior* own = view->CreateScriptOn(cube);
     ASSERT_NE(own, nullptr);
+    int sources = 0;
+    host.onParameters = [&sources](QZ_ID behavior, QZ_ID, QZ_ID script) {
+        auto* b = static_cast<QzBehavior*>(QzGetObject(behavior));
+        auto* s = static_cast<QzBehavior*>(QzGetObject(script));
+        QzParameterIn* in = b && b->GetInputParameterCount() > 0 ? b->GetInputParameter(0) : nullptr;
+        if (!in || !s) return;
+        QzParameterLocal* local = s->CreateLocalParameter("Made", in->GetGUID());
+        if (local && in->SetDirectSource(local) == 0) ++sources;
+    };
     EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+    host.onParameters = nullptr;
+    EXPECT_EQ(sources, 1);
     EXPECT_EQ(host.parameterDialogs.size(), 2u);
     ASSERT_EQ(cube->GetScriptCount(), 1);
     EXPECT_EQ(cube->GetScript(0), own);
     EXPECT_EQ(own->GetSubBehaviorCount(), 0);
+    // Nor is the source made for the block's input left in it.
+    EXPECT_EQ(own->GetLocalParameterCount(), 0);
 }
 
 // A block asks for its object by the class it applies to: a body part's

@@ -704,14 +704,16 @@ TEST_F(Tools, EachViewCameraHasItsPlaneAndForcesItOnAPressedPlaneButton) {
         int items;
         int selected;
         int mask;
-        bool shown[3];  // "X Axis", "Y Axis", "Z Axis"
+        bool shown[3];   // "X Axis", "Y Axis", "Z Axis"
+        int before = 6;  // the tool's axes before the camera is shown
     } cases[] = {{editor->m_topCameraId, 1, 0, 5, {true, false, true}},
                  {editor->m_frontCameraId, 1, 0, 3, {true, true, false}},
                  {editor->m_rightCameraId, 1, 0, 6, {false, true, true}},
+                 {editor->m_rightCameraId, 1, 0, 6, {false, true, true}, 1},
                  {editor->m_perspectiveCameraId, 3, 1, 6, {true, true, true}}};
     const UINT axes[3] = {kLayoutXAxis, kLayoutYAxis, kLayoutZAxis};
     for (const Case& c : cases) {
-        editor->m_toolAxisMask[kToolMove] = 6;
+        editor->m_toolAxisMask[kToolMove] = c.before;
         plane->SetCheck(1);
         view->SetCameraId(c.camera);
         editor->ShowAxisControls(view, 1);

@@ -129,6 +129,8 @@ TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
     for (QzObject* o : std::initializer_list<QzObject*>{cube, frame, light, curve, point, spot, spotTarget, aimed,
                                                         aimedTarget, free, flagged})
         scene->AddObjectToScene(o, 0);
+    // The editor knows its cameras as their creation told it.
+    editor->m_cameras->InsertRear(aimed);
     // The setup is told of every object it is given, and only then.
     uiktest::Recorder* shown = Listen(3);
     QzObject* shownObject = nullptr;
@@ -147,7 +149,7 @@ TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
         {0xC0000076, frame, 1, frame, nullptr},     {0xC0000078, point, 1, curve, point},
         {0xC0000078, curve, 1, curve, nullptr},     {0xC0000099, cube, 0, nullptr, nullptr},
         {0xC0000072, aimed, 1, aimed, aimedTarget}, {0xC0000072, free, 1, free, nullptr},
-        {0xC0000105, flagged, 1, flagged, nullptr},
+        {0xC0000105, flagged, 1, flagged, nullptr}, {0xC0000072, aimedTarget, 1, aimed, aimedTarget},
     };
     for (const Case& c : cases) {
         auto* setupView = new l3dtest::SetupView(editor, c.setup);

@@ -662,6 +662,13 @@ TEST_F(View, SelectionStatusTexts) {
     editor->AddToSelection(level, 0);
     EXPECT_EQ(editor->GetSelectionCount(), 3);
     EXPECT_EQ(host.selection, "3 objects selected.");
+    // Objects added together are counted together.
+    QzObjectArray* more = CreateQzObjectArray();
+    more->InsertRear(SceneCube("D"));
+    more->InsertRear(SceneCube("E"));
+    editor->AddObjectsToSelection(more, 0);
+    DeleteQzObjectArray(more);
+    EXPECT_EQ(host.selection, "5 objects selected.");
 }
 
 // Copying, deleting and detaching the selection change the composition;

@@ -262,6 +262,41 @@ TEST_F(Attributes, NotificationsFromOtherEditorsKeepTheTreeAndTheListInStep) {
     EXPECT_NE(Find("Park/pace"), nullptr);
     ASSERT_EQ(list->GetRowCount(), 1);
     EXPECT_STREQ(list->GetCellText(list->GetRow(0), 0), "pace");
+
+    // A category another editor removed leaves the tree by its name.
+    am->RemoveCategory("Barn");
+    SendUINotification(UINotify::AttributeCategoryDeleted, nullptr, const_cast<char*>("Barn"));
+    EXPECT_EQ(Find("Barn"), nullptr);
+    EXPECT_NE(Find("Park"), nullptr);
+}
+
+// Each notification of a change anywhere brings into the tree a type
+// registered meanwhile, and the end of a clear empties the value list and
+// builds the tree again.
+TEST_F(Attributes, ChangesAnywhereBringNewTypesAndAClearEmptiesTheList) {
+    const UINT changes[] = {UINotify::ObjectChanged, UINotify::EngineStep,   UINotify::Reset,
+                            UINotify::Step,          UINotify::SetupRefresh, UINotify::BehaviorAdded};
+    int n = 0;
+    for (UINT id : changes) {
+        SCOPED_TRACE(id);
+        const std::string name = "quiet" + std::to_string(n++);
+        Type(name.c_str(), nullptr, 3);
+        ASSERT_EQ(Find(std::string(kNoCategoryLabel) + "/" + name), nullptr);
+        SendUINotification(id, nullptr, nullptr);
+        EXPECT_NE(Find(std::string(kNoCategoryLabel) + "/" + name), nullptr);
+    }
+
+    const int speed = Type("speed", nullptr, 3);
+    Qz3dEntity* a = CreateQz3dEntity("A");
+    QzGetCurrentLevel()->AddObject(a);
+    QzObjectAttributes::SetAttribute(a, speed);
+    CUIKEntityListCtrl* list = ListOf({std::string(kNoCategoryLabel) + "/speed"});
+    ASSERT_EQ(list->GetRowCount(), 1);
+    am->AddCategory("Gone", 3);
+    ASSERT_EQ(Find("Gone"), nullptr);
+    SendUINotification(UINotify::ClearEnd, nullptr, nullptr);
+    EXPECT_EQ(list->GetRowCount(), 0);
+    EXPECT_NE(Find("Gone"), nullptr) << "the tree built again";
 }
 
 // Types registered or removed by other editors reach the tree through 55

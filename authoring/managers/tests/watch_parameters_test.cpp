@@ -281,6 +281,8 @@ TEST_F(Watch, TwoViewsTheFirstEmptySaveOneChunkThatComesBackIntoTheFirst) {
     QzInterfaceObjectManager saved;
     EXPECT_EQ(editor->SaveInterfaceData(&saved), 1);
     ASSERT_EQ(saved.GetChunkCount(), 1);
+    EXPECT_EQ(saved.GetChunk(0)->GetChunkClassID(), 1u);
+    EXPECT_EQ(editor->SaveInterfaceData(nullptr), 1) << "nothing to save into";
     QzInterfaceObjectManager none;
     second->GetList()->DeleteAllRows(FALSE);
     EXPECT_EQ(editor->SaveInterfaceData(&none), 1) << "kept even when empty";
@@ -291,6 +293,10 @@ TEST_F(Watch, TwoViewsTheFirstEmptySaveOneChunkThatComesBackIntoTheFirst) {
     EXPECT_EQ(empty->GetList()->GetRow(0)->object, a->GetID());
     EXPECT_EQ(empty->GetList()->GetRow(1)->object, b->GetID());
     EXPECT_EQ(second->GetList()->GetRowCount(), 0);
+    // Now the first view holds the rows: its chunk is saved.
+    QzInterfaceObjectManager first;
+    EXPECT_EQ(editor->SaveInterfaceData(&first), 1);
+    EXPECT_EQ(first.GetChunkCount(), 1);
 }
 
 }  // namespace

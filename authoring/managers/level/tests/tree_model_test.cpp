@@ -324,7 +324,7 @@ TEST_F(LevelTree, EditorReportsEveryNotificationItDoesNotFollow) {
     for (std::uint32_t id : {1u,  2u,  3u,  4u,  5u,  7u,  8u,  9u,  11u, 14u, 15u, 20u, 22u,
                              27u, 29u, 33u, 35u, 37u, 39u, 42u, 45u, 47u, 51u, 55u, 56u, 200u})
         cases.push_back({id, true});
-    for (std::uint32_t id : {10u, 21u, 28u, 49u, 50u, 52u, 53u, 54u}) cases.push_back({id, false});
+    for (std::uint32_t id : {6u, 10u, 21u, 28u, 49u, 50u, 52u, 53u, 54u}) cases.push_back({id, false});
     for (const Case& c : cases) {
         zsys::DebugOutputCapture capture;
         CUIKNotification n(c.id, nullptr, nullptr);

@@ -97,6 +97,26 @@ TEST_F(Actions, DraggingEmptySpacePans) {
     }
 }
 
+// A drag along x alone pans along x alone, also when it ends where x and y
+// are the same number.
+TEST_F(Actions, ADragAlongOneAxisPansAlongIt) {
+    WideRanges();
+    Manager()->SetZoom(1.0f, nullptr, Window());
+    Manager()->SetOrigin(VPointF(0, 0), Window());
+    Window()->Draw(nullptr, true, nullptr, false);
+    const POINT p = At(VPointF(700, 330));
+    ASSERT_GT(p.x, p.y + 5);
+    Press(p.x, p.y);
+    MoveTo(p.x - 5, p.y);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScScroll);
+    MoveTo(p.y, p.y);
+    Release(p.y, p.y);
+    const VPointF o = Manager()->GetOrigin(Window());
+    // The first five pixels only start the pan.
+    EXPECT_FLOAT_EQ(o.x, static_cast<float>(p.x - 5 - p.y));
+    EXPECT_FLOAT_EQ(o.y, 0.0f);
+}
+
 // The scripts' left column takes its last pixel too: a drag from there pans,
 // also over a box that reaches under it.
 TEST_F(Actions, ADragDownTheLeftColumnsLastPixelPansOverABox) {
@@ -287,6 +307,8 @@ TEST_F(Actions, AtTheEdgeTheGraphScrollsUnderTheSelectionRectangle) {
 }
 
 TEST_F(Actions, AZoomDragAddsAHundredthPerPixelCappedAtOne) {
+    // A script taller than the window at full size.
+    static_cast<VScript*>(scriptNode->GetObject())->SetHeight(3000.0f);
     Manager()->SetZoom(0.3f, nullptr, Window());
     Command(kTbZoom);
     POINT p{300, 200};
@@ -298,6 +320,15 @@ TEST_F(Actions, AZoomDragAddsAHundredthPerPixelCappedAtOne) {
     EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 1.0f);
     Release(p.x + 100, p.y);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
+    // The release sets the bars to the new zoom: a page of the client's
+    // height in graph units.
+    RECT c{};
+    ::GetClientRect(Hwnd(), &c);
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof bar;
+    bar.fMask = SIF_PAGE;
+    ::GetScrollInfo(Hwnd(), SB_VERT, &bar);
+    EXPECT_EQ(static_cast<int>(bar.nPage), static_cast<int>(c.bottom - c.top));
 }
 
 // A tool chosen on the toolbar or by its key checks its button and names

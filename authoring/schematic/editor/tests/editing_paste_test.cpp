@@ -116,6 +116,26 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
         EXPECT_NE(GetNodeFromQzObject(loaded->GetSubBehavior(i)), nullptr) << i;
 }
 
+// A paste at a script's bottom makes it taller, and the script under it
+// moves down to stay under it.
+TEST_F(Paste, AScriptGrownByAPastePushesTheNextScriptDown) {
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    second->UseGraph();
+    ASSERT_EQ(owner->AddScript(second), 0);
+    VNode* below = view->GetScriptColumn().AddScript(second, 0);
+    ASSERT_NE(below, nullptr);
+    view->GetScriptColumn().RestackScripts();
+    auto* first = static_cast<VScript*>(scriptNode->GetObject());
+    const float height = first->GetHeight();
+    ASSERT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + height);
+    Copy();
+    PasteAt(VPointF(300, height + 20));
+    ASSERT_EQ(script->GetSubBehaviorCount(), 4);
+    ASSERT_GT(first->GetHeight(), height);
+    EXPECT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + first->GetHeight());
+}
+
 TEST_F(Paste, RefusalsAndAnEmptiedClipboard) {
     Copy();
     PointAt(VPointF(60, 200));

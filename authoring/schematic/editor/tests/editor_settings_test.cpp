@@ -140,7 +140,7 @@ TEST_F(Schematic, AnEmptyProfileReadsTheDefaultsAndWriteCreatesAllTwenty) {
     for (int i = 0; i < kSchematicSettingCount; ++i)
         theSchematicSettings.*(kSchematicSettingEntries[i].field) = kSchematicSettingEntries[i].defaultValue + 7;
     for (const SettingCase& c : kSettings) winApp->WriteProfileString("Schematic", c.key, nullptr);
-    editor->ReadSettings();
+    EXPECT_EQ(editor->LoadPreferences(), 1) << "the editor has preferences of its own";
     for (int i = 0; i < 20; ++i) {
         EXPECT_STREQ(kSchematicSettingEntries[i].name, kSettings[i].key) << i;
         EXPECT_EQ(theSchematicSettings.*(kSchematicSettingEntries[i].field), kSettings[i].defaultValue)

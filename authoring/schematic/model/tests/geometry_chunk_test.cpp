@@ -529,8 +529,8 @@ TEST(VGeometryChunk, ScriptSavedLoadedAndSavedAgain) {
 namespace {
 
 // A script chunk whose links section holds one parameter link from a local
-// parameter the script does not have.
-QzStateChunk* ChunkWithBadLink(QZ_ID behavior) {
+// parameter the script does not have, with `points` control points.
+QzStateChunk* ChunkWithBadLink(QZ_ID behavior, int points = 0) {
     QzStateChunk* c = CreateQzStateChunk(0x51);
     c->StartWrite();
     c->WriteIdentifier(1);
@@ -552,7 +552,11 @@ QzStateChunk* ChunkWithBadLink(QZ_ID behavior) {
     c->WriteObjectID(behavior);
     c->WriteInt(0);
     c->WriteDword(VT_PARAMLOCAL);
-    c->WriteInt(0);
+    c->WriteInt(points);
+    for (int i = 0; i < points; ++i) {
+        c->WriteFloat(10.0f * static_cast<float>(i));
+        c->WriteFloat(50.0f);
+    }
     c->WriteObjectID(behavior);
     c->WriteInt(0);
     c->WriteDword(VT_PARAMIN);
@@ -586,6 +590,85 @@ TEST(VGeometryChunk, InvalidLinksDeletedOrKeptRed) {
         QzDestroyObject(s);
     }
     ResetSchematicSettings();
+}
+
+// A graph of version 13 keeps its shortcuts' sources as two plain ids and a
+// kind: the shortcut box is bound to the local parameter they name.
+TEST(VGeometryChunk, AVersion13ShortcutIsBoundToTheParameterItsIdsName) {
+    App app;
+    Loader l;
+    QzBehavior* s = CreateQzBehavior("S");
+    s->UseGraph();
+    QzParameterLocal* local = s->CreateLocalParameter("P", QzGUID{0x47884C3Fu, 0x432C2C20u});
+    ASSERT_NE(local, nullptr);
+    QzStateChunk* c = CreateQzStateChunk(0x51);
+    c->StartWrite();
+    c->WriteIdentifier(1u);
+    c->WriteInt(13);
+    c->WriteIdentifier(2u);
+    c->WriteInt(1);
+    c->WriteIdentifier(0x7000000u);
+    c->WriteInt(1);
+    c->WriteInt(0);
+    c->WriteObjectID(s->GetID());
+    WriteScriptPlace(c, 13);
+    c->WriteIdentifier(0x9000000u);
+    for (int v : {1, 10, 10, int(VPL_MODE_CLOSED)}) c->WriteInt(v);
+    c->WriteObjectID(s->GetID());
+    c->WriteObjectID(local->GetID());
+    c->WriteInt(VT_PARAMLOCAL);
+    c->CloseChunk();
+    s->SetInterfaceChunk(c);
+    VNode* top = nullptr;
+    l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &top);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(l.m->PostLoadShortcuts(nullptr), 0);
+    auto* container = static_cast<VBehaviorContainer*>(top->GetObject());
+    VNode* box = container->GetShortcutBoxAt(0);
+    ASSERT_TRUE(IsVNodeKindOf(box, VT_PARAM));
+    EXPECT_EQ(static_cast<VParam*>(box->GetObject())->GetSourceQzObject(), local);
+    l.m->ClearAll(1, 0);
+    ClearQzNodeMap();
+    QzDestroyObject(s);
+}
+
+// A link kept red keeps its control points, also when they are the last
+// but three numbers of the chunk.
+TEST(VGeometryChunk, ALinkAtTheChunksEndKeepsItsTenControlPoints) {
+    App app;
+    Loader l;
+    theSchematicSettings.removeInvalidLink = 0;
+    QzBehavior* s = CreateQzBehavior("S");
+    s->SetInterfaceChunk(ChunkWithBadLink(s->GetID(), 10));
+    VNode* top = nullptr;
+    l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &top);
+    CUIKList* links = l.m->GetLinkList(0);
+    ASSERT_TRUE(links && links->GetCount() == 1);
+    CUIKList points;
+    static_cast<VLink*>(static_cast<VNode*>(links->GetHead())->GetObject())->GetControlPoints(&points);
+    EXPECT_EQ(points.GetCount(), 10);
+    l.m->ClearAll(1, 0);
+    ClearQzNodeMap();
+    QzDestroyObject(s);
+    ResetSchematicSettings();
+}
+
+// A graph whose behavior is gone is skipped with a warning.
+TEST(VGeometryChunk, AGraphOfAMissingBehaviorWarns) {
+    App app;
+    Loader l;
+    QzBehavior* s = CreateQzBehavior("S");
+    s->SetInterfaceChunk(ChunkWithBadLink(0));
+    WinClearMessageBoxLog();
+    VNode* top = nullptr;
+    l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &top);
+    ASSERT_EQ(WinMessageBoxLog().size(), 1u);
+    EXPECT_EQ(WinMessageBoxLog()[0].text, "Warning, loading a graph without qzbehavior");
+    EXPECT_EQ(WinMessageBoxLog()[0].caption, "Warning");
+    WinClearMessageBoxLog();
+    l.m->ClearAll(1, 0);
+    ClearQzNodeMap();
+    QzDestroyObject(s);
 }
 
 namespace {
