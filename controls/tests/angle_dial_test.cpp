@@ -52,6 +52,8 @@ struct AngleFixture : ::testing::Test {
 TEST_F(AngleFixture, FieldsAndLayout) {
     EXPECT_EQ(Field(ZelkAngleCtrl::kTurnsFieldId), "0");
     EXPECT_EQ(Field(ZelkAngleCtrl::kDegreesFieldId), "0");
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(A(), "angle-at-zero");
     struct Case {
         UINT id;
         CRect rect;
@@ -121,6 +123,25 @@ TEST_F(AngleFixture, EachChangeIsToldBeforeAndAfter) {
     // (90 degrees in single precision is a hair past straight up: the column truncates to 129)
     EXPECT_EQ(s.At(129, 12), RGB(0xFF, 0, 0));
     EXPECT_NE(s.At(137, 20), RGB(0xFF, 0, 0));
+    EXPECT_LOOKS(A(), "angle-quarter-turn-red");
+}
+
+// Straight below the centre the needle crosses no axis: a move there from
+// just above the axis on the right keeps the angle within the first turn.
+TEST_F(AngleFixture, AMoveStraightBelowTheCentreCrossesNothing) {
+    POINT from = OnCircle(10), below = OnCircle(270);
+    ASSERT_EQ(below.x, 130);
+    ctl::MoveTo(A(), from.x, from.y);
+    ctl::Button(A(), from.x, from.y, ctl::kLeft, true);
+    ctl::MoveTo(A(), below.x, below.y);
+    EXPECT_EQ(Field(100), "0");
+    EXPECT_EQ(Field(101), "270");
+    // On to the lower left: still no crossing behind it, so no negative angle.
+    POINT on = OnCircle(250);
+    ctl::MoveTo(A(), on.x, on.y);
+    ctl::Button(A(), on.x, on.y, ctl::kLeft, false);
+    EXPECT_EQ(Field(100), "0");
+    EXPECT_GT(std::stod(Field(101)), 180.0);
 }
 
 TEST_F(AngleFixture, MovingWithoutAPressOnTheDialChangesNothing) {
@@ -149,10 +170,16 @@ TEST_F(AngleFixture, TypedValuesKeepTheDraggingForm) {
         {"-1", "-45", -45 * 0.017453292f, -1, 4},
         {"", "-45", -45 * 0.017453292f, -1, 0},  // no number: kept
     };
+    ctl::Paint(host.m_hWnd);
     for (const Case& c : cases) {
         host.notes.clear();
         ::SetWindowText(::GetDlgItem(A(), 100), c.turns);
         ::SetWindowText(::GetDlgItem(A(), 101), c.degrees);
+        if (c.notes == 4 && c.angle > 0) {
+            // The dial shows the typed angle at the next paint of what changed.
+            ctl::PaintPending(host.m_hWnd);
+            EXPECT_LOOKS(A(), "angle-typed-ninety-degrees");
+        }
         EXPECT_FLOAT_EQ(angle.Angle(), c.angle) << c.turns << " " << c.degrees;
         EXPECT_EQ(angle.Turns(), c.turnsKept) << c.turns << " " << c.degrees;
         EXPECT_EQ(host.notes.size(), static_cast<size_t>(c.notes)) << c.turns << " " << c.degrees;

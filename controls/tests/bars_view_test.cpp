@@ -42,18 +42,21 @@ TEST_F(ViewFixture, LayoutOfBarsAndManagedWindow) {
     struct Case {
         bool tool, left;
         CRect toolRect, leftRect, window;
+        const char* picture;
     } cases[] = {
-        {false, false, CRect(), CRect(), CRect(0, 0, 400, 300)},
-        {false, true, CRect(), CRect(0, 0, 64, 300), CRect(64, 0, 400, 300)},
-        {true, false, CRect(0, 0, 400, 20), CRect(), CRect(0, 20, 400, 300)},
-        {true, true, CRect(0, 0, 400, 20), CRect(0, 20, 64, 300), CRect(64, 20, 400, 300)},
-        {false, false, CRect(), CRect(), CRect(0, 0, 400, 300)},  // both hidden again
+        {false, false, CRect(), CRect(), CRect(0, 0, 400, 300), "view-without-bars"},
+        {false, true, CRect(), CRect(0, 0, 64, 300), CRect(64, 0, 400, 300), "view-with-the-left-bar"},
+        {true, false, CRect(0, 0, 400, 20), CRect(), CRect(0, 20, 400, 300), "view-with-the-tool-bar"},
+        {true, true, CRect(0, 0, 400, 20), CRect(0, 20, 64, 300), CRect(64, 20, 400, 300), "view-with-both-bars-laid-out"},
+        {false, false, CRect(), CRect(), CRect(0, 0, 400, 300), "view-without-bars"},  // both hidden again
     };
     for (const Case& c : cases) {
         view.ShowToolBar(c.tool);
         view.ShowLeftBar(c.left);
         const char* what = c.tool ? (c.left ? "both" : "tool bar") : (c.left ? "left bar" : "neither");
         EXPECT_EQ(InParent(managed), c.window) << what;
+        ctl::Paint(host.m_hWnd);
+        EXPECT_LOOKS(view.m_hWnd, c.picture) << what;
         if (c.tool) {
             ASSERT_NE(view.GetToolBar(), nullptr);
             EXPECT_TRUE(view.GetToolBar()->IsWindowVisible()) << what;
@@ -83,6 +86,10 @@ TEST_F(ViewFixture, SizesAndResizing) {
     EXPECT_EQ(InParent(view.GetToolBar()), CRect(0, 0, 250, 30));
     EXPECT_EQ(InParent(view.GetLeftBar()), CRect(0, 30, 100, 150));
     EXPECT_EQ(InParent(managed), CRect(100, 30, 250, 150));
+    view.GetToolBar()->SetBorderColor(RGB(0, 0, 0xFF));
+    view.GetLeftBar()->SetBackColor(RGB(0xC0, 0xC0, 0xC0));
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(view.m_hWnd, "view-with-both-bars");
 }
 
 TEST_F(ViewFixture, BarsAreMadeOnceAndHidingNothingJustLaysOut) {

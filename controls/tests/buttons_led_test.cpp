@@ -2,6 +2,7 @@
 // list's five ways of drawing and its shared bitmaps.
 #include "controls/ZelkButtons.h"
 #include "ctl_helpers.h"
+#include "sys/crtrand.h"
 
 namespace {
 
@@ -77,6 +78,22 @@ TEST_F(LedFixture, AFadeBlendsEachPixelOfTheTwoPictures) {
     ctl::Shot s(led.m_hWnd);
     EXPECT_EQ(s.At(3, 3), Grey(10));
     EXPECT_EQ(s.At(3, 0), RGB(0xFF, 10, 10));
+    EXPECT_LOOKS(led.m_hWnd, "led-mid-fade");
+}
+
+// The fade timer's number is drawn at random: a draw of 0 still gives a
+// fade that runs to the end and stops.
+TEST_F(LedFixture, AFadeTimerDrawnAsZeroStillRunsAndStops) {
+    unsigned seed = 0;
+    for (;; ++seed) {
+        crt_srand(seed);
+        if (crt_rand() == 0) break;
+    }
+    crt_srand(seed);
+    led.SetCheck(1);
+    for (int tick = 1; tick <= 26; ++tick) Tick();
+    EXPECT_EQ(Shown(), kWhite);
+    EXPECT_TRUE(Timers().empty());
 }
 
 TEST_F(LedFixture, FadeStepsAndTime) {

@@ -120,17 +120,24 @@ TEST(ZelkBitmapButton, TheBitmapFollowsStateHoverAndEnabling) {
         ctl::Paint(host.m_hWnd);
         return ctl::Shot(b.m_hWnd).At(5, 5);
     };
+    // The whole face as well: the bitmap at (0, 0), the parent beyond it.
+    auto looks = [&](const char* name) {
+        ctl::Paint(host.m_hWnd);
+        EXPECT_LOOKS(b.m_hWnd, name);
+    };
     EXPECT_EQ(shown(), kRed);
     b.SetCheck(1);
     EXPECT_EQ(shown(), kBlue);
     ctl::MoveTo(b.m_hWnd, 5, 5);
     EXPECT_EQ(shown(), kWhite);
+    looks("bitmap-button-on-hovered");
     b.SetCheck(0);
     EXPECT_EQ(shown(), kGreen);
     ctl::MoveTo(b.m_hWnd, 50, 50);
     EXPECT_EQ(shown(), kRed);
     b.EnableWindow(FALSE);
     EXPECT_EQ(shown(), kBlack);
+    looks("bitmap-button-disabled");
     // Drawn at its own size from (0, 0): beyond it the parent shows through.
     EXPECT_EQ(ctl::Shot(b.m_hWnd).At(15, 15), kWhite);
     // A missing bitmap draws nothing.
@@ -150,6 +157,7 @@ TEST(ZelkBitmapButton, TheTransparentColourLetsTheParentShow) {
     ctl::Shot s(b.m_hWnd);
     EXPECT_EQ(s.At(2, 5), kRed);
     EXPECT_EQ(s.At(7, 5), kWhite);  // the host's background
+    EXPECT_LOOKS(b.m_hWnd, "bitmap-button-transparent");
 }
 
 TEST(ZelkCheckButton, BoxTickAndIndeterminateFill) {
@@ -166,6 +174,7 @@ TEST(ZelkCheckButton, BoxTickAndIndeterminateFill) {
     };
     // The box: (1, 1) to (13, 13), framed in the text colour.
     ctl::Shot off = shot(0);
+    EXPECT_LOOKS(b.m_hWnd, "check-button-off");
     EXPECT_EQ(off.At(1, 1), kBlue);
     EXPECT_EQ(off.At(12, 12), kBlue);
     EXPECT_EQ(off.At(7, 1), kBlue);
@@ -174,11 +183,13 @@ TEST(ZelkCheckButton, BoxTickAndIndeterminateFill) {
     EXPECT_EQ(off.At(14, 18), 0x808080u);
     // Ticked: a two-pixel red line through (2, 7), (6, 11) and (12, 2).
     ctl::Shot ticked = shot(1);
+    EXPECT_LOOKS(b.m_hWnd, "check-button-ticked");
     for (auto [x, y] : std::vector<std::pair<int, int>>{{3, 8}, {4, 9}, {6, 11}, {8, 8}, {10, 5}})
         EXPECT_EQ(ticked.At(x, y), kRed) << x << "," << y;
     EXPECT_EQ(ticked.At(9, 11), 0x808080u);
     // Indeterminate: the inside of the box filled grey.
     ctl::Shot grey = shot(2);
+    EXPECT_LOOKS(b.m_hWnd, "check-button-indeterminate");
     for (auto [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {7, 7}, {11, 11}})
         EXPECT_EQ(grey.At(x, y), RGB(0x7D, 0x7D, 0x7D)) << x << "," << y;
     EXPECT_EQ(grey.At(1, 1), kBlue);
@@ -200,6 +211,7 @@ TEST(ZelkCheckButton, BoxTickAndIndeterminateFill) {
     tall.Invalidate();
     ctl::Paint(host.m_hWnd);
     ctl::Shot middle(tall.m_hWnd);
+    EXPECT_LOOKS(tall.m_hWnd, "check-button-tall");
     int firstInk = -1, lastInk = -1;
     for (int y = 0; y < 50; ++y)
         for (int x = 16; x < 60; ++x)
@@ -209,6 +221,12 @@ TEST(ZelkCheckButton, BoxTickAndIndeterminateFill) {
             }
     ASSERT_GE(firstInk, 0);
     EXPECT_NEAR(firstInk + lastInk, 50, 8);  // as far from the top as from the bottom
+
+    // Focused: a dotted frame round the label, a pixel wider than its text on each side.
+    b.SetFocus();
+    b.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(b.m_hWnd, "check-button-focused");
 }
 
 TEST_F(ButtonFixture, HoveringHoldsTheMouseUntilItLeaves) {

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/ZelkControl.h"
+#include "zelktest/WindowPictures.h"
 
 namespace ctl {
 
@@ -160,7 +162,13 @@ inline void Paint(HWND hwnd) {
 // Paints only what the windows themselves left invalid.
 inline void PaintPending(HWND hwnd) { ::RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
 
+// The path of a kept picture of these tests, by its name.
+inline std::string Kept(const std::string& name) { return "controls/tests/pictures/" + name + ".png"; }
+
 }  // namespace ctl
+
+// Expects the window to look, as last drawn, as the kept picture `name` does.
+#define EXPECT_LOOKS(window, name) EXPECT_WINDOW_PICTURE(window, ::ctl::Kept(name))
 
 namespace ctl {
 

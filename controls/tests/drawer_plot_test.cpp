@@ -54,6 +54,7 @@ TEST_F(DrawerFixture, IdentityRisesFromTheBottomLeft) {
     EXPECT_EQ(drawer.GetFunction(), &Identity);
     EXPECT_EQ(drawer.GetFunctionData(), &calls);
     ctl::Shot s = Show();
+    EXPECT_LOOKS(drawer.m_hWnd, "function-drawer-identity");
     // 101 x 101 on 0..1: the row of v is 100 - trunc(100 v).
     struct Case {
         int column, row;
@@ -81,6 +82,7 @@ TEST_F(DrawerFixture, AMarkerSharesTheRowOfTheSameValue) {
     drawer.SetHorizontalBarPosition(0.5f);
     drawer.SetHorizontalBarColor(kRed);
     ctl::Shot marker = Show();
+    EXPECT_LOOKS(drawer.m_hWnd, "function-drawer-horizontal-marker");
     for (int x : {0, 30, 100}) EXPECT_EQ(marker.RowsOf(x, 0, 101, kRed), std::vector<int>{50}) << x;
     EXPECT_EQ(marker.RowsOf(30, 1, 100, kPlotInk), std::vector<int>{11});  // 0.9f is a little under 0.9
 
@@ -101,6 +103,9 @@ TEST_F(DrawerFixture, TheVerticalMarkerStandsAtItsFractionOfTheWidth) {
         drawer.SetRange(c.xMin, c.xMax, 0, 1);
         drawer.SetVerticalBarPosition(c.position);
         ctl::Shot s = Show();
+        if (c.position == 0.25f) {
+            EXPECT_LOOKS(drawer.m_hWnd, "function-drawer-vertical-marker");
+        }
         int found = -1;
         for (int x = 0; x < 101; ++x)
             if (s.At(x, 10) == kGreen) found = x;
@@ -117,6 +122,7 @@ TEST_F(DrawerFixture, WithoutAFunctionOnlyBackAndFrame) {
     drawer.SetHorizontalBarPosition(0.5f);
     drawer.SetVerticalBarPosition(0.5f);
     ctl::Shot s = Show();
+    EXPECT_LOOKS(drawer.m_hWnd, "function-drawer-empty");
     EXPECT_EQ(InkInside(s), 0);
     EXPECT_EQ(s.At(0, 50), kPlotInk);
     EXPECT_EQ(s.At(100, 50), kPlotInk);

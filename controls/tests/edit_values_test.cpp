@@ -162,6 +162,7 @@ TEST_F(EditFixture, ColoursComeFromTheControl) {
     edit.SetWindowText("WWWW");
     ctl::Paint(host.m_hWnd);
     ctl::Shot shot(edit.m_hWnd);
+    EXPECT_LOOKS(edit.m_hWnd, "edit-coloured");
     EXPECT_EQ(shot.At(150, 10), RGB(0x10, 0x20, 0x30));
     bool ink = false;
     for (int x = 0; x < 60; ++x)

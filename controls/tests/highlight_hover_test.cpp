@@ -150,6 +150,7 @@ TEST(ZelkRadioButton, ColouredFromTheControl) {
             red += GetRValue(c) > 0xC0 && GetGValue(c) < 0x50;  // smoothed edges included
         }
     EXPECT_GT(red, 10);  // the label
+    EXPECT_LOOKS(radio.m_hWnd, "radio-button-coloured");
     // Without a brush the request goes on to the parent.
     radio.SetControlBrush(nullptr);
     EXPECT_NE(

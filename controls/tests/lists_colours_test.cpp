@@ -59,6 +59,7 @@ TEST(ZelkListBox, ColouredFromTheControl) {
     ctl::Shot s(list.m_hWnd);
     EXPECT_EQ(s.At(100, 80), kListBack);
     EXPECT_GT(CountNear(s, CRect(0, 0, 100, 20), kListText), 5);
+    EXPECT_LOOKS(list.m_hWnd, "list-box-coloured");
 }
 
 TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
@@ -74,6 +75,7 @@ TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
     list.Enable(2, FALSE);
     ctl::Paint(host.m_hWnd);
     ctl::Shot s(list.m_hWnd);
+    EXPECT_LOOKS(list.m_hWnd, "check-list-box");
     CRect rows[4];
     for (int i = 0; i < 4; ++i) list.GetItemRect(i, &rows[i]);
     const int h = rows[0].Height();
@@ -114,6 +116,7 @@ TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
     list.SetCurSel(3);
     ctl::Paint(host.m_hWnd);
     ctl::Shot selected(list.m_hWnd);
+    EXPECT_LOOKS(list.m_hWnd, "check-list-box-selected");
     EXPECT_EQ(selected.At(rows[3].right - 3, rows[3].top + 1), ::GetSysColor(COLOR_HIGHLIGHT));
     CRect text3(textLeft, rows[3].top, rows[3].right, rows[3].bottom);
     ASSERT_NE(::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_HIGHLIGHT));
@@ -140,9 +143,23 @@ TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
         EXPECT_EQ(mem.GetPixel(rows[1].right - 3, rows[1].top + 1), ::GetSysColor(COLOR_HIGHLIGHT));
         mem.SelectObject(old);
     }
+    // Taller items: the box and the text stand in the middle of each.
+    ZelkCheckListBox tall;
+    ASSERT_TRUE(
+        tall.Create(WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED, CRect(170, 10, 320, 110), &host, 5));
+    for (const char* n : {"ticked", "middle"}) tall.AddString(n);
+    tall.SetItemHeight(0, 25);
+    tall.SetTextColor(kListText);
+    tall.SetBackColor(kListBack);
+    tall.SetCheck(0, 1);
+    tall.SetCheck(1, 2);
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(tall.m_hWnd, "check-list-box-tall-items");
+
     list.EnableWindow(FALSE);
     ctl::Paint(host.m_hWnd);
     ctl::Shot off(list.m_hWnd);
+    EXPECT_LOOKS(list.m_hWnd, "check-list-box-disabled");
     EXPECT_EQ(CountNear(off, text0, kListText), 0);
     EXPECT_GT(CountNear(off, text0, RGB(0x80, 0x80, 0x80)), 5);
 }
@@ -178,6 +195,7 @@ TEST(ZelkComboBoxes, ArrowsStartNineAndTenFromTheRight) {
         }
         EXPECT_EQ(s.At(5, H - 1), kListText);  // the bottom line
         EXPECT_EQ(s.At(5, H - 2), kListBack);
+        EXPECT_LOOKS(c.wnd->m_hWnd, c.from == 9 ? "combo-box-face" : "combo-ex-face");
     }
 }
 
@@ -229,4 +247,5 @@ TEST(ZelkComboBoxes, TheFocusedFaceIsFramed) {
     EXPECT_EQ(topRowMarks(), 0);
     combo.SetFocus();
     EXPECT_GT(topRowMarks(), 0);
+    EXPECT_LOOKS(combo.m_hWnd, "combo-box-focused");
 }

@@ -56,6 +56,7 @@ TEST(ZelkListCtrl, ColoursItemsAndKeepsTheHighlight) {
     EXPECT_TRUE(Holds(shot, second, ::GetSysColor(COLOR_HIGHLIGHT)));
     EXPECT_FALSE(HoldsRedText(shot, second));
     EXPECT_EQ(shot.At(100, 120), kViewBack);  // the empty area below the items
+    EXPECT_LOOKS(list.m_hWnd, "list-view-second-selected");
 }
 
 // Sends the custom-draw stages to `ctrl` through its host, as the system
@@ -129,6 +130,7 @@ TEST(ZelkTreeCtrl, ColoursItemsBackgroundAndRequests) {
     EXPECT_FALSE(Holds(shot, ra, ::GetSysColor(COLOR_HIGHLIGHT)));
     EXPECT_TRUE(Holds(shot, rb, ::GetSysColor(COLOR_HIGHLIGHT)));
     EXPECT_EQ(shot.At(150, 120), kViewBack);
+    EXPECT_LOOKS(tree.m_hWnd, "tree-view-second-selected");
 
     // Its colour requests are answered like every control's.
     CBrush brush(kViewBack);

@@ -135,6 +135,7 @@ TEST_F(SplitFixture, SizeAndColour) {
     ctl::Paint(host.m_hWnd);
     EXPECT_EQ(ctl::Shot(horizontal.m_hWnd).At(100, 2), RGB(0x12, 0x34, 0x56));
     EXPECT_EQ(ctl::Shot(vertical.m_hWnd).At(1, 80), 0x808080u);
+    EXPECT_LOOKS(host.m_hWnd, "split-bars-sized-and-coloured");
 
     // Resizing keeps the bars' stacking order and the active window.
     auto order = [this] {
@@ -189,10 +190,12 @@ TEST_F(SplitFixture, TheOutlineFollowsTheMouseAndGoesAtTheEnd) {
     const int outline = differing(60, kGround);
     EXPECT_GT(outline, 0);
     EXPECT_LT(outline, 98);
+    EXPECT_LOOKS(host.m_hWnd, "split-bar-outline-dragged");
     WinInjectMouse(q.x, q.y, ctl::kLeft, false);
     ctl::Pump();
     ctl::PaintPending(host.m_hWnd);
     // Parent and bar painted again: the bar stands at its new place only.
     EXPECT_EQ(differing(100, kGround), 0);
     EXPECT_EQ(differing(60, kGround), 98);
+    EXPECT_LOOKS(host.m_hWnd, "split-bar-outline-dropped");
 }

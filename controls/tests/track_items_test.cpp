@@ -107,6 +107,7 @@ TEST_F(TrackFixture, TheScrollBarShowsAtTheLeftEdge) {
         for (int x = 0; x < w; ++x) face += shot.At(x, y) == ::GetSysColor(COLOR_3DFACE);
     EXPECT_GT(face, w * ClientHeight() / 4) << "the scroll bar's arrows and channel";
     EXPECT_EQ(shot.At(w + 1, 30), ctl::kBlue) << "the left pane starts right of the bar";
+    EXPECT_LOOKS(track.m_hWnd, "track-with-scroll-bar");
 }
 
 // Rows are drawn as long as one pixel of them shows at the top.
@@ -127,6 +128,7 @@ TEST_F(TrackFixture, ARowWithOnePixelShowingIsDrawn) {
         EXPECT_EQ(shot.At(250, 0), ctl::kRed) << pos << ": the first row's last sub-item band";
         EXPECT_EQ(shot.At(split - 1, 59 - pos), ctl::kBlue) << pos << ": the line at the first row's end";
         EXPECT_EQ(shot.At(250, 60 - pos), ctl::kGreen) << pos << ": the second row";
+        EXPECT_LOOKS(track.m_hWnd, "track-scrolled-to-" + std::to_string(pos));
     }
 }
 
@@ -184,6 +186,7 @@ TEST_F(TrackFixture, ScrolledPixelsMatchAFreshPaint) {
     track.Invalidate();
     ctl::Paint(host.m_hWnd);
     ctl::Shot fresh(track.m_hWnd);
+    EXPECT_LOOKS(track.m_hWnd, "track-wheeled-down-two-notches");
     CRect c;
     track.GetClientRect(&c);
     for (int y = 0; y < c.Height(); ++y)
@@ -283,6 +286,31 @@ TEST_F(TrackFixture, FindingByNameAndData) {
     EXPECT_EQ(track.FindSubItem(1, "u", &p1, 0), -1);
     EXPECT_EQ(track.FindSubItem(9, "t", nullptr, 0), -1);
     EXPECT_EQ(track.FindSubItem(1, "t", nullptr, -1), -1);  // no place before the first
+}
+
+// Sub-items of no height have no lines to hit: a point beside the name of an
+// expanded item hits the item alone.
+TEST_F(TrackFixture, SubItemsOfNoHeightAreNeverHit) {
+    track.SetSubItemHeight(0);
+    Add("a", 3);
+    UINT part = 99;
+    int sub = 99;
+    EXPECT_EQ(track.HitTest(CPoint(200, 5), &part, &sub, nullptr), 0);
+    EXPECT_EQ(part, ZelkTrackCtrl::kPartNone);
+    EXPECT_EQ(sub, -1);
+}
+
+// Rows collapsing while the view is scrolled to the end keep the last page
+// in view: the position comes back to the new end.
+TEST_F(TrackFixture, CollapsingWhileScrolledToTheEndKeepsTheLastPage) {
+    for (int i = 0; i < 10; ++i) Add("row", 3);  // 600 pixels
+    const int page = ClientHeight();
+    track.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(600 - page)), 0);
+    ASSERT_EQ(ScrollPos(), 600 - page);
+    for (int i = 0; i < 5; ++i) track.Expand(i, ZelkTrackCtrl::kCollapse | ZelkTrackCtrl::kExpandRelayout);
+    EXPECT_EQ(ScrollPos(), 400 - page);  // five rows 40 pixels shorter
+    // The rows follow: the top line shows row 6, from 160 to 220 of the content.
+    EXPECT_EQ(track.HitTest(CPoint(60, 5), nullptr, nullptr, nullptr), 6);
 }
 
 TEST_F(TrackFixture, IndexesOutOfRangeAnswerNothing) {

@@ -157,6 +157,7 @@ TEST_F(TrackMouse, ClicksSelectAndTakeTheFocus) {
     ctl::Click(T(), 20, 10);  // alpha's name
     EXPECT_EQ(::GetFocus(), T());
     EXPECT_TRUE(underlined(0));
+    EXPECT_LOOKS(T(), "track-alpha-selected");
     EXPECT_FALSE(underlined(60));
     ctl::Click(T(), 20, 70);  // beta's name: alpha is deselected
     EXPECT_FALSE(underlined(0));
@@ -167,6 +168,7 @@ TEST_F(TrackMouse, ClicksSelectAndTakeTheFocus) {
     ctl::Pump();
     EXPECT_TRUE(underlined(0));
     EXPECT_TRUE(underlined(60));
+    EXPECT_LOOKS(T(), "track-both-selected");
     UINT part = 0;
     int sub = -5;
     EXPECT_EQ(track.HitTest(CPoint(track.GetSplitBarPosition() - 3, 30), &part, &sub, nullptr), 0);
@@ -227,6 +229,7 @@ TEST_F(TrackMouse, TheNameEditorIsColouredDarkerThanTheControl) {
     editor->ShowWindow(SW_SHOW);
     ctl::Paint(host.m_hWnd);
     EXPECT_EQ(ctl::Shot(editor->m_hWnd).At(70, 8), 0x808080u);
+    EXPECT_LOOKS(editor->m_hWnd, "track-name-editor");
 }
 
 TEST_F(TrackMouse, PaintingPanesGlyphsAndBands) {
@@ -254,6 +257,7 @@ TEST_F(TrackMouse, PaintingPanesGlyphsAndBands) {
     ctl::Paint(host.m_hWnd);
     ctl::Shot shot(T());
     const int split = track.GetSplitBarPosition();
+    EXPECT_LOOKS(T(), "track-panes-glyphs-and-bands");
 
     // Alpha's two plain bands, then its special one; collapsed beta has none.
     ASSERT_EQ(calls.size(), 2u);
@@ -301,11 +305,23 @@ TEST_F(TrackMouse, TheCurrentNameCarriesTheFocus) {
     ASSERT_EQ(::GetFocus(), T());
     EXPECT_TRUE(FocusDotsAt(shot(), nameFocusX, 60));
     EXPECT_FALSE(FocusDotsAt(shot(), nameFocusX, 0));
+    EXPECT_LOOKS(T(), "track-beta-current");
     // The frame starts one pixel below the name's top: the row top itself is untouched.
     EXPECT_EQ(shot().At(nameFocusX, 60), 0x808080u);
     // Removing the current item makes the one before it current.
     track.RemoveItem(1);
     EXPECT_TRUE(FocusDotsAt(shot(), nameFocusX, 0));
+}
+
+// A click on a sub-item's name makes its item and it the current pair,
+// whichever item was current before: the name carries the focus frame.
+TEST_F(TrackMouse, AClickOnASubItemNameMakesThePairCurrent) {
+    ctl::Click(T(), 20, 70);  // beta's name: beta current
+    ctl::ForgetClicks(host.m_hWnd);
+    ctl::Click(T(), track.GetSplitBarPosition() - 3, 30);  // alpha's s1
+    ASSERT_EQ(::GetFocus(), T());
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(T(), "track-alpha-s1-current");
 }
 
 TEST_F(TrackMouse, HitTestPartsAndTheirEdges) {
@@ -355,6 +371,7 @@ TEST_F(TrackMouse, NamesSitBesideTheGlyphAndAgainstTheSplitBar) {
     track.SetTextColor(RGB(0, 0, 0xFF));
     ctl::Paint(host.m_hWnd);
     ctl::Shot shot(T());
+    EXPECT_LOOKS(T(), "track-names-in-blue");
     const int split = track.GetSplitBarPosition();
     auto inkIn = [&](int x0, int x1, int y0, int y1) {
         for (int y = y0; y < y1; ++y)

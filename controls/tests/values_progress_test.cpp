@@ -56,19 +56,22 @@ TEST_F(ValueFixture, FillsAndColours) {
         int pos;
         POINT filledAt, emptyAt;
         COLORREF fill;
+        const char* picture;
     } cases[] = {
-        {0, 30, {30, 10}, {31, 10}, kBarText},
-        {ZelkProgressBar::kPositionColor, 0, {0, 10}, {1, 10}, RGB(0x73, 0x73, 0x73)},  // 10 % of the way
-        {ZelkProgressBar::kPositionColor, 100, {99, 10}, {-1, -1}, kBarText},
-        {ZelkProgressBar::kPositionColor, 50, {50, 10}, {51, 10}, RGB(57, 57, 57)},  // 55 %
-        {ZelkProgressBar::kVertical, 50, {50, 10}, {50, 9}, kBarText},               // rows 10..19 of 20
-        {ZelkProgressBar::kVertical, 100, {50, 0}, {-1, -1}, kBarText},
+        {0, 30, {30, 10}, {31, 10}, kBarText, "progress-bar-30"},
+        {ZelkProgressBar::kPositionColor, 0, {0, 10}, {1, 10}, RGB(0x73, 0x73, 0x73),  // 10 % of the way
+         "progress-bar-mixed-0"},
+        {ZelkProgressBar::kPositionColor, 100, {99, 10}, {-1, -1}, kBarText, "progress-bar-mixed-100"},
+        {ZelkProgressBar::kPositionColor, 50, {50, 10}, {51, 10}, RGB(57, 57, 57), "progress-bar-mixed-50"},  // 55 %
+        {ZelkProgressBar::kVertical, 50, {50, 10}, {50, 9}, kBarText, "progress-bar-vertical-50"},  // rows 10..19
+        {ZelkProgressBar::kVertical, 100, {50, 0}, {-1, -1}, kBarText, "progress-bar-vertical-100"},
     };
     for (const Case& c : cases) {
         ZelkProgressBar bar;
         ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | c.style, CRect(10, 10, 110, 30), &host, 1));
         bar.SetPos(c.pos);
         ctl::Shot s(bar.m_hWnd);
+        EXPECT_LOOKS(bar.m_hWnd, c.picture);
         EXPECT_EQ(s.At(c.filledAt.x, c.filledAt.y), c.fill) << "style " << c.style << " pos " << c.pos;
         if (c.emptyAt.x >= 0) {
             EXPECT_EQ(s.At(c.emptyAt.x, c.emptyAt.y), kBarBack) << "style " << c.style << " pos " << c.pos;
@@ -84,10 +87,12 @@ TEST_F(ValueFixture, FillsAndColours) {
     EXPECT_EQ(s.At(99, 10), kBlue);
     EXPECT_EQ(s.At(70, 0), kBlue);
     EXPECT_EQ(s.At(70, 10), kBarBack);
+    EXPECT_LOOKS(framed.m_hWnd, "progress-bar-framed");
     ctl::Click(framed.m_hWnd, 70, 10);
     EXPECT_EQ(::GetFocus(), framed.m_hWnd);
     ctl::Paint(host.m_hWnd);
     EXPECT_NE(ctl::Shot(framed.m_hWnd).At(70, 0), kBlue);  // the focus rectangle inverts the frame
+    EXPECT_LOOKS(framed.m_hWnd, "progress-bar-framed-focused");
 }
 
 TEST_F(ValueFixture, ImageListMode) {
@@ -130,6 +135,14 @@ TEST_F(ValueFixture, ImageListMode) {
     EXPECT_EQ(knobShot.At(5, 5), kRed);
     EXPECT_EQ(knobShot.At(0, 0), kRed);   // the image at the top left corner
     EXPECT_NE(knobShot.At(5, 20), kRed);  // and 20 pixels high
+    EXPECT_LOOKS(knob.m_hWnd, "knob-image-list");
+    // Its image steps through the list as the position goes from the minimum to the maximum.
+    images.SetGlobalBimapMask(black.get());
+    knob.SetImageList(&images);
+    for (const Case& c : {Case{0, kRed}, Case{40, kRed}, Case{50, kGreen}, Case{99, kGreen}, Case{100, kBlue}}) {
+        knob.SetPos(c.pos);
+        EXPECT_EQ(ctl::Shot(knob.m_hWnd).At(5, 5), c.shown) << c.pos;
+    }
 }
 
 TEST_F(ValueFixture, GasPedalFollowsTheDrag) {
@@ -137,12 +150,13 @@ TEST_F(ValueFixture, GasPedalFollowsTheDrag) {
         DWORD style;
         std::vector<POINT> path;
         int pos;
+        const char* picture = nullptr;
     } cases[] = {
-        {0, {{25, 5}}, 25},
+        {0, {{25, 5}}, 25, "gas-pedal-dragged-to-25"},
         {0, {{40, 5}, {250, 5}}, 100},  // past the right edge: the maximum
         {0, {{-30, 5}}, 0},
         {ZelkProgressBar::kVertical, {{5, 0}}, 100},
-        {ZelkProgressBar::kVertical, {{5, 15}}, 25},
+        {ZelkProgressBar::kVertical, {{5, 15}}, 25, "gas-pedal-vertical-dragged-to-25"},
         {ZelkProgressBar::kVertical, {{5, 200}}, 0},
     };
     for (const Case& c : cases) {
@@ -155,6 +169,10 @@ TEST_F(ValueFixture, GasPedalFollowsTheDrag) {
         ctl::Button(pedal.m_hWnd, c.path.back().x, c.path.back().y, ctl::kLeft, false);
         EXPECT_EQ(pedal.GetPos(), c.pos) << "style " << c.style << " to " << c.path.back().x << "," << c.path.back().y;
         EXPECT_EQ(::GetCapture(), nullptr);
+        if (c.picture) {
+            ctl::Paint(host.m_hWnd);
+            EXPECT_LOOKS(pedal.m_hWnd, c.picture);
+        }
         // Moving afterwards changes nothing.
         ctl::MoveTo(pedal.m_hWnd, 50, 10);
         EXPECT_EQ(pedal.GetPos(), c.pos);
@@ -217,10 +235,11 @@ TEST_F(ValueFixture, KnobNeedlePointsAtThePosition) {
     struct Case {
         int pos;
         POINT needle, not_;
+        const char* picture;
     } cases[] = {
-        {0, {12, 28}, {28, 28}},    // the minimum: down and to the left
-        {100, {28, 28}, {12, 28}},  // the maximum: down and to the right
-        {50, {20, 8}, {20, 32}},    // half way: straight up
+        {0, {12, 28}, {28, 28}, "knob-at-minimum"},    // down and to the left
+        {100, {28, 28}, {12, 28}, "knob-at-maximum"},  // down and to the right
+        {50, {20, 8}, {20, 32}, "knob-half-way"},      // straight up
     };
     for (const Case& c : cases) {
         knob.SetPos(c.pos);
@@ -228,6 +247,7 @@ TEST_F(ValueFixture, KnobNeedlePointsAtThePosition) {
         EXPECT_EQ(s.At(c.needle.x, c.needle.y), kRed) << c.pos;
         EXPECT_EQ(s.At(c.not_.x, c.not_.y), kGreen) << c.pos;
         EXPECT_EQ(s.At(0, 0), kBarBack);  // outside the circle
+        EXPECT_LOOKS(knob.m_hWnd, c.picture);
     }
 }
 
@@ -257,6 +277,7 @@ TEST_F(ValueFixture, SliderFace) {
     slider.Invalidate();
     ctl::Paint(host.m_hWnd);
     ctl::Shot face(slider.m_hWnd);
+    EXPECT_LOOKS(slider.m_hWnd, "slider-horizontal");
     EXPECT_EQ(face.At(30, y - 1), RGB(0x80, 0x80, 0x80));  // the groove
     EXPECT_EQ(face.At(30, y), kBarText);                   // the black line in it
     EXPECT_EQ(face.At(9, y - 1), RGB(0xC0, 0xC0, 0xC0));   // it starts 5 inside the channel
@@ -286,9 +307,11 @@ TEST_F(ValueFixture, SliderFace) {
     EXPECT_EQ(r.bottom, 195);
     vertical.GetThumbRect(&r);
     EXPECT_EQ(CRect(r).CenterPoint().y, 190);
+    vertical.SetBackColor(RGB(0xC0, 0xC0, 0xC0));  // the shadow shows on a lighter ground
     vertical.Invalidate();
     ctl::Paint(host.m_hWnd);
     ctl::Shot side(vertical.m_hWnd);
+    EXPECT_LOOKS(vertical.m_hWnd, "slider-vertical");
     auto sideInk = [&](CRect area) {
         for (int yy = area.top; yy < area.bottom; ++yy)
             for (int xx = area.left; xx < area.right; ++xx)
@@ -305,6 +328,12 @@ TEST_F(ValueFixture, SliderFace) {
     wide.SetRange(-2000000000, 80);
     wide.GetChannelRect(&r);
     EXPECT_EQ(CRect(r).bottom, channel.bottom);
+    // The limits, the channel's line and the thumb in the slider's own text colour.
+    wide.SetTextColor(RGB(0, 0, 0x80));
+    wide.SetBackColor(RGB(0xC0, 0xC0, 0xC0));
+    wide.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    EXPECT_LOOKS(wide.m_hWnd, "slider-wide-range-in-navy");
 }
 
 TEST_F(ValueFixture, FlatScrollBarThumb) {
@@ -332,6 +361,9 @@ TEST_F(ValueFixture, FlatScrollBarThumb) {
         EXPECT_EQ(s.RowsOf(8, 1, 199, kBlue), (std::vector<int>{c.top, c.top + 15})) << c.pos << "/" << c.max;
         EXPECT_EQ(s.At(0, 5), kBlue);  // the frame
         EXPECT_EQ(s.At(8, 5), kBarBack);
+        if (c.max == 100 && c.pos == 50) {
+            EXPECT_LOOKS(bar.m_hWnd, "flat-scroll-bar-half-way");
+        }
     }
     // A range off zero: the way along is (pos - min) / max.
     bar.SetScrollRange(50, 100, FALSE);

@@ -1,11 +1,13 @@
 #include "ParamUiTest.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameter.h"
 #include "zelktest/TestSupport.h"
+#include "zelktest/WindowPictures.h"
 
 namespace puitest {
 
@@ -70,6 +72,13 @@ PanelHost::~PanelHost() {
     for (HWND p : panels)
         if (IsWindow(p)) DestroyWindow(p);
     DestroyWindow(hwnd_);
+    if (ground_) DeleteObject(ground_);
+}
+
+void PanelHost::PaintControls(COLORREF ground) {
+    if (ground_) DeleteObject(ground_);
+    ground_ = CreateSolidBrush(ground);
+    groundColour_ = ground;
 }
 
 HWND PanelHost::Add(QzParameterOut* parameter) {
@@ -111,7 +120,11 @@ LRESULT CALLBACK PanelHost::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
         if (message == WM_CTLCOLOR || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)) {
             self->colourMessages.push_back(message);
-            return kColourAnswer;
+            if (!self->ground_) return kColourAnswer;
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, RGB(0, 0, 0));
+            SetBkColor(dc, self->groundColour_);
+            return reinterpret_cast<LRESULT>(self->ground_);
         }
         if (message == PPM_PICK) {
             ++self->picksAsked;
@@ -125,6 +138,33 @@ LRESULT CALLBACK PanelHost::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+std::string Kept(const std::string& name) { return "paramui/tests/pictures/" + name + ".png"; }
+
+::testing::AssertionResult Looks(HWND window, const std::string& name) {
+    return zelktest::MatchesPicture(zelktest::PictureOf(window), Kept(name));
+}
+
+::testing::AssertionResult LooksWithout(HWND window, std::initializer_list<HWND> hidden, const std::string& name) {
+    zelktest::Picture picture = zelktest::PictureOf(window);
+    RECT whole{};
+    GetWindowRect(window, &whole);
+    for (HWND h : hidden) {
+        RECT r{};
+        if (!GetWindowRect(h, &r)) continue;
+        for (int y = std::max(0, static_cast<int>(r.top - whole.top));
+             y < std::min(picture.height, static_cast<int>(r.bottom - whole.top)); ++y)
+            for (int x = std::max(0, static_cast<int>(r.left - whole.left));
+                 x < std::min(picture.width, static_cast<int>(r.right - whole.left)); ++x)
+                picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                               static_cast<std::size_t>(x)] = 0xFF00FFu;
+    }
+    return zelktest::MatchesPicture(picture, Kept(name));
+}
+
+void Repaint(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 std::string Text(HWND dialog, int id) {

@@ -14,6 +14,8 @@
 #include "paramui/Panels.h"
 #include "win/windows.h"
 
+#include <gtest/gtest.h>
+
 class Qz3dEntity;
 class QzBehavior;
 class QzParameterOut;
@@ -57,9 +59,12 @@ public:
     int relayouts = 0;  // PPM_RELAYOUT received
     HWND lastChanged = nullptr;
     bool applyOnChange = true;
-    // The colour messages received, each answered with kColourAnswer.
+    // The colour messages received, each answered with kColourAnswer, or
+    // after PaintControls as a host that shows its panels answers them.
     std::vector<UINT> colourMessages;
     static constexpr LRESULT kColourAnswer = 0x5eed;
+    // From now on the panels' controls are coloured black on `ground`.
+    void PaintControls(COLORREF ground);
     // The answer to PPM_PICK, as a 3D view under the point would give it.
     QZ_ID pickAnswer = 0;
     int picksAsked = 0;
@@ -69,7 +74,19 @@ public:
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND hwnd_ = nullptr;
+    HBRUSH ground_ = nullptr;
+    COLORREF groundColour_ = 0;
 };
+
+// The kept picture of these tests by its name, and whether the window, as
+// last drawn, looks as it does.
+std::string Kept(const std::string& name);
+::testing::AssertionResult Looks(HWND window, const std::string& name);
+// The same, with the windows `hidden` (3D views, whose pixels depend on
+// the renderer) filled with one colour wherever they lie over it.
+::testing::AssertionResult LooksWithout(HWND window, std::initializer_list<HWND> hidden, const std::string& name);
+// Paints the window and its children again, now.
+void Repaint(HWND window);
 
 // Texts and states of controls.
 std::string Text(HWND dialog, int id);

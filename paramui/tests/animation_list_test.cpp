@@ -168,6 +168,8 @@ TEST_F(AnimationList, RecordsReadAndWrittenBackByteForByte) {
                   it.iSubItem = 2;
                   SendDlgItemMessage(d, 1043, LVM_GETITEMTEXT, 0, reinterpret_cast<LPARAM>(&it));
                   firstAnimation = text;
+                  puitest::Repaint(d);
+                  EXPECT_TRUE(puitest::Looks(d, "animation-list-loaded"));
                   PostMessage(d, WM_COMMAND, IDOK, 0);
               }}),
               1);
@@ -370,6 +372,8 @@ TEST_F(AnimationList, ClicksStepTheCellsAndEditorsCommitOnLeaving) {
             SetFocus(secondary);
             puitest::Pump();
             seen.push_back(CellText(secondary, 0, 5));
+            puitest::Repaint(d);
+            EXPECT_TRUE(puitest::Looks(d, "animation-list-cells-stepped"));
             PostMessage(d, WM_COMMAND, IDOK, 0);
         }}),
         1);
@@ -387,11 +391,44 @@ TEST_F(AnimationList, ClicksStepTheCellsAndEditorsCommitOnLeaving) {
     EXPECT_EQ(secondary[150], 7) << "the loop count";
 }
 
+// A row whose order steps past the next row's moves down, and the pointer
+// with it: it stays on the row it clicked.
+TEST_F(AnimationList, ThePointerFollowsTheRowItsOrderMoves) {
+    int rowStep = 0, pointerStep = 0;
+    bool stepped = false;
+    Run({[&](HWND d) {
+        HWND primary = GetDlgItem(d, 1043);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(1047, BN_CLICKED), 0);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(1047, BN_CLICKED), 0);
+        RECT rows[2]{};
+        for (int i = 0; i < 2; ++i) {
+            rows[i].left = LVIR_BOUNDS;
+            SendMessage(primary, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&rows[i]));
+        }
+        rowStep = (rows[1].top + rows[1].bottom) / 2 - (rows[0].top + rows[0].bottom) / 2;
+        POINT clicked{0, (rows[0].top + rows[0].bottom) / 2};
+        ClientToScreen(primary, &clicked);
+        // The first clicks select the row; the one that steps its order
+        // sends it below the other.
+        for (int i = 0; i < 3 && !stepped; ++i) {
+            ClickCell(primary, 0, 0);
+            stepped = CellText(primary, 1, 0) == "1";
+        }
+        POINT now{};
+        GetCursorPos(&now);
+        pointerStep = now.y - clicked.y;
+        PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+    }});
+    ASSERT_TRUE(stepped);
+    EXPECT_GT(rowStep, 0);
+    EXPECT_EQ(pointerStep, rowStep);
+}
+
 // Both lists centre every column but the primary "Description"; the
 // in-place editor of a cell of the first column is as wide as that column.
 TEST_F(AnimationList, ColumnsAlignAndTheFirstColumnsEditorCoversItsCell) {
     std::vector<int> formats[2];
-    int columnWidth = 0, editorWidth = 0;
+    int columnWidth = 0, editorWidth = 0, selectedFrom = -1, selectedTo = -1, selectable = 0;
     Run({[&](HWND d) {
         int at = 0;
         for (int id : {1043, 2004}) {
@@ -408,6 +445,13 @@ TEST_F(AnimationList, ColumnsAlignAndTheFirstColumnsEditorCoversItsCell) {
         DoubleClickCell(primary, 0, 0);
         columnWidth = static_cast<int>(SendMessage(primary, LVM_GETCOLUMNWIDTH, 0, 0));
         editorWidth = puitest::WindowSize(GetDlgItem(d, 2002)).cx;
+        // The editor opens with its whole text selected, for typing over.
+        const auto selection = static_cast<DWORD>(SendDlgItemMessage(d, 2002, EM_GETSEL, 0, 0));
+        selectedFrom = LOWORD(selection);
+        selectedTo = HIWORD(selection);
+        selectable = static_cast<int>(puitest::Text(d, 2002).size());
+        puitest::Repaint(d);
+        EXPECT_TRUE(puitest::Looks(d, "animation-list-order-edited"));
         PostMessage(d, WM_COMMAND, IDCANCEL, 0);
     }});
     std::vector<int> primary(11, LVCFMT_CENTER), secondary(11, LVCFMT_CENTER);
@@ -416,6 +460,9 @@ TEST_F(AnimationList, ColumnsAlignAndTheFirstColumnsEditorCoversItsCell) {
     EXPECT_EQ(formats[1], secondary);
     EXPECT_EQ(columnWidth, 45);
     EXPECT_EQ(editorWidth, 45);
+    EXPECT_GT(selectable, 0);
+    EXPECT_EQ(selectedFrom, 0);
+    EXPECT_EQ(selectedTo, selectable);
 }
 
 // An animation picked for a secondary row, marked as made for one (bit

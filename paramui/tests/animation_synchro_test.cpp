@@ -86,6 +86,12 @@ protected:
         return rc;
     }
     static void Press(HWND d, int id) { SendMessage(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    // The dialog looks as kept, all but its 3D preview.
+    static void Looks(HWND d, const char* picture) {
+        puitest::Repaint(d);
+        EXPECT_TRUE(puitest::LooksWithout(
+            d, {GetDlgItem(d, 1133), FindWindowEx(d, nullptr, nullptr, "Render Window")}, picture));
+    }
     // A press on the strip at a point of its client area.
     static void OnStrip(HWND d, int x, int y) {
         HWND strip = GetDlgItem(d, 2016);
@@ -114,6 +120,7 @@ TEST_F(Synchro, OneAnimationWithARowIsSavedAsOneEntry) {
                   Press(d, 2007);
                   OnStrip(d, 10, 8);  // selects row 0
                   OnStrip(d, 90, 8);  // marks frame 0
+                  Looks(d, "animation-synchro-row-marked");
                   PostMessage(d, WM_COMMAND, IDOK, 0);
               }}),
               1);
@@ -329,6 +336,7 @@ TEST_F(Synchro, TheFrameSliderPosesTheAnimation) {
                   SendMessage(bar, TBM_SETPOS, TRUE, 7);
                   SendMessage(d, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(bar));
                   after = puitest::Text(d, 1021);
+                  Looks(d, "animation-synchro-at-frame-7");
                   // Framing from another side poses every frame it measures,
                   // then goes back to the slider's; choosing the same
                   // animation again changes nothing.
@@ -398,6 +406,7 @@ TEST_F(Synchro, RowNamesAreTakenOnEnterOrLossOfFocusAndKeptOnEscape) {
                        names = GetDlgItem(GetDlgItem(d, 2016), 2017);
                        shown = IsWindowVisible(names) != FALSE;
                        opened = puitest::Text(GetDlgItem(d, 2016), 2017);
+                       Looks(d, "animation-synchro-row-name-open");
                        types = QzGetMessageManager()->GetMessageTypeCount();
                        const int n = static_cast<int>(SendMessage(names, CB_GETCOUNT, 0, 0));
                        for (int i = 0; i < n; ++i) {
@@ -421,7 +430,10 @@ TEST_F(Synchro, RowNamesAreTakenOnEnterOrLossOfFocusAndKeptOnEscape) {
                        SetWindowText(names, "");
                        SetFocus(GetDlgItem(d, 1043));
                    },
-                   [&](HWND d) { PostMessage(d, WM_COMMAND, IDOK, 0); }}),
+                   [&](HWND d) {
+                       Looks(d, "animation-synchro-rows-named");
+                       PostMessage(d, WM_COMMAND, IDOK, 0);
+                   }}),
               1);
     EXPECT_TRUE(shown);
     EXPECT_EQ(opened, "Message...");

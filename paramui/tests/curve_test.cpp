@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -91,7 +92,8 @@ TEST_F(CurvePanel, EndPointsMoveOnlyVerticallyAndDragsStayInTheSquare) {
         float x, y;      // where the point ends
     } cases[] = {
         {0, 0.3f, 0.4f, 0.0f, 0.4f},    {2, 0.6f, 0.2f, 1.0f, 0.2f},   {1, 0.25f, 1.6f, 0.25f, 1.0f},
-        {1, 0.25f, -0.7f, 0.25f, 0.0f}, {0, -0.5f, -0.5f, 0.0f, 0.0f},
+        {1, 0.25f, -0.7f, 0.25f, 0.0f}, {0, -0.5f, -0.5f, 0.0f, 0.0f}, {1, 1.3f, 0.5f, 1.0f, 0.5f},
+        {1, -0.4f, 0.5f, 0.0f, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -101,6 +103,12 @@ TEST_F(CurvePanel, EndPointsMoveOnlyVerticallyAndDragsStayInTheSquare) {
         EXPECT_NEAR(now.x, c.x, 0.01f);
         EXPECT_NEAR(now.y, c.y, 0.01f);
         EXPECT_EQ(edit->selectedPoint, curve->GetControlPoint(c.index)->GetID());
+        // The fields under the curve show where the dragged point is.
+        char x[32], y[32];
+        std::snprintf(x, sizeof x, "%g", static_cast<double>(now.x));
+        std::snprintf(y, sizeof y, "%g", static_cast<double>(now.y));
+        EXPECT_EQ(puitest::Text(panel, 1022), x);
+        EXPECT_EQ(puitest::Text(panel, 1115), y);
     }
     // Every change was reported to the host.
     EXPECT_GE(panels->changed, 5);
@@ -301,6 +309,7 @@ TEST_F(CurvePanel, PointsAndHandlesAreDrawnWhereTheyLie) {
     EXPECT_EQ(pixel(handle), 0x808080u);
     curve->GetControlPoint(0)->SetLinear(true);
     EXPECT_NE(pixel(handle), 0x808080u);
+    EXPECT_TRUE(puitest::Looks(edit->m_hWnd, "curve-three-points"));
 }
 
 // Typing a coordinate of the selected point moves it, x and y alike.
@@ -316,6 +325,8 @@ TEST_F(CurvePanel, TypedCoordinatesMoveTheSelectedPoint) {
     }
     EXPECT_FLOAT_EQ(At(1).x, 0.4f);
     EXPECT_FLOAT_EQ(At(1).y, 0.25f);
+    puitest::Repaint(edit->m_hWnd);
+    EXPECT_TRUE(puitest::Looks(edit->m_hWnd, "curve-typed-point-selected"));
 }
 
 // Enlarging grows the panel and its curve by 200 x 100 pixels; a second
@@ -331,6 +342,8 @@ TEST_F(CurvePanel, EnlargeGrowsThePanelAndItsCurve) {
     EXPECT_EQ(puitest::WindowSize(panel).cy, panelBefore.cy + 100);
     EXPECT_EQ(puitest::WindowSize(edit->m_hWnd).cx, curveBefore.cx + 200);
     EXPECT_EQ(puitest::WindowSize(edit->m_hWnd).cy, curveBefore.cy + 100);
+    puitest::Repaint(edit->m_hWnd);
+    EXPECT_TRUE(puitest::Looks(edit->m_hWnd, "curve-enlarged"));
     click();
     EXPECT_EQ(puitest::WindowSize(panel).cx, panelBefore.cx);
     EXPECT_EQ(puitest::WindowSize(edit->m_hWnd).cy, curveBefore.cy);

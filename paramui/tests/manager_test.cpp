@@ -341,6 +341,8 @@ TEST_F(Manager, OperationEditorOpensOnTheBlocksTypes) {
     WinSetModalScript([&](const WinModalState& s) {
         if (s.kind == WinModalKind::Dialog && s.idleCount == 0) {
             for (int id : {1136, 1019, 1141}) seen.push_back(SelectedText(s.window, id));
+            puitest::Repaint(s.window);
+            EXPECT_TRUE(puitest::Looks(s.window, "operation-editor-float-to-boolean"));
             PostMessage(s.window, WM_COMMAND, IDCANCEL, 0);
         }
         return TRUE;
@@ -377,6 +379,8 @@ TEST_F(Manager, OperationEditorKeepsTheOperationAcrossTypeChanges) {
             SelectByText(s.window, 1019, "Integer");
             bothOffered = CountOf(s.window, 1134, "Test Both");
             SelectByText(s.window, 1141, "NONE");
+            puitest::Repaint(s.window);
+            EXPECT_TRUE(puitest::Looks(s.window, "operation-editor-types-changed"));
             PostMessage(s.window, WM_COMMAND, IDOK, 0);
         }
         return TRUE;

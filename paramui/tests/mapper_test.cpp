@@ -158,6 +158,8 @@ TEST_F(Mappers, KeyboardTakesTheKeyPressedOutsideTheMessageBox) {
                                puitest::SetText(d, 1002, "Duck");
                                Command(d, 1000);
                                EXPECT_EQ(Lines(d, 1003), 2);
+                               puitest::Repaint(d);
+                               EXPECT_TRUE(puitest::Looks(d, "keyboard-mapper-two-lines"));
                                PostMessage(d, WM_COMMAND, IDOK, 0);
                            }});
     EXPECT_EQ(result, 1);
@@ -301,6 +303,8 @@ TEST_F(JoystickMapper, PollPicksUpBeforeLeftAndBindsIt) {
                             puitest::SetText(d, 1024, "Go");
                             Command(d, 1024, CBN_EDITCHANGE);
                             Command(d, 1025);
+                            puitest::Repaint(d);
+                            EXPECT_TRUE(puitest::Looks(d, "joystick-mapper-up-bound"));
                             // A click on a button's radio makes it the input.
                             Command(d, 1014);
                             Command(d, 1025);
@@ -396,6 +400,10 @@ TEST_F(Mappers, ControlsAreColouredWhiteOnBlack) {
         std::vector<COLORREF> texts, grounds;
         std::vector<LRESULT> brushes;
         RunSteps(host, b, {[&](HWND d) {
+                     if (guid == KEYBOARD_MAPPER_BEHAVIOR_GUID) {
+                         puitest::Repaint(d);
+                         EXPECT_TRUE(puitest::Looks(d, "keyboard-mapper-opened"));
+                     }
                      for (UINT kind : kinds) {
                          HDC dc = ::CreateCompatibleDC(nullptr);
                          brushes.push_back(::SendMessage(d, kind, reinterpret_cast<WPARAM>(dc),

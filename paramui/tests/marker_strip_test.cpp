@@ -81,6 +81,7 @@ TEST_F(MarkerStrip, TicksLieTwentyPixelsApartOnA291PixelStrip) {
     EXPECT_EQ(at(110, y), 0x6E6E6Eu);  // frame 1
     EXPECT_EQ(at(150, y), 0x800000u);  // the current frame, 3
     EXPECT_EQ(at(100, y), 0x808080u);  // between ticks
+    EXPECT_TRUE(puitest::Looks(strip.m_hWnd, "marker-strip-no-row-selected"));
 }
 
 TEST_F(MarkerStrip, ClicksSelectThenToggleMarks) {
@@ -96,6 +97,9 @@ TEST_F(MarkerStrip, ClicksSelectThenToggleMarks) {
     for (std::uint8_t m : marks[1]) EXPECT_EQ(m, 0);
     Press(200, 90);  // no row there
     EXPECT_EQ(strip.selectedRow, 1);
+    // A double click on the selected row's first frame is not one on its name.
+    Press(90, 20, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(owner.editedRow, -1);
     // A double click on the selected row's name asks the owner.
     Press(20, 20, WM_LBUTTONDBLCLK);
     EXPECT_EQ(owner.editedRow, 1);
@@ -130,6 +134,7 @@ TEST_F(MarkerStrip, SelectedBandAndMarksArePaintedByTheirState) {
     EXPECT_EQ(at(100, 8), 0x808080u);   // row 0, not selected
     EXPECT_EQ(at(109, 24), 0xC8C8C8u);  // the mark of frame 1
     EXPECT_EQ(at(149, 24), 0x800000u);  // the mark of the current frame
+    EXPECT_TRUE(puitest::Looks(strip.m_hWnd, "marker-strip-second-row-marked"));
     data.rowCount = 1;
     strip.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(strip.selectedRow, -1);
@@ -159,6 +164,10 @@ TEST_F(MarkerStrip, NoTimeLineMeansNoToggle) {
     Press(150, 4);
     EXPECT_EQ(marks[0][3], 0);
     strip.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // Names, rows and the grey ground only: no tick, no mark, no current frame.
+    marks[0][0] = 1;
+    strip.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(puitest::Looks(strip.m_hWnd, "marker-strip-without-time-line"));
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ TEST_F(MorePanels, KeyPanelTakesTheKeyPressedWhileSelecting) {
     EXPECT_EQ(puitest::Text(panel, 1155), zinput::KeyName(0x1E));
     EXPECT_EQ(IsDlgButtonChecked(panel, 1154), BST_UNCHECKED);
     EXPECT_TRUE(WinWindowTimers(panel).empty());
+    panels->PaintControls(RGB(176, 176, 176));
+    puitest::Repaint(panels->Handle());
+    EXPECT_TRUE(puitest::Looks(panel, "panel-key-chosen"));
     SendMessage(panel, PPM_APPLY, 0, 0);
     std::int32_t code = 0;
     p->GetValue(&code, 1);
@@ -87,6 +90,9 @@ TEST_F(MorePanels, StructureHostsItsMembersPanels) {
     EXPECT_EQ(panels->relayouts, relayouts + 1);
     EXPECT_EQ(puitest::WindowSize(vectorPanel).cy, 22);
     EXPECT_EQ(puitest::ClientRect(panel).bottom, full - (v.bottom - v.top) + 22);
+    panels->PaintControls(RGB(176, 176, 176));
+    puitest::Repaint(panels->Handle());
+    EXPECT_TRUE(puitest::Looks(panel, "structure-with-a-folded-member"));
     // Applying the structure applies every member.
     puitest::SetText(floatPanel, 1013, "4.5");
     puitest::SetText(vectorPanel, 1002, "3");
@@ -109,17 +115,19 @@ TEST_F(MorePanels, StructureHostsItsMembersPanels) {
     EXPECT_FALSE(IsWindowVisible(floatPanel));
     EXPECT_FALSE(IsWindowVisible(vectorPanel));
     EXPECT_EQ(puitest::ClientRect(panel).bottom, header);
+    puitest::Repaint(panels->Handle());
+    EXPECT_TRUE(puitest::Looks(panel, "structure-folded"));
     SendMessage(panel, WM_COMMAND, MAKEWPARAM(1072, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1072)));
     EXPECT_TRUE(IsWindowVisible(floatPanel));
     EXPECT_TRUE(IsWindowVisible(vectorPanel));
     // Loading shows the given structure's name.
     QzParameterOut* named = puitest::NewParameter("Pair", "Second Pair");
-    SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(named));
+    EXPECT_EQ(SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(named)), 1);
     EXPECT_EQ(puitest::Text(panel, 1073), "Second Pair");
     // Storing writes what the members show into the given structure's own
     // members.
     puitest::SetText(floatPanel, 1013, "7.5");
-    SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(named));
+    EXPECT_EQ(SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(named)), 1);
     QZ_ID stored[2] = {};
     named->GetValue(stored, 1);
     float storedSpeed = 0.0f;

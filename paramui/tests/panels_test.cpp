@@ -219,7 +219,7 @@ TEST_F(Panels, StringEscapesTurnIntoCharactersByApplyOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         puitest::SetText(panel, 1017, c.text);
-        SendMessage(panel, PPM_APPLY, 0, 0);
+        EXPECT_EQ(SendMessage(panel, PPM_APPLY, 0, 0), 1);
         EXPECT_STREQ(static_cast<const char*>(p->GetReadDataPtr()), c.applied);
         EXPECT_EQ(p->GetDataSize(), static_cast<int>(std::strlen(c.applied) + 1));
         SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(other));
@@ -356,6 +356,7 @@ TEST_F(Panels, ControlColoursAreTheHostsToDecide) {
 // Folding restores the prepared size, and the fold button shows the
 // unfolded picture (146) from the start, the folded one (145) when folded.
 TEST_F(Panels, FoldingRestoresThePreparedSize) {
+    panels->PaintControls(RGB(176, 176, 176));
     for (const char* type : {"Vector", "Color(r,g,b,a)", "Box"}) {
         SCOPED_TRACE(type);
         HWND panel = panels->Add(NewParameter(type));
@@ -380,6 +381,10 @@ TEST_F(Panels, FoldingRestoresThePreparedSize) {
         EXPECT_EQ(puitest::WindowSize(panel).cx, full.cx);
         EXPECT_EQ(panels->relayouts, relayouts + 1);
         EXPECT_EQ(picture(), folded);
+        puitest::Repaint(panels->Handle());
+        EXPECT_TRUE(puitest::Looks(panel, fold == 1054 ? "panel-vector-folded"
+                                          : fold == 1050 ? "panel-box-folded"
+                                                         : "panel-colour-folded"));
         SendMessage(panel, WM_COMMAND, MAKEWPARAM(fold, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, fold)));
         EXPECT_EQ(puitest::WindowSize(panel).cy, full.cy);
         EXPECT_EQ(puitest::WindowSize(panel).cx, full.cx);
@@ -601,9 +606,16 @@ TEST_F(Panels, TheCurveGridButtonShowsWhetherTheGridIsOn) {
             reinterpret_cast<HBITMAP>(SendDlgItemMessage(panel, 1119, BM_GETIMAGE, IMAGE_BITMAP, 0)));
     };
     EXPECT_EQ(shown(), off);
+    panels->PaintControls(RGB(176, 176, 176));
+    puitest::Repaint(panels->Handle());
+    EXPECT_TRUE(puitest::Looks(panel, "curve-panel-grid-off"));
     for (const auto& expected : {on, off}) {
         SendMessage(panel, WM_COMMAND, MAKEWPARAM(1119, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1119)));
         EXPECT_EQ(shown(), expected);
+        if (expected == on) {
+            puitest::Repaint(panels->Handle());
+            EXPECT_TRUE(puitest::Looks(panel, "curve-panel-grid-on"));
+        }
     }
 }
 
@@ -676,6 +688,9 @@ TEST_F(Panels, FlagsShowOneBoxPerDefinedBit) {
     EXPECT_EQ(Value<std::int32_t>(p), 16 | 2 | 1);
     SendMessage(panel, WM_COMMAND, MAKEWPARAM(1156, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1156)));
     EXPECT_EQ(puitest::ClientRect(panel).bottom, 22);
+    panels->PaintControls(RGB(176, 176, 176));
+    puitest::Repaint(panels->Handle());
+    EXPECT_TRUE(puitest::Looks(panel, "panel-flags-folded"));
     // A box ends an edit: the host hears it from the panel, the first box's as well.
     for (int id : {1083, 1087}) {
         const int before = panels->changed;
@@ -692,6 +707,91 @@ TEST_F(Panels, FlagsShowOneBoxPerDefinedBit) {
                         {PPM_STORE, given},
                         {PPM_STORE, 0}})
         EXPECT_EQ(SendMessage(panel, m, 0, l), 1) << m << " " << l;
+}
+
+// Each panel, loaded with a known value, looks as kept: the name at the
+// left, the value in its controls, fold buttons and pictures where they lie.
+TEST_F(Panels, EachPanelLooksAsKeptWithItsValue) {
+    ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 5}, "Looks Enum", "Near=1,Far=4"), QZ_OK);
+    ASSERT_EQ(QzRegisterNewFlags(QzGUID{0xF1A6, 5}, "Looks Flags", "One=1,Two=2,Sixteen=16"), QZ_OK);
+    const float two[2] = {4.5f, -2}, three[3] = {1, 2.5f, -3}, colour[4] = {1, 0.5f, 0, 1};
+    const float box[6] = {1, 2, 3, 4, 5, 6};
+    const float matrix[16] = {1, 1e-05f, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.5f, 0, -3, 1};
+    const char text[] = "Looked at";
+    const float angle = 7.0f, number = 2.5f, percent = 0.25f;
+    const std::int32_t integer = 42, yes = 1, flags = 16 | 1, far = 4;
+    struct Case {
+        const char* type;
+        const void* value;  // null: the type's default
+        const char* picture;
+        int size = 0;  // of the value, when the type's own size is not it
+    } cases[] = {
+        {"Float", &number, "panel-float"},
+        {"Percentage", &percent, "panel-percentage"},
+        {"Angle", &angle, "panel-angle"},
+        {"Integer", &integer, "panel-integer"},
+        {"Boolean", &yes, "panel-boolean"},
+        {"String", text, "panel-string", sizeof text},
+        {"Vector", three, "panel-vector"},
+        {"Vector 2D", two, "panel-vector-2d"},
+        {"Color(r,g,b,a)", colour, "panel-colour"},
+        {"Box", box, "panel-box"},
+        {"Matrix", matrix, "panel-matrix"},
+        {"Keyboard Key", nullptr, "panel-key"},
+        {"3D Entity", nullptr, "panel-entity"},
+        {"Basic Object", nullptr, "panel-object"},
+        {"Behavioral Object", nullptr, "panel-filtered-object"},
+        {"Script", nullptr, "panel-script"},
+        {"Animation", nullptr, "panel-animation"},
+        {"Object Animation", nullptr, "panel-object-animation"},
+        {"Synchronisation Object", nullptr, "panel-synchronisation-object"},
+        {"Message", nullptr, "panel-message"},
+        {"Attribute", nullptr, "panel-attribute"},
+        {"Object Array", nullptr, "panel-object-array"},
+        {"Looks Enum", &far, "panel-enumeration"},
+        {"Looks Flags", &flags, "panel-flags"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PanelHost own(host.MainWindow(), 0, 0, 400, 400);
+        own.PaintControls(RGB(176, 176, 176));
+        QzParameterOut* p = NewParameter(c.type, "Looked");
+        if (c.value) p->SetValue(const_cast<void*>(c.value), c.size);
+        HWND panel = own.Add(p);
+        ASSERT_NE(panel, nullptr);
+        // The filter a panel opens on is the one last chosen in any panel, by
+        // whichever test ran before: shown here on the parameter's own class.
+        if (std::string(c.type) == "Behavioral Object")
+            SendDlgItemMessage(panel, 1010, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>("Behavioral Object"));
+        SetFocus(own.Handle());
+        puitest::Repaint(own.Handle());
+        EXPECT_TRUE(puitest::Looks(panel, c.picture));
+        // Each message of the host is answered 1.
+        QzParameterOut* other = NewParameter(c.type, "Other");
+        for (auto [m, l] : {std::pair<UINT, LPARAM>{PPM_LOAD, reinterpret_cast<LPARAM>(p)},
+                            {PPM_STORE, reinterpret_cast<LPARAM>(other)},
+                            {PPM_CANCEL, 0}})
+            EXPECT_EQ(SendMessage(panel, m, 0, l), 1) << m;
+    }
+}
+
+// The first enumeration the engine declared lists its values like any other.
+TEST_F(Panels, TheFirstEnumerationDeclaredListsItsValues) {
+    QzParameterManager* pm = QzGetParameterManager();
+    ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 6}, "Any Enum", "One=1"), QZ_OK);
+    const ParameterUIFunction enumPanel = puitest::Creator("Any Enum");
+    ASSERT_NE(enumPanel, nullptr);
+    const char* first = nullptr;
+    for (int t = 0; t < pm->GetParameterTypesCount(); ++t) {
+        QZ_PARAMETER_TYPE* d = pm->GetParameterTypeDescription(t);
+        if (d && reinterpret_cast<ParameterUIFunction>(d->UIFunction) == enumPanel && d->TableIndex == 0)
+            first = d->TypeName;
+    }
+    ASSERT_NE(first, nullptr);
+    HWND panel = panels->Add(NewParameter(first));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GT(SendDlgItemMessage(panel, 1030, CB_GETCOUNT, 0, 0), 0) << first;
 }
 
 // Names differing only in case are different entries.

@@ -74,6 +74,11 @@ protected:
         EXPECT_EQ(EditPathGraph(behavior, 0), 1);
         WinSetModalScript({});
     }
+    // The dialog looks as kept, all but the level rendered in its view.
+    static void Looks(PathEditorDialog& d, const char* picture) {
+        puitest::Repaint(d.m_hWnd);
+        EXPECT_TRUE(puitest::LooksWithout(d.m_hWnd, {d.View().m_hWnd}, picture));
+    }
     // A node made the way the create tool makes it, at the view's centre.
     static Qz3dEntity* CreateWithTool(PathEditorDialog& d) {
         d.SetTool(paramui::kToolCreateNode);
@@ -579,6 +584,7 @@ TEST_F(PathEditor, TheStatusCountsNodesAndEdgesAndNamesTheSelectedNode) {
         char text[256] = {};
         ::GetDlgItemText(d.m_hWnd, 1121, text, sizeof text);
         status = text;
+        Looks(d, "path-editor-node-selected");
         d.PostMessage(WM_COMMAND, IDCANCEL, 0);
     }});
     ASSERT_EQ(nodes, 3);
@@ -597,6 +603,7 @@ TEST_F(PathEditor, OpeningShowsTheListAndTheTopView) {
         char text[32] = {};
         if (at >= 0) ::SendMessage(views, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
         view = text;
+        Looks(d, "path-editor-opened");
         d.PostMessage(WM_COMMAND, IDCANCEL, 0);
     }});
     EXPECT_TRUE(listShown);
@@ -778,6 +785,7 @@ TEST_F(PathEditor, TheCurrentToolsButtonAloneShowsPressed) {
         const int pan = paramui::kToolPan;
         d.SendMessage(WM_COMMAND, MAKEWPARAM(pan, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(d.m_hWnd, pan)));
         pressedAfterPan = pressed();
+        Looks(d, "path-editor-pan-chosen");
         d.PostMessage(WM_COMMAND, IDCANCEL, 0);
     }});
     EXPECT_EQ(toolAtOpening, paramui::kToolZoom);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ParamUiTest.h"
@@ -184,6 +185,8 @@ TEST_F(TreeList, CellsAndInPlaceEditing) {
     char shown[32] = {};
     ::GetWindowText(editor->m_hWnd, shown, sizeof shown);
     EXPECT_STREQ(shown, "1.00");
+    puitest::Repaint(list.m_hWnd);
+    EXPECT_TRUE(puitest::Looks(list.m_hWnd, "tree-list-cell-edited"));
     parent.codes.clear();
     ::SendMessage(editor->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
     puitest::Pump();
@@ -305,6 +308,18 @@ TEST_F(TreeList, HeaderAndRowsArePaintedInTheirColours) {
     EXPECT_TRUE(has(RECT{label, row0 + 1, label + 40, row0 + 18}, 0x000000u));
     EXPECT_TRUE(has(RECT{label, row1 + 1, label + 40, row1 + 18}, 0xFFFFFFu));
     EXPECT_FALSE(has(RECT{0, row0 + 1, label, row0 + 18}, 0x000000u));  // nothing left of the label
+    EXPECT_TRUE(puitest::Looks(list.m_hWnd, "tree-list-second-selected"));
+}
+
+// A row chosen by a key is scrolled into view.
+TEST_F(TreeList, TheRowAKeyChoosesIsScrolledIntoView) {
+    std::vector<TreeListItem*> items;
+    for (int i = 0; i < 40; ++i) items.push_back(list.InsertItem(("row " + std::to_string(i)).c_str()));
+    list.Select(items[38], TLS_SELECT, FALSE);
+    Press(VK_DOWN, false);
+    ASSERT_EQ(list.GetSelection(), std::vector<TreeListItem*>{items[39]});
+    puitest::Repaint(list.m_hWnd);
+    EXPECT_TRUE(puitest::Looks(list.m_hWnd, "tree-list-last-row-chosen"));
 }
 
 // A parent shows expand image 1 while collapsed and image 2 once expanded,
@@ -337,11 +352,13 @@ TEST_F(TreeList, AParentShowsTheExpandImageOfItsState) {
         return WinReadWindowPixels(list.m_hWnd, &px, &w, &h);
     };
     ASSERT_TRUE(paint());
+    EXPECT_TRUE(puitest::Looks(list.m_hWnd, "tree-list-parent-collapsed"));
     EXPECT_TRUE(has(parent, 0x00FF00u));
     EXPECT_FALSE(has(parent, 0xFF00FFu));
     EXPECT_FALSE(has(lone, 0x00FF00u) || has(lone, 0xFF00FFu));
     list.Expand(parent, 2 | 1);
     ASSERT_TRUE(paint());
+    EXPECT_TRUE(puitest::Looks(list.m_hWnd, "tree-list-parent-expanded"));
     EXPECT_TRUE(has(parent, 0xFF00FFu));
     EXPECT_FALSE(has(parent, 0x00FF00u));
     list.SetImageList(nullptr);
