@@ -18,6 +18,7 @@
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -290,6 +291,8 @@ TEST_F(AppTimeSettings, OpeningChangesNothing) {
     EXPECT_FALSE(Enabled(kTimeFrame30));
     EXPECT_FALSE(Enabled(kTimeBehaviorField));
     EXPECT_FALSE(Enabled(kTimeScale2));
+    ::RedrawWindow(dialog_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_WINDOW_PICTURE(dialog_->m_hWnd, "authoring/app/tests/pictures/time-settings-opened.png");
 }
 
 TEST_F(AppTimeSettings, EachClickAndEachTypedValueActsAtOnce) {

@@ -33,6 +33,7 @@
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMenuBar.h"
 #include "uikit/UIKStatusBar.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -346,6 +347,8 @@ TEST_F(AppStartup, TheAboutBoxReadsTheVersionResource) {
         ::GetWindowRect(::GetDlgItem(s.window, IDOK), &ok);
         EXPECT_EQ(ok.right - ok.left, 63);
         EXPECT_EQ(ok.bottom - ok.top, 23);
+        ::RedrawWindow(s.window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_WINDOW_PICTURE(s.window, "authoring/app/tests/pictures/about-box.png");
         // Its controls take interface colour 0 on colour 6, not the colours
         // the other dialogs share.
         HWND line = ::GetDlgItem(s.window, kAboutVersionText);
@@ -416,6 +419,8 @@ TEST_F(AppStartup, TheSplashIsCentredOnTheFrameThenMade400By400FromItsCorner) {
     splash.GetWindowRect(&shown);
     EXPECT_EQ(shown.TopLeft(), template_.TopLeft());
     EXPECT_EQ(shown.Size(), CSize(400, 400));
+    splash.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_WINDOW_PICTURE(splash.GetSafeHwnd(), "authoring/app/tests/pictures/splash.png");
 }
 
 // The 3D layout editor reaches the application through the host the
