@@ -37,6 +37,13 @@ TEST_F(DatabaseView, ANewDataDatabaseShowsItsClassFoldersLowerCasedAndSorted) {
     WinPumpMessages();
     EXPECT_WINDOW_PICTURE(::GetParent(view->GetTree()->GetSafeHwnd()),
                           "authoring/managers/tests/pictures/database-new-data-view.png");
+    // Made smaller, the view lays its panes out again and each is drawn anew.
+    CRect shown;
+    HWND window = ::GetParent(view->GetTree()->GetSafeHwnd());
+    ::GetWindowRect(window, &shown);
+    ::SetWindowPos(window, nullptr, 0, 0, shown.Width() - 200, shown.Height() - 100, SWP_NOMOVE | SWP_NOZORDER);
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(window, "authoring/managers/tests/pictures/database-new-data-view-smaller.png");
     // The image and sound folders became search paths of the engine.
     const std::string images = QzGetImageSearchPath() ? QzGetImageSearchPath() : "";
     const std::string sounds = QzGetSoundSearchPath() ? QzGetSoundSearchPath() : "";
