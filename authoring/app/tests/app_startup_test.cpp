@@ -474,10 +474,14 @@ TEST_F(AppStartup, TheMenuKeyOnTheFrameOpensTheBarsMenus) {
     HWND bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar()->GetSafeHwnd();
     // The menus shown, each with the window they report to.
     std::vector<std::pair<std::string, HWND>> shown;
-    WinSetModalScript([&shown](const WinModalState& s) -> BOOL {
+    zelktest::Picture first;
+    WinSetModalScript([&shown, &first](const WinModalState& s) -> BOOL {
         char name[64] = {};
         ::GetClassName(s.window, name, sizeof name);
-        if (s.kind == WinModalKind::Menu) shown.emplace_back(name, s.owner);
+        if (s.kind == WinModalKind::Menu) {
+            if (shown.empty()) first = zelktest::PictureOf(s.window);
+            shown.emplace_back(name, s.owner);
+        }
         return FALSE;
     });
     // Alt+F as the frame hears it: the frame has no menu of its own.
@@ -485,6 +489,8 @@ TEST_F(AppStartup, TheMenuKeyOnTheFrameOpensTheBarsMenus) {
     WinSetModalScript({});
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), std::make_pair(std::string("#32768"), bar));
+    // The File menu as opened, drawn by the bar: white on black, no recent file.
+    EXPECT_TRUE(zelktest::MatchesPicture(first, "authoring/app/tests/pictures/file-menu-opened.png"));
 }
 
 }  // namespace
