@@ -227,7 +227,11 @@ public:
         ::SetTimer(m_hWnd, kPollTimer, 100, nullptr);
         current_ = kJoystickUp;
         for (const InputBinding& b : bindings_) AddLine(InputName(b.inputCode), b);
-        return TRUE;
+        // The first tab stop is the automatic "Up" radio, which would check
+        // itself on taking the focus: the message box takes it instead, so
+        // that no input shows chosen before the first poll or click.
+        ::SetFocus(::GetDlgItem(m_hWnd, 1024));
+        return FALSE;
     }
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {

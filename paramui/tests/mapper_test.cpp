@@ -273,6 +273,25 @@ TEST_F(Mappers, SavingNoLinesWritesCountZeroAndKeepsTheBuffer) {
     EXPECT_EQ(LocalInt(b, 1), 2);
 }
 
+// Without a joystick, the mapper opens with no input checked (none is chosen
+// before a poll or a click) and the message box taking the keys.
+TEST_F(Mappers, JoystickOpensWithNoInputChecked) {
+    QzBehavior* b = Mapper(JOYSTICK_MAPPER_BEHAVIOR_GUID);
+    std::vector<int> checked;
+    bool typingInTheMessageBox = false;
+    RunSteps(host, b, {[&](HWND d) {
+                 for (int id = 1008; id <= 1023; ++id)
+                     if (IsDlgButtonChecked(d, id) != BST_UNCHECKED) checked.push_back(id);
+                 HWND combo = GetDlgItem(d, 1024);
+                 typingInTheMessageBox = GetFocus() == combo || IsChild(combo, GetFocus());
+                 puitest::Repaint(d);
+                 EXPECT_TRUE(puitest::Looks(d, "joystick-mapper-opened"));
+                 PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+             }});
+    EXPECT_EQ(checked, std::vector<int>{});
+    EXPECT_TRUE(typingInTheMessageBox);
+}
+
 class JoystickMapper : public ::testing::Test {
 protected:
     // The joystick exists before the engine opens its devices.

@@ -40,6 +40,8 @@
 #include "win/dlgs.h"
 #include "zelk_ids.h"
 #include "uikit/UIKResult.h"
+#include "zelktest/WindowPictures.h"
+#include "win/winmodal.h"
 
 namespace apptest {
 namespace {
@@ -1051,6 +1053,16 @@ TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {
         }
     }
     EXPECT_TRUE(found);
+    // The File menu as its owner draws it, the recent file at its foot.
+    zelktest::Picture drawn;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Menu) return TRUE;
+        drawn = zelktest::PictureOf(s.window);
+        return FALSE;
+    });
+    ::TrackPopupMenu(file->GetSafeHmenu(), TPM_LEFTALIGN | TPM_TOPALIGN, 100, 100, 0, bar->GetSafeHwnd(), nullptr);
+    WinSetModalScript({});
+    EXPECT_TRUE(zelktest::MatchesPicture(drawn, "authoring/app/tests/pictures/file-menu-one-recent-file.png"));
 
     // A recent file that fails to load leaves the list.
     app->WriteProfileString("General", "Recent File 1", File("gone.qcp").c_str());

@@ -18,6 +18,7 @@
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -290,6 +291,8 @@ TEST_F(AppTimeSettings, OpeningChangesNothing) {
     EXPECT_FALSE(Enabled(kTimeFrame30));
     EXPECT_FALSE(Enabled(kTimeBehaviorField));
     EXPECT_FALSE(Enabled(kTimeScale2));
+    ::RedrawWindow(dialog_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_WINDOW_PICTURE(dialog_->m_hWnd, "authoring/app/tests/pictures/time-settings-opened.png");
 }
 
 TEST_F(AppTimeSettings, EachClickAndEachTypedValueActsAtOnce) {
@@ -359,14 +362,24 @@ TEST_F(AppTimeSettings, EveryRateAndFactorButtonTakesItsValue) {
         Click(b.id);
         EXPECT_FLOAT_EQ(b.read(), b.value) << b.id;
     }
-    // A typed behavioral rate selects "Custom" alone; the Custom buttons take
-    // their field again.
-    Type(kTimeBehaviorField, "25");
-    for (UINT id : {kTimeBehavior20, kTimeBehavior30, kTimeBehavior60})
-        EXPECT_EQ(::IsDlgButtonChecked(dialog_->m_hWnd, id), BST_UNCHECKED) << id;
-    EXPECT_EQ(::IsDlgButtonChecked(dialog_->m_hWnd, kTimeBehaviorCustom), BST_CHECKED);
-    Type(kTimeFrameField, "45");
-    Type(kTimeScaleField, "3");
+    // A typed value selects its group's "Custom" alone (the last buttons
+    // clicked, 60 Fps and 8x, unchecked); the Custom buttons take their
+    // field again.
+    const struct {
+        UINT field;
+        const char* text;
+        UINT presets[3];
+        UINT custom;
+    } typed[] = {
+        {kTimeBehaviorField, "25", {kTimeBehavior20, kTimeBehavior30, kTimeBehavior60}, kTimeBehaviorCustom},
+        {kTimeFrameField, "45", {kTimeFrame20, kTimeFrame30, kTimeFrame60}, kTimeFrameCustom},
+        {kTimeScaleField, "3", {kTimeScale2, kTimeScale4, kTimeScale8}, kTimeScaleCustom},
+    };
+    for (const auto& t : typed) {
+        Type(t.field, t.text);
+        for (UINT id : t.presets) EXPECT_EQ(::IsDlgButtonChecked(dialog_->m_hWnd, id), BST_UNCHECKED) << id;
+        EXPECT_EQ(::IsDlgButtonChecked(dialog_->m_hWnd, t.custom), BST_CHECKED) << t.custom;
+    }
     const struct {
         UINT preset, custom;
         float value;

@@ -33,6 +33,7 @@
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMenuBar.h"
 #include "uikit/UIKStatusBar.h"
+#include "zelktest/WindowPictures.h"
 
 namespace {
 
@@ -346,6 +347,8 @@ TEST_F(AppStartup, TheAboutBoxReadsTheVersionResource) {
         ::GetWindowRect(::GetDlgItem(s.window, IDOK), &ok);
         EXPECT_EQ(ok.right - ok.left, 63);
         EXPECT_EQ(ok.bottom - ok.top, 23);
+        ::RedrawWindow(s.window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_WINDOW_PICTURE(s.window, "authoring/app/tests/pictures/about-box.png");
         // Its controls take interface colour 0 on colour 6, not the colours
         // the other dialogs share.
         HWND line = ::GetDlgItem(s.window, kAboutVersionText);
@@ -416,6 +419,8 @@ TEST_F(AppStartup, TheSplashIsCentredOnTheFrameThenMade400By400FromItsCorner) {
     splash.GetWindowRect(&shown);
     EXPECT_EQ(shown.TopLeft(), template_.TopLeft());
     EXPECT_EQ(shown.Size(), CSize(400, 400));
+    splash.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_WINDOW_PICTURE(splash.GetSafeHwnd(), "authoring/app/tests/pictures/splash.png");
 }
 
 // The 3D layout editor reaches the application through the host the
@@ -469,10 +474,14 @@ TEST_F(AppStartup, TheMenuKeyOnTheFrameOpensTheBarsMenus) {
     HWND bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar()->GetSafeHwnd();
     // The menus shown, each with the window they report to.
     std::vector<std::pair<std::string, HWND>> shown;
-    WinSetModalScript([&shown](const WinModalState& s) -> BOOL {
+    zelktest::Picture first;
+    WinSetModalScript([&shown, &first](const WinModalState& s) -> BOOL {
         char name[64] = {};
         ::GetClassName(s.window, name, sizeof name);
-        if (s.kind == WinModalKind::Menu) shown.emplace_back(name, s.owner);
+        if (s.kind == WinModalKind::Menu) {
+            if (shown.empty()) first = zelktest::PictureOf(s.window);
+            shown.emplace_back(name, s.owner);
+        }
         return FALSE;
     });
     // Alt+F as the frame hears it: the frame has no menu of its own.
@@ -480,6 +489,8 @@ TEST_F(AppStartup, TheMenuKeyOnTheFrameOpensTheBarsMenus) {
     WinSetModalScript({});
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), std::make_pair(std::string("#32768"), bar));
+    // The File menu as opened, drawn by the bar: white on black, no recent file.
+    EXPECT_TRUE(zelktest::MatchesPicture(first, "authoring/app/tests/pictures/file-menu-opened.png"));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "dialogs_fixture.h"
 #include "win/winmodal.h"
 #include "zelk_ids.h"
+#include "zelktest/WindowPictures.h"
 
 using apptest::DialogTest;
 using cdtest::ClickButton;
@@ -253,6 +254,10 @@ TEST_F(DialogTest, PathManagementBindsItsControlsAndOnlyEnds) {
                     dlg.GetEdit().GetSafeHwnd() == ::GetDlgItem(d, IDC_PATH_EDIT) &&
                     dlg.GetRemoveButton(3).GetSafeHwnd() == ::GetDlgItem(d, IDC_PATH_REMOVE_4) &&
                     dlg.GetRemoveButton(0).GetBitmapID(0) == 1385;
+            if (end == IDOK) {
+                ::RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                EXPECT_WINDOW_PICTURE(d, "authoring/app/tests/pictures/path-management-opened.png");
+            }
             ::SendMessage(d, WM_COMMAND, MAKEWPARAM(end, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(d, end)));
         }};
         script.Install();
@@ -301,6 +306,20 @@ TEST_F(DialogTest, ObjectsInMemoryListsEveryObjectAndSortsByColumn) {
                                std::atoi(list.GetItemText(i, 3))});
             sum += initial.back().size;
             EXPECT_EQ(static_cast<int>(list.GetItemData(i)), i);
+        }
+        ::RedrawWindow(DialogOf(s), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        {
+            // The rows (and whether a scroll bar shows) depend on what
+            // earlier cases left in memory: the picture stops under the
+            // column headers, at the right of the last one; the OK button apart.
+            CRect dialogRect, headerRect;
+            ::GetWindowRect(DialogOf(s), &dialogRect);
+            list.GetHeaderCtrl()->GetWindowRect(&headerRect);
+            zelktest::Picture top = zelktest::PictureOf(DialogOf(s)).Crop(
+                0, 0, headerRect.left - dialogRect.left + 130 + 120 + 30 + 60, headerRect.bottom - dialogRect.top);
+            EXPECT_TRUE(zelktest::MatchesPicture(top, "authoring/app/tests/pictures/objects-in-memory-headers.png"));
+            EXPECT_WINDOW_PICTURE(::GetDlgItem(DialogOf(s), IDOK),
+                                  "authoring/app/tests/pictures/objects-in-memory-ok.png");
         }
         total = ItemText(DialogOf(s), IDC_OBJECTS_TOTAL);
         EXPECT_EQ(total, "Total Object Size = " + std::to_string(sum));

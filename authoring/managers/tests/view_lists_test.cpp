@@ -34,6 +34,16 @@ TEST_F(DatabaseView, ANewDataDatabaseShowsItsClassFoldersLowerCasedAndSorted) {
                                         "props/sounds", "props/textures"}));
     EXPECT_EQ(view->GetShownItem(), view->GetTree()->GetRootItem());
     EXPECT_EQ(view->GetList()->GetItemCount(), 0) << "the root has no class";
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(::GetParent(view->GetTree()->GetSafeHwnd()),
+                          "authoring/managers/tests/pictures/database-new-data-view.png");
+    // Made smaller, the view lays its panes out again and each is drawn anew.
+    CRect shown;
+    HWND window = ::GetParent(view->GetTree()->GetSafeHwnd());
+    ::GetWindowRect(window, &shown);
+    ::SetWindowPos(window, nullptr, 0, 0, shown.Width() - 200, shown.Height() - 100, SWP_NOMOVE | SWP_NOZORDER);
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(window, "authoring/managers/tests/pictures/database-new-data-view-smaller.png");
     // The image and sound folders became search paths of the engine.
     const std::string images = QzGetImageSearchPath() ? QzGetImageSearchPath() : "";
     const std::string sounds = QzGetSoundSearchPath() ? QzGetSoundSearchPath() : "";
@@ -60,6 +70,8 @@ TEST_F(DatabaseView, ClassFoldersListTheirKnownFilesByClass) {
     EXPECT_NE(view->GetList()->GetStyle() & LVS_SHOWSELALWAYS, 0u) << "the selection stays shown";
     EXPECT_EQ(Column(view->GetList()), (std::vector<std::string>{"clip.avi", "Stone.TGA", "wood.bmp"}))
         << "known types only, sorted by name";
+    WinPumpMessages();
+    EXPECT_WINDOW_PICTURE(view->GetList()->GetSafeHwnd(), "authoring/managers/tests/pictures/database-textures.png");
 
     view->GetTree()->SelectItem(Find(view->GetTree(), "props/behaviors"));
     WinPumpMessages();
