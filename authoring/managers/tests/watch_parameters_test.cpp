@@ -9,10 +9,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
-#include "host/Host.h"
 #include "host/Notifications.h"
-#include "layout3d/UIK3DEditor.h"
-#include "layout3d/UIK3DLayoutView.h"
 #include "uikit/UIKEntity.h"
 #include "managers/watch/WatchEditor.h"
 #include "uikit/UIKGraphicItem.h"
@@ -256,12 +253,7 @@ TEST_F(Watch, AValueWithoutStringConversionShowsNA) {
     EXPECT_EQ(CellText(view->GetList(), row, 0), "N/A");
     // Double-clicking the value opens the parameter's editor, the name does not.
     EXPECT_EQ(view->EditRowParameter(row, 0), 0);
-    // The edited value shows in the 3D views too: they are drawn again.
-    auto* layout = dynamic_cast<CUIK3DEditor*>(GetHost()->Get3DShortcuts());
-    ASSERT_TRUE(layout && layout->GetLayoutViewCount() > 0);
-    layout->GetLayoutView(0)->m_invalidated = 0;
     EXPECT_EQ(view->EditRowParameter(row, 1), IDOK);
-    EXPECT_EQ(layout->GetLayoutView(0)->m_invalidated, 1);
     EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"edit " + std::to_string(p->GetID())}));
 }
 

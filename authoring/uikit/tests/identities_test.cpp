@@ -66,20 +66,40 @@ protected:
     CUIKWindow* panel = nullptr;
 };
 
+struct ClassCase {
+    const char* what;
+    std::function<CUIKObject*()> make;
+    std::uint32_t classId;
+    std::vector<std::uint32_t> bases;     // the object counts as derived from each
+    std::vector<std::uint32_t> notBases;  // and from none of these
+    bool window = false;                  // a framework window whose constructor makes its window
+};
+
+// Each object is made, asked its class and its bases, and let go.
+void CheckClasses(const std::vector<ClassCase>& cases) {
+    for (const ClassCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUIKObject* o = c.make();
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->GetClassID(), c.classId) << std::hex << o->GetClassID();
+        EXPECT_EQ(IsUIObjectOfClass(o, UIK_CLASS_OBJECT), 1);
+        EXPECT_EQ(IsUIObjectOfClass(o, c.classId), 1);
+        for (std::uint32_t base : c.bases) EXPECT_EQ(IsUIObjectOfClass(o, base), 1) << std::hex << base;
+        for (std::uint32_t base : c.notBases) EXPECT_EQ(IsUIObjectOfClass(o, base), 0) << std::hex << base;
+        if (c.window) {
+            auto* w = dynamic_cast<CUIKWindow*>(o);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->GetWnd() && ::IsWindow(w->GetWnd()->GetSafeHwnd()));
+        }
+        o->Release();
+    }
+}
+
 }  // namespace
 
-TEST_F(Identities, EachClassStoresItsOwnClassIdAndCountsAsItsBases) {
-    RECT r{10, 10, 110, 40};
-    struct Case {
-        const char* what;
-        std::function<CUIKObject*()> make;
-        std::uint32_t classId;
-        std::vector<std::uint32_t> bases;     // the object counts as derived from each
-        std::vector<std::uint32_t> notBases;  // and from none of these
-        bool window = false;                  // a framework window whose constructor makes its window
-    };
+TEST_F(Identities, EachObjectClassStoresItsOwnClassIdAndCountsAsItsBases) {
     Editor* editor = new Editor;
-    const Case cases[] = {
+    CheckClasses({
         {"plain object", [] { return new CUIKObject("plain"); }, C(0x00), {}, {C(0x06), C(0x07), C(0x49)}},
         {"action",
          [] { return new CUIKAction("Act", "A", "Acts", nullptr, 1, nullptr, 0); },
@@ -119,6 +139,13 @@ TEST_F(Identities, EachClassStoresItsOwnClassIdAndCountsAsItsBases) {
         {"entity set of a text", [] { return new CUIKEntitySet(CUIKString("text")); }, C(0x08), {}, {C(0x0A)}},
         {"named entity set", [] { return new CUIKEntitySet(3, "name", "info", nullptr); }, C(0x08), {}, {C(0x0A)}},
         {"GDI manager", [] { return new CUIKGDIManager("Another"); }, C(0x79), {}, {C(0x49)}},
+    });
+    editor->Release();
+}
+
+TEST_F(Identities, EachWindowClassStoresItsOwnClassIdAndCountsAsItsBases) {
+    RECT r{10, 10, 110, 40};
+    CheckClasses({
         {"window", [] { return new CUIKWindow; }, C(0x49), {}, {C(0x56), C(0x84)}},
         {"window on a made window", [] { return new CUIKWindow(static_cast<CUIKWinWnd*>(nullptr)); }, C(0x49), {},
          {C(0x56)}},
@@ -205,24 +232,7 @@ TEST_F(Identities, EachClassStoresItsOwnClassIdAndCountsAsItsBases) {
          {}},
         {"list control", [this, r] { return new CUIKListCtrl(r, 0, panel, 66); }, C(0x64), {C(0x84)}, {C(0x49)}},
         {"slider", [this, r] { return new CUIKSlider(r, 0, panel, 67); }, C(0x65), {C(0x84)}, {C(0x49)}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CUIKObject* o = c.make();
-        ASSERT_NE(o, nullptr);
-        EXPECT_EQ(o->GetClassID(), c.classId) << std::hex << o->GetClassID();
-        EXPECT_EQ(IsUIObjectOfClass(o, UIK_CLASS_OBJECT), 1);
-        EXPECT_EQ(IsUIObjectOfClass(o, c.classId), 1);
-        for (std::uint32_t base : c.bases) EXPECT_EQ(IsUIObjectOfClass(o, base), 1) << std::hex << base;
-        for (std::uint32_t base : c.notBases) EXPECT_EQ(IsUIObjectOfClass(o, base), 0) << std::hex << base;
-        if (c.window) {
-            auto* w = dynamic_cast<CUIKWindow*>(o);
-            ASSERT_NE(w, nullptr);
-            EXPECT_TRUE(w->GetWnd() && ::IsWindow(w->GetWnd()->GetSafeHwnd()));
-        }
-        o->Release();
-    }
-    editor->Release();
+    });
 }
 
 // The class ids that no class of the framework stores itself but the other

@@ -414,6 +414,15 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
     EXPECT_EQ(down(kLevelSceneButton), 0);
     WinPumpMessages();
     EXPECT_WINDOW_PICTURE(w->GetWnd()->GetSafeHwnd(), "authoring/managers/level/tests/pictures/level-view.png");
+}
+
+TEST_F(LevelTree, TheModeButtonsLaunchTheLevelOrTheChosenScene) {
+    CUIKWindow* w = view->GetWindow();
+    ASSERT_NE(w, nullptr);
+    auto down = [&](UINT id) {
+        auto* b = dynamic_cast<CUIKButton*>(w->GetControl(id));
+        return b ? b->GetCheck() : -1;
+    };
     QzScene* s = AddScene("S");
     Reload();
     // Each launch of a scene is announced once; a mode change without a
@@ -461,8 +470,13 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
     sceneButton->SetCheck(1);
     view->OnCommand(kLevelSceneButton, 0);
     EXPECT_EQ(QzGetCurrentScene(), s);
+}
 
-    // Made smaller, the view's margin and left column end at its new bottom.
+// Made smaller, the view's margin and left column end at its new bottom.
+TEST_F(LevelTree, AViewMadeSmallerKeepsItsLeftColumnToTheBottom) {
+    CUIKWindow* w = view->GetWindow();
+    ASSERT_NE(w, nullptr);
+    RECT client{};
     RECT frame{};
     w->GetWnd()->GetWindowRect(&frame);
     w->GetWnd()->GetParent()->ScreenToClient(&frame);
