@@ -282,6 +282,9 @@ TEST_F(KernelManagers, RegistrationErrors) {
     EXPECT_EQ(QzRegisterNewManager(&m), QZ_OK);
     EXPECT_EQ(QzRegisterNewManager(&m), QZERR_MANAGERREGISTEREDTWICE);
     EXPECT_EQ(QzGetManagerCount(), 10);
+    // The first manager listed is as registered as the last.
+    EXPECT_EQ(QzRegisterNewManager(QzGetManager(0)), QZERR_MANAGERREGISTEREDTWICE);
+    EXPECT_EQ(QzGetManagerCount(), 10);
     EXPECT_EQ(QzGetCallbackListCount(2), 4);
     EXPECT_EQ(QzUnRegisterManager(&m), QZ_OK);
     EXPECT_EQ(QzUnRegisterManager(&m), QZERR_INVALIDPARAMETER);

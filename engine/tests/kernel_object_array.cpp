@@ -147,6 +147,27 @@ TEST(KernelObjectArray, AddIfNotHere) {
     QzDeleteObject(o[1]);
     EXPECT_EQ(a.AddIfNotHere(QZ_ID(2)), 1);  // dead: answered 1, nothing added
     EXPECT_EQ(a.GetCount(), 2);
+
+    // A long array (32 entries or more) keeps an index of its ids: an
+    // object put in at the cursor is known to it as well as one put in at
+    // either end.
+    constexpr int kLong = 40;
+    auto more = MakeObjects(kLong + 3);
+    QzObjectArray l;
+    for (int i = 0; i < kLong; ++i) l.InsertRear(more[static_cast<size_t>(i)]);
+    EXPECT_EQ(l.AddIfNotHere(more[0]), 0);  // the index made
+    QzObject* const atCursor = more[kLong];
+    QzObject* const atFront = more[kLong + 1];
+    QzObject* const atRear = more[kLong + 2];
+    l.PositionSeek(kLong / 2);
+    l.InsertAt(atCursor);
+    l.InsertFront(atFront);
+    l.InsertRear(atRear);
+    for (QzObject* x : {atCursor, atFront, atRear}) EXPECT_EQ(l.AddIfNotHere(x), 0) << x->GetName();
+    EXPECT_EQ(l.GetCount(), kLong + 3);
+    EXPECT_EQ(l.Remove(atCursor), 1);
+    EXPECT_EQ(l.AddIfNotHere(atCursor), 1);
+    EXPECT_EQ(l.GetCount(), kLong + 3);
 }
 
 TEST(KernelObjectArray, RemovalsMoveTheCursorAsDocumented) {

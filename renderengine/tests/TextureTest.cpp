@@ -13,6 +13,7 @@
 #include "interface/RenderStates.h"
 #include "pixafel/Pixafel.h"
 #include "win/windows.h"
+#include "win/winguicount.h"
 #include "zelktest/AviWriter.h"
 #include "zelktest/TestSupport.h"
 
@@ -130,6 +131,22 @@ TEST_F(Wy3DTexture, ColourKeyReachesTheUploadedImage) {
     EXPECT_EQ(0xFFFF00FFu, up[1]);
     EXPECT_EQ(0x0000FF00u, up[2]);
     EXPECT_EQ(0, Wy3DGetTexturesInVideoMemory(nullptr));
+    // Pixels written through the surface pointer take the key at the next use.
+    auto* px = static_cast<uint32_t*>(WyTexture_LockSurfacePtr(texture, 0));
+    ASSERT_NE(nullptr, px);
+    px[3] = 0xFF00FF00u;
+    ASSERT_EQ(1, WyTexture_ReleaseSurfacePtr(texture, 0));
+    up = Upload();
+    ASSERT_EQ(4u, up.size());
+    EXPECT_EQ(0x0000FF00u, up[3]);
+    // So do those drawn through a device context.
+    void* dc = WyTexture_LockSurfaceDC(texture, 0);
+    ASSERT_NE(nullptr, dc);
+    SetPixel(static_cast<HDC>(dc), 0, 0, RGB(0, 255, 0));
+    ASSERT_EQ(1, WyTexture_ReleaseSurfaceDC(texture, dc, 0));
+    up = Upload();
+    ASSERT_EQ(4u, up.size());
+    EXPECT_EQ(0x0000FF00u, up[0]);
 }
 
 // A 2D sprite's image goes to the driver again when its key changes, and
@@ -322,6 +339,7 @@ TEST_F(Wy3DTexture, SavingReportsTheImageLibrarysAnswer) {
 
 TEST_F(Wy3DTexture, DeviceContextEditsComeBack) {
     ASSERT_EQ(1, WyTexture_Create(texture, 4, 4, 32, 0));
+    const DWORD gdiBefore = GetGuiResources(nullptr, GR_GDIOBJECTS);
     void* dc = WyTexture_LockSurfaceDC(texture, 0);
     ASSERT_NE(nullptr, dc);
     RECT r{1, 1, 3, 3};
@@ -329,6 +347,13 @@ TEST_F(Wy3DTexture, DeviceContextEditsComeBack) {
     FillRect(static_cast<HDC>(dc), &r, brush);
     DeleteObject(brush);
     EXPECT_EQ(1, WyTexture_ReleaseSurfaceDC(texture, dc, 0));
+    // The context and the image it drew on are let go.
+    EXPECT_EQ(gdiBefore, GetGuiResources(nullptr, GR_GDIOBJECTS));
+    // Given back again, or never taken, there is nothing to give back, and
+    // that is no failure; a slot the texture lacks is one.
+    EXPECT_EQ(1, WyTexture_ReleaseSurfaceDC(texture, dc, 0));
+    EXPECT_EQ(1, WyTexture_ReleaseSurfaceDC(texture, nullptr, 0));
+    EXPECT_EQ(0, WyTexture_ReleaseSurfaceDC(texture, nullptr, 1));
     EXPECT_EQ(0xFFFF0000u, WyTexture_GetPixel(texture, 1, 1, 0) | 0xFF000000u);
     EXPECT_EQ(0xFF000000u, WyTexture_GetPixel(texture, 0, 0, 0) | 0xFF000000u);
     EXPECT_EQ(nullptr, WyTexture_LockSurfaceDC(texture, 1));

@@ -96,6 +96,49 @@ TEST_F(Manager, NextFrameListsChangeOnlyWhatIsNotThereAlready) {
     EXPECT_EQ(m->GetObjectA(1), low);
     EXPECT_EQ(m->GetObjectA(2), late);
     EXPECT_EQ(Ran(), (Names{"high", "low", "late"}));
+
+    // A removal is done once: an object put back afterwards stays.
+    m->RemoveObjectNextFrame(low);
+    m->Execute(16);
+    EXPECT_EQ(m->GetObjectsCount(), 2);
+    m->AddObject(low);
+    Ran().clear();
+    m->Execute(16);
+    ASSERT_EQ(m->GetObjectsCount(), 3);
+    EXPECT_EQ(Ran(), (Names{"high", "late", "low"}));
+}
+
+// A script that lasts until the performance counter moves on.
+int UntilTheCounterMoves(QzBehavior*, int) {
+    const std::int64_t start = QzReadCounter();
+    while (QzReadCounter() == start) {
+    }
+    return 1;
+}
+
+TEST_F(Manager, ProfiledFramesCountTheirBehaviorTimeAndOthersLeaveTheStatsAlone) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* s = Block("script", 0, UntilTheCounterMoves);
+    s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    s->Activate(1, 0);
+    o->AddScript(s);
+    m->AddObject(o);
+    QzStats* stats = QzGetCurrentStats();
+    QzEnableProfiling(0);
+    stats->BehaviorGraphTime = 7.0f;
+    stats->BuildingBlockTime = 3.0f;
+    m->Execute(16);
+    EXPECT_EQ(stats->BehaviorTime, 0.0f);
+    EXPECT_EQ(stats->BuildingBlockTime, 3.0f);
+    EXPECT_EQ(stats->BehaviorGraphTime, 7.0f);
+    EXPECT_EQ(o->GetLastExecutionTime(), 0.0f);
+
+    QzEnableProfiling(1);
+    stats->BuildingBlockTime = 0.0f;
+    m->Execute(16);
+    EXPECT_GT(stats->BehaviorTime, 0.0f) << "the script's run is counted";
+    EXPECT_FLOAT_EQ(stats->BehaviorGraphTime, stats->BehaviorTime - stats->BuildingBlockTime);
+    QzEnableProfiling(0);
 }
 
 TEST_F(Manager, DestroyedObjectIsSkippedAndTheListCompacted) {
@@ -387,6 +430,12 @@ TEST_F(Manager, AutomaticCharactersAnimateBeforeTheirScripts) {
     gAutomatic = 0;
     m->Execute(16);
     EXPECT_EQ(gOrder, (Names{"script"}));
+    // The answer says whether the character was animated.
+    EXPECT_EQ(QzBehaviorAnimateCharacter(c, QZCID_CHARACTER, 5.0f), 0);
+    gAutomatic = 1;
+    EXPECT_EQ(QzBehaviorAnimateCharacter(c, QZCID_CHARACTER, 5.0f), 1);
+    EXPECT_EQ(QzBehaviorAnimateCharacter(c, QZCID_BEOBJECT, 5.0f), 0);
+    EXPECT_EQ(gOrder, (Names{"script", "animate hero 5"}));
 }
 
 }  // namespace

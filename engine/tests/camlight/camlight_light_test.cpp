@@ -123,9 +123,10 @@ TEST_F(CamlightLights, ColourForms) {
     EXPECT_FLOAT_EQ(d.Color.b, 0.0f);
     EXPECT_FLOAT_EQ(d.Color.a, 0.0f);
     EXPECT_EQ(l->GetColor(), 0x00FF8000u);
-    // The top byte of the colour is not alpha: alpha stays 0.
-    l->SetColor(std::uint32_t{0xFF102030});
-    EXPECT_EQ(l->GetColor(), 0x00102030u);
+    // The top byte of the colour is not alpha: alpha stays 0. Every bit of
+    // each channel is kept.
+    l->SetColor(std::uint32_t{0xFF112131});
+    EXPECT_EQ(l->GetColor(), 0x00112131u);
 
     l->SetColor(255, 0, 0);
     const WyLightDesc fromBytes = DescOf(l);

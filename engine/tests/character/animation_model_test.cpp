@@ -169,8 +169,13 @@ TEST_F(AnimationModel, RootIsFoundByWalkingUpToTheCharacter) {
     QzKeyedAnimation* plain = CreateQzKeyedAnimation("plain");
     chartest::AddMove(plain, leaf, 0, 1, 100);
     EXPECT_EQ(plain->GetRootEntity(), top);
+    // An animation added goes first in the list: its entity's top is the
+    // root from then on.
+    Qz3dEntity* apart = CreateQz3dEntity("apart");
+    chartest::AddMove(plain, apart, 0, 1, 100);
+    EXPECT_EQ(plain->GetRootEntity(), apart);
     QzDestroyObject(plain);
-    for (Qz3dEntity* e : {leaf, mid, top}) QzDestroyObject(e);
+    for (Qz3dEntity* e : {leaf, mid, top, apart}) QzDestroyObject(e);
 
     // With the character, it stops below the character.
     QzKeyedAnimation* owned = CreateQzKeyedAnimation("owned");

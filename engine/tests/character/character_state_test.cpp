@@ -166,13 +166,22 @@ TEST_F(CharacterState, SaveStateBlocksFollowTheFlags) {
             EXPECT_EQ(s->SeekIdentifier(id) != 0, (flags & id) != 0) << std::hex << flags << " " << id;
         DeleteQzStateChunk(s);
     }
-    // A state round trip brings the active animation, the joints and the
-    // floor reference back.
+    // A state round trip brings the active animation, the joints of every
+    // body part (the first and the last in the list too) and the floor
+    // reference back.
+    QzBodyPart* const ends[] = {h.hips, h.ref};
+    for (QzBodyPart* part : ends) {
+        QzIkJoint limit{};
+        limit.limited[0] = 1;
+        limit.maximum[0] = part == h.hips ? 0.75f : 1.25f;
+        part->SetRotationJoint(&limit);
+    }
     QzStateChunk* s = h.c->SaveState(0x34000000u);
     h.c->SetActiveAnimation(nullptr);
     h.c->SetFloorReferenceObject(nullptr);
     QzIkJoint zero{};
     h.foot->SetRotationJoint(&zero);
+    for (QzBodyPart* part : ends) part->SetRotationJoint(&zero);
     ASSERT_EQ(h.c->ReadState(s), QZ_OK);
     EXPECT_EQ(h.c->GetActiveAnimation(), h.walk);
     EXPECT_EQ(h.c->GetNextActiveAnimation(), h.run);
@@ -180,6 +189,12 @@ TEST_F(CharacterState, SaveStateBlocksFollowTheFlags) {
     QzIkJoint j{};
     h.foot->GetRotationJoint(&j);
     EXPECT_FLOAT_EQ(j.minimum[1], -0.5f);
+    ASSERT_EQ(h.c->GetBodyPart(0), h.hips);
+    ASSERT_EQ(h.c->GetBodyPart(2), h.ref);
+    for (QzBodyPart* part : ends) {
+        part->GetRotationJoint(&j);
+        EXPECT_FLOAT_EQ(j.maximum[0], part == h.hips ? 0.75f : 1.25f) << part->GetName();
+    }
     EXPECT_EQ(h.c->ReadState(nullptr), QZERR_INVALIDPARAMETER);
     DeleteQzStateChunk(s);
     QzDestroyObject(h.c);

@@ -515,6 +515,8 @@ TEST_F(Character, SceneServicesReachTheRealClasses) {
     EXPECT_EQ(QzGetSceneServices().BodyPartGetCharacter(hips), c);
     EXPECT_EQ(QzGetSceneServices().CharacterGetRootBodyPart(hips), nullptr);
     EXPECT_EQ(QzGetSceneServices().CharacterGetBodyPartCount(c), 1);
+    EXPECT_EQ(QzGetSceneServices().CharacterGetBodyPartCount(hips), 0);
+    EXPECT_EQ(QzGetSceneServices().CharacterGetBodyPartCount(nullptr), 0);
 
     // The behavior manager animates characters whose automatic switch is on.
     c->SetNextActiveAnimation(walk, 0x8, 0.0f);
@@ -569,6 +571,19 @@ TEST_F(Character, ShowAndDeletionReachTheBodyParts) {
     // The animation lost its only entity but still plays without a crash.
     c->ProcessAnimation(33.0f);
     EXPECT_EQ(c->GetActiveAnimation(), walk);
+}
+
+TEST_F(Character, ACheckForgetsARootBodyPartThatIsGone) {
+    QzDeleteObject(hips);  // no notifications: the character still names it
+    hips = nullptr;
+    c->Notify(QZNOTIFY_CHECK, 0, 0);
+    EXPECT_EQ(c->GetBodyPartCount(), 0);
+    EXPECT_EQ(c->GetRootBodyPart(), nullptr);
+    // With no root left, the next keyed animation's root entity becomes it.
+    QzBodyPart* pelvis = CreateQzBodyPart("pelvis");
+    chartest::MakeAnimation(c, pelvis, "walk", 20.0f);
+    EXPECT_EQ(c->GetRootBodyPart(), pelvis);
+    EXPECT_EQ(pelvis->GetCharacter(), c);
 }
 
 TEST_F(Character, RadiusAndCentreComeFromTheWholeHierarchy) {

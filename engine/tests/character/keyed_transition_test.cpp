@@ -120,6 +120,30 @@ TEST_F(KeyedTransition, BestFrameWeighsRotationTenTimes) {
     chartest::DestroyAll({w, from, to, hips});
 }
 
+TEST_F(KeyedTransition, BestFrameMatchesTheSourcesTurn) {
+    // The source stands turned 120 degrees about y; the destination stands
+    // on the same spot straight at frame 0 and turned so from frame 1 on:
+    // frame 1 matches exactly.
+    Qz3dEntity* hips = CreateQz3dEntity("hips");
+    QzKeyedAnimation* from = CreateQzKeyedAnimation("from");
+    QzKeyedAnimation* to = CreateQzKeyedAnimation("to");
+    QzObjectAnimation* still = chartest::AddMove(from, hips, 0.0f, 0.0f, 10.0f);
+    WyQuaternion straight(0.0f, 0.0f, 0.0f, 1.0f), turned(0.0f, 0.8660254f, 0.0f, 0.5f);
+    still->AddRotationKey(0.0f, &turned);
+    QzObjectAnimation* dest = CreateQzObjectAnimation(nullptr);
+    dest->SetLength(10.0f);
+    WyVector on(0.0f, 0.0f, 0.0f);
+    dest->AddPositionKey(0.0f, &on);
+    dest->AddRotationKey(0.0f, &straight);
+    dest->AddRotationKey(1.0f, &turned);
+    dest->Set3dEntity(hips);
+    to->AddAnimation(dest);
+    to->SetLength(10.0f);
+    QzKeyedAnimation* w = CreateQzKeyedAnimation("w");
+    EXPECT_FLOAT_EQ(w->CreateTransition(from, to, 0x22, 4.0f, 5.0f), 1.0f);
+    chartest::DestroyAll({w, from, to, hips});
+}
+
 TEST_F(KeyedTransition, OnlyTheRootTakesVelocityAndKeptOrientation) {
     Qz3dEntity* hips = CreateQz3dEntity("hips");
     Qz3dEntity* arm = CreateQz3dEntity("arm");

@@ -165,6 +165,7 @@ TEST(DataArraySearch, Nearest) {
         {0, QzIntCell(99), 0},       {0, QzIntCell(-150000000), 3},
         {0, QzIntCell(INT_MIN), -1},  // every distance is 100000000 or more
         {1, QzFloatCell(2.6f), 2},   {1, QzFloatCell(-2.0e8f), -1},
+        {1, QzFloatCell(1.2f), 0},
         {2, QzTextCell("abc"), 1},                              // -300 beats -299
         {2, QzTextCell("abd"), 0},   {2, QzTextCell("zz"), 3},  // -200 beats -100 + 25
         {2, QzTextCell("ab"), 0},                               // "abd" and "abc" both -200: the first wins
@@ -366,6 +367,19 @@ TEST(DataArraySearch, ShuffleMovesEveryLineAndReverse) {
     EXPECT_EQ(Ints(a), reversed);
     QzDestroyObject(a);
     QzDestroyObject(b);
+
+    // More lines than one draw of the generator reaches (32768) are shuffled
+    // the same way.
+    constexpr int kMany = 40000;
+    QzDataArray* many = MakeArray({QZ_ARRAY_INT});
+    for (int i = 0; i < kMany; ++i) AddInts(many, {i});
+    many->RandomShuffle();
+    const std::vector<int> shuffled = Ints(many);
+    EXPECT_EQ(std::set<int>(shuffled.begin(), shuffled.end()).size(), static_cast<size_t>(kMany));
+    int inPlace = 0;
+    for (int i = 0; i < kMany; ++i) inPlace += shuffled[static_cast<size_t>(i)] == i;
+    EXPECT_EQ(inPlace, 0);
+    QzDestroyObject(many);
 }
 
 TEST(DataArraySearch, IntegerAndFloatArithmetic) {

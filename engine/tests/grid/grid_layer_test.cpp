@@ -226,6 +226,22 @@ TEST_F(GridTest, GrowingAGridReallocatesItsLayers) {
     EXPECT_EQ(back, 0);
     EXPECT_EQ(second->SetValue2(49, 39, &v), 0);
     EXPECT_EQ(second->GetValue2(3, 0, &back), 1);
+
+    // An array handed over holds the grid's cells; with none the layer
+    // holds no cell. Each array it replaces stays the caller's.
+    QzSquare* const own = layer->GetSquareArray();
+    auto* given = new QzSquare[2000]();
+    given[1 + 1 * 50] = 31;
+    layer->SetSquareArray(given);
+    EXPECT_EQ(layer->GetSquareCount(), 2000);
+    EXPECT_EQ(layer->GetValue2(1, 1, &back), 1);
+    EXPECT_EQ(back, 31);
+    layer->SetSquareArray(nullptr);
+    EXPECT_EQ(layer->GetSquareArray(), nullptr);
+    EXPECT_EQ(layer->GetSquareCount(), 0);
+    EXPECT_EQ(layer->GetValue2(1, 1, &back), 0);
+    delete[] own;
+    delete[] given;
 }
 
 TEST_F(GridTest, CompatibleClassifications) {

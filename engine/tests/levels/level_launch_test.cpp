@@ -127,6 +127,28 @@ TEST_F(LevelLaunch, NewMembersGoToRenderContextsAfterTheOldOnesLeft) {
     EXPECT_TRUE(ContextCalls()[1].add);
 }
 
+// Leaving a scene takes a place's entities out of the render contexts
+// along with the place, though they are no members of the scene.
+TEST_F(LevelLaunch, LeavingASceneTakesAPlacesEntitiesOutOfTheRenderContexts) {
+    auto* rc = new kerneltest::TestObject(QZCID_RENDERCONTEXT, "RC");
+    level->AddRenderContext(reinterpret_cast<QzRenderContext*>(rc), 0);
+    QzPlace* place = CreateQzPlace("P");
+    auto* entity = new kerneltest::TestObject(QZCID_OBJECT, "E");
+    place->AddEntity(reinterpret_cast<Qz3dEntity*>(entity));
+    scene->AddObjectToScene(place, 0);
+    level->LaunchScene(scene, 1, 0);
+    ContextCalls().clear();
+    level->LaunchScene(nullptr, 1, 0);
+    int placeOut = 0, entityOut = 0;
+    for (const auto& call : ContextCalls()) {
+        if (call.add) continue;
+        placeOut += call.object == place;
+        entityOut += call.object == entity;
+    }
+    EXPECT_EQ(placeOut, 1);
+    EXPECT_EQ(entityOut, 1);
+}
+
 TEST_F(LevelLaunch, AddingAKnownRenderContextAddsNothingAgain) {
     auto* a = new Thing("A");
     level->AddObject(a);

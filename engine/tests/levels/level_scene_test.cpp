@@ -104,6 +104,35 @@ TEST_F(LevelScenes, InitialAndLastTimeValuesAreOwnedAndReplaced) {
     EXPECT_EQ(s->GetObjectInitialValue(absent), nullptr);
 }
 
+// A record a removal leaves behind holds no value: neither an object that
+// takes its place later, nor the scene's size, sees the removed one's.
+TEST_F(LevelScenes, RecordsLeftBehindHoldNoValues) {
+    QzScene* s = CreateQzScene("S");
+    Thing* t[3] = {new Thing("A"), new Thing("B"), new Thing("C")};
+    s->AddObjectToScene(t[0], 0);
+    s->AddObjectToScene(t[1], 0);
+    s->SetObjectInitialValue(t[1], ValueChunk(2));
+    s->RemoveObjectFromScene(t[0], 0);
+    ASSERT_EQ(s->GetObjectA(0), t[1]);  // the records moved up
+    s->AddObjectToScene(t[2], 0);
+    EXPECT_NE(s->GetObjectInitialValue(t[1]), nullptr);
+    EXPECT_EQ(s->GetObjectInitialValue(t[2]), nullptr);
+
+    // An object deleted without notices: the check drops its record and
+    // the value with it.
+    QzScene* other = CreateQzScene("T");
+    Thing* kept = new Thing("D");
+    Thing* gone = new Thing("E");
+    other->AddObjectToScene(kept, 0);
+    other->AddObjectToScene(gone, 0);
+    const int withoutValues = other->Notify(QZNOTIFY_GETSIZE, 0, 0);
+    other->SetObjectInitialValue(gone, ValueChunk(5));
+    QzDeleteObject(gone);
+    other->Notify(QZNOTIFY_CHECK, 0, 0);
+    EXPECT_EQ(other->GetObjectCount(), 1);
+    EXPECT_EQ(other->Notify(QZNOTIFY_GETSIZE, 0, 0), withoutValues);
+}
+
 TEST_F(LevelScenes, RemovingADescriptorTellsLaterMembersTheirNewIndex) {
     QzScene* s = CreateQzScene("S");
     Thing* t[3] = {new Thing("A"), new Thing("B"), new Thing("C")};

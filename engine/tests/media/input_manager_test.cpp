@@ -7,6 +7,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameter.h"
 #include "WyVector.h"
+#include "core/QzServiceManagers.h"
 #include "input/dinput.h"
 #include "sys/debugout.h"
 #include "win/winuser.h"
@@ -230,6 +231,28 @@ TEST_F(InputManager, ScanCodeTableAndKeyNames) {
     EXPECT_STREQ(name, "Space");
     EXPECT_EQ(im->GetKeyName(DIK_A, nullptr), 2);
     EXPECT_EQ(im->GetKeyName(0x80, name), 1) << "a code without a key has the empty name";
+}
+
+// What the layers below ask of the input manager through the services:
+// a key's name with its length (without the terminating zero), and where
+// the mouse is.
+TEST_F(InputManager, TheServicesAnswerKeyNamesAndTheMousePosition) {
+    QzServiceManagers& services = QzGetServiceManagers();
+    QzPOINT none{5, 5};
+    EXPECT_TRUE(services.InputGetMousePosition(&none)) << "without a mouse the answer is the origin";
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
+    ASSERT_EQ(im->Init(nullptr), 0);
+    char name[260] = {};
+    EXPECT_EQ(services.InputGetKeyName(DIK_SPACE, name), 5);
+    EXPECT_STREQ(name, "Space");
+    EXPECT_EQ(services.InputGetKeyName(0x80, name), 0) << "a code without a key";
+    EXPECT_EQ(services.InputGetKeyName(-1, name), 0);
+    ASSERT_TRUE(SetCursorPos(37, 21));
+    QzPOINT at{-1, -1};
+    EXPECT_TRUE(services.InputGetMousePosition(&at));
+    EXPECT_EQ(at.x, 37);
+    EXPECT_EQ(at.y, 21);
 }
 
 TEST_F(InputManager, KeyParametersShowTheKeyName) {

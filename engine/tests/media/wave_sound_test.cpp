@@ -169,6 +169,11 @@ TEST_F(WaveSound, EachFrameAdvancesARunningFadeByTheFrameTime) {
     const std::uint32_t frame = std::min(QzGetTimeManager()->GetLastDeltaTime(), 500u);
     sm->PostProcess();
     EXPECT_FLOAT_EQ(s->GetGain(), 0.8f * static_cast<float>(frame) / 500.0f);
+    // A fade-out goes on by the frame time as well.
+    s->Play();
+    s->Stop(500);
+    sm->PostProcess();
+    EXPECT_FLOAT_EQ(s->GetGain(), 0.8f - 0.8f * static_cast<float>(frame) / 500.0f);
     s->Stop();
     delete s;
 }

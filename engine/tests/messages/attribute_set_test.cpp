@@ -294,13 +294,16 @@ TEST(AttributeBlocks, StateBlockKeepsExtraAttributesAndRestoresValues) {
     EXPECT_EQ(value, 7);
     DeleteQzStateChunk(c);
 
-    QzStateChunk* none = CreateQzStateChunk(QZCID_BEOBJECT);
-    none->StartWrite();
-    attrs::SaveStateBlock(o, none, 0x40);  // without the attributes bit
-    none->CloseChunk();
-    none->StartRead();
-    EXPECT_FALSE(none->SeekIdentifier(17));
-    DeleteQzStateChunk(none);
+    // Without the attributes bit, whatever the other bits, no block.
+    for (std::uint32_t flags : {0x40u, 0x01u, 0xFFFFFFEFu}) {
+        QzStateChunk* none = CreateQzStateChunk(QZCID_BEOBJECT);
+        none->StartWrite();
+        attrs::SaveStateBlock(o, none, flags);
+        none->CloseChunk();
+        none->StartRead();
+        EXPECT_FALSE(none->SeekIdentifier(17)) << std::hex << flags;
+        DeleteQzStateChunk(none);
+    }
 }
 
 TEST(AttributeBlocks, OlderRecordsWithAndWithoutClassIds) {

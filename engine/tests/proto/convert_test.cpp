@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ProtoSupport.h"
@@ -273,6 +274,61 @@ TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     }
     EXPECT_TRUE(inToSub);
     EXPECT_TRUE(localToOut);
+}
+
+// Links into the sub-behaviors of a graph, from its input parameters, its
+// locals and its operations, come out of a generated prototype as they were
+// declared: which source, into which sub-behavior, at which of its inputs.
+TEST(PrototypeConvert, GeneratedLinksIntoSubBehaviorsKeepTheirPositions) {
+    QzBehaviorPrototype* sub = CreateQzBehaviorPrototype("sub");
+    sub->DeclareInput("In");
+    for (const char* name : {"x", "y", "z"}) sub->DeclareInParameter(name, QZPARAM_INTEGER, "0");
+    sub->SetFunction(&Nothing);
+    QzBehaviorPrototype* p = CreateQzBehaviorPrototype("graph");
+    p->DeclareInput("In");
+    p->DeclareSubPrototype(sub);
+    p->DeclareSubPrototype(sub);
+    p->DeclareInParameter("a", QZPARAM_INTEGER, "0");
+    p->DeclareInParameter("b", QZPARAM_INTEGER, "0");
+    for (const char* name : {"l0", "l1", "l2"}) p->DeclareLocalParameter(name, QZPARAM_INTEGER, "1");
+    p->DeclareOperation("add", QZOP_ADDITION, QZPARAM_INTEGER, QZPARAM_INTEGER, QZPARAM_INTEGER);
+    p->DeclareOperation("add too", QZOP_ADDITION, QZPARAM_INTEGER, QZPARAM_INTEGER, QZPARAM_INTEGER);
+    p->DeclareParameterLinkInToSubProto(1, 0, 2);
+    p->DeclareParameterLinkLocalToSubProto(2, 1, 0);
+    p->DeclareParameterLinkLocalToSubProto(0, 0, 1);
+    p->DeclareParameterLinkOperationToSubProto(0, 1, 1);
+    p->DeclareParameterLinkOperationToSubProto(1, 1, 2);
+    // A link to an output the graph lacks has no end there.
+    p->DeclareOutput("Out");
+    p->DeclareBehaviorLink("to nowhere", QZ_PROTOTYPE_SELF, 0, QZ_PROTOTYPE_SELF, 3, 1);
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    ASSERT_EQ(b->InitFromPrototype(p), 0);
+    ASSERT_EQ(b->GetSubBehaviorCount(), 2);
+
+    QzBehaviorPrototype* again = b->GeneratePrototype("again", 0, 0);
+    ASSERT_NE(again, nullptr);
+    auto intoSubs = [](QzBehaviorPrototype* from) {
+        std::vector<std::vector<int>> links;
+        for (int i = 0; i < from->GetParameterLinkCount(); ++i) {
+            const QZPARAMETERLINK_DESC* l = from->GetParameterLinkList()[i];
+            if (l->targetKind == 5)
+                links.push_back({l->sourceKind, l->sourceOwner, l->sourceParameter, l->targetOwner, l->targetParameter});
+        }
+        std::sort(links.begin(), links.end());
+        return links;
+    };
+    const std::vector<std::vector<int>> declared = intoSubs(p);
+    ASSERT_EQ(declared.size(), 5u);
+    EXPECT_EQ(intoSubs(again), declared);
+
+    // Made again, the link without an end still has none.
+    ASSERT_EQ(again->GetBehaviorLinkCount(), 1);
+    EXPECT_EQ(again->GetBehaviorLinkList()[0]->targetIO, -1);
+    QzBehavior* made = CreateQzBehavior(nullptr);
+    ASSERT_EQ(made->InitFromPrototype(again), 0);
+    ASSERT_EQ(made->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(made->GetSubBehaviorLink(0)->GetInBehaviorIO(), made->GetInput(0));
+    EXPECT_EQ(made->GetSubBehaviorLink(0)->GetOutBehaviorIO(), nullptr);
 }
 
 // A graph whose own output parameters are written by one of its locals and

@@ -213,8 +213,11 @@ TEST_F(RenderContextTest, DeletedObjectsLeaveTheListsAndTheAttachedCamera) {
 }
 
 TEST_F(RenderContextTest, RemovingTheAttachedCameraDetachesTheViewpoint) {
+    auto objectsInScene = [this] { return QzRenderFunctions().WyScene_GetObjectCount(rc_->GetScene()); };
+    const int before = objectsInScene();
     QzCamera* camera = CreateQzCamera("cam");
     rc_->AddObject(camera);
+    EXPECT_EQ(objectsInScene(), before + 1);
     camera->MarkSettingsUpToDate(1);
     rc_->AttachViewpointToCamera(camera);
     EXPECT_EQ(camera->AreSettingsUpToDate(), 0) << "attaching asks for the settings again";
@@ -222,6 +225,7 @@ TEST_F(RenderContextTest, RemovingTheAttachedCameraDetachesTheViewpoint) {
     EXPECT_EQ(rc_->GetAttachedCamera(), camera);
     rc_->RemoveObject(camera);
     EXPECT_EQ(rc_->GetAttachedCamera(), nullptr);
+    EXPECT_EQ(objectsInScene(), before) << "the render scene lets the camera go too";
 }
 
 TEST_F(RenderContextTest, CheckNotificationCleansTheLists) {
@@ -390,6 +394,8 @@ TEST_F(RenderContextTest, DeviceSettingsRoundTrip) {
     EXPECT_EQ(bare->RectPick(QZRECT{0, 0, 4, 4}, &list, 0), QZERR_INVALIDRENDERCONTEXT);
     EXPECT_EQ(rc_->RectPick(QZRECT{0, 0, 4, 4}, nullptr, 0), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(bare->Pick(1, 1, nullptr), nullptr);
+    EXPECT_EQ(bare->SetState(WYRENDERSTATE_ZENABLE, 1), 0);
+    EXPECT_EQ(bare->GetState(WYRENDERSTATE_ZENABLE), 0u);
     QzDestroyObject(bare);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzObjectArray.h"
@@ -207,6 +208,10 @@ TEST_F(Sprite3D, AFileOfASpriteBringsItsMaterial) {
     QzMaterial* m = CreateQzMaterial(const_cast<char*>("m"));
     s->SetMaterial(m);
     s->SetSize(8.0f, 2.0f);
+    // Its script travels with it as with any entity.
+    QzBehavior* script = CreateQzBehavior("script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(s->AddScript(script), QZ_OK);
 
     std::vector<QzObject*> loaded;
     ASSERT_TRUE(qztest::SaveAndLoad(s, path, loaded));  // the material travels with it
@@ -223,6 +228,10 @@ TEST_F(Sprite3D, AFileOfASpriteBringsItsMaterial) {
     s2->GetSize(&w, &h);
     EXPECT_EQ(w, 8.0f);
     EXPECT_EQ(h, 2.0f);
+    ASSERT_EQ(s2->GetScriptCount(), 1);
+    ASSERT_NE(s2->GetScript(0), nullptr);
+    EXPECT_NE(s2->GetScript(0), script);
+    EXPECT_STREQ(s2->GetScript(0)->GetName(), "script");
     for (QzObject* o : loaded) QzDestroyObject(o);
     QzDestroyObject(s);
     QzDestroyObject(m);

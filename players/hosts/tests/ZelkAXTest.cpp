@@ -505,6 +505,39 @@ TEST_F(ZelkAX, ThePropertyPageIsGeneralWithNoFields) {
 TEST_F(ZelkAX, SaveCopiesTheCompositionUnderTheNameChosenInTheSaveDialog) {
     Embed("", {{"FileToLoad", Bin() + "sample.qcp"}});
     ASSERT_TRUE(WaitLevel(sample::kSampleLevel));
+    // Typed without its extension, the name takes the compositions' one.
+    const std::string typed = (cache_.Path() / "kept").string();
+    const std::string target = typed + ".qcp";
+    int dialogs = 0;
+    std::vector<std::string> types;  // the dialog's list of file types
+    char proposed[64] = {};          // the name the dialog opens with
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::CommonDialog || dialogs++ > 0) return FALSE;
+        HWND dlg = GetAncestor(s.window, GA_ROOT);
+        GetDlgItemTextA(dlg, edt1, proposed, sizeof proposed);
+        const int count = static_cast<int>(SendDlgItemMessage(dlg, cmb1, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[128] = {};
+            SendDlgItemMessage(dlg, cmb1, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            types.push_back(text);
+        }
+        SetDlgItemTextA(dlg, edt1, typed.c_str());
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    });
+    VARIANT r;
+    EXPECT_EQ(ax_->Call(kDispSave, {hosts::Text("a%%b.qcp")}, &r), S_OK);
+    WinSetModalScript({});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_STREQ(proposed, "a%%b.qcp") << "the name asked for, taken as it is";
+    EXPECT_EQ(types, (std::vector<std::string>{"Zelk Compositions (*.qcp)"}));
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(ReadFile(target), ReadFile(Bin() + "sample.qcp"));
+}
+
+// With nothing loaded there is nothing to copy: Save says so in a box.
+TEST_F(ZelkAX, ASaveWithNothingToCopySaysItFailed) {
+    Embed("", {});
     const std::string target = (cache_.Path() / "kept.qcp").string();
     int dialogs = 0;
     WinSetModalScript([&](const WinModalState& s) -> BOOL {
@@ -514,10 +547,13 @@ TEST_F(ZelkAX, SaveCopiesTheCompositionUnderTheNameChosenInTheSaveDialog) {
         PostMessage(dlg, WM_COMMAND, IDOK, 0);
         return TRUE;
     });
+    const std::size_t boxes = WinMessageBoxLog().size();
     VARIANT r;
     EXPECT_EQ(ax_->Call(kDispSave, {hosts::Text("")}, &r), S_OK);
     WinSetModalScript({});
-    EXPECT_EQ(dialogs, 1);
-    ASSERT_TRUE(fs::exists(target));
-    EXPECT_EQ(ReadFile(target), ReadFile(Bin() + "sample.qcp"));
+    const std::vector<WinMessageBoxRecord> log = WinMessageBoxLog();
+    ASSERT_EQ(log.size(), boxes + 1);
+    EXPECT_EQ(log.back().text, "File save failed.");
+    EXPECT_EQ(log.back().caption, "Error");
+    EXPECT_FALSE(fs::exists(target));
 }
