@@ -156,6 +156,8 @@ public:
     std::vector<ParameterDialog> parameterDialogs;
     std::function<void(QZ_ID, QZ_ID, QZ_ID)> onParameters;
     int parametersAnswer = IDOK;
+    void ReportAddBehaviorError(int error, QzObject*, QzBehavior*, QzBehavior*) override { addErrors.push_back(error); }
+    std::vector<int> addErrors;
     std::vector<int> entityTargets;
     int entityInteractive = -1;
     std::vector<QZ_ID> previews;

@@ -4,6 +4,7 @@
 // dialog in the host).
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "host/Notifications.h"
 #include "mfc/afxmenu.h"
 #include "uikit/UIKPopupMenu.h"
+#include "win/shellapi.h"
 #include "win/winmodal.h"
 
 using l3dtest::Layout;
@@ -617,6 +619,90 @@ TEST_F(Blocks, AScriptInAFileJoinsThePickedObjectAsItsScript) {
     EXPECT_TRUE(host.parameterDialogs.empty());
     ASSERT_EQ(cube->GetScriptCount(), 1);
     EXPECT_STREQ(cube->GetScript(0)->GetName(), "Door script");
+    std::remove(path.c_str());
+}
+
+// A script file dropped from the desktop joins the object under the point of
+// the drop: one off the diagonal, where the point made of its second
+// coordinate twice holds nothing.
+TEST_F(Blocks, AScriptFileFromTheDesktopJoinsTheObjectUnderTheDrop) {
+    Qz3dEntity* cube = Cube("Crate", 2, WyVector(0, 0, 0));
+    const POINT centre = Facing({cube});
+    CUIKEntity block(Rotate());
+    host.parametersAnswer = IDCANCEL;
+    auto hits = [&](POINT p) {
+        const size_t before = host.parameterDialogs.size();
+        view->DropBehavior(&block, nullptr, p.x, p.y);
+        return host.parameterDialogs.size() > before;
+    };
+    POINT at{0, 0};
+    bool found = false;
+    for (int d = 0; d <= 150 && !found; d += 5)
+        for (POINT p : {POINT{centre.x + d, centre.y}, POINT{centre.x - d, centre.y}, POINT{centre.x, centre.y + d},
+                        POINT{centre.x, centre.y - d}})
+            if (!found && hits(p) && !hits(POINT{p.y, p.y})) {
+                at = p;
+                found = true;
+            }
+    ASSERT_TRUE(found);
+    host.parametersAnswer = IDOK;
+    const std::string path = ::testing::TempDir() + "layout3d_desktop_" + std::to_string(::getpid()) + ".qsc";
+    {
+        QzBehavior* script = CreateQzBehavior("Lamp script");
+        script->CreateInput("Start");
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        script->UseGraph();
+        script->SetCompatibleClassID(QZCID_BEOBJECT);
+        script->SetFlags(script->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+        ASSERT_EQ(QzSave(path.c_str(), nullptr, ArrayOf({script}), 0), 0);
+        QzDestroyObject(script);
+    }
+    // The drop as the shell hands it to the view's window: its point in the
+    // window's client coordinates.
+    HWND window = view->GetRenderWindow()->GetWnd()->GetSafeHwnd();
+    POINT client = at;
+    ::ScreenToClient(window, &client);
+    HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + path.size() + 2);
+    ASSERT_NE(drop, nullptr);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+    files->pFiles = sizeof(DROPFILES);
+    files->pt = client;
+    std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), path.c_str(), path.size() + 1);
+    GlobalUnlock(drop);
+    ::SendMessage(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    ASSERT_EQ(cube->GetScriptCount(), 1);
+    EXPECT_STREQ(cube->GetScript(0)->GetName(), "Lamp script");
+    std::remove(path.c_str());
+}
+
+// A behaviour from a file that its script then refuses is told and
+// destroyed: none is left in the engine without an owner.
+TEST_F(Blocks, AFilesBehaviorTheScriptRefusesIsDestroyed) {
+    Qz3dEntity* cube = Cube("Crate", 2, WyVector(0, 0, 0));
+    const POINT centre = Facing({cube});
+    const std::string path = ::testing::TempDir() + "layout3d_refused_" + std::to_string(::getpid()) + ".qob";
+    {
+        QzBehavior* rotate = CreateQzBehavior(nullptr);
+        ASSERT_EQ(rotate->InitFromGuid(zblocks::kRotate), 0);
+        ASSERT_EQ(QzSave(path.c_str(), nullptr, ArrayOf({rotate}), 0), 0);
+        QzDestroyObject(rotate);
+    }
+    // While its dialog is open the behaviour comes to ask for cameras alone,
+    // which the crate's script cannot take.
+    QZ_ID dropped = 0;
+    host.onParameters = [&](QZ_ID behavior, QZ_ID, QZ_ID) {
+        dropped = behavior;
+        auto* b = static_cast<QzBehavior*>(QzGetObject(behavior));
+        b->SetCompatibleClassID(QZCID_CAMERA);
+    };
+    CUIKEntity entity(QZCID_BEHAVIOR, "Rotate", path.c_str(), nullptr);
+    EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+    ASSERT_EQ(host.parameterDialogs.size(), 1u);
+    ASSERT_NE(dropped, 0u);
+    EXPECT_EQ(host.addErrors, std::vector<int>{QZERR_BEHAVIORNOTALLOWED});
+    EXPECT_EQ(QzGetObject(dropped), nullptr);
+    ASSERT_EQ(cube->GetScriptCount(), 1);
+    EXPECT_EQ(cube->GetScript(0)->GetSubBehaviorCount(), 0);
     std::remove(path.c_str());
 }
 
