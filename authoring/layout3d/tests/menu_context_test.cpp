@@ -699,7 +699,7 @@ TEST_F(Blocks, AFilesBehaviorTheScriptRefusesIsDestroyed) {
     EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
     ASSERT_EQ(host.parameterDialogs.size(), 1u);
     ASSERT_NE(dropped, 0u);
-    EXPECT_EQ(host.addErrors, std::vector<int>{QZERR_BEHAVIORNOTALLOWED});
+    ASSERT_EQ(host.addErrors, std::vector<int>{QZERR_BEHAVIORNOTALLOWED});
     EXPECT_EQ(QzGetObject(dropped), nullptr);
     ASSERT_EQ(cube->GetScriptCount(), 1);
     EXPECT_EQ(cube->GetScript(0)->GetSubBehaviorCount(), 0);
