@@ -28,6 +28,7 @@
 #include "uikit/UIKPopupMenu.h"
 #include "win/shellapi.h"
 #include "win/winmodal.h"
+#include "zelktest/WindowPictures.h"
 
 using l3dtest::Layout;
 
@@ -103,6 +104,31 @@ TEST_F(Menu, ViewCamerasThenFifteenOfTwentyFiveUserCameras) {
     const std::vector<Item> top = Top();
     EXPECT_EQ(top[0].text, "Reset Current Camera Settings");
     for (const Item& i : top) EXPECT_NE(i.text, "Create Script on...");
+}
+
+// The pop-up menu as the window system draws it: over empty space the
+// camera and view entries alone, over a scripted crate its own entries too.
+TEST_F(Menu, TheMenuIsDrawnOverEmptySpaceAndOverAnObject) {
+    Qz3dEntity* cube = Cube("Crate", 1, WyVector(0, 0, 0));
+    Scripted(cube, "Crate Script");
+    struct Case {
+        const char* kept;
+        QZ_ID picked;
+    };
+    for (const Case& c : {Case{"context-menu-empty-space", 0}, Case{"context-menu-scripted-crate", cube->GetID()}}) {
+        SCOPED_TRACE(c.kept);
+        editor->m_picked3dEntityId = c.picked;
+        zelktest::Picture shown;
+        WinSetModalScript([&shown](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Menu) return TRUE;
+            ::RedrawWindow(s.window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+            shown = zelktest::PictureOf(s.window);
+            return FALSE;
+        });
+        view->ShowContextMenu();
+        WinSetModalScript({});
+        EXPECT_TRUE(zelktest::MatchesPicture(shown, l3dtest::Kept(c.kept)));
+    }
 }
 
 TEST_F(Menu, FortyOfFortyFiveScriptsAreListed) {
