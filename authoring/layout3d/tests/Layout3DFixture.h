@@ -148,8 +148,11 @@ public:
     int WarningMessageBox(const char* text, UINT type) override {
         warnings.push_back(text ? text : "");
         warningType = type;
+        if (showWarnings) return CUIK3DEditorHost::WarningMessageBox(text, type);
         return warningAnswer;
     }
+    // Warnings also shown in the host's own message box (and answered there).
+    bool showWarnings = false;
     struct ParameterDialog {
         QZ_ID behavior, object, script;
     };
