@@ -1,5 +1,6 @@
-// The view's context menu read back after the window system's menu loop is
-// closed by the modal script; the scripts the view makes; building blocks
+// The view's context menu read back, and seen as drawn, after the window
+// system's menu loop is closed by the modal script; the scripts the view
+// makes; building blocks and files (from the other panels or the desktop)
 // dropped on one object and on a selection (with a recording parameters
 // dialog in the host).
 #include <cmath>
