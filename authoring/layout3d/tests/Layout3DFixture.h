@@ -148,14 +148,19 @@ public:
     int WarningMessageBox(const char* text, UINT type) override {
         warnings.push_back(text ? text : "");
         warningType = type;
+        if (showWarnings) return CUIK3DEditorHost::WarningMessageBox(text, type);
         return warningAnswer;
     }
+    // Warnings also shown in the host's own message box (and answered there).
+    bool showWarnings = false;
     struct ParameterDialog {
         QZ_ID behavior, object, script;
     };
     std::vector<ParameterDialog> parameterDialogs;
     std::function<void(QZ_ID, QZ_ID, QZ_ID)> onParameters;
     int parametersAnswer = IDOK;
+    void ReportAddBehaviorError(int error, QzObject*, QzBehavior*, QzBehavior*) override { addErrors.push_back(error); }
+    std::vector<int> addErrors;
     std::vector<int> entityTargets;
     int entityInteractive = -1;
     std::vector<QZ_ID> previews;

@@ -9,6 +9,7 @@
 #include "Layout3DFixture.h"
 #include "Qz2/QzTargetCamera.h"
 #include "win/winmodal.h"
+#include "zelktest/WindowPictures.h"
 #include "zelk_ids.h"
 
 using l3dtest::Layout;
@@ -33,9 +34,15 @@ protected:
     }
     // Runs a one-shot tool to its end, the dialog answered OK after
     // `choose` clicked its controls.
-    void Run(int tool, UINT button, int choose = 0) {
+    // A message box shown on the way is closed (cancelled), its picture
+    // kept in `messageBox` when one is asked for.
+    void Run(int tool, UINT button, int choose = 0, zelktest::Picture* messageBox = nullptr) {
         dialogs = 0;
-        WinSetModalScript([this, choose](const WinModalState& s) -> BOOL {
+        WinSetModalScript([this, choose, messageBox](const WinModalState& s) -> BOOL {
+            if (s.kind == WinModalKind::MessageBox && messageBox) {
+                ::RedrawWindow(s.window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+                *messageBox = zelktest::PictureOf(s.window);
+            }
             if (s.kind != WinModalKind::Dialog) return FALSE;
             ++dialogs;
             if (choose) ::SendMessage(GetDlgItem(s.window, choose), BM_CLICK, 0, 0);
@@ -354,7 +361,14 @@ TEST_F(Create, AHiddenKindIsAskedAboutBeforeItsCreation) {
         editor->m_settings.*c.shown = 0;
         host.warnings.clear();
         host.warningAnswer = c.answer;
-        Run(c.tool, c.button);
+        // The cancelled question is the host's own message box, as shown.
+        host.showWarnings = c.answer == IDCANCEL;
+        zelktest::Picture question;
+        Run(c.tool, c.button, 0, &question);
+        if (host.showWarnings) {
+            EXPECT_TRUE(zelktest::MatchesPicture(question, l3dtest::Kept("create-curve-visibility-question")));
+        }
+        host.showWarnings = false;
         ASSERT_EQ(host.warnings.size(), 1u) << c.question;
         EXPECT_EQ(host.warnings[0], c.question);
         EXPECT_EQ(editor->m_settings.*c.shown, c.answer == IDYES ? 1 : 0) << c.question;

@@ -16,7 +16,9 @@
 #include "Qz2/QzRenderManager.h"
 #include "host/Notifications.h"
 #include "uikit/UIKButton.h"
+#include "win/winmodal.h"
 #include "win/winuser.h"
+#include "zelktest/WindowPictures.h"
 #include "zelktest/PrivateRegistry.h"
 
 using l3dtest::Layout;
@@ -235,7 +237,16 @@ TEST_F(Scenario, AViewRefusedARenderContextEndsTheProgramNamingItsSize) {
     if (!full) GTEST_SKIP() << "the driver offers no full screen here";
     WinClearMessageBoxLog();
     host.exits = 0;
+    zelktest::Picture shown;
+    WinSetModalScript([&shown](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::MessageBox) return FALSE;
+        ::RedrawWindow(s.window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+        shown = zelktest::PictureOf(s.window);
+        return FALSE;
+    });
     NewFrame(800, 600);
+    WinSetModalScript({});
+    EXPECT_TRUE(zelktest::MatchesPicture(shown, l3dtest::Kept("render-context-refused-message")));
     EXPECT_EQ(host.exits, 1);
     const auto log = WinMessageBoxLog();
     ASSERT_EQ(log.size(), 1u);

@@ -1,9 +1,11 @@
-// The view's context menu read back after the window system's menu loop is
-// closed by the modal script; the scripts the view makes; building blocks
+// The view's context menu read back, and seen as drawn, after the window
+// system's menu loop is closed by the modal script; the scripts the view
+// makes; building blocks and files (from the other panels or the desktop)
 // dropped on one object and on a selection (with a recording parameters
 // dialog in the host).
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,9 @@
 #include "host/Notifications.h"
 #include "mfc/afxmenu.h"
 #include "uikit/UIKPopupMenu.h"
+#include "win/shellapi.h"
 #include "win/winmodal.h"
+#include "zelktest/WindowPictures.h"
 
 using l3dtest::Layout;
 
@@ -101,6 +105,31 @@ TEST_F(Menu, ViewCamerasThenFifteenOfTwentyFiveUserCameras) {
     const std::vector<Item> top = Top();
     EXPECT_EQ(top[0].text, "Reset Current Camera Settings");
     for (const Item& i : top) EXPECT_NE(i.text, "Create Script on...");
+}
+
+// The pop-up menu as the window system draws it: over empty space the
+// camera and view entries alone, over a scripted crate its own entries too.
+TEST_F(Menu, TheMenuIsDrawnOverEmptySpaceAndOverAnObject) {
+    Qz3dEntity* cube = Cube("Crate", 1, WyVector(0, 0, 0));
+    Scripted(cube, "Crate Script");
+    struct Case {
+        const char* kept;
+        QZ_ID picked;
+    };
+    for (const Case& c : {Case{"context-menu-empty-space", 0}, Case{"context-menu-scripted-crate", cube->GetID()}}) {
+        SCOPED_TRACE(c.kept);
+        editor->m_picked3dEntityId = c.picked;
+        zelktest::Picture shown;
+        WinSetModalScript([&shown](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Menu) return TRUE;
+            ::RedrawWindow(s.window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+            shown = zelktest::PictureOf(s.window);
+            return FALSE;
+        });
+        view->ShowContextMenu();
+        WinSetModalScript({});
+        EXPECT_TRUE(zelktest::MatchesPicture(shown, l3dtest::Kept(c.kept)));
+    }
 }
 
 TEST_F(Menu, FortyOfFortyFiveScriptsAreListed) {
@@ -617,6 +646,90 @@ TEST_F(Blocks, AScriptInAFileJoinsThePickedObjectAsItsScript) {
     EXPECT_TRUE(host.parameterDialogs.empty());
     ASSERT_EQ(cube->GetScriptCount(), 1);
     EXPECT_STREQ(cube->GetScript(0)->GetName(), "Door script");
+    std::remove(path.c_str());
+}
+
+// A script file dropped from the desktop joins the object under the point of
+// the drop: one off the diagonal, where the point made of its second
+// coordinate twice holds nothing.
+TEST_F(Blocks, AScriptFileFromTheDesktopJoinsTheObjectUnderTheDrop) {
+    Qz3dEntity* cube = Cube("Crate", 2, WyVector(0, 0, 0));
+    const POINT centre = Facing({cube});
+    CUIKEntity block(Rotate());
+    host.parametersAnswer = IDCANCEL;
+    auto hits = [&](POINT p) {
+        const size_t before = host.parameterDialogs.size();
+        view->DropBehavior(&block, nullptr, p.x, p.y);
+        return host.parameterDialogs.size() > before;
+    };
+    POINT at{0, 0};
+    bool found = false;
+    for (int d = 0; d <= 150 && !found; d += 5)
+        for (POINT p : {POINT{centre.x + d, centre.y}, POINT{centre.x - d, centre.y}, POINT{centre.x, centre.y + d},
+                        POINT{centre.x, centre.y - d}})
+            if (!found && hits(p) && !hits(POINT{p.y, p.y})) {
+                at = p;
+                found = true;
+            }
+    ASSERT_TRUE(found);
+    host.parametersAnswer = IDOK;
+    const std::string path = ::testing::TempDir() + "layout3d_desktop_" + std::to_string(::getpid()) + ".qsc";
+    {
+        QzBehavior* script = CreateQzBehavior("Lamp script");
+        script->CreateInput("Start");
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        script->UseGraph();
+        script->SetCompatibleClassID(QZCID_BEOBJECT);
+        script->SetFlags(script->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+        ASSERT_EQ(QzSave(path.c_str(), nullptr, ArrayOf({script}), 0), 0);
+        QzDestroyObject(script);
+    }
+    // The drop as the shell hands it to the view's window: its point in the
+    // window's client coordinates.
+    HWND window = view->GetRenderWindow()->GetWnd()->GetSafeHwnd();
+    POINT client = at;
+    ::ScreenToClient(window, &client);
+    HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + path.size() + 2);
+    ASSERT_NE(drop, nullptr);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+    files->pFiles = sizeof(DROPFILES);
+    files->pt = client;
+    std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), path.c_str(), path.size() + 1);
+    GlobalUnlock(drop);
+    ::SendMessage(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    ASSERT_EQ(cube->GetScriptCount(), 1);
+    EXPECT_STREQ(cube->GetScript(0)->GetName(), "Lamp script");
+    std::remove(path.c_str());
+}
+
+// A behaviour from a file that its script then refuses is told and
+// destroyed: none is left in the engine without an owner.
+TEST_F(Blocks, AFilesBehaviorTheScriptRefusesIsDestroyed) {
+    Qz3dEntity* cube = Cube("Crate", 2, WyVector(0, 0, 0));
+    const POINT centre = Facing({cube});
+    const std::string path = ::testing::TempDir() + "layout3d_refused_" + std::to_string(::getpid()) + ".qob";
+    {
+        QzBehavior* rotate = CreateQzBehavior(nullptr);
+        ASSERT_EQ(rotate->InitFromGuid(zblocks::kRotate), 0);
+        ASSERT_EQ(QzSave(path.c_str(), nullptr, ArrayOf({rotate}), 0), 0);
+        QzDestroyObject(rotate);
+    }
+    // While its dialog is open the behaviour comes to ask for cameras alone,
+    // which the crate's script cannot take.
+    QZ_ID dropped = 0;
+    host.onParameters = [&](QZ_ID behavior, QZ_ID, QZ_ID) {
+        dropped = behavior;
+        auto* b = static_cast<QzBehavior*>(QzGetObject(behavior));
+        b->SetCompatibleClassID(QZCID_CAMERA);
+    };
+    CUIKEntity entity(QZCID_BEHAVIOR, "Rotate", path.c_str(), nullptr);
+    EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+    ASSERT_EQ(host.parameterDialogs.size(), 1u);
+    ASSERT_NE(dropped, 0u);
+    ASSERT_EQ(host.addErrors, std::vector<int>{QZERR_BEHAVIORNOTALLOWED});
+    EXPECT_EQ(QzGetObject(dropped), nullptr);
+    ASSERT_EQ(cube->GetScriptCount(), 1);
+    EXPECT_EQ(cube->GetScript(0)->GetSubBehaviorCount(), 0);
     std::remove(path.c_str());
 }
 

@@ -199,7 +199,19 @@ TEST_F(Filter, HidingASelectedKindIsRefused) {
     QzCamera* camera = Add(CreateQzCamera("Shot"));
     editor->m_selection->InsertRear(camera);
     auto* box = new CUIK3DFilterBox(window);
+    // The warning as the host's message box shows it, closed once seen.
+    host.showWarnings = true;
+    zelktest::Picture warning;
+    WinSetModalScript([&warning](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::MessageBox) return FALSE;
+        ::RedrawWindow(s.window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+        warning = zelktest::PictureOf(s.window);
+        return FALSE;
+    });
     box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(8, BN_CLICKED), 0);
+    WinSetModalScript({});
+    host.showWarnings = false;
+    EXPECT_TRUE(zelktest::MatchesPicture(warning, l3dtest::Kept("filter-box-selected-kind-warning")));
     EXPECT_EQ(box->m_typeFilter & kFilterCameras, kFilterCameras);
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0].rfind("Some objects of this type are selected !", 0), 0u);

@@ -7,6 +7,7 @@
 #include "Layout3DFixture.h"
 #include "Qz2/Qz2dEntity.h"
 #include "win/winmodal.h"
+#include "zelktest/WindowPictures.h"
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzWaveSound.h"
 #include "Qz2/QzTexture.h"
@@ -634,7 +635,23 @@ TEST_F(View, DeleteRuleAsksForObjectsInTwoScenes) {
         uiktest::Recorder* removed = Listen(45);
         host.warnings.clear();
         host.warningAnswer = c.answer;
+        // The question the first time as the host's message box shows it,
+        // closed once seen, which cancels.
+        const bool seen = c.twoScenes && c.answer == IDCANCEL;
+        host.showWarnings = seen;
+        zelktest::Picture question;
+        WinSetModalScript([&question](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::MessageBox) return FALSE;
+            ::RedrawWindow(s.window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+            question = zelktest::PictureOf(s.window);
+            return FALSE;
+        });
         Key(VK_DELETE);
+        WinSetModalScript({});
+        host.showWarnings = false;
+        if (seen) {
+            EXPECT_TRUE(zelktest::MatchesPicture(question, l3dtest::Kept("delete-in-two-scenes-question")));
+        }
         ASSERT_EQ(host.warnings.size(), c.twoScenes ? 1u : 0u) << c.answer;
         if (c.twoScenes) {
             EXPECT_EQ(host.warnings[0],

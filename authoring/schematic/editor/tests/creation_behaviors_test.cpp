@@ -249,6 +249,26 @@ TEST_F(Creation, ARectangleCuttingABoxOrOnAClosedOrHiddenContainerCreatesNothing
     EXPECT_EQ(BehaviorOf(group)->GetSubBehaviorCount(), 0);
 }
 
+// A link's control point is no box: a rectangle whose edge crosses one
+// still makes its behavior in the script, and the link stays the script's.
+TEST_F(Creation, ARectangleCrossingALinksControlPointStillMakesABehavior) {
+    if (VGrid* grid = Manager()->GetGrid()) grid->SetSnapping(0);
+    VNode* a = AddGraphBehavior(scriptNode, "A", 220, 60, 60, 40);
+    VNode* b = AddGraphBehavior(scriptNode, "B", 640, 60, 60, 40);
+    VNode* link = LinkIO(a, b);
+    VNode* point = Manager()->CreateObjectInGraph(VT_FILLEDRECT, Window());
+    ASSERT_NE(point, nullptr);
+    scriptNode->AddChild(point);
+    point->SetAbsolutePosition(VPointF(440, 260));
+    static_cast<VLink*>(link->GetObject())->AddControlPoint(point);
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1);
+    Drag(VPointF(441, 220), VPointF(560, 300));
+    ASSERT_EQ(script->GetSubBehaviorCount(), 3) << Lines();
+    QzBehavior* made = script->GetSubBehavior(2);
+    EXPECT_EQ(made->GetSubBehaviorCount(), 0);
+    EXPECT_EQ(script->GetSubBehaviorLinkCount(), 1);
+}
+
 TEST_F(Creation, ADroppedBlocksBoxStartsClosedAtTheCursorAndIsMarkedOnlyOnceTheCompositionRan) {
     QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(zblocks::kDelayer);
     ASSERT_NE(declaration, nullptr);

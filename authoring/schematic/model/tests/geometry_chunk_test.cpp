@@ -566,12 +566,20 @@ QzStateChunk* ChunkWithBadLink(QZ_ID behavior, int points = 0) {
 
 }  // namespace
 
+// Deleted, an invalid link leaves the graph; with the links' ends corrected
+// it also leaves the boxes it joined, which list no link of it afterwards.
 TEST(VGeometryChunk, InvalidLinksDeletedOrKeptRed) {
     App app;
     app.WithStatusBar();
-    for (int remove : {1, 0}) {
+    struct Case {
+        int remove, correct;
+    };
+    for (const Case c : {Case{1, 0}, Case{1, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "remove " << c.remove << ", correct " << c.correct);
+        const int remove = c.remove;
         Loader l;
         theSchematicSettings.removeInvalidLink = remove;
+        theSchematicSettings.correctParameterLink = c.correct;
         QzBehavior* s = CreateQzBehavior("S");
         s->SetInterfaceChunk(ChunkWithBadLink(s->GetID()));
         VNode* top = nullptr;
@@ -580,6 +588,10 @@ TEST(VGeometryChunk, InvalidLinksDeletedOrKeptRed) {
         if (remove) {
             EXPECT_EQ(links ? links->GetCount() : 0, 0);
             EXPECT_NE(app.Lines().find("\n1 invalid links have been deleted\n"), std::string::npos);
+            ASSERT_TRUE(IsVNodeKindOf(top, VT_PARAMABLE));
+            if (c.correct) {
+                EXPECT_EQ(static_cast<VParamAble*>(top->GetObject())->GetLinkCount(), 0);
+            }
         } else {
             ASSERT_TRUE(links && links->GetCount() == 1);
             EXPECT_EQ(static_cast<VNode*>(links->GetHead())->GetObject()->GetColor(), kLinkInvalidColor);
