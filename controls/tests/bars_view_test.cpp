@@ -47,7 +47,8 @@ TEST_F(ViewFixture, LayoutOfBarsAndManagedWindow) {
         {false, false, CRect(), CRect(), CRect(0, 0, 400, 300), "view-without-bars"},
         {false, true, CRect(), CRect(0, 0, 64, 300), CRect(64, 0, 400, 300), "view-with-the-left-bar"},
         {true, false, CRect(0, 0, 400, 20), CRect(), CRect(0, 20, 400, 300), "view-with-the-tool-bar"},
-        {true, true, CRect(0, 0, 400, 20), CRect(0, 20, 64, 300), CRect(64, 20, 400, 300), "view-with-both-bars-laid-out"},
+        {true, true, CRect(0, 0, 400, 20), CRect(0, 20, 64, 300), CRect(64, 20, 400, 300),
+         "view-with-both-bars-laid-out"},
         {false, false, CRect(), CRect(), CRect(0, 0, 400, 300), "view-without-bars"},  // both hidden again
     };
     for (const Case& c : cases) {

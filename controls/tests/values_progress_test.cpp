@@ -59,7 +59,11 @@ TEST_F(ValueFixture, FillsAndColours) {
         const char* picture;
     } cases[] = {
         {0, 30, {30, 10}, {31, 10}, kBarText, "progress-bar-30"},
-        {ZelkProgressBar::kPositionColor, 0, {0, 10}, {1, 10}, RGB(0x73, 0x73, 0x73),  // 10 % of the way
+        {ZelkProgressBar::kPositionColor,
+         0,
+         {0, 10},
+         {1, 10},
+         RGB(0x73, 0x73, 0x73),  // 10 % of the way
          "progress-bar-mixed-0"},
         {ZelkProgressBar::kPositionColor, 100, {99, 10}, {-1, -1}, kBarText, "progress-bar-mixed-100"},
         {ZelkProgressBar::kPositionColor, 50, {50, 10}, {51, 10}, RGB(57, 57, 57), "progress-bar-mixed-50"},  // 55 %

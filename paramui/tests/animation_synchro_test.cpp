@@ -89,8 +89,8 @@ protected:
     // The dialog looks as kept, all but its 3D preview.
     static void Looks(HWND d, const char* picture) {
         puitest::Repaint(d);
-        EXPECT_TRUE(puitest::LooksWithout(
-            d, {GetDlgItem(d, 1133), FindWindowEx(d, nullptr, nullptr, "Render Window")}, picture));
+        EXPECT_TRUE(puitest::LooksWithout(d, {GetDlgItem(d, 1133), FindWindowEx(d, nullptr, nullptr, "Render Window")},
+                                          picture));
     }
     // A press on the strip at a point of its client area.
     static void OnStrip(HWND d, int x, int y) {

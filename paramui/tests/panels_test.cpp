@@ -382,7 +382,7 @@ TEST_F(Panels, FoldingRestoresThePreparedSize) {
         EXPECT_EQ(panels->relayouts, relayouts + 1);
         EXPECT_EQ(picture(), folded);
         puitest::Repaint(panels->Handle());
-        EXPECT_TRUE(puitest::Looks(panel, fold == 1054 ? "panel-vector-folded"
+        EXPECT_TRUE(puitest::Looks(panel, fold == 1054   ? "panel-vector-folded"
                                           : fold == 1050 ? "panel-box-folded"
                                                          : "panel-colour-folded"));
         SendMessage(panel, WM_COMMAND, MAKEWPARAM(fold, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, fold)));

@@ -315,8 +315,9 @@ TEST_F(DialogTest, ObjectsInMemoryListsEveryObjectAndSortsByColumn) {
             CRect dialogRect, headerRect;
             ::GetWindowRect(DialogOf(s), &dialogRect);
             list.GetHeaderCtrl()->GetWindowRect(&headerRect);
-            zelktest::Picture top = zelktest::PictureOf(DialogOf(s)).Crop(
-                0, 0, headerRect.left - dialogRect.left + 130 + 120 + 30 + 60, headerRect.bottom - dialogRect.top);
+            zelktest::Picture top = zelktest::PictureOf(DialogOf(s))
+                                        .Crop(0, 0, headerRect.left - dialogRect.left + 130 + 120 + 30 + 60,
+                                              headerRect.bottom - dialogRect.top);
             EXPECT_TRUE(zelktest::MatchesPicture(top, "authoring/app/tests/pictures/objects-in-memory-headers.png"));
             EXPECT_WINDOW_PICTURE(::GetDlgItem(DialogOf(s), IDOK),
                                   "authoring/app/tests/pictures/objects-in-memory-ok.png");

@@ -34,7 +34,12 @@ TEST_F(Identities, TheEditorsAndTheLayoutViewCarryTheirIdentities) {
         std::vector<std::uint32_t> notBases;
     };
     const Case cases[] = {
-        {"3D layout editor", editor, 0xC0000018u, "3DEditor", {UIK_CLASS_EDITOR}, {UIK_CLASS_SETUPEDITOR, UIK_CLASS_VIEW}},
+        {"3D layout editor",
+         editor,
+         0xC0000018u,
+         "3DEditor",
+         {UIK_CLASS_EDITOR},
+         {UIK_CLASS_SETUPEDITOR, UIK_CLASS_VIEW}},
         {"layout view", view, 0xC0000026u, nullptr, {UIK_CLASS_VIEW}, {UIK_CLASS_SETUPVIEW, UIK_CLASS_EDITOR}},
         {"snapshot editor", snapshots, 0xC0000091u, "SnapShots Editor", {}, {UIK_CLASS_EDITOR, UIK_CLASS_VIEW}},
     };

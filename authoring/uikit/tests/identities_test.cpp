@@ -147,7 +147,10 @@ TEST_F(Identities, EachWindowClassStoresItsOwnClassIdAndCountsAsItsBases) {
     RECT r{10, 10, 110, 40};
     CheckClasses({
         {"window", [] { return new CUIKWindow; }, C(0x49), {}, {C(0x56), C(0x84)}},
-        {"window on a made window", [] { return new CUIKWindow(static_cast<CUIKWinWnd*>(nullptr)); }, C(0x49), {},
+        {"window on a made window",
+         [] { return new CUIKWindow(static_cast<CUIKWinWnd*>(nullptr)); },
+         C(0x49),
+         {},
          {C(0x56)}},
         {"window in a framework window",
          [this, r] { return new CUIKWindow("W", r, panel, WS_CHILD); },

@@ -111,8 +111,7 @@ TEST_F(Manager, NextFrameListsChangeOnlyWhatIsNotThereAlready) {
 // A script that lasts until the performance counter moves on.
 int UntilTheCounterMoves(QzBehavior*, int) {
     const std::int64_t start = QzReadCounter();
-    while (QzReadCounter() == start) {
-    }
+    while (QzReadCounter() == start) {}
     return 1;
 }
 

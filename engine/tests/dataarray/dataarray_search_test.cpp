@@ -165,10 +165,9 @@ TEST(DataArraySearch, Nearest) {
         {0, QzIntCell(99), 0},       {0, QzIntCell(-150000000), 3},
         {0, QzIntCell(INT_MIN), -1},  // every distance is 100000000 or more
         {1, QzFloatCell(2.6f), 2},   {1, QzFloatCell(-2.0e8f), -1},
-        {1, QzFloatCell(1.2f), 0},
-        {2, QzTextCell("abc"), 1},                              // -300 beats -299
-        {2, QzTextCell("abd"), 0},   {2, QzTextCell("zz"), 3},  // -200 beats -100 + 25
-        {2, QzTextCell("ab"), 0},                               // "abd" and "abc" both -200: the first wins
+        {1, QzFloatCell(1.2f), 0},   {2, QzTextCell("abc"), 1},  // -300 beats -299
+        {2, QzTextCell("abd"), 0},   {2, QzTextCell("zz"), 3},   // -200 beats -100 + 25
+        {2, QzTextCell("ab"), 0},                                // "abd" and "abc" both -200: the first wins
         {2, QzArrayCell(0), -1},     {3, static_cast<QzArrayCell>(1u), -1},
         {7, QzIntCell(50), -1},
     };

@@ -312,7 +312,8 @@ TEST(PrototypeConvert, GeneratedLinksIntoSubBehaviorsKeepTheirPositions) {
         for (int i = 0; i < from->GetParameterLinkCount(); ++i) {
             const QZPARAMETERLINK_DESC* l = from->GetParameterLinkList()[i];
             if (l->targetKind == 5)
-                links.push_back({l->sourceKind, l->sourceOwner, l->sourceParameter, l->targetOwner, l->targetParameter});
+                links.push_back(
+                    {l->sourceKind, l->sourceOwner, l->sourceParameter, l->targetOwner, l->targetParameter});
         }
         std::sort(links.begin(), links.end());
         return links;

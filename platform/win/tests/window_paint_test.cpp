@@ -432,8 +432,9 @@ TEST(WinWindowImage, PicturesOfChildrenAreComparedPixelForPixel) {
     ReleaseDC(child, dc);
     ::testing::AssertionResult changed = zelktest::MatchesPicture(zelktest::PictureOf(child), kept);
     EXPECT_FALSE(changed);
-    EXPECT_NE(std::string(changed.message()).find("1 pixels differ, within (3, 2)-(3, 2), the first at (3, 2) kept "
-                                                  "#C86432, drawn #C86433"),
+    EXPECT_NE(std::string(changed.message())
+                  .find("1 pixels differ, within (3, 2)-(3, 2), the first at (3, 2) kept "
+                        "#C86432, drawn #C86433"),
               std::string::npos)
         << changed.message();
 

@@ -88,7 +88,8 @@ bool ReadPicture(const std::string& path, Picture* picture) {
         png_read_row(png, row.data(), nullptr);
         for (int x = 0; x < w; ++x) {
             const png_byte* p = &row[static_cast<size_t>(x) * 3];
-            read.pixels.push_back(static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2]);
+            read.pixels.push_back(static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 |
+                                  p[2]);
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
@@ -149,9 +150,9 @@ bool WritePicture(const std::string& path, const Picture& picture) {
     }
     if (stored.width != drawn.width || stored.height != drawn.height) {
         WritePicture(drawnPath.string(), drawn);
-        return ::testing::AssertionFailure() << kept << ": drawn " << drawn.width << "x" << drawn.height
-                                             << ", kept " << stored.width << "x" << stored.height
-                                             << " (drawn: " << drawnPath.string() << ")";
+        return ::testing::AssertionFailure()
+               << kept << ": drawn " << drawn.width << "x" << drawn.height << ", kept " << stored.width << "x"
+               << stored.height << " (drawn: " << drawnPath.string() << ")";
     }
     // A map of the differences: the kept picture faded, differing pixels red.
     Picture differences = stored;
@@ -161,8 +162,8 @@ bool WritePicture(const std::string& path, const Picture& picture) {
     for (int y = 0; y < drawn.height; ++y) {
         for (int x = 0; x < drawn.width; ++x) {
             const std::uint32_t a = stored.At(x, y), b = drawn.At(x, y);
-            std::uint32_t& mark = differences.pixels[static_cast<size_t>(y) * static_cast<size_t>(drawn.width) +
-                                                     static_cast<size_t>(x)];
+            std::uint32_t& mark =
+                differences.pixels[static_cast<size_t>(y) * static_cast<size_t>(drawn.width) + static_cast<size_t>(x)];
             if (a == b) {
                 mark = (a >> 2 & 0x3F3F3Fu) + 0xBFBFBFu;
                 continue;
@@ -179,10 +180,10 @@ bool WritePicture(const std::string& path, const Picture& picture) {
     const fs::path mapPath = FailurePath(kept, ".differences");
     WritePicture(drawnPath.string(), drawn);
     WritePicture(mapPath.string(), differences);
-    return ::testing::AssertionFailure() << kept << ": " << count << " pixels differ, within (" << left << ", "
-                                         << top << ")-(" << right << ", " << bottom << "), the first at "
-                                         << first.str() << " (drawn: " << drawnPath.string()
-                                         << ", differences: " << mapPath.string() << ")";
+    return ::testing::AssertionFailure() << kept << ": " << count << " pixels differ, within (" << left << ", " << top
+                                         << ")-(" << right << ", " << bottom << "), the first at " << first.str()
+                                         << " (drawn: " << drawnPath.string() << ", differences: " << mapPath.string()
+                                         << ")";
 }
 
 }  // namespace zelktest

@@ -194,8 +194,8 @@ TEST(ParameterInfo, AnInputsFieldsNameItsSourcesAndTheirOwners) {
                 for (int id : fields) shown.push_back(Item(d, id));
                 // Ids differ from run to run: only the refused parameter is pictured.
                 if (c.parameter == real) {
-                    EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(d),
-                                                         stest::Kept("input-parameter-info-invalid")));
+                    EXPECT_TRUE(
+                        zelktest::MatchesPicture(stest::ShownPicture(d), stest::Kept("input-parameter-info-invalid")));
                 }
             },
             IDOK);
@@ -245,8 +245,8 @@ TEST(ParameterInfo, AnOutputsRowsNameEachDestinationItsKindOwnerAndId) {
                 columns = stest::ListColumns(list, 4);
                 rows = stest::ListRows(list, 4);
                 if (c.id.empty()) {
-                    EXPECT_TRUE(zelktest::MatchesPicture(stest::ShownPicture(d),
-                                                         stest::Kept("output-parameter-info-invalid")));
+                    EXPECT_TRUE(
+                        zelktest::MatchesPicture(stest::ShownPicture(d), stest::Kept("output-parameter-info-invalid")));
                 }
             },
             IDOK);

@@ -22,16 +22,16 @@ TEST(VIdentities, EachCodeHasItsNumberAndTheManagerMakesTheKindsItMakes) {
         bool made;   // the manager makes an element of this code
     };
     const Case cases[] = {
-        {VT_MANAGER, 256, false},       {VT_OBJECT, 257, false},         {VT_COMPOSITE, 259, true},
-        {VT_RECTANGLE, 260, true},      {VT_CIRCLE, 261, true},          {VT_TRIANGLE, 262, true},
-        {VT_SHAPE, 263, true},          {VT_TEXT, 264, true},            {VT_BITMAPSHAPE, 265, true},
-        {VT_LINKABLE, 266, false},      {VT_NODE, 268, false},           {VT_BEHAVIOR, 270, true},
-        {VT_FILLEDRECT, 271, true},     {VT_LINK, 272, true},            {VT_PARAMOP, 273, true},
-        {VT_PARAMABLE, 274, false},     {VT_SCRIPT, 277, true},          {VT_STARTER, 278, true},
-        {VT_COMMENT, 279, true},        {VT_PARAM, 281, false},          {VT_BEHAVIORCONTAINER, 282, false},
-        {VT_BEHAVIORINPUT, 286, true},  {VT_BEHAVIOROUTPUT, 287, true},  {VT_PARAMIN, 288, true},
-        {VT_PARAMOUT, 289, true},       {VT_PARAMLOCAL, 290, true},      {VT_PARAMPIN, 292, false},
-        {VT_BEHAVIORIO, 293, true},     {VT_PARAMTARGET, 294, false},
+        {VT_MANAGER, 256, false},      {VT_OBJECT, 257, false},        {VT_COMPOSITE, 259, true},
+        {VT_RECTANGLE, 260, true},     {VT_CIRCLE, 261, true},         {VT_TRIANGLE, 262, true},
+        {VT_SHAPE, 263, true},         {VT_TEXT, 264, true},           {VT_BITMAPSHAPE, 265, true},
+        {VT_LINKABLE, 266, false},     {VT_NODE, 268, false},          {VT_BEHAVIOR, 270, true},
+        {VT_FILLEDRECT, 271, true},    {VT_LINK, 272, true},           {VT_PARAMOP, 273, true},
+        {VT_PARAMABLE, 274, false},    {VT_SCRIPT, 277, true},         {VT_STARTER, 278, true},
+        {VT_COMMENT, 279, true},       {VT_PARAM, 281, false},         {VT_BEHAVIORCONTAINER, 282, false},
+        {VT_BEHAVIORINPUT, 286, true}, {VT_BEHAVIOROUTPUT, 287, true}, {VT_PARAMIN, 288, true},
+        {VT_PARAMOUT, 289, true},      {VT_PARAMLOCAL, 290, true},     {VT_PARAMPIN, 292, false},
+        {VT_BEHAVIORIO, 293, true},    {VT_PARAMTARGET, 294, false},
     };
     auto* m = new VManager;
     m->ClearAll(1, 0);

@@ -124,9 +124,7 @@ private:
 };
 
 // A kept picture of the model's tests by its name.
-inline std::string Kept(const std::string& name) {
-    return "authoring/schematic/model/tests/pictures/" + name + ".png";
-}
+inline std::string Kept(const std::string& name) { return "authoring/schematic/model/tests/pictures/" + name + ".png"; }
 
 // A 32-bit memory context of a given size, white at first.
 class Canvas {

@@ -37,8 +37,10 @@ inline zelktest::Picture PictureOfSetup(CUIKWindow* window) {
 // Expects the framework window to look as the picture kept under
 // authoring/setups/`kept` does, e.g. "camera/tests/pictures/camera-page.png".
 #define EXPECT_SETUP_PICTURE(window, kept) \
-    EXPECT_TRUE(::zelktest::MatchesPicture(::setuptest::PictureOfSetup(window), std::string("authoring/setups/") + (kept)))
+    EXPECT_TRUE(                           \
+        ::zelktest::MatchesPicture(::setuptest::PictureOfSetup(window), std::string("authoring/setups/") + (kept)))
 
 // The same for a window of the window system.
 #define EXPECT_SHOWN_PICTURE(hwnd, kept) \
-    EXPECT_TRUE(::zelktest::MatchesPicture(::setuptest::PictureOfShown(hwnd), std::string("authoring/setups/") + (kept)))
+    EXPECT_TRUE(                         \
+        ::zelktest::MatchesPicture(::setuptest::PictureOfShown(hwnd), std::string("authoring/setups/") + (kept)))

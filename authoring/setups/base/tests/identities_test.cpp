@@ -34,7 +34,7 @@ TEST_F(SetupIdentities, EachTypeNameMakesItsEditorAndDefaultView) {
         int unique;
         const char* view;
         std::uint32_t viewClass;
-        bool setupKind;  // counted as a setup editor and a setup view
+        bool setupKind;     // counted as a setup editor and a setup view
         bool named = true;  // the view takes the default view's name (a light's takes its type's later)
     };
     const Case cases[] = {

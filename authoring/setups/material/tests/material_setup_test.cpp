@@ -203,7 +203,10 @@ TEST_F(MaterialSetupTest, EveryModeEntryStoresItsOwnValue) {
         "Zero",         "One",       "SrcColor",     "InvSrcColor", "SrcAlpha",     "InvSrcAlpha",    "DestAlpha",
         "InvDestAlpha", "DestColor", "InvDestColor", "SrcAlphaSat", "BothSrcAlpha", "BothInvSrcAlpha"};
     const Combo combos[] = {
-        {kMatShadeCombo, {540, 50, 610, 60}, {"Flat", "Gouraud", "Phong"}, [](QzMaterial* m) { return int(m->GetShadeMode()); }},
+        {kMatShadeCombo,
+         {540, 50, 610, 60},
+         {"Flat", "Gouraud", "Phong"},
+         [](QzMaterial* m) { return int(m->GetShadeMode()); }},
         {kMatFillCombo,
          {540, 70, 610, 80},
          {"Point", "Wireframe", "Solid", "Z Buffer"},

@@ -257,9 +257,9 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     box->VertexMove();
     v->RefreshValues();
     EXPECT_EQ(ItemText(page, kMeshBarycenter), "1.00 2.00 3.00");
-    EXPECT_TRUE(zelktest::MatchesPicture(PictureOfSetup(page).Crop(stale.left, stale.top, staleGeometry.right,
-                                                                    staleGeometry.bottom),
-                                         "authoring/setups/mesh/tests/pictures/mesh-info-boxes-moved.png"));
+    EXPECT_TRUE(zelktest::MatchesPicture(
+        PictureOfSetup(page).Crop(stale.left, stale.top, staleGeometry.right, staleGeometry.bottom),
+        "authoring/setups/mesh/tests/pictures/mesh-info-boxes-moved.png"));
     auto* pick = dynamic_cast<CUIKEdit*>(page->GetControl(kMeshPickWidth));
     ASSERT_NE(pick, nullptr);
     EXPECT_NE(pick->IsHidden(), 0) << "a triangle mesh has no pick width";

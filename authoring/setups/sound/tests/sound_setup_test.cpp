@@ -266,9 +266,9 @@ TEST_F(SoundSetupTest, TheRefreshShowsFeaturesAndGroupsByType) {
         bool pan, spatial, cone;
         const char* picture;
     };
-    for (const Type& c : {Type{1, true, false, false, "sound-page-background.png"},
-                          Type{2, false, true, false, "sound-page-point.png"},
-                          Type{3, false, true, true, "sound-page-cone.png"}}) {
+    for (const Type& c :
+         {Type{1, true, false, false, "sound-page-background.png"}, Type{2, false, true, false, "sound-page-point.png"},
+          Type{3, false, true, true, "sound-page-cone.png"}}) {
         QzWaveSound* s = NewSound("typed");
         ASSERT_EQ(s->SetType(c.type), 0);
         SoundPropertiesDialog* d = OpenSound(s);

@@ -208,8 +208,8 @@ TEST_F(EventDialogs, OnlyBooleanLocalParametersAreOffered) {
         QzParameterLocal* answer;
         const char* picture;
     };
-    for (const Case& c : {Case{b, "Beta", 0, a, "bool-parameter-dialog-beta"},
-                          Case{a, "Alpha", 1, b, "bool-parameter-dialog-alpha"}}) {
+    for (const Case& c :
+         {Case{b, "Beta", 0, a, "bool-parameter-dialog-beta"}, Case{a, "Alpha", 1, b, "bool-parameter-dialog-alpha"}}) {
         SCOPED_TRACE(c.shown);
         std::vector<std::string> entries;
         std::string selected;

@@ -736,8 +736,7 @@ TEST_F(TimeManagerTest, MarkersByKindAndTheRulerCountsFromABlockingEvent) {
          "timemanager-blocking-script"},
         {"deactivate", [&](float t) { return line->InsertDeActivateScriptEvent(id, t); }, 0x808080u, false,
          "timemanager-deactivate"},
-        {"synchro", [&](float t) { return line->InsertSynchroEvent(meet, t); }, 0xC8C8C8u, true,
-         "timemanager-synchro"},
+        {"synchro", [&](float t) { return line->InsertSynchroEvent(meet, t); }, 0xC8C8C8u, true, "timemanager-synchro"},
     };
     // The label of a cell: its ruler pixels left of the next tick.
     using Label = std::vector<std::uint32_t>;
