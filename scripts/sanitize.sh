@@ -63,7 +63,7 @@ groups=(
   "authoring/schematic: schematic_model_tests schematic_editor_actions_tests schematic_editor_column_tests
    schematic_editor_creation_tests"
   "authoring/schematic: schematic_editor_debugger_tests schematic_editor_dialogs_tests schematic_editor_editing_tests
-   schematic_editor_editor_tests"
+   schematic_editor_editor_tests schematic_editor_identities_tests"
   "authoring/schematic: schematic_editor_filterbox_tests schematic_editor_link_tests schematic_editor_panels_tests
    schematic_editor_selection_tests schematic_editor_vector_tests"
   "authoring/schematic: schematic_editor_view_tests schematic_editor_viewparts_tests SchematicScreenTests"
