@@ -365,6 +365,26 @@ protected:
         ::ClientToScreen(view->GetRenderWindow()->GetWnd()->GetSafeHwnd(), &centre);
         return centre;
     }
+    // A point near the centre where a drop of the block reaches an object and
+    // a drop at `other` of that point reaches none (the parameter dialog
+    // opens only over an object); found is false without one.
+    POINT OnlyThereNotAt(POINT centre, CUIKEntity* block, POINT (*other)(POINT), bool* found) {
+        host.parametersAnswer = IDCANCEL;
+        auto hits = [&](POINT p) {
+            const size_t before = host.parameterDialogs.size();
+            view->DropBehavior(block, nullptr, p.x, p.y);
+            return host.parameterDialogs.size() > before;
+        };
+        *found = false;
+        for (int d = 0; d <= 150; d += 5)
+            for (POINT p : {POINT{centre.x + d, centre.y}, POINT{centre.x - d, centre.y}, POINT{centre.x, centre.y + d},
+                            POINT{centre.x, centre.y - d}})
+                if (hits(p) && !hits(other(p))) {
+                    *found = true;
+                    return p;
+                }
+        return POINT{0, 0};
+    }
     // A character whose arm lies at the view's centre.
     struct Hero {
         QzCharacter* hero;
@@ -412,21 +432,8 @@ TEST_F(Blocks, ABlockDraggedFromTheBlocksViewGoesToTheObjectUnderThePointer) {
     Qz3dEntity* cube = Cube("Crate", 1, WyVector(0, 0, 0));
     const POINT centre = Facing({cube});
     CUIKEntity entity(Rotate());
-    host.parametersAnswer = IDCANCEL;
-    auto hits = [&](POINT p) {
-        const size_t before = host.parameterDialogs.size();
-        view->DropBehavior(&entity, nullptr, p.x, p.y);
-        return host.parameterDialogs.size() > before;
-    };
-    POINT at{0, 0};
     bool found = false;
-    for (int d = 0; d <= 150 && !found; d += 5)
-        for (POINT p : {POINT{centre.x + d, centre.y}, POINT{centre.x - d, centre.y}, POINT{centre.x, centre.y + d},
-                        POINT{centre.x, centre.y - d}})
-            if (!found && hits(p) && !hits(POINT{p.y, p.x})) {
-                at = p;
-                found = true;
-            }
+    const POINT at = OnlyThereNotAt(centre, &entity, [](POINT p) { return POINT{p.y, p.x}; }, &found);
     ASSERT_TRUE(found);
     ASSERT_EQ(cube->GetScriptCount(), 0);
     host.parametersAnswer = IDOK;
@@ -656,21 +663,8 @@ TEST_F(Blocks, AScriptFileFromTheDesktopJoinsTheObjectUnderTheDrop) {
     Qz3dEntity* cube = Cube("Crate", 2, WyVector(0, 0, 0));
     const POINT centre = Facing({cube});
     CUIKEntity block(Rotate());
-    host.parametersAnswer = IDCANCEL;
-    auto hits = [&](POINT p) {
-        const size_t before = host.parameterDialogs.size();
-        view->DropBehavior(&block, nullptr, p.x, p.y);
-        return host.parameterDialogs.size() > before;
-    };
-    POINT at{0, 0};
     bool found = false;
-    for (int d = 0; d <= 150 && !found; d += 5)
-        for (POINT p : {POINT{centre.x + d, centre.y}, POINT{centre.x - d, centre.y}, POINT{centre.x, centre.y + d},
-                        POINT{centre.x, centre.y - d}})
-            if (!found && hits(p) && !hits(POINT{p.y, p.y})) {
-                at = p;
-                found = true;
-            }
+    const POINT at = OnlyThereNotAt(centre, &block, [](POINT p) { return POINT{p.y, p.y}; }, &found);
     ASSERT_TRUE(found);
     host.parametersAnswer = IDOK;
     const std::string path = ::testing::TempDir() + "layout3d_desktop_" + std::to_string(::getpid()) + ".qsc";

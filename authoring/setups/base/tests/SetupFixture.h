@@ -20,6 +20,7 @@
 #include "Qz2/QzScene.h"
 #include "setups/base/SetupEditor.h"
 #include "host/Host.h"
+#include "host/Layout3DShortcuts.h"
 #include "host/SetupLayout.h"
 #include "setups/base/SetupView.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -150,6 +151,41 @@ protected:
     CUIKWindow* page = nullptr;
     zelktest::TempDir scratch;
     const std::filesystem::path dir{scratch.Path()};
+};
+
+// The layout editor's shortcuts passed on to the real editor, the requests
+// to redraw or render its views counted; a test installs it where the setup
+// it drives finds the layout editor.
+class CountingLayout : public CUIK3DEditorShortcuts {
+public:
+    explicit CountingLayout(CUIK3DEditorShortcuts* real) : real_(real) {}
+    CountingLayout(const CountingLayout&) = delete;
+    CountingLayout& operator=(const CountingLayout&) = delete;
+    void InvalidateViews() override {
+        ++invalidations;
+        real_->InvalidateViews();
+    }
+    void RenderViews() override {
+        ++renders;
+        real_->RenderViews();
+    }
+    void InvalidateCurrentView() override { real_->InvalidateCurrentView(); }
+    QzObjectArray* GetSelection() override { return real_->GetSelection(); }
+    int IsSelectionLocked() override { return real_->IsSelectionLocked(); }
+    void SetSelectionLocked(int locked) override { real_->SetSelectionLocked(locked); }
+    void ClearSelection(int force) override { real_->ClearSelection(force); }
+    void SelectObject(QzObject* object, int force) override { real_->SelectObject(object, force); }
+    void DeselectObject(QzObject* object, int force) override { real_->DeselectObject(object, force); }
+    void OpenSetupForObject(QzObject* object) override { real_->OpenSetupForObject(object); }
+    void SetRenderMode(int mode) override { real_->SetRenderMode(mode); }
+    int IsModifierKeyDown() override { return real_->IsModifierKeyDown(); }
+    QzRenderContext* GetToolViewRenderContext() override { return real_->GetToolViewRenderContext(); }
+    CUIKSetupLayout* GetSetupLayout() override { return real_->GetSetupLayout(); }
+    int invalidations = 0;
+    int renders = 0;
+
+protected:
+    CUIK3DEditorShortcuts* real_;
 };
 
 // The layout editor as the setups see it while the recorder lives: its tool

@@ -133,38 +133,17 @@ TEST_F(GridSetupTest, SquareSizesFollowTheLongerSide) {
 // The layout editor as the application hands it to the setups while the
 // counter lives, the requests to redraw its views counted; everything else
 // is the real editor's.
-class InvalidationCountingLayout : public CUIK3DEditorShortcuts {
+class InvalidationCountingLayout : public setuptest::CountingLayout {
 public:
     InvalidationCountingLayout(hosttest::FakeHost* host, CUIK3DEditorShortcuts* real)
-        : host_(host), kept_(host->shortcuts), real_(real) {
+        : CountingLayout(real), host_(host), kept_(host->shortcuts) {
         host_->shortcuts = this;
     }
     ~InvalidationCountingLayout() override { host_->shortcuts = kept_; }
-    InvalidationCountingLayout(const InvalidationCountingLayout&) = delete;
-    InvalidationCountingLayout& operator=(const InvalidationCountingLayout&) = delete;
-    void InvalidateViews() override {
-        ++invalidations;
-        real_->InvalidateViews();
-    }
-    void RenderViews() override { real_->RenderViews(); }
-    void InvalidateCurrentView() override { real_->InvalidateCurrentView(); }
-    QzObjectArray* GetSelection() override { return real_->GetSelection(); }
-    int IsSelectionLocked() override { return real_->IsSelectionLocked(); }
-    void SetSelectionLocked(int locked) override { real_->SetSelectionLocked(locked); }
-    void ClearSelection(int force) override { real_->ClearSelection(force); }
-    void SelectObject(QzObject* object, int force) override { real_->SelectObject(object, force); }
-    void DeselectObject(QzObject* object, int force) override { real_->DeselectObject(object, force); }
-    void OpenSetupForObject(QzObject* object) override { real_->OpenSetupForObject(object); }
-    void SetRenderMode(int mode) override { real_->SetRenderMode(mode); }
-    int IsModifierKeyDown() override { return real_->IsModifierKeyDown(); }
-    QzRenderContext* GetToolViewRenderContext() override { return real_->GetToolViewRenderContext(); }
-    CUIKSetupLayout* GetSetupLayout() override { return real_->GetSetupLayout(); }
-    int invalidations = 0;
 
 private:
     hosttest::FakeHost* host_;
     CUIK3DEditorShortcuts* kept_;
-    CUIK3DEditorShortcuts* real_;
 };
 
 TEST_F(GridSetupTest, PaintingWritesTheSelectedLayersTheSquareAndTheTexture) {

@@ -676,33 +676,10 @@ TEST_F(TextureSetupTest, AnOpaqueAlphaPreviewsWhiteAndATextureWithoutImageDrawsN
 
 // The live layout editor as the texture setup sees it, its renders counted;
 // everything else is the real editor's.
-class RenderCountingLayout : public CUIK3DEditorShortcuts {
+class RenderCountingLayout : public setuptest::CountingLayout {
 public:
-    RenderCountingLayout() : real_(GetLive3DLayout()) { SetLive3DLayout(this); }
+    RenderCountingLayout() : CountingLayout(GetLive3DLayout()) { SetLive3DLayout(this); }
     ~RenderCountingLayout() override { SetLive3DLayout(real_); }
-    RenderCountingLayout(const RenderCountingLayout&) = delete;
-    RenderCountingLayout& operator=(const RenderCountingLayout&) = delete;
-    void InvalidateViews() override { real_->InvalidateViews(); }
-    void RenderViews() override {
-        ++renders;
-        real_->RenderViews();
-    }
-    void InvalidateCurrentView() override { real_->InvalidateCurrentView(); }
-    QzObjectArray* GetSelection() override { return real_->GetSelection(); }
-    int IsSelectionLocked() override { return real_->IsSelectionLocked(); }
-    void SetSelectionLocked(int locked) override { real_->SetSelectionLocked(locked); }
-    void ClearSelection(int force) override { real_->ClearSelection(force); }
-    void SelectObject(QzObject* object, int force) override { real_->SelectObject(object, force); }
-    void DeselectObject(QzObject* object, int force) override { real_->DeselectObject(object, force); }
-    void OpenSetupForObject(QzObject* object) override { real_->OpenSetupForObject(object); }
-    void SetRenderMode(int mode) override { real_->SetRenderMode(mode); }
-    int IsModifierKeyDown() override { return real_->IsModifierKeyDown(); }
-    QzRenderContext* GetToolViewRenderContext() override { return real_->GetToolViewRenderContext(); }
-    CUIKSetupLayout* GetSetupLayout() override { return real_->GetSetupLayout(); }
-    int renders = 0;
-
-private:
-    CUIK3DEditorShortcuts* real_;
 };
 
 // The page's separating lines are drawn in the dark grey.
