@@ -433,7 +433,12 @@ TEST_F(Blocks, ABlockDraggedFromTheBlocksViewGoesToTheObjectUnderThePointer) {
     const POINT centre = Facing({cube});
     CUIKEntity entity(Rotate());
     bool found = false;
-    const POINT at = OnlyThereNotAt(centre, &entity, [](POINT p) { return POINT{p.y, p.x}; }, &found);
+    const POINT at = OnlyThereNotAt(
+        centre, &entity,
+        [](POINT p) {
+            return POINT{p.y, p.x};
+        },
+        &found);
     ASSERT_TRUE(found);
     ASSERT_EQ(cube->GetScriptCount(), 0);
     host.parametersAnswer = IDOK;
@@ -664,7 +669,12 @@ TEST_F(Blocks, AScriptFileFromTheDesktopJoinsTheObjectUnderTheDrop) {
     const POINT centre = Facing({cube});
     CUIKEntity block(Rotate());
     bool found = false;
-    const POINT at = OnlyThereNotAt(centre, &block, [](POINT p) { return POINT{p.y, p.y}; }, &found);
+    const POINT at = OnlyThereNotAt(
+        centre, &block,
+        [](POINT p) {
+            return POINT{p.y, p.y};
+        },
+        &found);
     ASSERT_TRUE(found);
     host.parametersAnswer = IDOK;
     const std::string path = ::testing::TempDir() + "layout3d_desktop_" + std::to_string(::getpid()) + ".qsc";
