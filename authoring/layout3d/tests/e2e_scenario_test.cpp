@@ -238,12 +238,7 @@ TEST_F(Scenario, AViewRefusedARenderContextEndsTheProgramNamingItsSize) {
     WinClearMessageBoxLog();
     host.exits = 0;
     zelktest::Picture shown;
-    WinSetModalScript([&shown](const WinModalState& s) -> BOOL {
-        if (s.kind != WinModalKind::MessageBox) return FALSE;
-        ::RedrawWindow(s.window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
-        shown = zelktest::PictureOf(s.window);
-        return FALSE;
-    });
+    zelktest::KeepPictureOfNextModal(WinModalKind::MessageBox, &shown, FALSE);
     NewFrame(800, 600);
     WinSetModalScript({});
     EXPECT_TRUE(zelktest::MatchesPicture(shown, l3dtest::Kept("render-context-refused-message")));

@@ -120,12 +120,7 @@ TEST_F(Menu, TheMenuIsDrawnOverEmptySpaceAndOverAnObject) {
         SCOPED_TRACE(c.kept);
         editor->m_picked3dEntityId = c.picked;
         zelktest::Picture shown;
-        WinSetModalScript([&shown](const WinModalState& s) -> BOOL {
-            if (s.kind != WinModalKind::Menu) return TRUE;
-            ::RedrawWindow(s.window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
-            shown = zelktest::PictureOf(s.window);
-            return FALSE;
-        });
+        zelktest::KeepPictureOfNextModal(WinModalKind::Menu, &shown, TRUE);
         view->ShowContextMenu();
         WinSetModalScript({});
         EXPECT_TRUE(zelktest::MatchesPicture(shown, l3dtest::Kept(c.kept)));

@@ -202,12 +202,7 @@ TEST_F(Filter, HidingASelectedKindIsRefused) {
     // The warning as the host's message box shows it, closed once seen.
     host.showWarnings = true;
     zelktest::Picture warning;
-    WinSetModalScript([&warning](const WinModalState& s) -> BOOL {
-        if (s.kind != WinModalKind::MessageBox) return FALSE;
-        ::RedrawWindow(s.window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
-        warning = zelktest::PictureOf(s.window);
-        return FALSE;
-    });
+    zelktest::KeepPictureOfNextModal(WinModalKind::MessageBox, &warning, FALSE);
     box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(8, BN_CLICKED), 0);
     WinSetModalScript({});
     host.showWarnings = false;

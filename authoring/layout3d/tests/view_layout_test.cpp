@@ -637,12 +637,7 @@ TEST_F(View, DeleteRuleAsksForObjectsInTwoScenes) {
         const bool seen = c.twoScenes && c.answer == IDCANCEL;
         host.showWarnings = seen;
         zelktest::Picture question;
-        WinSetModalScript([&question](const WinModalState& s) -> BOOL {
-            if (s.kind != WinModalKind::MessageBox) return FALSE;
-            ::RedrawWindow(s.window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
-            question = zelktest::PictureOf(s.window);
-            return FALSE;
-        });
+        zelktest::KeepPictureOfNextModal(WinModalKind::MessageBox, &question, FALSE);
         Key(VK_DELETE);
         WinSetModalScript({});
         host.showWarnings = false;

@@ -22,6 +22,18 @@ inline Picture PictureOf(HWND window) {
                     rect.bottom - topRect.top);
 }
 
+// Until the script is replaced, the next modal window of that kind (a menu,
+// a message box) is drawn whole and its picture kept in `shown`, then closed;
+// modal windows of other kinds get `otherKinds` (see WinSetModalScript).
+inline void KeepPictureOfNextModal(WinModalKind kind, Picture* shown, BOOL otherKinds) {
+    WinSetModalScript([kind, shown, otherKinds](const WinModalState& s) -> BOOL {
+        if (s.kind != kind) return otherKinds;
+        ::RedrawWindow(s.window, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+        *shown = PictureOf(s.window);
+        return FALSE;
+    });
+}
+
 }  // namespace zelktest
 
 // Expects the window to look as the kept picture does.
