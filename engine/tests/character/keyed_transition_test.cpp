@@ -95,53 +95,46 @@ TEST_F(KeyedTransition, BestFrameIsSearchedInTheFirstHalfOnly) {
     chartest::DestroyAll({w, from, to, hips});
 }
 
-TEST_F(KeyedTransition, BestFrameWeighsRotationTenTimes) {
-    // Frame 0 of the destination is 2 away in position; frame 1 and later
-    // sit on the source position but turned 120 degrees, 1 - |q.q'| = 0.5.
-    // Weighed ten times the turn costs 5 and frame 0 is the closer one.
-    Qz3dEntity* hips = CreateQz3dEntity("hips");
-    QzKeyedAnimation* from = CreateQzKeyedAnimation("from");
-    QzKeyedAnimation* to = CreateQzKeyedAnimation("to");
-    QzObjectAnimation* still = chartest::AddMove(from, hips, 0.0f, 0.0f, 10.0f);
+// The best frame to go to weighs each frame's distance in position and, ten
+// times, in rotation (1 - |q.q'|) from where the source stands. The
+// destination stands straight at frame 0 and turned 120 degrees about y from
+// frame 1 on.
+TEST_F(KeyedTransition, BestFrameWeighsPositionAndTenTimesRotation) {
     WyQuaternion straight(0.0f, 0.0f, 0.0f, 1.0f), turned(0.0f, 0.8660254f, 0.0f, 0.5f);
-    still->AddRotationKey(0.0f, &straight);
-    QzObjectAnimation* dest = CreateQzObjectAnimation(nullptr);
-    dest->SetLength(10.0f);
-    WyVector off(2.0f, 0.0f, 0.0f), on(0.0f, 0.0f, 0.0f);
-    dest->AddPositionKey(0.0f, &off);
-    dest->AddPositionKey(1.0f, &on);
-    dest->AddRotationKey(0.0f, &straight);
-    dest->AddRotationKey(1.0f, &turned);
-    dest->Set3dEntity(hips);
-    to->AddAnimation(dest);
-    to->SetLength(10.0f);
-    QzKeyedAnimation* w = CreateQzKeyedAnimation("w");
-    EXPECT_FLOAT_EQ(w->CreateTransition(from, to, 0x22, 4.0f, 5.0f), 0.0f);
-    chartest::DestroyAll({w, from, to, hips});
-}
-
-TEST_F(KeyedTransition, BestFrameMatchesTheSourcesTurn) {
-    // The source stands turned 120 degrees about y; the destination stands
-    // on the same spot straight at frame 0 and turned so from frame 1 on:
-    // frame 1 matches exactly.
-    Qz3dEntity* hips = CreateQz3dEntity("hips");
-    QzKeyedAnimation* from = CreateQzKeyedAnimation("from");
-    QzKeyedAnimation* to = CreateQzKeyedAnimation("to");
-    QzObjectAnimation* still = chartest::AddMove(from, hips, 0.0f, 0.0f, 10.0f);
-    WyQuaternion straight(0.0f, 0.0f, 0.0f, 1.0f), turned(0.0f, 0.8660254f, 0.0f, 0.5f);
-    still->AddRotationKey(0.0f, &turned);
-    QzObjectAnimation* dest = CreateQzObjectAnimation(nullptr);
-    dest->SetLength(10.0f);
-    WyVector on(0.0f, 0.0f, 0.0f);
-    dest->AddPositionKey(0.0f, &on);
-    dest->AddRotationKey(0.0f, &straight);
-    dest->AddRotationKey(1.0f, &turned);
-    dest->Set3dEntity(hips);
-    to->AddAnimation(dest);
-    to->SetLength(10.0f);
-    QzKeyedAnimation* w = CreateQzKeyedAnimation("w");
-    EXPECT_FLOAT_EQ(w->CreateTransition(from, to, 0x22, 4.0f, 5.0f), 1.0f);
-    chartest::DestroyAll({w, from, to, hips});
+    const struct {
+        const char* what;
+        WyQuaternion source;  // the source's only rotation
+        float frame0X;        // the destination's position at frame 0 (then 0)
+        float best;
+    } cases[] = {
+        // Frame 0 is 2 away in position; frame 1 sits on the source but
+        // turned, 1 - |q.q'| = 0.5, which weighed ten times costs 5.
+        {"straight source, frame 0 away", straight, 2.0f, 0.0f},
+        // The source stands turned: frame 1 matches exactly.
+        {"turned source, both frames on the spot", turned, 0.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Qz3dEntity* hips = CreateQz3dEntity("hips");
+        QzKeyedAnimation* from = CreateQzKeyedAnimation("from");
+        QzKeyedAnimation* to = CreateQzKeyedAnimation("to");
+        QzObjectAnimation* still = chartest::AddMove(from, hips, 0.0f, 0.0f, 10.0f);
+        WyQuaternion source = c.source;
+        still->AddRotationKey(0.0f, &source);
+        QzObjectAnimation* dest = CreateQzObjectAnimation(nullptr);
+        dest->SetLength(10.0f);
+        WyVector first(c.frame0X, 0.0f, 0.0f), on(0.0f, 0.0f, 0.0f);
+        dest->AddPositionKey(0.0f, &first);
+        dest->AddPositionKey(1.0f, &on);
+        dest->AddRotationKey(0.0f, &straight);
+        dest->AddRotationKey(1.0f, &turned);
+        dest->Set3dEntity(hips);
+        to->AddAnimation(dest);
+        to->SetLength(10.0f);
+        QzKeyedAnimation* w = CreateQzKeyedAnimation("w");
+        EXPECT_FLOAT_EQ(w->CreateTransition(from, to, 0x22, 4.0f, 5.0f), c.best);
+        chartest::DestroyAll({w, from, to, hips});
+    }
 }
 
 TEST_F(KeyedTransition, OnlyTheRootTakesVelocityAndKeptOrientation) {
