@@ -31,19 +31,15 @@ namespace {
 using leveltest::LevelApp;
 using LevelWorksets = LevelApp;
 
-// The chunk's identifiers in order; a sub-chunk after 1002 or 1003 shows as
-// its own identifiers in braces.
-std::string Layout(QzStateChunk* chunk) {
-    std::string out;
+// Reads the chunk's entries in order, passing each identifier and, after
+// 1002 or 1003, its sub-chunk (null when it cannot be read) to `visit`.
+void Walk(QzStateChunk* chunk, const std::function<void(std::uint32_t, QzStateChunk*)>& visit) {
     chunk->StartRead();
     while (chunk->GetRemainingWords() >= 2) {
         const std::uint32_t id = chunk->ReadIdentifier();
-        if (!out.empty()) out += " ";
-        out += std::to_string(id);
+        QzStateChunk* sub = nullptr;
         if (id == 1002 || id == 1003) {
-            QzStateChunk* sub = chunk->ReadSubChunk();
-            out += " {" + (sub ? Layout(sub) : std::string("null")) + "}";
-            if (sub) DeleteQzStateChunk(sub);
+            sub = chunk->ReadSubChunk();
         } else if (id == 1004 || id == 1006) {
             chunk->ReadObjectID();
         } else if (id == 1005) {
@@ -53,32 +49,31 @@ std::string Layout(QzStateChunk* chunk) {
         } else if (id == 1007) {
             chunk->ReadInt();
         }
+        visit(id, sub);
+        if (sub) DeleteQzStateChunk(sub);
     }
+}
+
+// The chunk's identifiers in order; a sub-chunk after 1002 or 1003 shows as
+// its own identifiers in braces.
+std::string Layout(QzStateChunk* chunk) {
+    std::string out;
+    Walk(chunk, [&out](std::uint32_t id, QzStateChunk* sub) {
+        if (!out.empty()) out += " ";
+        out += std::to_string(id);
+        if (id == 1002 || id == 1003) out += " {" + (sub ? Layout(sub) : std::string("null")) + "}";
+    });
     return out;
 }
 
 // The class of a chunk and of every sub-chunk under it, in reading order.
 std::vector<QZ_CLASSID> Classes(QzStateChunk* chunk) {
     std::vector<QZ_CLASSID> out{chunk->GetChunkClassID()};
-    chunk->StartRead();
-    while (chunk->GetRemainingWords() >= 2) {
-        const std::uint32_t id = chunk->ReadIdentifier();
-        if (id == 1002 || id == 1003) {
-            QzStateChunk* sub = chunk->ReadSubChunk();
-            if (!sub) continue;
-            const std::vector<QZ_CLASSID> inner = Classes(sub);
-            out.insert(out.end(), inner.begin(), inner.end());
-            DeleteQzStateChunk(sub);
-        } else if (id == 1004 || id == 1006) {
-            chunk->ReadObjectID();
-        } else if (id == 1005) {
-            char* text = nullptr;
-            chunk->ReadString(&text);
-            delete[] text;
-        } else if (id == 1007) {
-            chunk->ReadInt();
-        }
-    }
+    Walk(chunk, [&out](std::uint32_t, QzStateChunk* sub) {
+        if (!sub) return;
+        const std::vector<QZ_CLASSID> inner = Classes(sub);
+        out.insert(out.end(), inner.begin(), inner.end());
+    });
     return out;
 }
 
