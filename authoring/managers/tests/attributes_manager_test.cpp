@@ -72,6 +72,20 @@ protected:
         view->RebuildList();
         return view->GetList();
     }
+    // An object "A" of the level given a new attribute "speed" (no category),
+    // and the list of that attribute's objects.
+    struct Listed {
+        int speed;
+        Qz3dEntity* a;
+        CUIKEntityListCtrl* list;
+    };
+    Listed ObjectWithSpeed() {
+        const int speed = Type("speed", nullptr, 3);
+        Qz3dEntity* a = CreateQz3dEntity("A");
+        QzGetCurrentLevel()->AddObject(a);
+        QzObjectAttributes::SetAttribute(a, speed);
+        return {speed, a, ListOf({std::string(kNoCategoryLabel) + "/speed"})};
+    }
     std::vector<std::string> Menu(CUIKTreeItem* item) {
         view->GetTree()->ClearSelection(FALSE, FALSE);
         view->GetTree()->SelectItem(item, 9, FALSE);
@@ -286,11 +300,7 @@ TEST_F(Attributes, ChangesAnywhereBringNewTypesAndAClearEmptiesTheList) {
         EXPECT_NE(Find(std::string(kNoCategoryLabel) + "/" + name), nullptr);
     }
 
-    const int speed = Type("speed", nullptr, 3);
-    Qz3dEntity* a = CreateQz3dEntity("A");
-    QzGetCurrentLevel()->AddObject(a);
-    QzObjectAttributes::SetAttribute(a, speed);
-    CUIKEntityListCtrl* list = ListOf({std::string(kNoCategoryLabel) + "/speed"});
+    CUIKEntityListCtrl* list = ObjectWithSpeed().list;
     ASSERT_EQ(list->GetRowCount(), 1);
     am->AddCategory("Gone", 3);
     ASSERT_EQ(Find("Gone"), nullptr);
@@ -311,11 +321,7 @@ TEST_F(Attributes, TypesComeAndGoAndPlayGreysTheHostedValues) {
                        reinterpret_cast<void*>(static_cast<std::intptr_t>(hay)));
     EXPECT_EQ(Find(std::string(kNoCategoryLabel) + "/hay"), nullptr);
 
-    const int speed = Type("speed", nullptr, 3);
-    Qz3dEntity* a = CreateQz3dEntity("A");
-    QzGetCurrentLevel()->AddObject(a);
-    QzObjectAttributes::SetAttribute(a, speed);
-    CUIKEntityListCtrl* list = ListOf({std::string(kNoCategoryLabel) + "/speed"});
+    const auto [speed, a, list] = ObjectWithSpeed();
     ASSERT_EQ(list->GetRowCount(), 1);
     CUIKListCell* value = list->GetCell(list->GetRow(0), 1);
     ASSERT_NE(value, nullptr);
