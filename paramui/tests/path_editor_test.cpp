@@ -117,6 +117,36 @@ TEST_F(PathEditor, FramesBecomeNodesAndNewNodesNumberAfterTheLargest) {
     EXPECT_EQ(flags & 2u, 2u);
 }
 
+// Opening works on a copy of the behavior's graph that keeps its links,
+// their difficulty and their state.
+TEST_F(PathEditor, OpeningCopiesTheBehaviorsLinks) {
+    PathGraph* original = GetBehaviorPathGraph(behavior);
+    original->AddNode(seven);
+    original->AddNode(gate);
+    PathEdge* held = original->AddEdge(seven, gate, 2.5f);
+    ASSERT_NE(held, nullptr);
+    held->flags = PATHEDGE_MASK2;
+    bool copy = false;
+    int edges = -1, target = -1;
+    float difficulty = 0.0f;
+    std::uint32_t flags = 0;
+    Run({[&](PathEditorDialog& d) {
+        copy = d.Graph() != original;
+        edges = d.Graph()->GetEdgeCount();
+        if (PathNode* from = d.Graph()->FindNode(seven->GetID()); from && from->edges) {
+            target = from->edges->target;
+            difficulty = from->edges->difficulty;
+            flags = from->edges->flags;
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_TRUE(copy);
+    EXPECT_EQ(edges, 1);
+    EXPECT_EQ(target, original->GetNodeIndex(gate->GetID()));
+    EXPECT_FLOAT_EQ(difficulty, 2.5f);
+    EXPECT_EQ(flags, static_cast<std::uint32_t>(PATHEDGE_MASK2));
+}
+
 TEST_F(PathEditor, CancelDestroysOnlyCreatedEntities) {
     const QZ_ID sevenId = seven->GetID();
     QZ_ID first = 0, second = 0;

@@ -309,6 +309,8 @@ TEST_F(LevelChunks, LevelTakesTheCurrentSceneTheChunkNames) {
     ASSERT_EQ(source->GetCurrentScene(), s);
     QzStateChunk* c = source->Save(nullptr, 0xFFFFFFFF);
     ASSERT_NE(c, nullptr);
+    // The file chunk is a level's, as the file's image of it says.
+    EXPECT_EQ(c->GetChunkClassID(), QZCID_LEVEL);
     QzLevel* target = CreateQzLevel("Target");
     ASSERT_EQ(target->Load(c), QZ_OK);
     EXPECT_EQ(target->GetCurrentScene(), s);
