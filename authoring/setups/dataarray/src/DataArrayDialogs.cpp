@@ -79,8 +79,8 @@ void AddColumnDialog::DoDataExchange(CDataExchange* dx) {
 
 BOOL AddColumnDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    okButton.CBitmapButton::LoadBitmaps(IDB_OK_UP, IDB_OK_DOWN, IDB_OK_UP, 0);
-    cancelButton.CBitmapButton::LoadBitmaps(IDB_CANCEL_UP, IDB_CANCEL_DOWN, IDB_CANCEL_UP, 0);
+    okButton.LoadBitmaps(IDB_OK_UP, IDB_OK_DOWN, IDB_OK_UP, 0);
+    cancelButton.LoadBitmaps(IDB_CANCEL_UP, IDB_CANCEL_DOWN, IDB_CANCEL_UP, 0);
     if (CWnd* line = GetDlgItem(IDC_DA_SEPARATOR)) line->SetWindowPos(nullptr, 0, 0, 100, 1, SWP_NOMOVE | SWP_NOZORDER);
     if (QzParameterManager* pm = QzGetParameterManager())
         for (int i = 0; i < pm->GetParameterTypesCount(); ++i) {
@@ -160,8 +160,8 @@ void ColumnNameDialog::DoDataExchange(CDataExchange* dx) {
 
 BOOL ColumnNameDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    okButton.CBitmapButton::LoadBitmaps(IDB_OK_UP, IDB_OK_DOWN, 0, 0);
-    cancelButton.CBitmapButton::LoadBitmaps(IDB_CANCEL_UP, IDB_CANCEL_DOWN, 0, 0);
+    okButton.LoadBitmaps(IDB_OK_UP, IDB_OK_DOWN, 0, 0);
+    cancelButton.LoadBitmaps(IDB_CANCEL_UP, IDB_CANCEL_DOWN, 0, 0);
     SetWindowText(caption);
     return TRUE;
 }

@@ -145,8 +145,8 @@ public:
     CUIKWinComboBox typeCombo;
     CStatic frameStatic;
     CUIKWinComboBox parameterTypeCombo;
-    CUIKWinButton cancelButton;
-    CUIKWinButton okButton;
+    CBitmapButton cancelButton;
+    CBitmapButton okButton;
     CString name = "New Column";
     CString parameterTypeName = "2D Curve";
     CString typeName = "Integer";
@@ -172,8 +172,8 @@ class ColumnNameDialog : public CDialog {
 public:
     explicit ColumnNameDialog(CWnd* parent = nullptr);
 
-    CUIKWinButton okButton;
-    CUIKWinButton cancelButton;
+    CBitmapButton okButton;
+    CBitmapButton cancelButton;
     CString text;
     CString caption;
 
