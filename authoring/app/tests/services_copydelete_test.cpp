@@ -38,6 +38,7 @@
 #include "uikit_fake_app.h"
 #include "win/winmodal.h"
 #include "zelk_ids.h"
+#include "zelktest/WindowPictures.h"
 
 using apptest::ObjectsTest;
 using cdtest::ClickButton;
@@ -151,6 +152,9 @@ TEST_F(CopyDeleteTest, TheCopyDialogEnablesDependentBoxesAndKeepsTheAnswers) {
         HWND d = DialogOf(s);
         okRect = ControlRect(d, IDOK);
         cancelRect = ControlRect(d, IDCANCEL);
+        // OK and Cancel show their pictures, not a button's face.
+        ::RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_WINDOW_PICTURE(d, "authoring/app/tests/pictures/copy-objects-opened.png");
         look(d);  // all dependents off
         ClickButton(d, IDC_COPY_MESH);
         look(d);  // materials free, textures not yet
