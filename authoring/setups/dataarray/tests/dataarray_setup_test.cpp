@@ -566,10 +566,16 @@ TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
         std::string name, type, parameterType;
         BOOL parameterEnabled = TRUE, enabledAfter = FALSE, disabledAgain = FALSE;
     } seen;
-    zelktest::Picture opened;
+    zelktest::Picture opened, pressed;
     WinSetModalScript([&](const WinModalState& s) -> BOOL {
         if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
         opened = zelktest::PictureOf(s.window);
+        // OK held down shows its pressed picture.
+        HWND ok = ::GetDlgItem(s.window, IDOK);
+        ::SendMessage(ok, BM_SETSTATE, TRUE, 0);
+        ::RedrawWindow(ok, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        pressed = zelktest::PictureOf(ok);
+        ::SendMessage(ok, BM_SETSTATE, FALSE, 0);
         char text[64] = {};
         ::GetDlgItemText(s.window, IDC_DA_COLUMN_NAME, text, sizeof text);
         seen.name = text;
@@ -597,6 +603,7 @@ TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
     Click(v->GetPageWindow(), kIdAddColumn);
     WinSetModalScript({});
     EXPECT_TRUE(zelktest::MatchesPicture(opened, Kept("add-column-dialog")));
+    EXPECT_TRUE(zelktest::MatchesPicture(pressed, Kept("add-column-ok-pressed")));
     EXPECT_EQ(seen.name, "New Column");
     EXPECT_EQ(seen.type, "Integer");
     EXPECT_EQ(seen.parameterType, "2D Curve");
