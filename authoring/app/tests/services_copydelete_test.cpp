@@ -223,11 +223,19 @@ TEST_F(CopyDeleteTest, TheCopyDialogEnablesDependentBoxesAndKeepsTheAnswers) {
     EXPECT_TRUE(reopened);
     EXPECT_EQ(copier.copyScripts, 0);
     EXPECT_EQ(result->GetCount(), 1);
+    DeleteQzObjectArray(result);
+}
 
+// Nothing to copy, or nowhere to put the copies: nothing is copied.
+TEST_F(CopyDeleteTest, CopyingNothingOrIntoNothingAnswersZero) {
+    CUIKQzObjectCopier& copier = theCUIKQzObjectCopier;
+    Qz3dEntity* box = CreateQz3dEntity("Box");
+    QzObjectArray* result = CreateQzObjectArray();
     EXPECT_EQ(copier.CopyObject(nullptr, result), 0);
     EXPECT_EQ(copier.CopyObject(box, nullptr), 0);
     QzObjectArray* empty = CreateQzObjectArray();
     EXPECT_EQ(copier.CopyObjects(empty, result), 0);
+    EXPECT_EQ(result->GetCount(), 0);
     DeleteQzObjectArray(empty);
     DeleteQzObjectArray(result);
 }
