@@ -1,4 +1,6 @@
 #include "zelktest/ScreenSession.h"
+// Before the X headers, whose macros (None, Bool) break the test framework's.
+#include "zelktest/Pictures.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -6,7 +8,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,30 +178,13 @@ int ScreenImage::Colours(const ScreenRect& r) const {
 
 bool ScreenImage::SavePng(const fs::path& path) const {
     if (Empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-    bool ok = png && info && !setjmp(png_jmpbuf(png));
-    if (ok) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = At(x, y);
-                row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
-                row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
-                row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0 && ok;
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.pixels.push_back(At(x, y));
+    return WritePicture(path.string(), picture);
 }
 
 // ---- the server and the program ----
