@@ -55,7 +55,7 @@ TEST_F(CameraSetupTest, AFieldOfView90ShowsFocal18AndNoPreset) {
     EXPECT_EQ(Check(page, 134), 0) << "perspective marked";
     EXPECT_EQ(Check(page, 135), 1);
     EXPECT_TRUE(page->GetGraphicItem("Ortho zoom", 145)->IsHidden());
-    EXPECT_SETUP_PICTURE(view->GetWindow(), "camera/tests/pictures/camera-page-perspective.png");
+    EXPECT_SETUP_PICTURE(view->GetWindow(), "camera/tests/pictures/camera-page-converging.png");
 }
 
 TEST_F(CameraSetupTest, PresetsCarryTheirValuesAndTheAspectOnesSetTheRatio) {
