@@ -341,6 +341,11 @@ TEST_F(Menu, ScriptsOnTheSelectionAreCountedAndAnEditEntryShowsItsScript) {
     EXPECT_EQ(shownData, b->GetScript(0));
 }
 
+// The point with its two coordinates exchanged, and the point made of its
+// second coordinate twice: where a drop lands when x and y are mixed up.
+POINT Exchanged(POINT p) { return POINT{p.y, p.x}; }
+POINT YTwice(POINT p) { return POINT{p.y, p.y}; }
+
 class Blocks : public Menu {
 protected:
     QzObjectDeclaration* Rotate() { return QzGetObjectDeclarationFromGuid(zblocks::kRotate); }
@@ -428,12 +433,7 @@ TEST_F(Blocks, ABlockDraggedFromTheBlocksViewGoesToTheObjectUnderThePointer) {
     const POINT centre = Facing({cube});
     CUIKEntity entity(Rotate());
     bool found = false;
-    const POINT at = OnlyThereNotAt(
-        centre, &entity,
-        [](POINT p) {
-            return POINT{p.y, p.x};
-        },
-        &found);
+    const POINT at = OnlyThereNotAt(centre, &entity, Exchanged, &found);
     ASSERT_TRUE(found);
     ASSERT_EQ(cube->GetScriptCount(), 0);
     host.parametersAnswer = IDOK;
@@ -664,12 +664,7 @@ TEST_F(Blocks, AScriptFileFromTheDesktopJoinsTheObjectUnderTheDrop) {
     const POINT centre = Facing({cube});
     CUIKEntity block(Rotate());
     bool found = false;
-    const POINT at = OnlyThereNotAt(
-        centre, &block,
-        [](POINT p) {
-            return POINT{p.y, p.y};
-        },
-        &found);
+    const POINT at = OnlyThereNotAt(centre, &block, YTwice, &found);
     ASSERT_TRUE(found);
     host.parametersAnswer = IDOK;
     const std::string path = ::testing::TempDir() + "layout3d_desktop_" + std::to_string(::getpid()) + ".qsc";
