@@ -577,17 +577,36 @@ TEST_F(Hierarchy, FilterChunksRoundTripAndAShortBufferIsIgnored) {
 }
 
 // A filter button pressed alone is saved in its own bit of the word: meshes
-// 0, materials 1, textures 2.
+// 0, materials 1, textures 2; and it hides the items of its own kind only.
 TEST_F(Hierarchy, EachFilterButtonIsSavedInItsOwnBit) {
+    Qz3dEntity* car = Entity("car");
+    QzMesh* body = CreateQzMesh("Body");
+    QzMaterial* paint = CreateQzMaterial(const_cast<char*>("Paint"));
+    QzTexture* grain = CreateQzTexture(const_cast<char*>("Grain"));
+    paint->SetTexture(grain);
+    body->SetFaceCount(1);
+    body->SetVertexCount(3);
+    body->SetFaceVertexIndex(0, 0, 1, 2);
+    body->SetFaceMaterial(0, paint);
+    car->AddMesh(body);
+    view->SetFilterState(0);
+    view->Rebuild();
+    CUIKEntityTreeCtrl* tree = view->GetTree();
+    ASSERT_NE(ItemOf(grain), nullptr);
     struct Case {
         UINT button;
         unsigned char word;
+        bool meshShown, materialShown, textureShown;
     };
-    const Case cases[] = {
-        {HierarchyView::kMeshButton, 1}, {HierarchyView::kMaterialButton, 2}, {HierarchyView::kTextureButton, 4}};
+    const Case cases[] = {{HierarchyView::kMeshButton, 1, false, true, true},
+                          {HierarchyView::kMaterialButton, 2, true, false, true},
+                          {HierarchyView::kTextureButton, 4, true, true, false}};
     for (const Case& c : cases) {
         view->SetFilterState(0);
         view->HandleMessage(nullptr, WM_COMMAND, c.button, 0);
+        EXPECT_EQ(tree->IsItemShowable(ItemOf(body)) != 0, c.meshShown) << c.button;
+        EXPECT_EQ(tree->IsItemShowable(ItemOf(paint)) != 0, c.materialShown) << c.button;
+        EXPECT_EQ(tree->IsItemShowable(ItemOf(grain)) != 0, c.textureShown) << c.button;
         QzInterfaceObjectManager saved;
         ASSERT_EQ(editor->SaveInterfaceData(&saved), 1);
         ASSERT_EQ(saved.GetChunkCount(), 1);
