@@ -267,6 +267,23 @@ TEST_F(DialogTest, ImagesBecomeBitmapsAndDragImages) {
         picture(11, 15, 0xFFFFFF, [&](CDC* dc) { drag->Draw(dc, 0, CPoint(0, 0), ILD_NORMAL); });
     EXPECT_EQ(dragged, picture(11, 15, 0xFFFFFF, [&](CDC* dc) { iconList.Draw(dc, 0, CPoint(0, 0), ILD_NORMAL); }));
     EXPECT_NE(dragged, std::vector<COLORREF>(11 * 15, 0xFFFFFF)) << "the icon shows";
+    // The whole drag image: the icon, then "MultiSelection" in black in UI
+    // font 0 from x = 13, on white.
+    const std::vector<COLORREF> whole =
+        picture(200, 15, 0xFFFFFF, [&](CDC* dc) { drag->Draw(dc, 0, CPoint(0, 0), ILD_NORMAL); });
+    const std::vector<COLORREF> expected = picture(200, 15, 0xFFFFFF, [&](CDC* dc) {
+        CFont* old = dc->SelectObject(GetUIFont(0));
+        dc->SetTextColor(0x000000);
+        dc->SetBkMode(TRANSPARENT);
+        dc->TextOut(13, 0, "MultiSelection");
+        dc->SelectObject(old);
+        iconList.Draw(dc, 0, CPoint(0, 0), ILD_NORMAL);
+    });
+    EXPECT_EQ(whole, expected);
+    int inked = 0;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 13; x < 200; ++x) inked += whole[static_cast<size_t>(y * 200 + x)] != 0xFFFFFF ? 1 : 0;
+    EXPECT_GT(inked, 20) << "the text shows right of the icon";
     ::ReleaseDC(nullptr, screen);
     delete drag;
 
