@@ -362,6 +362,7 @@ TEST_F(Wy3DDevice, TransformVerticesClipFlags) {
     EXPECT_FLOAT_EQ(screen[0], out[0]);
     EXPECT_FLOAT_EQ(screen[1], out[1]);
     EXPECT_FLOAT_EQ(screen[2], out[2]);
+    EXPECT_FLOAT_EQ(0.1f, screen[3]) << "the fourth float is 1 / w, w being the depth 10";
     // The world matrix applies first, then the view: a move then a turn
     // lands where the one matrix made of both, in that order, puts it.
     WyMatrix world, turn, both, identity;
