@@ -175,6 +175,31 @@ TEST_F(Attributes, HiddenEntriesNeverShowAndNoCategoryComesFirstFixed) {
             EXPECT_NE(Find(am->GetCategoryName(c)), nullptr) << c << " " << am->GetCategoryName(c);
         }
     EXPECT_EQ(std::count(paths.begin(), paths.end(), std::string(kNoCategoryLabel)), 1);
+
+    // A wider window keeps the split bar where it stood and gives the list
+    // the new room.
+    CRect outer;
+    frame->GetWindowRect(&outer);
+    ::SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, outer.Width() + 120, outer.Height(),
+                   SWP_NOMOVE | SWP_NOZORDER);
+    view->HandleMessage(view->GetWindow(), WM_SIZE, 0, 0);
+    WinPumpMessages();
+    RECT wider{};
+    frame->GetClientRect(&wider);
+    ASSERT_EQ(wider.right, client.right + 120);
+    const std::pair<CWnd*, RECT> resized[] = {
+        {view->GetTree(), {6, wider.top + 21, 306, wider.bottom}},
+        {view->GetSplitBar(), {306, wider.top + 21, 310, wider.bottom}},
+        {view->GetList(), {310, wider.top + 21, wider.right, wider.bottom}},
+    };
+    for (const auto& [pane, expected] : resized) {
+        CRect placed;
+        pane->GetWindowRect(&placed);
+        frame->ScreenToClient(&placed);
+        EXPECT_EQ(std::vector<LONG>({placed.left, placed.top, placed.right, placed.bottom}),
+                  std::vector<LONG>({expected.left, expected.top, expected.right, expected.bottom}))
+            << "after the resize " << pane->GetDlgCtrlID();
+    }
 }
 
 // The tree lets the author edit a label in place exactly where the entry may
