@@ -108,6 +108,22 @@ TEST_F(Manager, NextFrameListsChangeOnlyWhatIsNotThereAlready) {
     EXPECT_EQ(Ran(), (Names{"high", "late", "low"}));
 }
 
+// An object taken out at the next frame no longer shows the time of its
+// last run.
+TEST_F(Manager, AnObjectRemovedAtTheNextFrameForgetsItsExecutionTime) {
+    QzBeObject* gone = Runner("gone", 5);
+    QzBeObject* kept = Runner("kept", 1);
+    m->AddObject(gone);
+    m->AddObject(kept);
+    gone->SetLastExecutionTime(2.5f);
+    m->RemoveObjectNextFrame(gone);
+    EXPECT_EQ(gone->GetLastExecutionTime(), 2.5f) << "nothing happens before the frame";
+    m->Execute(16);
+    ASSERT_EQ(m->GetObjectsCount(), 1);
+    EXPECT_EQ(m->GetObjectA(0), kept);
+    EXPECT_EQ(gone->GetLastExecutionTime(), 0.0f);
+}
+
 // A script that lasts until the performance counter moves on.
 int UntilTheCounterMoves(QzBehavior*, int) {
     const std::int64_t start = QzReadCounter();
