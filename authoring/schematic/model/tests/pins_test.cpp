@@ -97,6 +97,26 @@ TEST(VParam, ShortcutMarkStaysUntilTheLastEntryGoes) {
     source->Release();
 }
 
+// The breakpoint mark of an output pin stands at the foot of the pin's band;
+// when the arrow is built again the other way round, the mark goes with it.
+TEST(VParamPin, AnOutputPinsBreakpointMarkFollowsARebuiltArrow) {
+    App app;
+    VNode* node = MakePin<VParamOut>(0x4000, nullptr);
+    VParamPin* out = PinOf(node);
+    out->BuildShape(0);
+    out->SetBreakpoint();
+    const float w = static_cast<float>(GetSchematicSmallIconSize());
+    VNode* mark = out->FindChildById(VLID_BREAKPOINT_MARK);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->GetPosition() == VPointF(0, out->GetRect().bottom - w));
+    const float before = out->GetRect().bottom;
+    out->BuildShape(1);
+    ASSERT_NE(out->GetRect().bottom, before) << "the band moves with the arrow";
+    ASSERT_EQ(out->FindChildById(VLID_BREAKPOINT_MARK), mark);
+    EXPECT_TRUE(mark->GetPosition() == VPointF(0, out->GetRect().bottom - w));
+    node->Release();
+}
+
 TEST(VParamPin, PropagateNameRenamesBothEndsOfATwinChain) {
     App app;
     QzParameterOut* a = CreateQzParameterOut("inner", QZPARAM_INTEGER);
