@@ -584,17 +584,22 @@ TEST_F(Drops, TheViewsOwnSelectionMovesOntoAPlaceOrCopiesWithShift) {
     const std::string lv = Label(view->GetLevelItem());
     Select({Item(lv + "/Trans-Place/Frame/E")});
     LevelView* source = view;
+    SetLevelModified(0);
     view->DropSetOnItem(new CUIKEntitySet, source, Item(lv + "/Place/P"), 0);
     Pump();
     EXPECT_EQ(e->GetReferencePlace(), p);
     EXPECT_NE(Item(lv + "/Place/P/Frame/E"), nullptr);
-    // Another kind of source drops nothing.
+    EXPECT_EQ(IsLevelModified(), 1);
+    // Another kind of source drops nothing, yet the drop marks the
+    // composition modified all the same.
     auto* stranger = new CUIKEntitySet;
     stranger->SetClassID(0xC0000999u);
     Select({Item(lv + "/Place/P/Frame/E")});
+    SetLevelModified(0);
     view->DropSetOnItem(new CUIKEntitySet, stranger, view->GetLevelItem(), 0);
     stranger->Release();
     EXPECT_EQ(e->GetReferencePlace(), p);
+    EXPECT_EQ(IsLevelModified(), 1);
 }
 
 }  // namespace
