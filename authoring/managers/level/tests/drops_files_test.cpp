@@ -255,11 +255,11 @@ TEST_F(Drops, AnObjectFileBringsItsAnimations) {
     if (!QzGetSaveLoadPluginsCount()) GTEST_SKIP() << "no import plug-in in this start-up";
     using namespace zelktest::w3ds;
     const std::string file =
-        Main({Editor({ObjectBlock("Slider", {TriMesh({VertexList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
-                                                      FaceList({{0, 1, 2}})})})}),
-              Keyframer({Frames(0, 10), ObjectNode({ObjectNumber(0), NodeHeader("Slider"),
-                                                    PositionTrack({PositionKey(0, {0, 0, 0}),
-                                                                   PositionKey(10, {4, 0, 0})})})})})
+        Main({Editor({ObjectBlock("Slider",
+                                  {TriMesh({VertexList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), FaceList({{0, 1, 2}})})})}),
+              Keyframer({Frames(0, 10),
+                         ObjectNode({ObjectNumber(0), NodeHeader("Slider"),
+                                     PositionTrack({PositionKey(0, {0, 0, 0}), PositionKey(10, {4, 0, 0})})})})})
             .Bytes();
     std::ofstream(dir / "Slider.3ds", std::ios::binary) << file;
     const int animations = QzGetObjectsCountByClassID(QZCID_OBJECTANIMATION);
