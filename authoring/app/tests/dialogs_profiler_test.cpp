@@ -423,6 +423,8 @@ TEST_F(ProfilerTest, TheTreeListsTheBehavioralObjectsSlowestFirstAndOpensThem) {
     }
     QzBehavior* script = CreateQzBehavior("Script of A");
     made[0].object->AddScript(script);
+    QzBehavior* step = CreateQzBehavior("Step of the Script");
+    ASSERT_EQ(script->AddSubBehavior(step), QZ_OK);
     PressProfilerButton();
     prof->ToggleBehaviorDetails();
     CTreeCtrl& tree = prof->GetTree();
@@ -442,6 +444,12 @@ TEST_F(ProfilerTest, TheTreeListsTheBehavioralObjectsSlowestFirstAndOpensThem) {
     HTREEITEM child = tree.GetChildItem(a);
     ASSERT_NE(child, nullptr);
     EXPECT_STREQ(tree.GetItemText(child), "Script of A");
+    // A script's own behaviors stand under it, not beside it.
+    EXPECT_EQ(tree.GetNextSiblingItem(child), nullptr);
+    HTREEITEM grandchild = tree.GetChildItem(child);
+    ASSERT_NE(grandchild, nullptr);
+    EXPECT_STREQ(tree.GetItemText(grandchild), "Step of the Script");
+    EXPECT_EQ(static_cast<QZ_ID>(tree.GetItemData(grandchild)), step->GetID());
     EXPECT_EQ(ProfilerDialog::ItemMilliseconds(static_cast<LPARAM>(tree.GetItemData(a))), 1.0f);
 
     // The custom drawing of an item: the tree's colours, the bold font when selected.
@@ -488,10 +496,12 @@ TEST_F(ProfilerTest, TheTreeListsTheBehavioralObjectsSlowestFirstAndOpensThem) {
     prof->OnHide();
     // What the case made goes with it: later cases count the engine's objects.
     const QZ_ID scriptId = script->GetID();
+    const QZ_ID stepId = step->GetID();
     for (Made& m : made) {
         manager->RemoveObject(m.object);
         QzDeleteObject(m.object);
     }
-    if (QzObject* left = QzGetObject(scriptId)) QzDeleteObject(left);
+    for (QZ_ID id : {scriptId, stepId})
+        if (QzObject* left = QzGetObject(id)) QzDeleteObject(left);
     EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviorsBefore);
 }

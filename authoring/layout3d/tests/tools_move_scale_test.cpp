@@ -178,10 +178,19 @@ TEST_F(Tools, ARightPressPutsEverythingBackExactly) {
     editor->m_toolAxisMask[kToolMove] = 3;
     Start(kToolMove);
     Press(a, 160, 120);
+    // The group hangs on the pivot, placed at the selection's centre.
+    auto* pivot = static_cast<Qz3dEntity*>(QzGetObject(editor->m_temporaryObjectId));
+    ASSERT_NE(pivot, nullptr);
+    const WyVector pivotAtPress = Pos(pivot);
     Drag(25, -40);
     EXPECT_NE(Pos(a).x, 1.25f);
+    EXPECT_NE(Pos(pivot).x, pivotAtPress.x) << "the pivot carries the group";
     editor->m_mouseButtons = 3;
     Pass();
+    const WyVector back = Pos(pivot);
+    EXPECT_EQ(back.x, pivotAtPress.x) << "the pivot is back where the press found it";
+    EXPECT_EQ(back.y, pivotAtPress.y);
+    EXPECT_EQ(back.z, pivotAtPress.z);
     const WyVector pa = Pos(a), pb = Pos(b);
     EXPECT_EQ(pa.x, 1.25f);
     EXPECT_EQ(pa.y, -3.5f);

@@ -173,7 +173,17 @@ TEST(UIKObjects, GraphNodesMoveToFreeIdsOfTheirTable) {
     auto* third = new CUIKObject(nullptr, 1);
     third->SetClassID(UIK_GRAPHNODE_CLASS);
     EXPECT_EQ(third->GetID(), 51);
-    for (CUIKObject* o : {node, other, third}) o->Release();
+    // Moved down from the highest id: the count comes back one, and the id
+    // left is the next one handed out.
+    EXPECT_EQ(TheObjectManager.ChangeGraphNodeID(third, 1), 1);
+    EXPECT_EQ(TheObjectManager.GetGraphNode(1), third);
+    EXPECT_EQ(TheObjectManager.GetGraphNode(51), nullptr);
+    EXPECT_EQ(TheObjectManager.GetNextGraphNodeID(), 51);
+    auto* fourth = new CUIKObject(nullptr, 1);
+    fourth->SetClassID(UIK_GRAPHNODE_CLASS);
+    EXPECT_EQ(fourth->GetID(), 51);
+    EXPECT_EQ(TheObjectManager.GetGraphNode(51), fourth);
+    for (CUIKObject* o : {node, other, third, fourth}) o->Release();
     EXPECT_EQ(TheObjectManager.GetGraphNode(51), nullptr);
 }
 

@@ -299,6 +299,20 @@ TEST_F(GridManagerTest, NearestAndPreferredGrids) {
     EXPECT_EQ(GM()->GetNearestGrid(&between, nullptr), high);
     WyVector onStacked(1.0f, 11.2f, 1.0f);
     EXPECT_EQ(GM()->GetNearestGrid(&onStacked, nullptr), stacked);
+
+    // A grid 6 wide along x and 2 long along z holds what lies within those
+    // bounds, and nothing past either.
+    QzGrid* strip = ActiveGrid(scene, "Strip", 6, 2, WyVector(0, 0, 20), 1);
+    struct Case {
+        float x, z;
+        int inside;
+    };
+    const Case cases[] = {{5.5f, 1.5f, 1}, {0.5f, 0.5f, 1}, {1.5f, 2.5f, 0},
+                          {5.5f, 3.5f, 0}, {6.5f, 0.5f, 0}, {-0.5f, 1.0f, 0}};
+    for (const Case& c : cases) {
+        WyVector at(c.x, 0.5f, 20 + c.z);
+        EXPECT_EQ(GM()->IsInGrid(strip, &at, nullptr), c.inside) << c.x << ", " << c.z;
+    }
 }
 
 // The distance runs to the middle of each grid, half its width across x and

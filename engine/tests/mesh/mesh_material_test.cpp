@@ -104,6 +104,29 @@ TEST_F(MeshTest, ChannelsTravelInChunks) {
     EXPECT_EQ(r->GetChannelMaterial(0), b);
 }
 
+// The mesh's list of materials, read once, follows every later change of a
+// face's material and a material given to all faces.
+TEST_F(MeshTest, TheMaterialListFollowsEachFaceChange) {
+    QzMaterial* a = NewMaterial("A");
+    QzMaterial* b = NewMaterial("B");
+    QzMesh* m = NewMesh();
+    ASSERT_EQ(m->SetVertexCount(3), QZ_OK);
+    ASSERT_EQ(m->SetFaceCount(2), QZ_OK);
+    for (int f = 0; f < 2; ++f) {
+        m->SetFaceVertexIndex(f, 0, 1, 2);
+        m->SetFaceMaterial(f, a);
+    }
+    ASSERT_EQ(m->GetMaterialCount(), 1);
+    EXPECT_EQ(m->GetMaterial(0), a);
+    m->SetFaceMaterial(1, b);
+    ASSERT_EQ(m->GetMaterialCount(), 2);
+    EXPECT_EQ(m->GetMaterial(0), a);
+    EXPECT_EQ(m->GetMaterial(1), b);
+    m->ApplyGlobalMaterial(b);
+    ASSERT_EQ(m->GetMaterialCount(), 1);
+    EXPECT_EQ(m->GetMaterial(0), b);
+}
+
 TEST_F(MeshTest, DeletingAMaterialClearsItsFacesAndChannels) {
     QzMaterial* a = NewMaterial("A");
     QzMaterial* b = NewMaterial("B");

@@ -34,6 +34,7 @@
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzScene.h"
+#include "WyColor.h"
 #include "player/PlayerCore.h"
 
 namespace fs = std::filesystem;
@@ -203,7 +204,16 @@ TEST_F(Core, LevelSetUpOfLoadedCompositions) {
     // Without a level: a level "The Level" with its own scene holds the objects.
     const std::string plain = Save(folder, "plain.qcp", {CreateQz3dEntity("box"), CreateQzLight("sun")});
     QzClearAll();
+    QzMaterial* background = core.GetRenderContext()->GetBackgroundMaterial();
+    ASSERT_NE(background, nullptr);
+    background->SetDiffuse(0xFFFFFFFFul);
     ASSERT_EQ(core.LoadComposition(plain.c_str()), 1);
+    WyColor ground;
+    background->GetDiffuse(&ground);
+    EXPECT_EQ(ground.r, 0.0f) << "the composition is shown on black";
+    EXPECT_EQ(ground.g, 0.0f);
+    EXPECT_EQ(ground.b, 0.0f);
+    EXPECT_EQ(ground.a, 0.0f);
     QzLevel* level = QzGetCurrentLevel();
     ASSERT_NE(level, nullptr);
     EXPECT_STREQ(level->GetName(), "The Level");
@@ -228,7 +238,7 @@ TEST_F(Core, LevelSetUpOfLoadedCompositions) {
     auto* curve = static_cast<QzCurve*>(QzGetObjectByNameAndParentClass("path", QZCID_CURVE, nullptr));
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->IsVisible(), 0) << "curves are hidden after the load";
-    // The context is in the level, the background black.
+    // The control also switches fog off.
     EXPECT_EQ(core.GetRenderContext()->GetFogMode(), WYFOG_NONE);
 
     // A file that cannot be read fails, and (control) leaves the engine up.

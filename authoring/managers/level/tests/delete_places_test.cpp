@@ -55,6 +55,22 @@ private:
     int choice_;
 };
 
+// The height, in the tree's client pixels, of the middle of an item's row.
+int RowMiddle(CUIKEntityTreeCtrl* tree, const CUIKTreeItem* item) {
+    return item->top + item->height / 2 - tree->GetScrollPosition(SB_VERT);
+}
+
+// After a deletion one item is selected: the one whose row now lies at the
+// height of the first deleted item's row.
+void ExpectSelectedAt(CUIKEntityTreeCtrl* tree, int middle) {
+    ASSERT_EQ(tree->GetSelectedCount(), 1);
+    const CUIKTreeItem* chosen = tree->GetFirstSelectedItem();
+    ASSERT_NE(chosen, nullptr);
+    const int top = chosen->top - tree->GetScrollPosition(SB_VERT);
+    EXPECT_LE(top, middle) << static_cast<const char*>(chosen->text);
+    EXPECT_GT(top + chosen->height, middle) << static_cast<const char*>(chosen->text);
+}
+
 TEST_F(LevelDelete, AnObjectLeavesASceneButIsDestroyedFromTheLevelsBranch) {
     QzScene* s = AddScene("S");
     Qz3dEntity* e = AddEntity("E");
@@ -62,25 +78,31 @@ TEST_F(LevelDelete, AnObjectLeavesASceneButIsDestroyedFromTheLevelsBranch) {
     Reload();
     const QZ_ID id = e->GetID();
     DialogAnswers answers(IDC_PLACE_MOVE_ENTITIES);
+    Reveal(Item("S/Entity/Frame/E"));
+    tree->CollectShownItems(nullptr);
     Select({Item("S/Entity/Frame/E")});
+    const int sceneRow = RowMiddle(tree, Item("S/Entity/Frame/E"));
     view->DeleteSelection();
     Pump();
     ASSERT_NE(QzGetObject(id), nullptr) << "still in the level";
     EXPECT_FALSE(e->IsInScene(s, nullptr));
     EXPECT_EQ(Item("S/Entity/Frame/E"), nullptr);
-    EXPECT_EQ(tree->GetSelectedCount(), 1);
+    ExpectSelectedAt(tree, sceneRow);
 
     s->AddObjectToScene(e, 1);
     Pump();
     ASSERT_NE(Item("S/Entity/Frame/E"), nullptr);
     const std::string lv = Label(view->GetLevelItem());
+    Reveal(Item(lv + "/Trans-Place/Frame/E"));
+    tree->CollectShownItems(nullptr);
     Select({Item(lv + "/Trans-Place/Frame/E")});
+    const int levelRow = RowMiddle(tree, Item(lv + "/Trans-Place/Frame/E"));
     view->DeleteSelection();
     Pump();
     EXPECT_EQ(QzGetObject(id), nullptr) << "destroyed";
     EXPECT_EQ(Item("S/Entity/Frame/E"), nullptr);
     EXPECT_EQ(Item(lv + "/Trans-Place/Frame/E"), nullptr);
-    EXPECT_EQ(tree->GetSelectedCount(), 1);
+    ExpectSelectedAt(tree, levelRow);
 }
 
 TEST_F(LevelDelete, TwoPlacesAskOnceAndTheAnswerDecidesTheirEntities) {

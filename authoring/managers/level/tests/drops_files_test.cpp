@@ -34,6 +34,7 @@
 #include "WyColor.h"
 #include "zelktest/AviWriter.h"
 #include "zelktest/TestSupport.h"
+#include "zelktest/Writer3DS.h"
 
 namespace {
 
@@ -245,6 +246,33 @@ TEST_F(Drops, ACharacterFileLoadsItsMeshesAsBodyParts) {
         EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BODYPART), parts + (c.made == QZCID_BODYPART ? 1 : 0));
         EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_3DOBJECT), objects + (c.made == QZCID_3DOBJECT ? 1 : 0));
     }
+}
+
+// An object file comes with its animations: a mesh with a position track
+// dropped as an object gives the object and an animation that moves it.
+TEST_F(Drops, AnObjectFileBringsItsAnimations) {
+    Reload();
+    if (!QzGetSaveLoadPluginsCount()) GTEST_SKIP() << "no import plug-in in this start-up";
+    using namespace zelktest::w3ds;
+    const std::string file =
+        Main({Editor({ObjectBlock("Slider",
+                                  {TriMesh({VertexList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), FaceList({{0, 1, 2}})})})}),
+              Keyframer({Frames(0, 10),
+                         ObjectNode({ObjectNumber(0), NodeHeader("Slider"),
+                                     PositionTrack({PositionKey(0, {0, 0, 0}), PositionKey(10, {4, 0, 0})})})})})
+            .Bytes();
+    std::ofstream(dir / "Slider.3ds", std::ios::binary) << file;
+    const int animations = QzGetObjectsCountByClassID(QZCID_OBJECTANIMATION);
+    view->DropSetOnItem(Files(33, {(dir / "Slider.3ds").string()}), resources, view->GetLevelItem(), 0);
+    auto* slider = static_cast<Qz3dEntity*>(QzGetObjectByNameAndParentClass("Slider", QZCID_3DOBJECT, nullptr));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(QzGetObjectsCountByClassID(QZCID_OBJECTANIMATION), animations + 1);
+    QzObjectArray all;
+    QzGetObjectListByType(QZCID_OBJECTANIMATION, &all, 1);
+    int moving = 0;
+    for (all.Reset(); !all.EndOfList(); all.Next())
+        if (static_cast<QzObjectAnimation*>(all.GetData())->Get3dEntity() == slider) ++moving;
+    EXPECT_EQ(moving, 1) << "one animation moves Slider";
 }
 
 // An object file dropped on a container files what it holds there: an
@@ -584,17 +612,22 @@ TEST_F(Drops, TheViewsOwnSelectionMovesOntoAPlaceOrCopiesWithShift) {
     const std::string lv = Label(view->GetLevelItem());
     Select({Item(lv + "/Trans-Place/Frame/E")});
     LevelView* source = view;
+    SetLevelModified(0);
     view->DropSetOnItem(new CUIKEntitySet, source, Item(lv + "/Place/P"), 0);
     Pump();
     EXPECT_EQ(e->GetReferencePlace(), p);
     EXPECT_NE(Item(lv + "/Place/P/Frame/E"), nullptr);
-    // Another kind of source drops nothing.
+    EXPECT_EQ(IsLevelModified(), 1);
+    // Another kind of source drops nothing, yet the drop marks the
+    // composition modified all the same.
     auto* stranger = new CUIKEntitySet;
     stranger->SetClassID(0xC0000999u);
     Select({Item(lv + "/Place/P/Frame/E")});
+    SetLevelModified(0);
     view->DropSetOnItem(new CUIKEntitySet, stranger, view->GetLevelItem(), 0);
     stranger->Release();
     EXPECT_EQ(e->GetReferencePlace(), p);
+    EXPECT_EQ(IsLevelModified(), 1);
 }
 
 }  // namespace

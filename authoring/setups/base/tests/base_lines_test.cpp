@@ -345,22 +345,29 @@ TEST_F(BaseLines, ResizingKeepsTheToolbarStripAndTheCloseButtonInPlace) {
 }
 
 // A page only taller than the area takes a vertical bar, and the width the
-// bar takes can make the horizontal one needed too.
-TEST_F(BaseLines, AVerticalBarCanBringTheHorizontalOne) {
+// bar takes can make the horizontal one needed too; a page only wider takes
+// a horizontal bar, and the height that bar takes can bring the vertical one.
+TEST_F(BaseLines, EitherBarCanBringTheOther) {
     Start(0x27, 300, 150);
     HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
     RECT pr{};
     ::GetWindowRect(parent, &pr);
-    const int width = pr.right - pr.left;
+    const int width = pr.right - pr.left, height = pr.bottom - pr.top;
     struct Case {
-        int pageWidth;
-        bool horizontal;
+        int pageWidth, pageHeight;
+        bool horizontal, vertical;
     };
-    for (const Case& k : {Case{width / 2, false}, Case{width - 2, true}}) {
-        view->SetPageSize(0, k.pageWidth, 1000);
+    const Case cases[] = {
+        {width / 2, 1000, false, true},
+        {width - 2, 1000, true, true},
+        {1000, height / 2, true, false},
+        {1000, height - 2, true, true},
+    };
+    for (const Case& k : cases) {
+        view->SetPageSize(0, k.pageWidth, k.pageHeight);
         const LONG style = ::GetWindowLong(parent, GWL_STYLE);
-        EXPECT_NE(style & WS_VSCROLL, 0) << k.pageWidth;
-        EXPECT_EQ((style & WS_HSCROLL) != 0, k.horizontal) << k.pageWidth;
+        EXPECT_EQ((style & WS_VSCROLL) != 0, k.vertical) << k.pageWidth << " x " << k.pageHeight;
+        EXPECT_EQ((style & WS_HSCROLL) != 0, k.horizontal) << k.pageWidth << " x " << k.pageHeight;
     }
 }
 

@@ -176,12 +176,15 @@ TEST_F(MaterialSetupTest, EachComboStoresItsIndexPlusOne) {
         {kMatAddressCombo, "Border", [](QzMaterial* m) { return int(m->GetTextureAddressMode()); }, 4},
         {kMatAddressCombo, "Clamp", [](QzMaterial* m) { return int(m->GetTextureAddressMode()); }, 3},
     };
+    RecordingLayout layout;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(c.id));
         ASSERT_NE(combo, nullptr);
+        const int redraws = layout.redraws;
         Choose(page, c.id, combo->FindStringExact(c.entry));
         EXPECT_EQ(c.get(material), c.stored);
+        EXPECT_EQ(layout.redraws, redraws + 1) << "the layout views show the change";
         combo->SetCurSel(0);
         view->RefreshValues();
         EXPECT_EQ(combo->GetCurSel(), c.stored - 1) << "a refresh selects the stored mode";
@@ -568,12 +571,15 @@ TEST_F(MaterialSetupTest, TheTextureComboFollowsTheScenesTextures) {
     EXPECT_EQ(combo->GetCurSel(), 1);
     CUIKWrapper* button = page->GetControl(kMatShowTextureSetup);
     EXPECT_FALSE(button->IsHidden());
+    RecordingLayout layout;
     Choose(page, kMatTextureCombo, 0);
     EXPECT_EQ(material->GetTexture(), nullptr);
     EXPECT_TRUE(button->IsHidden());
+    EXPECT_EQ(layout.redraws, 1) << "the layout views show the material bare";
     Choose(page, kMatTextureCombo, 1);
     EXPECT_EQ(material->GetTexture(), wood);
     EXPECT_FALSE(button->IsHidden());
+    EXPECT_EQ(layout.redraws, 2) << "the layout views show the wood";
     // Deleting another texture leaves the button to the material's own.
     QzTexture* stone = Add(CreateQzTexture(const_cast<char*>("Stone")));
     app.center->SendNotification(6, nullptr, IdData(stone->GetID()));

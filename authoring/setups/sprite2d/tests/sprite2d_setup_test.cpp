@@ -540,6 +540,7 @@ TEST_F(Sprite2DSetupTest, ThePickerTakesTheClickedPixelAndEscapeKeepsTheKey) {
     // the swatch shows the hovered pixel.
     int checkWhilePicking = -1;
     std::uint32_t swatchWhileHovering = 0;
+    RecordingLayout layout;
     EXPECT_EQ(Pick({[&] {
                         checkWhilePicking = Check(page, kSpritePicker);
                         WinInjectMouse(at.x, at.y, 0, false);
@@ -555,6 +556,7 @@ TEST_F(Sprite2DSetupTest, ThePickerTakesTheClickedPixelAndEscapeKeepsTheKey) {
     EXPECT_EQ(checkWhilePicking, 1);
     EXPECT_EQ(swatchWhileHovering, 0x0A141Eu);
     EXPECT_EQ(Check(page, kSpritePicker), 0);
+    EXPECT_EQ(layout.redraws, 0) << "nothing picked, nothing for the layout views to show";
     // A left button held when picking starts is waited for, then a click picks.
     WinInjectMouse(at.x, at.y, 1, true);
     POINT pushed{0, 0};
@@ -565,6 +567,7 @@ TEST_F(Sprite2DSetupTest, ThePickerTakesTheClickedPixelAndEscapeKeepsTheKey) {
     WinInjectMouse(at.x, at.y, 1, false);
     WinPumpMessages();
     EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0xFF0A141Eu);
+    EXPECT_EQ(layout.redraws, 1) << "the layout views show the new key";
     // The cursor was kept on the image: pushed back from 500 pixels right
     // to the image's last column.
     const POINT last = PixelOnScreen(s, 63, 7);
