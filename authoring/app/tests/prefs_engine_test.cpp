@@ -224,13 +224,18 @@ TEST_F(PrefsEngineTest, APlaneTakesTheGridOutOfALockedSelectionAndResetPutsItBac
     EXPECT_EQ(Box(124)->GetCheck(), 0);
     EXPECT_EQ(editor.log.back(), "Place 5");
     EXPECT_GT(editor.invalidations, invalidations);
+    Type(115, "9");
+    EXPECT_EQ(editor.builtXSections, 9);
 
-    // Cancel puts the grid settings of the opening back and places the grid.
+    // Cancel puts the grid settings of the opening back, places the grid and
+    // builds its mesh again from them.
     ClickItem(kPrefsCancelId);
     WinPumpMessages();
     EXPECT_EQ(editor.settings.gridOrientation, 5);
     EXPECT_EQ(editor.settings.gridColor, 0xFFFFFFFFu);
     EXPECT_EQ(editor.settings.gridXSections, 20);
+    EXPECT_EQ(editor.builtXSections, 20);
+    EXPECT_EQ(editor.log.back(), "Place 5");
     QzDestroyObject(grid);
     QzDestroyObject(other);
 }

@@ -467,6 +467,29 @@ TEST_F(MainWindowTest, TabSelectionScrollingRemovalAndActivation) {
     EXPECT_EQ(other->GetButton(0)->GetTabButtonState(), 1);
 }
 
+// A press in a tab's window makes that window the active one and its bar
+// the active bar; a press in another frame's tab window takes both over.
+TEST_F(MainWindowTest, APressInATabWindowActivatesItAndItsBar) {
+    AddView(main->Get3DWindow(), "a");
+    AddView(main->GetOrganizerWindow(), "o");
+    CUIKTabBar* bar = main->Get3DWindow()->GetTabBar();
+    CUIKTabBar* other = main->GetOrganizerWindow()->GetTabBar();
+    CUIKWindow* mine = bar->GetTab(0)->window;
+    CUIKWindow* theirs = other->GetTab(0)->window;
+    mine->GetWnd()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_TRUE(bar->IsActive());
+    EXPECT_EQ(bar->GetButton(0)->GetTabButtonState(), 2);
+    EXPECT_EQ(other->GetButton(0)->GetTabButtonState(), 1);
+    EXPECT_TRUE(mine->IsActive());
+    EXPECT_FALSE(theirs->IsActive());
+    theirs->GetWnd()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_TRUE(other->IsActive());
+    EXPECT_EQ(bar->GetButton(0)->GetTabButtonState(), 1);
+    EXPECT_EQ(other->GetButton(0)->GetTabButtonState(), 2);
+    EXPECT_FALSE(mine->IsActive());
+    EXPECT_TRUE(theirs->IsActive());
+}
+
 // A long name is cut to the 99 characters the tab record holds.
 TEST_F(MainWindowTest, TabNamesAreCutTo99Characters) {
     std::string longName(150, 'x');

@@ -297,6 +297,16 @@ TEST_F(Editing, AnEditedOperationTakesEachInputsOwnType) {
     choose(real, integer, real);
     ASSERT_EQ(view->OnCommand(kScCmdCreateScriptParameterOperation), 0);
     EXPECT_EQ(presetCode, editedCode);
+    // The new operation takes each input's type as chosen, and so does the
+    // next dialog.
+    ASSERT_EQ(script->GetParameterOperationCount(), 2);
+    QzParameterOperation* made = script->GetParameterOperation(1);
+    EXPECT_EQ(made->GetInParameter1()->GetType(), real);
+    EXPECT_EQ(made->GetInParameter2()->GetType(), integer);
+    EXPECT_EQ(made->GetOutParameter()->GetType(), real);
+    EXPECT_EQ(view->GetEditState().lastOpInput1Type, real);
+    EXPECT_EQ(view->GetEditState().lastOpInput2Type, integer);
+    EXPECT_EQ(view->GetEditState().lastOpOutputType, real);
 }
 
 // OK in the parameter dialog of a behavior's input gives the input the

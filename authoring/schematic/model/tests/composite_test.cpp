@@ -2,6 +2,8 @@
 // scripts' vertical hit spans, triangles, circles and bitmaps.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "model_fixture.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VShapes.h"
@@ -218,6 +220,15 @@ TEST(VNode, ScriptsIntersectByTheirVerticalSpanAndHideTheirStarter) {
     EXPECT_EQ(starter->GetLocalId(), 0);
     starterNode->SetObject(starter);
     starter->Build();
+    // Its one part is the arrow, which cannot be picked on its own.
+    ASSERT_EQ(starter->GetChildCount(), 1);
+    VNode* arrow = starter->GetChild(0);
+    ASSERT_TRUE(arrow && arrow->GetObject());
+    EXPECT_EQ(arrow->GetObject()->GetLocalId(), 0x102);
+    EXPECT_EQ(arrow->IsPickable(), 0);
+    const VRectF arrowRect = arrow->GetObject()->GetRect();
+    EXPECT_EQ(std::vector<float>({arrowRect.left, arrowRect.top, arrowRect.right, arrowRect.bottom}),
+              std::vector<float>({0.0f, 0.0f, 30.0f, 20.0f}));
     s->AddChild(starterNode);
     script->SetVisible(false, false, nullptr);
     EXPECT_EQ(starterNode->IsVisible(), 0);

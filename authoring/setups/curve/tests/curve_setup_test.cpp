@@ -348,6 +348,40 @@ TEST_F(CurveSetupTest, EachTcbEntryWritesItsOwnValue) {
     EXPECT_TRUE(LooksAsKept("curve-tcb-entered")) << "each value in its edit, each slider at its value";
 }
 
+// Each point brings its own bias, tension and continuity into the three
+// edits and sliders as it becomes current.
+TEST_F(CurveSetupTest, TheCurrentPointsTcbValuesFillTheirOwnLines) {
+    QzCurvePoint* p[2] = {AddPoint(0), AddPoint(10)};
+    p[0]->SetBias(0.25f);
+    p[0]->SetTension(-0.5f);
+    p[0]->SetContinuity(0.75f);
+    p[1]->SetBias(-2.0f);
+    p[1]->SetTension(3.0f);
+    p[1]->SetContinuity(-4.0f);
+    OpenCurve();
+    auto slider = [this](UINT id) {
+        auto* s = dynamic_cast<CUIKSlider*>(page->GetControl(id));
+        return s ? s->GetPos() : -100.0f;
+    };
+    struct Line {
+        UINT edit, slider;
+        const char* text[2];
+        float pos[2];
+    };
+    const Line lines[] = {{137, 152, {"0.25", "-2"}, {0.25f, -2.0f}},
+                          {138, 153, {"-0.5", "3"}, {-0.5f, 3.0f}},
+                          {139, 154, {"0.75", "-4"}, {0.75f, -4.0f}}};
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1) Click(page, 147);
+        ASSERT_EQ(Current(), p[i]);
+        for (const Line& l : lines) {
+            EXPECT_EQ(Text(page, l.edit), l.text[i]) << l.edit << " point " << i;
+            // The slider moves in steps of 0.2.
+            EXPECT_NEAR(slider(l.slider), l.pos[i], 0.2f) << l.slider << " point " << i;
+        }
+    }
+}
+
 TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {
     QzCurvePoint* p = AddPoint(0);
     OpenCurve();

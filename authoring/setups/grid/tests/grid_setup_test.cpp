@@ -699,7 +699,13 @@ TEST_F(GridSetupTest, ATypesNewColourReachesEveryGridsTextureAtItsOwnOpacity) {
     layers->MapWindowPoints(panel, &p, 1);
     panel->HandleMouse(MK_RBUTTON, p.x, p.y);
     ASSERT_EQ(panel->GetCurrentType(), 1);
+    // Square (0, 0) of the shown grid, drawn at the bottom left.
+    GridSquareView* squares = panel->GetSquareView();
+    const int x = squares->GetOriginX() + 1, y = squares->GetOriginY() + squares->GetPitch() + 1;
+    EXPECT_EQ(Pixel(squares, x, y), 0x0000FFu);
     panel->SetTypeColor(1.0f, 0.0f, 0.0f);
+    WinPumpMessages();
+    EXPECT_EQ(Pixel(squares, x, y), 0xFF0000u) << "the square view shows the new colour at once";
     struct Case {
         QzGrid* grid;
         std::uint32_t alpha;

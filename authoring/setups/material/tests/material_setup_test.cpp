@@ -452,19 +452,23 @@ TEST_F(MaterialSetupTest, UsedByListsMeshesOnceThenSprites) {
     QzSprite3D* sprite = SpriteUsing("Flare", material);
     QzMesh* twice = MeshUsing("Box", material);
     twice->AddChannel(material);
-    MeshUsing("Other", Add(CreateQzMaterial(const_cast<char*>("Else"))));
+    QzMaterial* other = Add(CreateQzMaterial(const_cast<char*>("Else")));
+    MeshUsing("Other", other);
     QzMesh* helper = MeshUsing("Helper", material);
     helper->SetBeObjectFlags(helper->GetBeObjectFlags() | 0x400);
+    // Its faces wear another material; one of its channels wears this one.
+    MeshUsing("Layered", other)->AddChannel(material);
     SpriteUsing("Glow", Add(CreateQzMaterial(const_cast<char*>("Other paint"))));
     view->FillUsedByList();
-    EXPECT_EQ(Rows(view), (std::vector<std::string>{"Box (Mesh)", "Flare (3D Sprite)"}));
-    EXPECT_EQ(UsedBy(view)->GetItemData(1), sprite->GetID());
+    EXPECT_EQ(Rows(view), (std::vector<std::string>{"Box (Mesh)", "Layered (Mesh)", "Flare (3D Sprite)"}));
+    EXPECT_EQ(UsedBy(view)->GetItemData(2), sprite->GetID());
     // A new user shows after a mesh's new name, not at its creation.
     QzMesh* later = MeshUsing("Later", material);
     app.center->SendNotification(6, nullptr, IdData(later->GetID()));
-    EXPECT_EQ(Rows(view).size(), 2u);
+    EXPECT_EQ(Rows(view).size(), 3u);
     app.center->SendNotification(10, nullptr, IdData(later->GetID()));
-    EXPECT_EQ(Rows(view), (std::vector<std::string>{"Box (Mesh)", "Later (Mesh)", "Flare (3D Sprite)"}));
+    EXPECT_EQ(Rows(view),
+              (std::vector<std::string>{"Box (Mesh)", "Layered (Mesh)", "Later (Mesh)", "Flare (3D Sprite)"}));
 }
 
 // The "Used by" list's item is grounded in palette 7 and framed.
