@@ -81,6 +81,17 @@ TEST_F(ValueFixture, FillsAndColours) {
             EXPECT_EQ(s.At(c.emptyAt.x, c.emptyAt.y), kBarBack) << "style " << c.style << " pos " << c.pos;
         }
     }
+    // A range off zero fills by the share of the way from its minimum:
+    // 150 of 100 to 300 fills columns 0 to 25.
+    ZelkProgressBar ranged;
+    ASSERT_TRUE(ranged.Create(WS_CHILD | WS_VISIBLE, CRect(10, 70, 110, 90), &host, 3));
+    ranged.SetRange(100, 300);
+    ranged.SetPos(150);
+    {
+        ctl::Shot r(ranged.m_hWnd);
+        EXPECT_EQ(r.At(25, 10), kBarText);
+        EXPECT_EQ(r.At(26, 10), kBarBack);
+    }
     // The frame in the border colour, and the focus rectangle when focused.
     ZelkProgressBar framed;
     ASSERT_TRUE(framed.Create(WS_CHILD | WS_VISIBLE | ZelkProgressBar::kFrame, CRect(10, 40, 110, 60), &host, 2));

@@ -329,6 +329,11 @@ TEST_F(ObjectPanels, AnotherFilterClassKeepsTheObjectItStillLists) {
         p->GetValue(&value, 1);
         EXPECT_EQ(value, c.stored) << c.cls;
     }
+    // Loading a value again shows its object's class in the class list.
+    value = actor->GetID();
+    p->SetValue(&value, 0);
+    SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p));
+    EXPECT_EQ(puitest::Text(panel, 1010), QzClassIDToString(actor->GetClassID()));
 }
 
 }  // namespace

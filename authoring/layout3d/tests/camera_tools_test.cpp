@@ -361,6 +361,27 @@ TEST_F(CameraTools, RollTurnsAboutTheViewAndRefusesATargetCamera) {
     EXPECT_TRUE(view->GetButton(kLayoutRollButton)->IsHidden());
 }
 
+// The roll takes the drag as fractions of the view: across by its width,
+// up and down by its height, so on a wide view a move twice as far across
+// as up cancels.
+TEST_F(CameraTools, RollWeighsTheDragByTheViewsWidthAndHeight) {
+    QzCamera* camera = Through(CreateQzCamera("Free"), 200, 100);
+    Start(kToolRoll);
+    Press(100, 100);
+    const float step = editor->m_settings.cameraRollStep;
+    auto roll = [camera] {
+        WyVector dir, up, right;
+        camera->GetOrientation(&dir, &up, &right);
+        return std::fabs(std::atan2(up.x, up.y));
+    };
+    MoveTo(120, 90);
+    EXPECT_NEAR(roll(), 0, 1e-4);
+    MoveTo(140, 90);
+    EXPECT_NEAR(roll(), 0.1f * step, 1e-4) << "a tenth of the width across";
+    MoveTo(140, 100);
+    EXPECT_NEAR(roll(), 0.2f * step, 1e-4) << "and a tenth of the height down";
+}
+
 // The wheel over the view dollies its camera whatever tool is current: a
 // notch away from the user one "Camera Zoom Step" forward, the target going
 // with a target camera, two notches towards the user two steps back; an

@@ -41,7 +41,12 @@ TEST_F(PickFrame, AHelperAtTheEngineObjectsDistanceWins) {
     Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
     rc->AddObject(cube);
     // The frame's template is the cube's own mesh, drawn at the cube's place.
-    editor->m_tplFrame = cube->GetCurrentMesh()->GetID();
+    QzMesh* mesh = cube->GetCurrentMesh();
+    editor->m_tplFrame = mesh->GetID();
+    // Texture coordinates that differ from vertex to vertex and between u
+    // and v, so that a record's U and V tell where on a face it lies.
+    for (int i = 0; i < mesh->GetVertexCount(); ++i)
+        mesh->SetVertexTextureCoordinates(i, 0.1f * static_cast<float>(i), 1.0f - 0.03f * static_cast<float>(i));
     Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
     WyVector at(0, 0, 0);
     frame->SetPosition(&at);
@@ -54,10 +59,30 @@ TEST_F(PickFrame, AHelperAtTheEngineObjectsDistanceWins) {
     QzPICKRESULT r{};
     QzObject* hit = editor->PickAtPoint(view, static_cast<int>(screen.x), static_cast<int>(screen.y), &r, nullptr);
     EXPECT_EQ(hit, frame);
+    // Off the middle of the face, the helper's record tells the same place
+    // of the same mesh as the engine's pick of the cube does.
+    const int offX = static_cast<int>(screen.x) + (e.right - e.left) / 5;
+    const int offY = static_cast<int>(screen.y) + (e.bottom - e.top) / 9;
+    QzPICKRESULT helperRecord{};
+    ASSERT_EQ(editor->PickAtPoint(view, offX, offY, &helperRecord, nullptr), frame);
     // Without the helper the engine's cube is found.
+    const int helpers = view->m_helpers.count;
     view->m_helpers.count = 0;
     hit = editor->PickAtPoint(view, static_cast<int>(screen.x), static_cast<int>(screen.y), &r, nullptr);
     EXPECT_EQ(hit, cube);
+    QzPICKRESULT engineRecord{};
+    ASSERT_EQ(editor->PickAtPoint(view, offX, offY, &engineRecord, nullptr), cube);
+    view->m_helpers.count = helpers;
+    EXPECT_NE(engineRecord.U, engineRecord.V) << "a point where the two differ";
+    EXPECT_NEAR(helperRecord.U, engineRecord.U, 1e-4f);
+    EXPECT_NEAR(helperRecord.V, engineRecord.V, 1e-4f);
+    EXPECT_EQ(helperRecord.FaceIndex, engineRecord.FaceIndex);
+    EXPECT_NEAR(helperRecord.NormalX, engineRecord.NormalX, 1e-4f);
+    EXPECT_NEAR(helperRecord.NormalY, engineRecord.NormalY, 1e-4f);
+    EXPECT_NEAR(helperRecord.NormalZ, engineRecord.NormalZ, 1e-4f);
+    EXPECT_NEAR(helperRecord.HitX, engineRecord.HitX, 1e-3f);
+    EXPECT_NEAR(helperRecord.HitY, engineRecord.HitY, 1e-3f);
+    EXPECT_NEAR(helperRecord.HitZ, engineRecord.HitZ, 1e-3f);
 }
 
 // Each view picks by the helper boxes it drew itself: a frame that lies
@@ -187,6 +212,16 @@ TEST_F(PickFrame, AForegroundSpriteHidesTheObjectBehindItAndABackgroundOneDoesNo
         EXPECT_EQ(editor->ClassifyPick(view), c.result) << c.background;
         EXPECT_EQ(editor->m_picked2dEntityId, c.sprite) << c.background;
         EXPECT_EQ(editor->m_picked3dEntityId, c.entity) << c.background;
+    }
+    // Over nothing of the scene, a sprite of either kind is still the
+    // picked 2D entity.
+    rc->RemoveObject(cube);
+    rc->Render(1);
+    for (int background : {0, 1}) {
+        label->SetBackground(background);
+        EXPECT_EQ(editor->ClassifyPick(view), 0) << background;
+        EXPECT_EQ(editor->m_picked2dEntityId, label->GetID()) << background;
+        EXPECT_EQ(editor->m_picked3dEntityId, 0u) << background;
     }
 }
 

@@ -97,6 +97,13 @@ TEST_F(GridAndPick, ANewGridStandsInFrontOfTheCameraAndIsAnnounced) {
         ASSERT_NE(layer, nullptr);
         ASSERT_EQ(layer->GetSquareCount(), 100);
         for (int i = 0; i < layer->GetSquareCount(); ++i) EXPECT_EQ(layer->GetSquareArray()[i], 0) << i;
+        // The grid attribute and the default classification, nothing else.
+        std::vector<std::string> attributes;
+        for (int i = 0; i < QzObjectAttributes::GetAttributeCount(grid); ++i) {
+            const char* name = QzObjectAttributes::GetAttributeName(grid, i);
+            attributes.emplace_back(name ? name : "?");
+        }
+        EXPECT_EQ(attributes, (std::vector<std::string>{"Grid", "- Default Grid Class -"})) << c.perspective;
         EXPECT_EQ(added->heard, heard + 1);
         EXPECT_EQ(host.modified, 1);
         EXPECT_EQ(host.gridSetups.back(), grid->GetID()) << "Auto Show Setup";

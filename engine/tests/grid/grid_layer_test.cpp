@@ -112,6 +112,17 @@ TEST_F(GridTest, CellsAndPositions) {
     EXPECT_NEAR(centre.z, expected.z, 1e-5f);
     EXPECT_NEAR(centre.x, 11.0f, 1e-5f);
     EXPECT_NEAR(centre.z, -2.5f, 1e-5f);
+    // Off the diagonal a cell's column runs along X and its row along Z.
+    const struct {
+        int x, z;
+        float worldX, worldZ;
+    } cells[] = {{3, 1, 17.0f, 0.5f}, {1, 5, 13.0f, 12.5f}};
+    for (const auto& c : cells) {
+        grid->Get3dPosFrom2dCoords(&centre, c.x, c.z);
+        EXPECT_NEAR(centre.x, c.worldX, 1e-5f) << c.x << " " << c.z;
+        EXPECT_NEAR(centre.y, 1.0f, 1e-5f) << c.x << " " << c.z;
+        EXPECT_NEAR(centre.z, c.worldZ, 1e-5f) << c.x << " " << c.z;
+    }
 }
 
 TEST_F(GridTest, LayersByTypeAndName) {

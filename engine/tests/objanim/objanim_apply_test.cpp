@@ -68,6 +68,33 @@ TEST_F(ObjAnimApply, RotationAndScaleBuildTheMatrixAndKeepWhatIsNotKeyed) {
     EXPECT_TRUE(NearVector(Normalize(m.GetRow(0)), Normalize(expected.GetRow(0))));
 }
 
+// The animation's offsets reach the entity: the translation offset moves
+// it and the rotation offset turns it after the keys' rotation, with or
+// without scale keys beside them.
+TEST_F(ObjAnimApply, TheOffsetsMoveAndTurnTheEntity) {
+    WyQuaternion quarter, tilt;
+    quarter.FromRotation(WyVector(0, 0, 1), 3.14159265f / 2);
+    tilt.FromRotation(WyVector(1, 0, 0), 3.14159265f / 2);
+    WyQuaternion turned = quarter;
+    turned.Multiply(tilt);
+    for (bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled);
+        Qz3dEntity* e = NewEntity();
+        QzObjectAnimation* a = NewAnimation("a", e);
+        WyVector p(10, 0, 0), s(2, 1, 1), up(0, 1, 0);
+        a->AddKeys(0, &quarter, &p, scaled ? &s : nullptr, nullptr, 1.0f);
+        a->Translate(&up);
+        a->Rotate(&tilt);
+        EXPECT_EQ(a->SetStep(0.5f), QZ_OK);
+        WyMatrix expected;
+        turned.ToMatrix(expected);
+        if (scaled)
+            for (int c = 0; c < 3; ++c) expected.m[0][c] *= 2;
+        expected.SetRow(3, WyVector(10, 1, 0));
+        EXPECT_TRUE(NearMatrix(LocalOf(e), expected));
+    }
+}
+
 TEST_F(ObjAnimApply, EachExcludedChannelKeepsTheEntitysOwnAndTheOthersApply) {
     WyQuaternion quarter;
     quarter.FromRotation(WyVector(0, 0, 1), 3.14159265f / 2);

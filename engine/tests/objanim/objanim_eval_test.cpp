@@ -52,6 +52,21 @@ TEST_F(ObjAnimEval, SingleKeyHoldsEverywhere) {
     }
 }
 
+// Past the last key, before the end of the animation, the last key holds.
+TEST_F(ObjAnimEval, TheLastKeyHoldsToTheEnd) {
+    QzObjectAnimation* a = NewAnimation();
+    a->SetLength(10);
+    WyVector p0(0, 0, 0), p1(4, 0, 0), p2(6, 2, 0);
+    a->AddPositionKey(0, &p0);
+    a->AddPositionKey(4, &p1);
+    a->AddPositionKey(6, &p2);
+    for (float step : {0.6f, 0.8f, 1.0f}) {
+        WyVector p;
+        a->GetKeys(step, nullptr, &p, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(NearVector(p, p2)) << step;
+    }
+}
+
 TEST_F(ObjAnimEval, ExcludedOrMissingChannelsLeaveOutputsUntouched) {
     QzObjectAnimation* a = Line(*this, NewAnimation());
     a->SetFlags(a->GetFlags() | QZOBJANIM_NOPOSITION);

@@ -98,6 +98,9 @@ TEST_F(CameraSetupTest, FocalEntriesSelectPresetsByTruncation) {
         EXPECT_EQ(Combo(142)->GetCurSel(), c.preset) << c.typed;
         EXPECT_NEAR(camera->GetFov(), 2.0f * std::atan(18.0f / std::strtof(c.typed, nullptr)), 1e-6f) << c.typed;
     }
+    // The field of view follows a typed focal length, in degrees.
+    Commit(page, 140, "50");
+    EXPECT_EQ(Text(page, 128), "39.5978");
 }
 
 TEST_F(CameraSetupTest, The50mmPresetWritesItsFieldOfView) {
@@ -174,6 +177,8 @@ TEST_F(CameraSetupTest, FieldsOfViewOutsideTheOpenRangeAreRefused) {
     EXPECT_EQ(Text(page, 140), "18");
     Commit(page, 128, "60");
     EXPECT_NEAR(camera->GetFov(), 60.0f * 0.017453292f, 1e-6f);
+    // The focal length follows a typed field of view: 18 / tan(30 degrees).
+    EXPECT_EQ(Text(page, 140), "31.1769");
 }
 
 TEST_F(CameraSetupTest, TheZoomEntryReachesTheCamera) {

@@ -138,6 +138,12 @@ TEST_F(MeshSetupTest, TheDisplayOptionsWriteTheMesh) {
         EXPECT_EQ(mesh->IsVisible() != 0, click == 2 ? shown != 0 : shown == 0);
         EXPECT_EQ(Check(page, kMeshVisible), mesh->IsVisible() ? 0 : 1) << "crossed exactly while visible";
     }
+    // The box follows the mesh, not its own last state: after the mesh was
+    // shown or hidden elsewhere, a click leaves the box telling the truth.
+    mesh->Show(mesh->IsVisible() ? 0 : 1);
+    Click(page, kMeshVisible);
+    EXPECT_EQ(mesh->IsVisible() != 0, shown != 0);
+    EXPECT_EQ(Check(page, kMeshVisible), shown ? 0 : 1) << "after a change made elsewhere";
     mesh->SetWrapMode(static_cast<WYTEXTURE_WRAPMODE>(2));
     mesh->SetLitMode(WYMESH_PRELITMODE);
     v->RefreshValues();
