@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProtoSupport.h"
@@ -65,6 +66,15 @@ TEST(BehaviorCopy, TopLevelCopyKeepsItsConnectionsInside) {
     EXPECT_NE(cb, s.b);
     EXPECT_STREQ(ca->GetName(), "A");
     EXPECT_EQ(ca->GetParent(), c);
+    // Each member's copy carries the member's own settings.
+    for (auto [from, to] : {std::pair{s.a, ca}, std::pair{s.b, cb}}) {
+        EXPECT_EQ(to->GetPriority(), from->GetPriority());
+        EXPECT_EQ(to->GetType(), from->GetType());
+        EXPECT_EQ(to->GetFlags(), from->GetFlags());
+        EXPECT_EQ(to->GetCompatibleClassID(), from->GetCompatibleClassID());
+        EXPECT_EQ(to->GetFunction(), &Nothing);
+    }
+    EXPECT_EQ(ca->GetPriority(), 2);
     ASSERT_EQ(c->GetSubBehaviorLinkCount(), 1);
     QzBehaviorLink* cl = c->GetSubBehaviorLink(0);
     EXPECT_NE(cl, s.link);

@@ -152,15 +152,15 @@ TEST_F(Sprite3D, ChunkHoldsHalfSizesAndReadsBack) {
     s->SetMaterial(m);
     s->SetSize(2.0f, 4.0f);
     s->SetOffset(0.25f, 0.75f);
-    s->SetUVMapping(0.0f, 0.0f, 1.0f, 0.5f);
+    s->SetUVMapping(0.125f, 0.375f, 1.0f, 0.5f);
     s->SetMode(WYSPRITE3D_ORIENTABLE);
 
     QzStateChunk* chunk = s->Save(nullptr, 0);
     ASSERT_NE(chunk, nullptr);
     EXPECT_EQ(chunk->GetChunkClassID(), QZCID_SPRITE3D);
     EXPECT_EQ(spritetest::WordsAfter(chunk, QZSPRITE3D_CHUNK_DESC, 9),
-              (std::vector<std::uint32_t>{3u, Bits(1.0f), Bits(2.0f), Bits(0.25f), Bits(0.75f), Bits(0.0f), Bits(0.0f),
-                                          Bits(1.0f), Bits(0.5f)}));
+              (std::vector<std::uint32_t>{3u, Bits(1.0f), Bits(2.0f), Bits(0.25f), Bits(0.75f), Bits(0.125f),
+                                          Bits(0.375f), Bits(1.0f), Bits(0.5f)}));
     EXPECT_FALSE(spritetest::Has(chunk, 0x4000)) << "no mesh block for a 3D sprite";
 
     QzSprite3D* back = CreateQzSprite3D("back");
@@ -171,7 +171,11 @@ TEST_F(Sprite3D, ChunkHoldsHalfSizesAndReadsBack) {
     back->GetOffset(&x, &y);
     EXPECT_EQ(w, 2.0f);
     EXPECT_EQ(h, 4.0f);
+    EXPECT_EQ(x, 0.25f);
     EXPECT_EQ(y, 0.75f);
+    float u[4] = {};
+    back->GetUVMapping(&u[0], &u[1], &u[2], &u[3]);
+    EXPECT_EQ(std::vector<float>(u, u + 4), (std::vector<float>{0.125f, 0.375f, 1.0f, 0.5f}));
     EXPECT_EQ(back->GetMode(), WYSPRITE3D_ORIENTABLE);
     EXPECT_EQ(back->GetMaterial(), m);
     EXPECT_EQ(QzIsObjectUsed(back, m), 1) << "the material id came with the render material";

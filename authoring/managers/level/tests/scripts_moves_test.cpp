@@ -1,6 +1,7 @@
 // Scripts created, loaded, copied and moved from the level view, and the
 // objects it sends to places, scenes and groups or pastes onto them.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,10 +17,12 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
+#include "Qz2/QzStateChunk.h"
 #include "host/Host.h"
 #include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
 #include "uikit/UIKEntity.h"
+#include "uikit/UIKNotification.h"
 #include "win/winmodal.h"
 #include "zelktest/TestSupport.h"
 
@@ -40,6 +43,33 @@ bool SaveLoneBlock(const std::string& file) {
     QzDestroyObject(behavior);
     DeleteQzObjectArray(blocks);
     return saved;
+}
+
+// Answers "about to copy" as the schematic does for a script it draws: the
+// script's graph geometry (here one number) goes into its interface chunk.
+class GeometryWriter : public CUIKNotificationReceiver {
+public:
+    explicit GeometryWriter(std::int32_t geometry) : geometry_(geometry) {
+        theCUIKApp.GetNotificationCenter()->AddObserver(this, UINotify::ScriptAboutToCopy);
+    }
+    int ReceiveNotification(CUIKNotification* n) override {
+        auto* script = static_cast<QzBehavior*>(n->GetData());
+        QzStateChunk* chunk = CreateQzStateChunk(QZCID_BEHAVIOR);
+        chunk->StartWrite();
+        chunk->WriteInt(geometry_);
+        chunk->CloseChunk();
+        script->SetInterfaceChunk(chunk);
+        return 0;
+    }
+
+private:
+    std::int32_t geometry_;
+};
+
+std::int32_t ChunkNumber(QzStateChunk* chunk) {
+    if (!chunk) return -1;
+    chunk->StartRead();
+    return chunk->ReadInt();
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& text) {
@@ -218,11 +248,16 @@ TEST_F(LevelScripts, CopyGoesBetweenTheSchematicsNotificationsUnderItsOwnName) {
     a->AddScript(script);
     Reload();
     apptest::Listener heard({6, 31, 32});
-    view->CopyScriptTo(script, tree->FindObjectItem(b->GetID(), view->GetLevelItem()));
+    {
+        // The geometry written on "about to copy" goes with the copy alone.
+        GeometryWriter schematic(417);
+        view->CopyScriptTo(script, tree->FindObjectItem(b->GetID(), view->GetLevelItem()));
+    }
     ASSERT_EQ(b->GetScriptCount(), 1);
     EXPECT_STREQ(b->GetScript(0)->GetName(), "Walk.copy");
     EXPECT_EQ(heard.heard, (std::vector<UINT>{31, 32}));
     EXPECT_EQ(script->GetInterfaceChunk(), nullptr);
+    EXPECT_EQ(ChunkNumber(b->GetScript(0)->GetInterfaceChunk()), 417);
     EXPECT_NE(Item(Label(view->GetLevelItem()) + "/Trans-Place/Frame/B/Walk.copy"), nullptr);
 
     // Onto an object of another class: refused by name.
