@@ -175,7 +175,9 @@ TEST_F(SplitFixture, TheOutlineFollowsTheMouseAndGoesAtTheEnd) {
     ctl::MoveTo(host.m_hWnd, 101, 50);
     POINT q = ctl::ToScreen(host.m_hWnd, 101, 50);
     WinInjectMouse(q.x, q.y, ctl::kLeft, true);
-    for (int x : {110, 58}) {
+    // Two moves after the drag has begun: the outline of the first must go
+    // when the second is drawn.
+    for (int x : {110, 80, 58}) {
         q = ctl::ToScreen(host.m_hWnd, x, 50);
         WinInjectMouse(q.x, q.y, 0, false);
         ctl::Pump();

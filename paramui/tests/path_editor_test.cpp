@@ -709,6 +709,48 @@ TEST_F(PathEditor, FloorCheckedNodesLinkOnlyOverFloors) {
     }});
 }
 
+// Framing an obstacle: four nodes named after it at its bottom corners, moved
+// out and up by the margin, each a child of the obstacle where it was placed.
+TEST_F(PathEditor, ObstacleFramesSurroundTheBoxAndFollowTheObstacle) {
+    QzMesh* m = CreateQzMesh("crate");
+    m->SetVertexCount(8);
+    for (int i = 0; i < 8; ++i) {
+        const WyVector v((i & 1) ? 2.0f : -2.0f, (i & 2) ? 3.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
+        m->SetVertexPosition(i, &v);
+    }
+    Qz3dObject* crate = CreateQz3dObject("crate");
+    crate->SetCurrentMesh(m, 1);
+    crate->SetPosition(20.0f, 0.0f, 30.0f);
+    QzGetCurrentLevel()->AddObject(crate);
+    Run({[&](PathEditorDialog& d) {
+        PathGraph* g = d.Graph();
+        const int before = g->GetNodeCount();
+        d.AddObstacleFrames(crate, 0, 0, 0, 0.5f, 10000.0f);
+        ASSERT_EQ(g->GetNodeCount(), before + 4);
+        const WyVector expected[4] = {{17.5f, -0.5f, 28.5f}, {22.5f, -0.5f, 28.5f}, {22.5f, -0.5f, 31.5f},
+                                      {17.5f, -0.5f, 31.5f}};
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            auto* frame = static_cast<Qz3dEntity*>(QzGetObject(g->GetNode(before + k)->entityId));
+            ASSERT_NE(frame, nullptr);
+            EXPECT_STREQ(frame->GetName(), ("crate Frame " + std::to_string(k + 1)).c_str());
+            EXPECT_EQ(frame->GetParent(), crate);
+            WyVector p;
+            frame->GetPosition(&p, nullptr);
+            EXPECT_NEAR(p.x, expected[k].x, 1e-4f);
+            EXPECT_NEAR(p.y, expected[k].y, 1e-4f);
+            EXPECT_NEAR(p.z, expected[k].z, 1e-4f);
+        }
+        // Moving the obstacle takes its frames along.
+        crate->SetPosition(20.0f, 0.0f, 40.0f);
+        auto* first = static_cast<Qz3dEntity*>(QzGetObject(g->GetNode(before)->entityId));
+        WyVector p;
+        first->GetPosition(&p, nullptr);
+        EXPECT_NEAR(p.z, 38.5f, 1e-4f);
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
 // The scene box's extents across, up and along each direction; the view's
 // own context draws no 2D sprites, in front or behind.
 TEST_F(PathEditor, EachDirectionReportsItsExtentsAndTheViewDrawsNoSprites) {

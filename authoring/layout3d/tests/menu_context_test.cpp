@@ -447,7 +447,12 @@ TEST_F(Blocks, ABlockDraggedFromTheBlocksViewGoesToTheObjectUnderThePointer) {
     ASSERT_EQ(host.parameterDialogs.size(), 1u);
     EXPECT_EQ(host.parameterDialogs[0].object, cube->GetID());
     ASSERT_EQ(cube->GetScriptCount(), 1);
-    EXPECT_EQ(cube->GetScript(0)->GetSubBehaviorCount(), 1);
+    ASSERT_EQ(cube->GetScript(0)->GetSubBehaviorCount(), 1);
+    // The behavior made is the block's, under the block's name.
+    QzBehavior* made = cube->GetScript(0)->GetSubBehavior(0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetName(), Rotate()->GetName());
+    EXPECT_EQ(made->GetPrototypeGuid(), zblocks::kRotate);
 }
 
 // A picture dropped from another window becomes the preview of the object

@@ -449,13 +449,18 @@ TEST_F(EntityTreeTest, ScrollingMakesAnItemTheFirstOrLastRowAndFitWidthNeedsItem
     Paint(tree);
     RECT client;
     tree.GetClientRect(&client);
+    // The scroll bar's thumb shows where the rows stand.
+    auto thumb = [&] { return ::GetScrollPos(tree.m_hWnd, SB_VERT); };
     tree.EnsureVisible(items[15]);
     EXPECT_EQ(tree.GetScrollPosition(SB_VERT), items[15]->top - 15);
+    EXPECT_EQ(thumb(), items[15]->top - 15);
     // Clamped to the content less the page.
     tree.EnsureVisible(items[35]);
     EXPECT_EQ(tree.GetScrollPosition(SB_VERT), tree.GetContentHeight() - client.bottom);
+    EXPECT_EQ(thumb(), tree.GetContentHeight() - client.bottom);
     tree.EnsureVisible(items[20]);
     EXPECT_EQ(tree.GetScrollPosition(SB_VERT), items[20]->top - client.bottom + 20);
+    EXPECT_EQ(thumb(), items[20]->top - client.bottom + 20);
     int before = tree.GetScrollPosition(SB_VERT);
     tree.EnsureVisible(items[19]);
     EXPECT_EQ(tree.GetScrollPosition(SB_VERT), before);

@@ -124,6 +124,26 @@ TEST_F(FrameworkWindowTest, StyleZeroUnderAParentMakesAChildControl) {
     parent->Release();
 }
 
+// A window that is not a child stands on the screen at the rectangle's
+// place and size.
+TEST_F(FrameworkWindowTest, APopupUnderAParentTakesTheRectanglesPlaceAndSize) {
+    CUIKWindow* parent = MakeWindow("Parent", RECT{0, 0, 300, 300});
+    auto* popup = new CUIKWindow;
+    ASSERT_EQ(popup->Create("Popup", RECT{30, 40, 330, 140}, parent, WS_POPUP, 0, 0), 0);
+    HWND hwnd = popup->GetWnd()->GetSafeHwnd();
+    EXPECT_EQ(::GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD, 0);
+    // Owned, as the system has it, by the top-level window holding the parent.
+    EXPECT_EQ(::GetWindow(hwnd, GW_OWNER), ::GetAncestor(parent->GetWnd()->GetSafeHwnd(), GA_ROOT));
+    RECT r{};
+    EXPECT_EQ(popup->GetWindowRect(&r), 0);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(r.bottom - r.top, 100);
+    popup->Release();
+    parent->Release();
+}
+
 TEST_F(FrameworkWindowTest, ReleasesAndHookedMessagesGoToTheParentAndHook) {
     CUIKWindow* parent = MakeWindow("Parent", RECT{0, 0, 300, 300});
     HookLog parentLog;

@@ -37,6 +37,9 @@ TEST(LevelGroups, CommonClassOfMembers) {
         {"camera and light", {QZCID_CAMERA, QZCID_LIGHT}, QZCID_3DENTITY},
         {"two cameras", {QZCID_CAMERA, QZCID_CAMERA}, QZCID_CAMERA},
         {"camera and sound", {QZCID_CAMERA, QZCID_SOUND}, QZCID_BEOBJECT},
+        // A member of the base class after a derived one widens the class.
+        {"camera then 3D entity", {QZCID_CAMERA, QZCID_3DENTITY}, QZCID_3DENTITY},
+        {"3D entity then camera", {QZCID_3DENTITY, QZCID_CAMERA}, QZCID_3DENTITY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

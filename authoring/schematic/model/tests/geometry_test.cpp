@@ -52,6 +52,32 @@ TEST(VRectF, RelationsUnionsAndIntersections) {
     EXPECT_FALSE(a.ContainsPoint(nullptr));
 }
 
+// Inside lets an edge be shared; strictly inside lets none: one row per
+// edge the inner rectangle shares with the outer one.
+TEST(VRectF, InsideAndStrictlyInsideByEachSharedEdge) {
+    const VRectF outer(0, 0, 10, 10);
+    struct Case {
+        const char* what;
+        VRectF inner;
+        bool inside, strictly;
+    };
+    const Case cases[] = {
+        {"no edge shared", {2, 2, 8, 8}, true, true},
+        {"left shared", {0, 2, 8, 8}, true, false},
+        {"top shared", {2, 0, 8, 8}, true, false},
+        {"right shared", {2, 2, 10, 8}, true, false},
+        {"bottom shared", {2, 2, 8, 10}, true, false},
+        {"equal", {0, 0, 10, 10}, true, false},
+        {"out at the top", {2, -1, 8, 8}, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.inner.IsInside(&outer), c.inside) << c.what;
+        EXPECT_EQ(c.inner.IsStrictlyInside(&outer), c.strictly) << c.what;
+    }
+    EXPECT_FALSE(outer.IsInside(nullptr));
+    EXPECT_FALSE(outer.IsStrictlyInside(nullptr));
+}
+
 // Rectangles order by area alone, so equal areas of other shapes are neither
 // less nor greater, and the product is not rounded to a float first.
 TEST(VRectF, OrderCompareAreasOnly) {

@@ -127,9 +127,16 @@ TEST_F(LightSetupTest, TheHotSpotIsTypedInDegreesAndRaisesTheFallOff) {
     EXPECT_NEAR(light->GetHotSpot(), 0.785398f, 1e-6f);
     EXPECT_NEAR(light->GetFallOff(), 0.785398f, 1e-6f) << "the lower fall off follows";
     EXPECT_EQ(Text(page, 139), "45");
+    // The slider of the value pushed along moves with its edit.
+    auto position = [&](UINT id) {
+        auto* slider = dynamic_cast<CUIKSlider*>(page->GetControl(id));
+        return slider ? slider->GetPos() : -1.0f;
+    };
+    EXPECT_NEAR(position(149), 45.0f, 0.5f);
     Commit(page, 139, "30");
     EXPECT_NEAR(light->GetHotSpot(), 30.0f * 0.017453292f, 1e-6f) << "a lower fall off pulls the hot spot";
     EXPECT_EQ(Text(page, 138), "30");
+    EXPECT_NEAR(position(148), 30.0f, 0.5f);
     struct Case {
         UINT id;
         const char* typed;

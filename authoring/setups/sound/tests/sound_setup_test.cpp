@@ -765,8 +765,8 @@ TEST_F(SoundSetupTest, PickingInAViewAttachesThePickedEntity) {
     s->SetType(2);
     Qz3dEntity* carrier = Add(CreateQz3dEntity("Carrier"));
     Qz3dEntity* picked = Add(CreateQz3dEntity("Picked"));
-    WyVector rel(0.0f, 4.0f, 0.0f);
-    s->PositionSound(carrier, &rel, nullptr, 0);
+    WyVector rel(0.0f, 4.0f, 0.0f), towards(1.0f, 0.0f, 0.0f);
+    s->PositionSound(carrier, &rel, &towards, 0);
     SoundPropertiesDialog* d = OpenSound(s);
     ASSERT_NE(d, nullptr);
     CWnd main;
@@ -787,7 +787,14 @@ TEST_F(SoundSetupTest, PickingInAViewAttachesThePickedEntity) {
     EXPECT_EQ(s->GetAttachedEntity(), picked);
     WyVector kept;
     s->GetPosition(kept);
+    EXPECT_EQ(kept.x, 0.0f);
     EXPECT_EQ(kept.y, 4.0f) << "the relative place stays";
+    EXPECT_EQ(kept.z, 0.0f);
+    WyVector facing;
+    s->GetDirection(facing);
+    EXPECT_EQ(facing.x, 1.0f) << "the relative direction stays";
+    EXPECT_EQ(facing.y, 0.0f);
+    EXPECT_EQ(facing.z, 0.0f);
     CString shown;
     d->GetEntityList()->GetLBText(d->GetEntityList()->GetCurSel(), shown);
     EXPECT_STREQ(shown.GetString(), "Picked");
