@@ -125,7 +125,9 @@ int Sprite3DEditor::HandleNotification(CUIKNotification* n) {
             const int index = FindEntry(combo, renamed);
             if (index < 0) return;
             combo->DeleteString(index);
-            combo->SetItemData(combo->InsertString(index, GetObjectDisplayName(o)), renamed);
+            // The combo's InsertString answers 0 on success, not the entry's index.
+            if (combo->InsertString(index, GetObjectDisplayName(o)) < 0) return;
+            combo->SetItemData(index, renamed);
             const int selected = FindEntry(combo, own);
             if (selected >= 0) combo->SetCurSel(selected);
         });

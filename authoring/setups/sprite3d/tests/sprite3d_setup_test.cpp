@@ -232,6 +232,14 @@ TEST_F(Sprite3DSetupTest, RenamedAndDeletedMaterialsChangeEveryCombo) {
     app.center->SendNotification(10, nullptr, IdData(other->GetID()));
     EXPECT_EQ(Materials(view)->GetCurSel(), 1);
     EXPECT_EQ(Entries(view), (std::vector<std::string>{"-- None --", "Glow", "Matte"}));
+    // Renaming the sprite's own material keeps it chosen, and every entry its id.
+    material->SetName("Shine");
+    app.center->SendNotification(10, nullptr, IdData(material->GetID()));
+    EXPECT_EQ(Materials(view)->GetCurSel(), 1);
+    EXPECT_EQ(Entries(view), (std::vector<std::string>{"-- None --", "Shine", "Matte"}));
+    EXPECT_EQ(Materials(view)->GetItemData(0), 0u);
+    EXPECT_EQ(Materials(view)->GetItemData(1), material->GetID());
+    EXPECT_EQ(Materials(view)->GetItemData(2), other->GetID());
     const QZ_ID id = material->GetID();
     app.center->SendNotification(7, nullptr, IdData(id));
     EXPECT_EQ(Sprite3DEditor::GetPendingDeletedMaterial(), id);
