@@ -61,6 +61,9 @@ TEST_F(Filter, EachKindListsItsObjects) {
     Qz3dObject* odd = Add(CreateQz3dObject("Odd"));
     odd->SetFlags(odd->GetFlags() | kFrameEntityFlag);
     Cube("Cube", 1, WyVector(0, 0, 0));
+    // An object of the application's own, in the scene like the others.
+    Qz3dEntity* helper = Cube("Helper", 1, WyVector(4, 0, 0));
+    helper->SetBeObjectFlags(helper->GetBeObjectFlags() | kInterfaceObjectFlag);
     // A camera's target counts with the cameras.
     QzTargetCamera* eye = Add(CreateQzTargetCamera("Eye"));
     Qz3dEntity* gaze = Add(CreateQz3dEntity("Gaze"));
@@ -76,16 +79,10 @@ TEST_F(Filter, EachKindListsItsObjects) {
                           {kFilterFrames, {"Frame"}},
                           {kFilterCameras, {"Eye", "Gaze"}}};
     for (const Case& c : cases) {
-        std::vector<std::string> listed = Listed(box, c.kinds);
         // The items go in in the scene's order and the list view, in the
         // framework's default style, shows them sorted by name; the view
         // cameras and the layout's own helpers are never listed.
-        std::vector<std::string> ours;
-        for (const std::string& n : listed)
-            if (n == "Lamp" || n == "Spot" || n == "Floor" || n == "Cube" || n == "Frame" || n == "Eye" ||
-                n == "Gaze" || n == "Odd")
-                ours.push_back(n);
-        EXPECT_EQ(ours, c.names) << c.kinds;
+        EXPECT_EQ(Listed(box, c.kinds), c.names) << c.kinds;
     }
     box->Release();
 }
