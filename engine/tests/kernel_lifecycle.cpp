@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Qz2/QzBeObject.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzLevel.h"
@@ -277,6 +279,30 @@ TEST(KernelLifecycle, ASaveOpensWithItsStartMessageAndClosesWithItsEndMessage) {
     EXPECT_EQ(messages.back().message, static_cast<unsigned>(QZWM_SAVEEND));
     DeleteQzFile(file);
     QzSetInterfaceMode(0);
+}
+
+// The main window follows a load object by object: each object read moves
+// its progress on by one, out of the file's count.
+TEST(KernelLifecycle, ALoadReportsItsProgressObjectByObject) {
+    Engine e;
+    ASSERT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
+    zelktest::TempDir dir;
+    const std::string path = (dir / "progress.qcp").string();
+    QzFile* file = CreateQzFile();
+    ASSERT_EQ(file->StartSave(path.c_str(), 0), QZ_OK);
+    for (const char* name : {"first", "second", "third"}) file->SaveObject(CreateQzBeObject(name), 0xFFFFFFFF);
+    ASSERT_EQ(file->EndSave(), QZ_OK);
+    DeleteQzFile(file);
+    QzSetInterfaceMode(1);
+    e.window.Clear();
+    file = CreateQzFile();
+    ASSERT_EQ(file->Load(path.c_str(), nullptr, 0), QZ_OK);
+    DeleteQzFile(file);
+    QzSetInterfaceMode(0);
+    std::vector<std::pair<std::uintptr_t, std::intptr_t>> progress;
+    for (const auto& m : e.window.Messages())
+        if (m.message == static_cast<unsigned>(QZWM_SAVEPROGRESS)) progress.emplace_back(m.wParam, m.lParam);
+    EXPECT_EQ(progress, (std::vector<std::pair<std::uintptr_t, std::intptr_t>>{{1, 3}, {2, 3}, {3, 3}}));
 }
 
 TEST(KernelLifecycle, ConsoleNeedsAWindow) {

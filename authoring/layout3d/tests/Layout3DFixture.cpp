@@ -241,11 +241,17 @@ std::vector<LineDraw> TakeLineDraws() {
     if (!count || !call) return draws;
     bool inLines = false;
     std::uint32_t color = 0xFFFFFFFF;
+    std::string depthFunc;
     for (int i = 0, n = count(); i < n; ++i) {
         const std::string line = call(i);
-        if (line.rfind("glBegin(", 0) == 0) {
+        if (line.rfind("glDepthFunc(", 0) == 0) {
+            depthFunc = line.substr(12, line.size() - 13);
+        } else if (line.rfind("glBegin(", 0) == 0) {
             inLines = line == "glBegin(0x0001)";
-            if (inLines) draws.emplace_back();
+            if (inLines) {
+                draws.emplace_back();
+                draws.back().depthFunc = depthFunc;
+            }
         } else if (line == "glEnd()") {
             inLines = false;
         } else if (inLines && line.rfind("glColor4ub(", 0) == 0) {

@@ -267,6 +267,7 @@ struct LineDraw {
     bool screen = false;  // four-float screen vertices
     std::vector<std::array<float, 4>> vertices;
     std::vector<std::uint32_t> colors;  // 0xAARRGGBB
+    std::string depthFunc;              // the last glDepthFunc argument before the draw, as logged
 };
 // The line-list draws recorded since the last call; the log starts again.
 std::vector<LineDraw> TakeLineDraws();

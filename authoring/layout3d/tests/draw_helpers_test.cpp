@@ -211,6 +211,8 @@ TEST_F(Helpers, TheDropTargetsBoxOnlyWhileAuthoringAndTheAxesInRedGreenBlue) {
     const std::uint32_t axes[6] = {0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFF0000FF, 0xFF0000FF};
     ASSERT_EQ(draws[1].colors.size(), 6u);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(draws[1].colors[i], axes[i]) << i;
+    // The axes pass every depth test: the object's own faces never hide them.
+    EXPECT_EQ(draws[1].depthFunc, "0x0207");
 }
 
 // The overlay boxes a selected sprite in the selection's colour and the

@@ -258,8 +258,13 @@ TEST_F(Notifications, ASceneChangeListsTheViewCamerasFirstThenTheScenes) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(static_cast<QZ_ID>(Cameras()->GetItemData(i)), editor->m_authorCameras->Seek(i)->GetID()) << i;
     EXPECT_EQ(static_cast<QZ_ID>(Cameras()->GetItemData(5)), inScene->GetID());
-    // The view had no camera: it takes the last one listed.
+    // The view had no camera: it takes the last one listed, looks through
+    // it and shows it as the list's choice.
     EXPECT_EQ(view->GetCameraId(), inScene->GetID());
+    ASSERT_NE(view->GetRenderContext(), nullptr);
+    EXPECT_EQ(view->GetRenderContext()->GetAttachedCamera(), inScene);
+    EXPECT_EQ(Cameras()->GetCurSel(), 5);
+    EXPECT_STREQ(static_cast<const char*>(Cameras()->GetEditText()), "In Scene");
     ASSERT_EQ(editor->m_selection->GetCount(), 1);
     EXPECT_EQ(editor->m_selection->Seek(0), kept);
 }

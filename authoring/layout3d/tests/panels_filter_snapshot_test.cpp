@@ -61,6 +61,9 @@ TEST_F(Filter, EachKindListsItsObjects) {
     Qz3dObject* odd = Add(CreateQz3dObject("Odd"));
     odd->SetFlags(odd->GetFlags() | kFrameEntityFlag);
     Cube("Cube", 1, WyVector(0, 0, 0));
+    // An object of the application's own, in the scene like the others.
+    Qz3dEntity* helper = Cube("Helper", 1, WyVector(4, 0, 0));
+    helper->SetBeObjectFlags(helper->GetBeObjectFlags() | kInterfaceObjectFlag);
     // A camera's target counts with the cameras.
     QzTargetCamera* eye = Add(CreateQzTargetCamera("Eye"));
     Qz3dEntity* gaze = Add(CreateQz3dEntity("Gaze"));
@@ -76,16 +79,10 @@ TEST_F(Filter, EachKindListsItsObjects) {
                           {kFilterFrames, {"Frame"}},
                           {kFilterCameras, {"Eye", "Gaze"}}};
     for (const Case& c : cases) {
-        std::vector<std::string> listed = Listed(box, c.kinds);
         // The items go in in the scene's order and the list view, in the
         // framework's default style, shows them sorted by name; the view
         // cameras and the layout's own helpers are never listed.
-        std::vector<std::string> ours;
-        for (const std::string& n : listed)
-            if (n == "Lamp" || n == "Spot" || n == "Floor" || n == "Cube" || n == "Frame" || n == "Eye" ||
-                n == "Gaze" || n == "Odd")
-                ours.push_back(n);
-        EXPECT_EQ(ours, c.names) << c.kinds;
+        EXPECT_EQ(Listed(box, c.kinds), c.names) << c.kinds;
     }
     box->Release();
 }
@@ -512,6 +509,15 @@ TEST_F(SnapShots, SlotsFillFromTheLowestFree) {
     EXPECT_EQ(snapshots->GetFreeSlot(), 3);
     snapshots->RemoveSnapShot(1);
     EXPECT_EQ(snapshots->IsSlotUsed(1), 0);
+    // The freed slot shows the empty-slot picture again, as a slot never used.
+    auto bits = [&](int slot) {
+        std::unique_ptr<CBitmap> b(snapshots->CopySlotBitmap(slot));
+        std::vector<std::uint8_t> out(52 * 40 * 4, 0);
+        if (b) b->GetBitmapBits(static_cast<DWORD>(out.size()), out.data());
+        return out;
+    };
+    EXPECT_EQ(bits(1), bits(20));
+    EXPECT_NE(bits(1), bits(0));
     snapshots->TakeSnapShots(picture.dc(), &r);
     EXPECT_EQ(snapshots->IsSlotUsed(1), 1);
     EXPECT_EQ(snapshots->GetFreeSlot(), 3);
@@ -818,8 +824,31 @@ TEST_F(SnapShots, ThePanelsKeysAndCommands) {
     for (HWND w = shown; w; w = ::GetParent(w)) ::ShowWindow(w, SW_SHOWNA);
     ::RedrawWindow(shown, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_WINDOW_PICTURE(shown, l3dtest::Kept("snapshot-buffer-four-shots"));
+    // The first slot's picture as the list shows it on the screen.
+    const HWND listWnd = list->GetWindow()->GetSafeHwnd();
+    auto firstSlotOnScreen = [&] {
+        std::vector<std::uint32_t> pixels, part;
+        int w = 0, ht = 0;
+        EXPECT_TRUE(WinReadWindowPixels(listWnd, &pixels, &w, &ht));
+        RECT outer{};
+        ::GetWindowRect(listWnd, &outer);
+        POINT client{0, 0};
+        ::ClientToScreen(listWnd, &client);
+        POINT item{0, 0};
+        EXPECT_TRUE(list->GetWindow()->GetItemPosition(0, &item));
+        for (int y = item.y; y < item.y + 40; ++y)
+            for (int x = item.x; x < item.x + 52; ++x) {
+                const int px = x + client.x - outer.left, py = y + client.y - outer.top;
+                if (px >= 0 && py >= 0 && px < w && py < ht) part.push_back(pixels[static_cast<size_t>(py * w + px)]);
+            }
+        return part;
+    };
+    const std::vector<std::uint32_t> firstShot = firstSlotOnScreen();
+    ASSERT_FALSE(firstShot.empty());
     panel->HandleMessage(panel->GetWnd(), WM_KEYDOWN, VK_DELETE, 0);
     EXPECT_EQ(used(), (std::vector<int>{0, 1, 0, 1, 0}));
+    WinPumpMessages();
+    EXPECT_NE(firstSlotOnScreen(), firstShot) << "the deleted picture is gone from the screen at once";
     panel->m_clickedSlot = 3;
     command(panel, 261);
     EXPECT_EQ(used(), (std::vector<int>{0, 1, 0, 0, 0}));

@@ -2,10 +2,13 @@
 // without Ctrl, what a click takes when several things lie under the mouse,
 // the drag distance that shows the band, and the nested run inside another
 // tool.
+#include <algorithm>
 #include <vector>
 
 #include "Layout3DFixture.h"
 #include "Qz2/Qz2dEntity.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
 
 using l3dtest::Layout;
 
@@ -131,6 +134,40 @@ TEST_F(SelectToolTest, ABandOverEmptySpaceEmptiesTheSelectionUnlessCtrlIsHeld) {
         const std::vector<QzObject*> kept{a, b};
         EXPECT_EQ(Selected(), ctrl ? kept : std::vector<QzObject*>());
     }
+}
+
+// What a band holds replaces the selection; a body part brings its
+// character instead of itself.
+TEST_F(SelectToolTest, ABandOverABodyPartSelectsItsCharacter) {
+    QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+    QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+    ASSERT_EQ(hero->AddBodyPart(arm), 0);
+    auto record = [&](Qz3dEntity* e, QZRECT extents) {
+        HelperRecord r{};
+        r.extents = extents;
+        r.entity = e->GetID();
+        e->GetWorldMatrix(r.world);
+        view->m_helpers.Add(r);
+    };
+    view->m_helpers.count = 0;
+    record(arm, QZRECT{15, 15, 20, 20});
+    record(a, QZRECT{25, 15, 30, 20});
+    editor->SetCurrentTool(kToolSelect, kLayoutSelectButton, 0);
+    Pass();
+    Select({b});
+    Under(nullptr, nullptr, nullptr);
+    editor->m_ctrlDown = 0;
+    Press(10, 10);
+    editor->m_mouseX = editor->m_mouseY = 40;
+    editor->m_mouseDeltaX = editor->m_mouseDeltaY = -30;
+    Pass();
+    ASSERT_EQ(editor->m_rubberBandActive, 1);
+    Release();
+    std::vector<QzObject*> selected = Selected();
+    std::sort(selected.begin(), selected.end(), [](QzObject* x, QzObject* y) { return x->GetID() < y->GetID(); });
+    std::vector<QzObject*> expected{hero, a};
+    std::sort(expected.begin(), expected.end(), [](QzObject* x, QzObject* y) { return x->GetID() < y->GetID(); });
+    EXPECT_EQ(selected, expected);
 }
 
 TEST_F(SelectToolTest, NestedItShowsNoTextAndAClickOnAnEntityHandsBackAtOnce) {

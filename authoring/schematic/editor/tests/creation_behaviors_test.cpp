@@ -12,6 +12,7 @@
 #include "EditingFixture.h"
 #include "schematic/model/VGrid.h"
 #include "schematic/model/VLink.h"
+#include "schematic/model/VParamOp.h"
 
 namespace {
 
@@ -88,7 +89,19 @@ TEST_F(Creation, ABehaviorAroundTwoLinkedOnesHoldsThemAndTheirLink) {
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 2);
     QzBehavior* qa = Box(a)->GetQzBehavior();
     QzBehavior* qb = Box(b)->GetQzBehavior();
-    Drag(VPointF(180, 20), VPointF(460, 160));
+    // A parameter operation of the script inside the rectangle too.
+    VNode* opNode = Manager()->CreateObject(VT_PARAMOP);
+    ASSERT_NE(opNode, nullptr);
+    auto* op = static_cast<VParamOp*>(opNode->GetObject());
+    QzParameterManager* pm = QzGetParameterManager();
+    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
+    QzParameterOperation* qop = op->GetQzOperation();
+    ASSERT_EQ(script->AddParameterOperation(qop), 0);
+    scriptNode->AddChild(opNode);
+    opNode->SetAbsolutePosition(VPointF(300, 130));
+    SetNodeForQzObject(qop, opNode);
+    Drag(VPointF(180, 20), VPointF(460, 220));
     ASSERT_EQ(script->GetSubBehaviorCount(), 2) << Lines();
     QzBehavior* made = nullptr;
     for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
@@ -109,6 +122,11 @@ TEST_F(Creation, ABehaviorAroundTwoLinkedOnesHoldsThemAndTheirLink) {
     ASSERT_NE(madeNode, nullptr);
     EXPECT_EQ(a->GetParent(), madeNode);
     EXPECT_EQ(b->GetParent(), madeNode);
+    // The operation left the script's graph for the new one.
+    EXPECT_EQ(script->GetParameterOperationCount(), 0);
+    ASSERT_EQ(made->GetParameterOperationCount(), 1);
+    EXPECT_EQ(made->GetParameterOperation(0), qop);
+    EXPECT_EQ(opNode->GetParent(), madeNode);
 }
 
 TEST_F(Creation, ABehaviorAroundABoxAndItsLocalTakesTheLocalIn) {

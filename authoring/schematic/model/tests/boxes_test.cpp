@@ -270,8 +270,11 @@ TEST(VBehavior, AddingAndRemovingInputsRenumbersThePins) {
     EXPECT_EQ(added->GetObject()->GetLocalId(), 0x1002);
     EXPECT_STREQ(b->GetInput(2)->GetName(), "input2");
     QzBehaviorIO* second = b->GetInput(1);
+    const QZ_ID firstId = b->GetInput(0)->GetID();
     ASSERT_EQ(box->RemoveInput(0x1000, nullptr, 1), 0);
     EXPECT_EQ(b->GetInputCount(), 2);
+    // Removed with the destroy flag, the input is gone from the engine too.
+    EXPECT_EQ(QzGetObject(firstId), nullptr);
     ASSERT_NE(box->FindChildById(0x1000), nullptr);
     EXPECT_EQ(box->FindChildById(0x1000)->GetObject()->GetQzID(), second->GetID());
     EXPECT_EQ(box->FindChildById(0x1002), nullptr);
@@ -280,6 +283,25 @@ TEST(VBehavior, AddingAndRemovingInputsRenumbersThePins) {
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->GetObject()->GetLocalId(), 0x3000);
     EXPECT_STREQ(b->GetInputParameter(0)->GetName(), "pin0");
+    // Outputs and output parameters are named by the count before them.
+    VNode* output = box->AddOutput();
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->GetObject()->GetLocalId(), 0x2000);
+    ASSERT_EQ(b->GetOutputCount(), 1);
+    EXPECT_STREQ(b->GetOutput(0)->GetName(), "output0");
+    ASSERT_NE(box->AddOutput(), nullptr);
+    EXPECT_STREQ(b->GetOutput(1)->GetName(), "output1");
+    VNode* pout = box->AddOutputParameter();
+    ASSERT_NE(pout, nullptr);
+    EXPECT_EQ(pout->GetObject()->GetLocalId(), 0x4000);
+    EXPECT_STREQ(b->GetOutputParameter(0)->GetName(), "pout0");
+    // Without the destroy flag the output only leaves the behavior.
+    const QZ_ID kept = b->GetOutput(0)->GetID();
+    ASSERT_EQ(box->RemoveOutput(0x2000, nullptr, 0), 0);
+    EXPECT_EQ(b->GetOutputCount(), 1);
+    EXPECT_NE(QzGetObject(kept), nullptr);
+    EXPECT_STREQ(b->GetOutput(0)->GetName(), "output1");
+    QzDestroyObject(kept);
     node->Release();
 }
 

@@ -28,6 +28,35 @@ VNode* Part(VComposite* owner, const VRectF& r, VPointF at = VPointF(), int loca
 
 }  // namespace
 
+// Bringing a composite's node to the front also brings its active part to
+// the front of the other parts, unless that part cannot be picked.
+TEST(VComposite, BringingToTheFrontRaisesThePickableActivePart) {
+    App app;
+    auto* parent = new VNode;
+    auto* holder = new VNode;
+    auto* box = new VComposite;
+    holder->SetObject(box);
+    ASSERT_EQ(parent->AddChild(holder), 0);
+    VNode* first = Part(box, VRectF(0, 0, 50, 50));
+    VNode* middle = Part(box, VRectF(10, 10, 40, 40));
+    VNode* last = Part(box, VRectF(20, 20, 30, 30));
+    box->SetActiveChild(middle);
+    EXPECT_EQ(holder->BringToFront(), 1);
+    ASSERT_EQ(box->GetChildCount(), 3);
+    EXPECT_EQ(box->GetChild(0), first);
+    EXPECT_EQ(box->GetChild(1), last);
+    EXPECT_EQ(box->GetChild(2), middle);
+    // An active part that cannot be picked keeps its place.
+    box->SetActiveChild(last);
+    last->SetPickable(false);
+    EXPECT_EQ(holder->BringToFront(), 1);
+    EXPECT_EQ(box->GetChild(1), last);
+    EXPECT_EQ(box->GetChild(2), middle);
+    parent->RemoveChild(holder);
+    holder->Release();
+    parent->Release();
+}
+
 TEST(VComposite, PicksTheTopmostPartAndRecursesIntoComposites) {
     App app;
     auto* holder = new VNode;
