@@ -181,6 +181,11 @@ TEST_F(Wy3DTexture, ClampedTexturesHideTheirBorder) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(i == 4 ? 0xFF000000u : 0u, up[static_cast<size_t>(i)]) << i;
     const wytest::Calls c = wytest::Take();
     EXPECT_TRUE(wytest::Has(c, "glEnable(0x0BC0)"));
+    // The upload drawn clamped clamps both ways; the material's Wrap mode
+    // (repeat) is sent after it.
+    EXPECT_TRUE(wytest::Has(c, "glTexParameteri(0x0DE1,0x2802,0x2900)"));
+    EXPECT_TRUE(wytest::Has(c, "glTexParameteri(0x0DE1,0x2803,0x2900)"));
+    EXPECT_TRUE(wytest::Has(c, "glTexParameteri(0x0DE1,0x2803,0x2901)"));
     material->addressMode = 4;
     ASSERT_EQ(1, wy3d::SetTextureCurrent(device, static_cast<WyTexture*>(texture), 0, material));
     EXPECT_TRUE(wytest::Has(wytest::Take(), "glTexParameteri(0x0DE1,0x2802,0x2900)"));

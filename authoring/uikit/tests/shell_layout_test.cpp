@@ -926,6 +926,32 @@ TEST_F(MainWindowTest, TheControlBarsButtonsAndTheMenuBarsWidth) {
     EXPECT_GT(separators, 0);
 }
 
+// The composition's name is written right-aligned on the control bar and
+// stops 75 pixels short of its right end, clear of the buttons.
+TEST_F(MainWindowTest, TheCompositionsNameStopsShortOfTheButtons) {
+    CUIKWinControlBar* control = main->GetMenuBar()->GetControlBar();
+    const CString saved = theCompositionFileName;
+    theCompositionFileName = "C:\\Levels\\Harbour.qcp";
+    control->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    WinPumpMessages();
+    CRect client;
+    control->GetClientRect(&client);
+    ClientShot shot(control->GetSafeHwnd());
+    // Left of the Minimize button only the name is drawn on the black.
+    int leftmost = client.Width(), rightmost = -1;
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width() - 54; ++x)
+            if (shot.At(x, y) != 0x000000u) {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    theCompositionFileName = saved;
+    control->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_LT(rightmost, client.Width() - 75);
+    EXPECT_GT(rightmost, client.Width() - 75 - 8) << "right-aligned against that limit";
+    EXPECT_GT(client.Width() - 75 - leftmost, 40) << "the whole name, not a few pixels";
+}
+
 TEST_F(MainWindowTest, DraggingOnTheControlBarMovesTheMainFrame) {
     CUIKWinControlBar* control = main->GetMenuBar()->GetControlBar();
     control->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 5));

@@ -379,6 +379,32 @@ TEST_F(CollisionManagerTest, HierarchyTestsNameTheTouchingParts) {
     EXPECT_EQ(impact.obstacle, other->GetID());
 }
 
+// Each side keeps its own precision down the hierarchy: a large box that
+// holds a small cube whole meets the cube's faces, while the small cube's
+// box reaches none of the large one's faces.
+TEST_F(CollisionManagerTest, HierarchyTestsKeepEachSidesPrecision) {
+    Qz3dEntity* big = Cube("big", 0, 0, 0, 3);
+    Qz3dEntity* parent = Cube("parent", 20);
+    Qz3dEntity* small = Cube("small", 0.5f, 0, 0, 0.5f);
+    small->SetParent(parent);
+    ASSERT_EQ(QzCollisionManager::IsInCollision(big, QZ_GEOMETRIC_BOUNDINGBOX, small, QZ_GEOMETRIC_FACES), 1);
+    ASSERT_EQ(QzCollisionManager::IsInCollision(big, QZ_GEOMETRIC_FACES, small, QZ_GEOMETRIC_BOUNDINGBOX), 0);
+    EXPECT_EQ(QzCollisionManager::IsInCollisionWithHierarchy(big, QZ_GEOMETRIC_BOUNDINGBOX, parent, QZ_GEOMETRIC_FACES),
+              small);
+    EXPECT_EQ(QzCollisionManager::IsInCollisionWithHierarchy(big, QZ_GEOMETRIC_FACES, parent, QZ_GEOMETRIC_BOUNDINGBOX),
+              nullptr);
+    Qz3dEntity *pa = nullptr, *pb = nullptr;
+    EXPECT_EQ(QzCollisionManager::IsHierarchyInCollisionWithHierarchy(parent, QZ_GEOMETRIC_BOUNDINGBOX, big,
+                                                                      QZ_GEOMETRIC_FACES, &pa, &pb),
+              0);
+    EXPECT_EQ(pa, nullptr);
+    EXPECT_EQ(QzCollisionManager::IsHierarchyInCollisionWithHierarchy(parent, QZ_GEOMETRIC_FACES, big,
+                                                                      QZ_GEOMETRIC_BOUNDINGBOX, &pa, &pb),
+              1);
+    EXPECT_EQ(pa, small);
+    EXPECT_EQ(pb, big);
+}
+
 TEST_F(CollisionManagerTest, RayFindsTheNearestObstacleOfItsGroup) {
     Qz3dEntity* near = Cube("near", 0);
     Qz3dEntity* far = Cube("far", 5);

@@ -8,6 +8,7 @@
 #include "ParamTestSupport.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 
@@ -143,6 +144,38 @@ TEST(ParamsValues, PushChainsPropagateAndCyclesEnd) {
     v = 5.0f;
     e->SetValue(&v, 4);
     EXPECT_EQ(ValueOf<float>(b), 5.0f);
+}
+
+// A type that keeps its value through functions of its own (here a list
+// of objects) pushes on past the first destination as plain values do,
+// whether the value was pushed or copied in.
+TEST(ParamsValues, ContainerValuesPushOnThroughEveryDestination) {
+    QzParameterOut* a = Out("Object Array");
+    QzParameterOut* b = Out("Object Array");
+    QzParameterOut* c = Out("Object Array");
+    ASSERT_EQ(a->AddDestination(b), QZ_OK);
+    ASSERT_EQ(b->AddDestination(c), QZ_OK);
+    auto listOf = [](QzParameterOut* p) {
+        QzObjectArray* list = nullptr;
+        p->GetValue(&list, 0);
+        return list;
+    };
+    Thing x(QZCID_BEOBJECT), y(QZCID_BEOBJECT);
+    ASSERT_NE(listOf(a), nullptr);
+    listOf(a)->InsertRear(&x);
+    listOf(a)->InsertRear(&y);
+    a->DataChanged();
+    ASSERT_NE(listOf(b), nullptr);
+    ASSERT_NE(listOf(c), nullptr);
+    EXPECT_EQ(listOf(b)->GetCount(), 2);
+    EXPECT_EQ(listOf(c)->GetCount(), 2);
+    EXPECT_NE(listOf(c), listOf(a));
+
+    QzParameterOut* d = Out("Object Array");
+    listOf(d)->InsertRear(&x);
+    ASSERT_EQ(b->CopyValue(d), QZ_OK);
+    EXPECT_EQ(listOf(b)->GetCount(), 1);
+    EXPECT_EQ(listOf(c)->GetCount(), 1);
 }
 
 TEST(ParamsValues, AStaleDestinationIdOfAnotherClassReceivesNothing) {

@@ -112,6 +112,24 @@ TEST_F(SpriteText, TextIsDrawnInItsColourOverTheBackground) {
     std::string saved = (zelktest::FramesDir() / "sprite_text_hello.bmp").string();
     EXPECT_NE(t->SaveImage(const_cast<char*>(saved.c_str()), 0), 0);
 
+    // Each colour given afterwards draws the text again at once.
+    auto pixelsOf = [t](std::uint32_t rgb) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) n += (t->GetPixel(x, y, 0) & 0xFFFFFFu) == rgb;
+        return n;
+    };
+    const int glyphs = pixelsOf(0xFF0000u);
+    t->SetTextColor(0xFF00FF00ul);  // green
+    EXPECT_EQ(pixelsOf(0xFF0000u), 0) << "no glyph pixel left in the old colour";
+    EXPECT_EQ(pixelsOf(0x00FF00u), glyphs) << "the same glyphs in the new colour";
+    t->SetBackgroundColor(0x00404040ul);
+    EXPECT_EQ(pixelsOf(0x000080u), 0) << "no pixel left in the old background";
+    EXPECT_EQ(t->GetPixel(0, 0, 0) & 0xFFFFFFu, 0x404040u) << "the new background fill";
+    EXPECT_EQ(pixelsOf(0x00FF00u), glyphs);
+    t->SetBackgroundColor(0x00800000ul);
+    EXPECT_EQ(pixelsOf(0x404040u), 0);
+
     // A text of no characters leaves only the background.
     t->SetText(nullptr);
     EXPECT_EQ(t->GetText(), nullptr);

@@ -1,6 +1,8 @@
 // The setup editor base on a real box: opening fills the name and the
 // transform lines, notifications update only what they concern, renames
 // reach the other views and the target, observers go with the editor.
+#include <string>
+
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTimeManager.h"
@@ -74,7 +76,8 @@ TEST_F(BaseEditor, TurnsUpdateTheCachedAnglesOfViewsOnOtherPages) {
     view->SelectSubSetup(kPageAttribute);
     WyVector dir(0.0f, 0.0f, 1.0f), up(0.0f, 1.0f, 0.0f), right(1.0f, 0.0f, 0.0f);
     WyMatrix m;
-    Wy3DMatrixFromEulerAngles(&m, 0.0f, 0.5f, 0.0f);
+    // Three different angles, so that each lands in its own place.
+    Wy3DMatrixFromEulerAngles(&m, 0.2f, 0.5f, 0.3f);
     dir = m.GetRow(2);
     up = m.GetRow(1);
     right = m.GetRow(0);
@@ -82,12 +85,17 @@ TEST_F(BaseEditor, TurnsUpdateTheCachedAnglesOfViewsOnOtherPages) {
     app.center->SendNotification(17, nullptr, box);
     float x = 0, y = 0, z = 0;
     view->GetCachedAngles(&x, &y, &z);
+    EXPECT_NEAR(x, 0.2f, 1e-5f);
     EXPECT_NEAR(y, 0.5f, 1e-5f);
+    EXPECT_NEAR(z, 0.3f, 1e-5f);
     // Back on the parameter page a turn writes the angles in degrees.
     view->SelectSubSetup(kPageParameter);
     view->BuildLines();
     app.center->SendNotification(17, nullptr, box);
-    EXPECT_EQ(Text(view->GetPageWindow(), 32), "28.6479");
+    CUIKWindow* page = view->GetPageWindow();
+    EXPECT_NEAR(std::stof(Text(page, 31)), 11.4592f, 2e-4f);
+    EXPECT_EQ(Text(page, 32), "28.6479");
+    EXPECT_NEAR(std::stof(Text(page, 33)), 17.1887f, 2e-4f);
 }
 
 // Each notification brings the page a view shows up to date: a reopening
