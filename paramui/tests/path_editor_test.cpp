@@ -727,8 +727,8 @@ TEST_F(PathEditor, ObstacleFramesSurroundTheBoxAndFollowTheObstacle) {
         const int before = g->GetNodeCount();
         d.AddObstacleFrames(crate, 0, 0, 0, 0.5f, 10000.0f);
         ASSERT_EQ(g->GetNodeCount(), before + 4);
-        const WyVector expected[4] = {{17.5f, -0.5f, 28.5f}, {22.5f, -0.5f, 28.5f}, {22.5f, -0.5f, 31.5f},
-                                      {17.5f, -0.5f, 31.5f}};
+        const WyVector expected[4] = {
+            {17.5f, -0.5f, 28.5f}, {22.5f, -0.5f, 28.5f}, {22.5f, -0.5f, 31.5f}, {17.5f, -0.5f, 31.5f}};
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(k);
             auto* frame = static_cast<Qz3dEntity*>(QzGetObject(g->GetNode(before + k)->entityId));

@@ -180,8 +180,7 @@ TEST_F(Attributes, HiddenEntriesNeverShowAndNoCategoryComesFirstFixed) {
     // the new room.
     CRect outer;
     frame->GetWindowRect(&outer);
-    ::SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, outer.Width() + 120, outer.Height(),
-                   SWP_NOMOVE | SWP_NOZORDER);
+    ::SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, outer.Width() + 120, outer.Height(), SWP_NOMOVE | SWP_NOZORDER);
     view->HandleMessage(view->GetWindow(), WM_SIZE, 0, 0);
     WinPumpMessages();
     RECT wider{};

@@ -62,12 +62,9 @@ TEST(VRectF, InsideAndStrictlyInsideByEachSharedEdge) {
         bool inside, strictly;
     };
     const Case cases[] = {
-        {"no edge shared", {2, 2, 8, 8}, true, true},
-        {"left shared", {0, 2, 8, 8}, true, false},
-        {"top shared", {2, 0, 8, 8}, true, false},
-        {"right shared", {2, 2, 10, 8}, true, false},
-        {"bottom shared", {2, 2, 8, 10}, true, false},
-        {"equal", {0, 0, 10, 10}, true, false},
+        {"no edge shared", {2, 2, 8, 8}, true, true},    {"left shared", {0, 2, 8, 8}, true, false},
+        {"top shared", {2, 0, 8, 8}, true, false},       {"right shared", {2, 2, 10, 8}, true, false},
+        {"bottom shared", {2, 2, 8, 10}, true, false},   {"equal", {0, 0, 10, 10}, true, false},
         {"out at the top", {2, -1, 8, 8}, false, false},
     };
     for (const Case& c : cases) {
