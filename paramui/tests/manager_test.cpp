@@ -165,10 +165,15 @@ TEST_F(Manager, InitReplacesWhatTypesDeclared) {
     ASSERT_NE(last, nullptr);
     const QZ_PARAMETERUIFUNCTION lastPanel = host.Manager()->GetParameterUIFunction(last);
     last->UIFunction = lastPanel == floatPanel ? nullptr : floatPanel;
+    QZ_PARAMETER_TYPE* first = pm->GetParameterTypeDescription(0);
+    ASSERT_NE(first, nullptr);
+    const QZ_PARAMETERUIFUNCTION firstPanel = host.Manager()->GetParameterUIFunction(first);
+    first->UIFunction = firstPanel == floatPanel ? nullptr : floatPanel;
     EXPECT_EQ(host.Manager()->OnQzInit(), 0);
     EXPECT_EQ(place->UIFunction, nullptr);
     EXPECT_EQ(floatType->UIFunction, floatPanel);
     EXPECT_EQ(last->UIFunction, lastPanel) << last->TypeName;
+    EXPECT_EQ(first->UIFunction, firstPanel) << first->TypeName;
 }
 
 TEST_F(Manager, KindOfTypeComesBeforeItsGuid) {

@@ -465,6 +465,8 @@ TEST_F(HelpersOnMesa, AConstantSizeFrameIsScaledByItsDistanceAndTheCamerasKind) 
     WyVector at(0, 0, 50);
     frame->SetPosition(&at);
     editor->m_frames->InsertRear(frame);
+    Qz3dEntity* holder = Add(CreateQz3dEntity("Holder"));
+    frame->SetParent(holder, 1);
     editor->m_settings.constantFrame = 1;
     editor->m_settings.frameZoomPercentage = 60;
     const float d = (101 - 60) * 2;
@@ -486,10 +488,11 @@ TEST_F(HelpersOnMesa, AConstantSizeFrameIsScaledByItsDistanceAndTheCamerasKind) 
         const HelperRecord& r = view->m_helpers.records[0];
         EXPECT_EQ(r.entity, frame->GetID());
         EXPECT_NEAR(Magnitude(r.world.GetRow(0)), c.scale, c.scale * 1e-3f);
-        // The frame's own scale comes back after the drawing.
+        // The frame's own scale and its parent come back after the drawing.
         WyVector scale;
         frame->GetScale(&scale);
         EXPECT_FLOAT_EQ(scale.x, 1);
+        EXPECT_EQ(frame->GetParent(), holder);
     }
 }
 
