@@ -596,6 +596,63 @@ TEST_F(Tools, ScaleFollowsTheMotionAcrossTheView) {
     EXPECT_NEAR(Scale(cube).x, 0.99f, 1e-5);
 }
 
+// A single object is scaled along its own axes about its own place: a
+// cube turned a quarter about y grows along its own x only and stays put.
+TEST_F(Tools, ASingleTurnedObjectScalesAlongItsOwnAxesAboutItsPlace) {
+    Through(editor->m_frontCameraId, 500, 375);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    Place(cube, WyVector(1, 0, 0), WyVector(0, 1, 0), WyVector(3, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolScale] = 1;
+    Start(kToolScale);
+    Press(cube, 250, 187);
+    Drag(-50, 0);  // a tenth of the width: the factor 1 + 0.5
+    EXPECT_EQ(host.x, "    1.50");
+    EXPECT_EQ(host.y, "    1.00");
+    EXPECT_EQ(host.z, "    1.00");
+    editor->m_mouseButtons = 0;
+    Pass();
+    const WyVector s = Scale(cube);
+    EXPECT_NEAR(s.x, 1.5f, 1e-4);
+    EXPECT_NEAR(s.y, 1.0f, 1e-4);
+    EXPECT_NEAR(s.z, 1.0f, 1e-4);
+    const WyVector at = Pos(cube);
+    EXPECT_NEAR(at.x, 3.0f, 1e-4);
+    EXPECT_NEAR(at.y, 0.0f, 1e-4);
+    EXPECT_NEAR(at.z, 0.0f, 1e-4);
+    WyVector dir, up;
+    cube->GetOrientation(&dir, &up, nullptr, nullptr);
+    EXPECT_NEAR(dir.x, 1.0f, 1e-4);
+    EXPECT_NEAR(dir.z, 0.0f, 1e-4);
+    EXPECT_NEAR(up.y, 1.0f, 1e-4);
+}
+
+// A group is scaled about the centre of its bounds, wherever that lies:
+// two cubes at 2 and 6 along x, one and a half times, go to 1 and 7.
+TEST_F(Tools, AGroupAwayFromTheOriginScalesAboutItsOwnCentre) {
+    Through(editor->m_frontCameraId, 500, 375);
+    Qz3dEntity* a = Cube("A", 1, WyVector(2, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(6, 0, 0));
+    editor->m_selection->InsertRear(a);
+    editor->m_selection->InsertRear(b);
+    editor->m_toolAxisMask[kToolScale] = 1;
+    Start(kToolScale);
+    Press(a, 250, 187);
+    Drag(-50, 0);
+    EXPECT_EQ(host.x, "    1.50");
+    editor->m_mouseButtons = 0;
+    Pass();
+    const WyVector pa = Pos(a), pb = Pos(b);
+    EXPECT_NEAR(pa.x, 1.0f, 1e-4);
+    EXPECT_NEAR(pb.x, 7.0f, 1e-4);
+    for (const WyVector& p : {pa, pb}) {
+        EXPECT_NEAR(p.y, 0.0f, 1e-4);
+        EXPECT_NEAR(p.z, 0.0f, 1e-4);
+    }
+    EXPECT_NEAR(Scale(a).x, 1.5f, 1e-4);
+    EXPECT_NEAR(Scale(b).x, 1.5f, 1e-4);
+}
+
 // A drag the tool finished marks the composition modified, whichever tool
 // made it; one put back by a right press leaves the mark alone.
 TEST_F(Tools, AFinishedDragMarksTheCompositionModifiedAndACancelledOneDoesNot) {

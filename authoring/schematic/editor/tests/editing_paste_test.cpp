@@ -116,6 +116,39 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
         EXPECT_NE(GetNodeFromQzObject(loaded->GetSubBehavior(i)), nullptr) << i;
 }
 
+// A copied link's bend goes with its blocks: the pasted link's control
+// point is the original's place in its script moved by the paste's offset,
+// and is selected.
+TEST_F(Paste, ThePastedLinksControlPointMovesWithThePastedBlocks) {
+    VNode* point = Manager()->CreateObjectInGraph(VT_FILLEDRECT, Window());
+    ASSERT_NE(point, nullptr);
+    scriptNode->AddChild(point);
+    point->SetAbsolutePosition(VPointF(420, 180));
+    static_cast<VLink*>(link->GetObject())->AddControlPoint(point);
+    Copy();
+    ASSERT_EQ(script->GetSubBehaviorCount(), 2);
+    PasteAt(VPointF(360, 420));
+    ASSERT_EQ(script->GetSubBehaviorCount(), 4);
+    ASSERT_EQ(Links(), 3);
+    VNode* pastedDelayer = GetNodeFromQzObject(script->GetSubBehavior(2));
+    ASSERT_NE(pastedDelayer, nullptr);
+    // The paste's offset: the first pasted block's place less the copied
+    // block's place in its script.
+    const VPointF shift = pastedDelayer->GetAbsolutePosition() - delayer->GetPosition();
+    ASSERT_TRUE(shift.x != 0 || shift.y != 0);
+    CUIKList ties;
+    static_cast<VParamAble*>(pastedDelayer->GetObject())->GetLinks(&ties, 0);
+    ASSERT_EQ(ties.GetCount(), 1) << "only the copied link comes with the block";
+    ties.Rewind();
+    auto* pasted = static_cast<VLink*>(static_cast<VNode*>(ties.GetCurrent())->GetObject());
+    ASSERT_EQ(pasted->GetControlPointCount(), 1);
+    const VPointF at = pasted->GetControlPointAt(0)->GetAbsolutePosition();
+    const VPointF was = point->GetPosition();
+    EXPECT_FLOAT_EQ(at.x, was.x + shift.x);
+    EXPECT_FLOAT_EQ(at.y, was.y + shift.y);
+    EXPECT_TRUE(view->GetSelection().Contains(pasted->GetControlPointAt(0)));
+}
+
 // A paste at a script's bottom makes it taller, and the script under it
 // moves down to stay under it.
 TEST_F(Paste, AScriptGrownByAPastePushesTheNextScriptDown) {

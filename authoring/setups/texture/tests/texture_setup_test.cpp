@@ -450,6 +450,25 @@ TEST_F(TextureSetupTest, ChannelsToAlphaReadRedFromByteTwo) {
     }
 }
 
+// A source of another shape is stretched on each axis by its own ratio:
+// 4 by 4 into 8 by 4, each source pixel covers two columns and one row.
+TEST_F(TextureSetupTest, ChannelsToAlphaStretchEachAxisByItsOwnRatio) {
+    QzTexture* t = NewTexture(8, 4, 1, 0xFF000000u);
+    OpenTexture(t);
+    char name[] = "Source";
+    QzTexture* source = Add(CreateQzTexture(name));
+    ASSERT_NE(source->Create(4, 4, 32, 0), 0);
+    Fill(source, 0, 0xFF1F140Au);
+    for (int x = 0; x < 4; ++x) source->SetPixel(x, 2, 0xFF000000u, 0);
+    source->SetPixel(3, 0, 0xFF000000u, 0);
+    ASSERT_EQ(view->ChannelToAlpha(source, 14 | 1), 1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool dark = y == 2 || (y == 0 && x >= 6);
+            EXPECT_EQ(Alpha(t, x, y), dark ? 0u : 20u) << x << "," << y;
+        }
+}
+
 TEST_F(TextureSetupTest, TheColourKeyShowsAsASwatchAndComesFromTheBoxWithoutAlpha) {
     QzTexture* t = NewTexture(16, 16);
     t->SetTransparentColor(0xFF00FF00u);
