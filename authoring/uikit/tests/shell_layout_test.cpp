@@ -553,6 +553,41 @@ TEST_F(MainWindowTest, TheTabMenusCloseEntryClosesTheClickedTab) {
     EXPECT_EQ(bar->GetSeparatedWindowCount(), 0);
 }
 
+// The menu of a tab offers "Close" by what that very tab allows: the second
+// of two views of a class may close, though the tab after it, alone of its
+// class under an editor that keeps one, may not.
+TEST_F(MainWindowTest, TheTabMenuOffersCloseByTheClickedTabsOwnRule) {
+    CUIKFrame* f = main->Get3DWindow();
+    AddView(f, "a");
+    AddView(f, "b");
+    CUIKView* c = AddView(f, "c");
+    c->SetClassID(0xC0000030);
+    editor->SetIndestructible(1);
+    CUIKTabBar* bar = f->GetTabBar();
+    ASSERT_EQ(bar->CanCloseTab(1), 1);
+    ASSERT_EQ(bar->CanCloseTab(2), 0);
+    const int keys[] = {VK_DOWN, VK_DOWN, VK_RETURN};
+    auto next = std::make_shared<size_t>(0);
+    WinSetModalScript([&keys, next](const WinModalState&) -> BOOL {
+        if (*next >= std::size(keys)) return FALSE;
+        WinInjectKey(keys[*next], true);
+        WinInjectKey(keys[(*next)++], false);
+        return TRUE;
+    });
+    NMHDR click{};
+    click.hwndFrom = f->GetWinFrame()->GetSafeHwnd();
+    click.idFrom = 1;
+    click.code = static_cast<UINT>(NM_RCLICK);
+    f->GetWinFrame()->SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&click));
+    WinSetModalScript({});
+    WinPumpMessages();
+    editor->SetIndestructible(0);
+    ASSERT_EQ(bar->GetTabCount(), 2);
+    EXPECT_STREQ(bar->GetTab(0)->name, "a");
+    EXPECT_STREQ(bar->GetTab(1)->name, "c");
+    EXPECT_EQ(bar->GetSeparatedWindowCount(), 0);
+}
+
 // The tab context menu's commands come back to the frame window: 0xA000 + id
 // moves the tab to a separate window, 0xB000 + id closes it. The tab strip
 // draws a selected item white on black and any other black on white.

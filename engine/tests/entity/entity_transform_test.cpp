@@ -113,6 +113,21 @@ TEST_F(EntityTransform, NothingMovesForZeroAngleOrStraightUpLook) {
     }
 }
 
+// Without a right vector the entity takes up x dir, so that it stays
+// right-handed; the scale it had is kept.
+TEST_F(EntityTransform, AnOrientationWithoutRightCompletesARightHandedFrame) {
+    a_->SetScale(2.0f, 3.0f, 4.0f);
+    WyVector d(1, 0, 0), u(0, 1, 0);
+    a_->SetOrientation(&d, &u, nullptr);
+    WyVector dir, up, right, scale;
+    a_->GetOrientation(&dir, &up, &right);
+    a_->GetScale(&scale);
+    ExpectNear(dir, WyVector(1, 0, 0));
+    ExpectNear(up, WyVector(0, 1, 0));
+    ExpectNear(right, WyVector(0, 0, -1));
+    ExpectNear(scale, WyVector(2, 3, 4));
+}
+
 TEST_F(EntityTransform, LookAtFacesTheTargetAndAFlipCarriesToTheNextEntity) {
     // An entity standing upside down has to flip the reference up...
     WyVector d0(0, 0, 1), u0(0, -1, 0);

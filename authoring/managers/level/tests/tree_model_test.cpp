@@ -51,6 +51,8 @@ TEST_F(LevelTree, FilesEachKindOfObjectInItsFolderOfEachBranch) {
     AddEntity("T", QZENTITY_TARGETCAMERA);
     AddEntity("L", QZENTITY_TARGETLIGHT);
     AddObject(CreateQzMesh("M"));
+    // A level whose name sorts after its scenes' still heads the tree.
+    level->SetName("Zz level");
     Reload();
     const std::string lv = Label(view->GetLevelItem());
     const std::vector<std::string> paths = Paths();

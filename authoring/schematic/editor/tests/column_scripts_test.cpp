@@ -114,6 +114,16 @@ TEST_F(Column, ABlockGoesBelowTheScriptsContentLinkedFromStart) {
     EXPECT_EQ(static_cast<VParamAble*>(d->GetObject())->GetLinkCount(), 1);
     EXPECT_EQ(static_cast<VParamAble*>(sn->GetObject())->GetLinkCount(), 1);
 
+    // Shown alone, the box takes its link from "Start" off the screen, and
+    // brings it back when everything shows again.
+    VNode* startLink = static_cast<VParamAble*>(d->GetObject())->GetLinkAt(0);
+    ASSERT_NE(startLink, nullptr);
+    ASSERT_TRUE(startLink->IsVisible());
+    static_cast<VBehavior*>(d->GetObject())->SetIsolated(true);
+    EXPECT_FALSE(startLink->IsVisible());
+    static_cast<VBehavior*>(d->GetObject())->SetIsolated(false);
+    EXPECT_TRUE(startLink->IsVisible());
+
     // The next block goes below the first box's bottom less one unit.
     QzBehavior* counter = Block(zblocks::kPerFrameCounter);
     ASSERT_EQ(s->AddSubBehavior(counter), 0);
