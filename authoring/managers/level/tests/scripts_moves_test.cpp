@@ -328,6 +328,26 @@ TEST_F(LevelScripts, SendToPlaceRefusesAnEntityAlreadyThereAndMovesTheOthers) {
     EXPECT_NE(Item(lv + "/Trans-Place/Frame/F"), nullptr);
 }
 
+// An entity sent from one place to another leaves the first: neither the
+// place nor its branch of the tree keeps it.
+TEST_F(LevelScripts, SendToPlaceTakesAnEntityOutOfItsOldPlace) {
+    QzPlace* p = AddPlace("P");
+    QzPlace* q = AddPlace("Q");
+    Qz3dEntity* e = AddEntity("E");
+    p->AddEntity(e);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    ASSERT_NE(Item(lv + "/Place/P/Frame/E"), nullptr);
+    Select({Item(lv + "/Place/P/Frame/E")});
+    EXPECT_EQ(view->SendToPlace(q), 1);
+    EXPECT_EQ(e->GetReferencePlace(), q);
+    EXPECT_EQ(p->GetEntityCount(), 0);
+    ASSERT_EQ(q->GetEntityCount(), 1);
+    EXPECT_EQ(q->GetEntity(0), e);
+    EXPECT_EQ(Item(lv + "/Place/P/Frame/E"), nullptr);
+    EXPECT_NE(Item(lv + "/Place/Q/Frame/E"), nullptr);
+}
+
 // Each send refuses, with its own words, a script whose class its target
 // does not fit and, for a place, anything but a 3D entity; sending to the
 // level takes placed entities out of their places.

@@ -176,7 +176,7 @@ TEST_F(Removal, APinWithoutItsEngineInputOrOutputGoesWithAWarning) {
     }
 }
 
-// An operation whose input and output were dragged out onto its enclosing
+// An operation whose two inputs and output were dragged out onto its enclosing
 // behavior: removing the operation takes those exports off the behavior too.
 TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
     VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
@@ -201,13 +201,18 @@ TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
     s.crossTargetNode = scriptNode;
     pin->SetAbsolutePosition(VPointF(330, 60));
     ASSERT_EQ(view->GetMoveSet().CreateParameterLink(pin), 1);
+    VNode* second = op->FindChildById(VLID_INPARAM + 1);
+    ASSERT_NE(second, nullptr);
+    s.crossedNode = second;
+    second->SetAbsolutePosition(VPointF(360, 60));
+    ASSERT_EQ(view->GetMoveSet().CreateParameterLink(second), 1);
     VNode* result = op->FindChildById(VLID_OUTPARAM);
     ASSERT_NE(result, nullptr);
     s.crossedNode = result;
     result->SetAbsolutePosition(VPointF(330, 380));
     ASSERT_EQ(view->GetMoveSet().CreateParameterLink(result), 1);
     s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
-    ASSERT_EQ(g->GetInputParameterCount(), 1);
+    ASSERT_EQ(g->GetInputParameterCount(), 2);
     ASSERT_EQ(g->GetOutputParameterCount(), 1);
 
     EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0), 0);

@@ -497,6 +497,31 @@ TEST(VLink, DrawnFromAnInputToASiblingOutputIsTurned) {
     ln->Release();  // with its control points
 }
 
+// The author may link from any output of a box: the link keeps which one,
+// starts at that output's pin and its engine link leaves that output.
+TEST(VLink, ALinkFromASecondOutputKeepsItsIndexAndStartsThere) {
+    App app;
+    Siblings s;
+    s.engine[0]->AddOutput("second");
+    s.boxes[0]->Update();
+    auto* ln = new VNode;
+    auto* link = new VLink(41);
+    ln->SetObject(link);
+    ASSERT_EQ(link->SetSourcePin(s.boxes[0]->GetOutputIOPin(1), s.nodes[0]), 0);
+    ASSERT_EQ(link->SetDestinationPin(s.boxes[1]->GetInputIOPin(0), s.nodes[1]), 0);
+    EXPECT_EQ(link->GetSourceKind(), VLE_OUTPUT);
+    EXPECT_EQ(link->GetSourceIndex(), 1);
+    EXPECT_EQ(link->GetDestinationIndex(), 0);
+    const VPointF from = link->GetSourceAnchor();
+    const VPointF pin = s.nodes[0]->GetPosition() + s.boxes[0]->GetOutputAnchor(1) - VPointF(0.5f * UX(), 0.0f);
+    EXPECT_FLOAT_EQ(from.x, pin.x);
+    EXPECT_FLOAT_EQ(from.y, pin.y);
+    EXPECT_NE(from.y, (s.nodes[0]->GetPosition() + s.boxes[0]->GetOutputAnchor(0)).y);
+    ASSERT_NE(link->GetQzLink(), nullptr);
+    EXPECT_EQ(link->GetQzLink()->GetInBehaviorIO(), s.engine[0]->GetOutput(1));
+    ln->Release();
+}
+
 // A link from a box's output back into its own input goes round below the
 // box: drawn straight it would lie under the box, only its label showing.
 // It is hit where it is drawn, and its bounds take in the detour.
