@@ -596,6 +596,15 @@ TEST(FileObjects, NameClashFlagsAskHowToLoadEachNamedObject) {
     QzSetAutomaticLoadMode(0, 0, 0, 0);
     ASSERT_EQ(reader->Load(file.data(), file.size(), array, 0x20), QZ_OK);
     EXPECT_EQ(g_clashQuestions, 6) << "the callback is let go when a load ends";
+    // A save by the same file object lets them go as well.
+    QzSetUserLoadCallback(&AnswerClash, nullptr);
+    QzSetAutomaticLoadMode(0, 0, 0, 0);
+    ASSERT_EQ(reader->StartSave((dir / "again.qcp").string().c_str(), 0), QZ_OK);
+    reader->SaveObject(plain, 0);
+    ASSERT_EQ(reader->EndSave(), QZ_OK);
+    QzSetAutomaticLoadMode(0, 0, 0, 0);
+    ASSERT_EQ(reader->Load(file.data(), file.size(), array, 0x20), QZ_OK);
+    EXPECT_EQ(g_clashQuestions, 6) << "the callback is let go when a save ends";
     DeleteQzFile(reader);
     DeleteQzObjectArray(array);
 }

@@ -17,6 +17,7 @@
 #include "host/Notifications.h"
 #include "editblocks/EditBlocks.h"
 #include "schematic/model/VLink.h"
+#include "schematic/model/VParam.h"
 #include "schematic/model/VParamOp.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKNotification.h"
@@ -311,6 +312,13 @@ TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
     auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
     VNode* local = column->AddLocalParameter(400, 300, nullptr, 0x1000, 0);
     local->GetObject()->GetQzObject()->SetName(const_cast<char*>("L"));
+    VNode* source = column->AddLocalParameter(40, 380, nullptr, 0x1000, 0);
+    source->GetObject()->GetQzObject()->SetName(const_cast<char*>("S"));
+    VNode* shortcut = column->AddShortcut(400, 380, source->GetObject()->GetQzObject(), VPL_MODE_NAME, 0, -1);
+    ASSERT_NE(shortcut, nullptr);
+    static_cast<VParam*>(source->GetObject())->AddShortcut(shortcut);
+    static_cast<VParam*>(shortcut->GetObject())->SetSource(source);
+    static_cast<VParam*>(shortcut->GetObject())->SetSourceQzObject(source->GetObject()->GetQzObject());
     VNode* second = AddBehavior(scriptNode, Block(editblocks::kFlexible), 520, 300);
     VNode* io = Link(block, second, false);
     VNode* operation = Manager()->CreateObject(VT_PARAMOP);
@@ -365,6 +373,13 @@ TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
          false,
          {"Edit L/1096", "Parameter Information/10A2",
           "Change display/10A4: Close/10A5, Display value/10A7, Display name/10A6", "-", mode}},
+        {"script shortcut",
+         scriptNode,
+         shortcut,
+         body,
+         false,
+         {"Edit S/1096", "Show shortcut source/10A0", "Parameter Information/10A2",
+          "Change display/10A4: Close/10A5, Display value/10A7, Display name and value/10A8", "-", mode}},
         {"script body",
          scriptNode,
          nullptr,

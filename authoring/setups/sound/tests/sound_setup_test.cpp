@@ -452,6 +452,8 @@ TEST_F(SoundSetupTest, TheRefreshShowsEveryValueInItsOwnLine) {
     WyVector at(1.5f, 2.5f, 3.5f), towards(0.6f, 0.0f, 0.8f);
     s->PositionSound(nullptr, &at, &towards, true);
     s->SetState((s->GetState() & ~0x100u) | 0x80u);
+    s->SetHeadRelative(true);
+    ASSERT_EQ(s->IsHeadRelative(), 1);
     SoundPropertiesDialog* d = OpenSound(s);
     ASSERT_NE(d, nullptr);
     struct Case {
@@ -464,6 +466,7 @@ TEST_F(SoundSetupTest, TheRefreshShowsEveryValueInItsOwnLine) {
     EXPECT_EQ(d->GetButton(kCanBeRestarted)->GetCheck(), 1);
     EXPECT_EQ(d->GetButton(kNoDuplicate)->GetCheck(), 0);
     EXPECT_EQ(d->GetButton(1301)->GetCheck(), 1) << "mute after the maximum";
+    EXPECT_EQ(d->GetButton(1341)->GetCheck(), 1) << "relative to the listener (a box kept hidden)";
 }
 
 TEST_F(SoundSetupTest, ReleasingASliderWritesNothing) {
