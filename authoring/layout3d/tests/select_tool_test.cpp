@@ -45,6 +45,16 @@ protected:
         Pass();  // leaves the band
         Pass();  // applies
     }
+    // A band drawn from (10, 10) to (40, 40) and let go; false when no band showed.
+    bool DragABand() {
+        Press(10, 10);
+        editor->m_mouseX = editor->m_mouseY = 40;
+        editor->m_mouseDeltaX = editor->m_mouseDeltaY = -30;
+        Pass();
+        const bool shown = editor->m_rubberBandActive == 1;
+        Release();
+        return shown;
+    }
     void Select(const std::vector<QzObject*>& objects) {
         editor->m_selection->Clear();
         for (QzObject* o : objects) editor->m_selection->InsertRear(o);
@@ -125,12 +135,7 @@ TEST_F(SelectToolTest, ABandOverEmptySpaceEmptiesTheSelectionUnlessCtrlIsHeld) {
         Select({a, b});
         Under(nullptr, nullptr, nullptr);
         editor->m_ctrlDown = ctrl;
-        Press(10, 10);
-        editor->m_mouseX = editor->m_mouseY = 40;
-        editor->m_mouseDeltaX = editor->m_mouseDeltaY = -30;
-        Pass();
-        ASSERT_EQ(editor->m_rubberBandActive, 1);
-        Release();
+        ASSERT_TRUE(DragABand());
         const std::vector<QzObject*> kept{a, b};
         EXPECT_EQ(Selected(), ctrl ? kept : std::vector<QzObject*>());
     }
@@ -157,12 +162,7 @@ TEST_F(SelectToolTest, ABandOverABodyPartSelectsItsCharacter) {
     Select({b});
     Under(nullptr, nullptr, nullptr);
     editor->m_ctrlDown = 0;
-    Press(10, 10);
-    editor->m_mouseX = editor->m_mouseY = 40;
-    editor->m_mouseDeltaX = editor->m_mouseDeltaY = -30;
-    Pass();
-    ASSERT_EQ(editor->m_rubberBandActive, 1);
-    Release();
+    ASSERT_TRUE(DragABand());
     std::vector<QzObject*> selected = Selected();
     std::sort(selected.begin(), selected.end(), [](QzObject* x, QzObject* y) { return x->GetID() < y->GetID(); });
     std::vector<QzObject*> expected{hero, a};

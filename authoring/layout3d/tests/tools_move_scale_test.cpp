@@ -67,14 +67,17 @@ protected:
     }
     // Two cubes 5 apart along x, both selected, the move tool on x in the
     // front view.
-    std::pair<Qz3dEntity*, Qz3dEntity*> TwoCubesUnderTheMoveTool() {
-        Through(editor->m_frontCameraId, 320, 240);
-        Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
-        Qz3dEntity* b = Cube("B", 1, WyVector(5, 0, 0));
+    std::pair<Qz3dEntity*, Qz3dEntity*> TwoCubesUnderTheMoveTool() { return TwoCubesUnder(kToolMove, 0, 5, 320, 240); }
+    // Two cubes at xa and xb, both selected, the tool on x in a front view
+    // of w by h.
+    std::pair<Qz3dEntity*, Qz3dEntity*> TwoCubesUnder(int tool, float xa, float xb, int w, int h) {
+        Through(editor->m_frontCameraId, w, h);
+        Qz3dEntity* a = Cube("A", 1, WyVector(xa, 0, 0));
+        Qz3dEntity* b = Cube("B", 1, WyVector(xb, 0, 0));
         editor->m_selection->InsertRear(a);
         editor->m_selection->InsertRear(b);
-        editor->m_toolAxisMask[kToolMove] = 1;
-        Start(kToolMove);
+        editor->m_toolAxisMask[tool] = 1;
+        Start(tool);
         return {a, b};
     }
     static WyVector Pos(Qz3dEntity* e) {
@@ -630,13 +633,7 @@ TEST_F(Tools, ASingleTurnedObjectScalesAlongItsOwnAxesAboutItsPlace) {
 // A group is scaled about the centre of its bounds, wherever that lies:
 // two cubes at 2 and 6 along x, one and a half times, go to 1 and 7.
 TEST_F(Tools, AGroupAwayFromTheOriginScalesAboutItsOwnCentre) {
-    Through(editor->m_frontCameraId, 500, 375);
-    Qz3dEntity* a = Cube("A", 1, WyVector(2, 0, 0));
-    Qz3dEntity* b = Cube("B", 1, WyVector(6, 0, 0));
-    editor->m_selection->InsertRear(a);
-    editor->m_selection->InsertRear(b);
-    editor->m_toolAxisMask[kToolScale] = 1;
-    Start(kToolScale);
+    auto [a, b] = TwoCubesUnder(kToolScale, 2, 6, 500, 375);
     Press(a, 250, 187);
     Drag(-50, 0);
     EXPECT_EQ(host.x, "    1.50");

@@ -92,6 +92,26 @@ protected:
         return v;
     }
 
+    // A right click on the frame's tab strip, then the menu's second entry
+    // ("Close") chosen by the keyboard.
+    static void ChooseTheTabMenusSecondEntry(CUIKFrame* f) {
+        const int keys[] = {VK_DOWN, VK_DOWN, VK_RETURN};
+        auto next = std::make_shared<size_t>(0);
+        WinSetModalScript([&keys, next](const WinModalState&) -> BOOL {
+            if (*next >= std::size(keys)) return FALSE;
+            WinInjectKey(keys[*next], true);
+            WinInjectKey(keys[(*next)++], false);
+            return TRUE;
+        });
+        NMHDR click{};
+        click.hwndFrom = f->GetWinFrame()->GetSafeHwnd();
+        click.idFrom = 1;
+        click.code = static_cast<UINT>(NM_RCLICK);
+        f->GetWinFrame()->SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&click));
+        WinSetModalScript({});
+        WinPumpMessages();
+    }
+
     CUIKMainWindow* main = nullptr;
     CUIKWinMainFrame* frame = nullptr;
     PlainEditor* editor = nullptr;
@@ -532,21 +552,7 @@ TEST_F(MainWindowTest, TheTabMenusCloseEntryClosesTheClickedTab) {
     AddView(f, "b");
     AddView(f, "c");
     CUIKTabBar* bar = f->GetTabBar();
-    const int keys[] = {VK_DOWN, VK_DOWN, VK_RETURN};
-    auto next = std::make_shared<size_t>(0);
-    WinSetModalScript([&keys, next](const WinModalState&) -> BOOL {
-        if (*next >= std::size(keys)) return FALSE;
-        WinInjectKey(keys[*next], true);
-        WinInjectKey(keys[(*next)++], false);
-        return TRUE;
-    });
-    NMHDR click{};
-    click.hwndFrom = f->GetWinFrame()->GetSafeHwnd();
-    click.idFrom = 1;
-    click.code = static_cast<UINT>(NM_RCLICK);
-    f->GetWinFrame()->SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&click));
-    WinSetModalScript({});
-    WinPumpMessages();
+    ChooseTheTabMenusSecondEntry(f);
     ASSERT_EQ(bar->GetTabCount(), 2);
     EXPECT_STREQ(bar->GetTab(0)->name, "a");
     EXPECT_STREQ(bar->GetTab(1)->name, "c");
@@ -566,21 +572,7 @@ TEST_F(MainWindowTest, TheTabMenuOffersCloseByTheClickedTabsOwnRule) {
     CUIKTabBar* bar = f->GetTabBar();
     ASSERT_EQ(bar->CanCloseTab(1), 1);
     ASSERT_EQ(bar->CanCloseTab(2), 0);
-    const int keys[] = {VK_DOWN, VK_DOWN, VK_RETURN};
-    auto next = std::make_shared<size_t>(0);
-    WinSetModalScript([&keys, next](const WinModalState&) -> BOOL {
-        if (*next >= std::size(keys)) return FALSE;
-        WinInjectKey(keys[*next], true);
-        WinInjectKey(keys[(*next)++], false);
-        return TRUE;
-    });
-    NMHDR click{};
-    click.hwndFrom = f->GetWinFrame()->GetSafeHwnd();
-    click.idFrom = 1;
-    click.code = static_cast<UINT>(NM_RCLICK);
-    f->GetWinFrame()->SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&click));
-    WinSetModalScript({});
-    WinPumpMessages();
+    ChooseTheTabMenusSecondEntry(f);
     editor->SetIndestructible(0);
     ASSERT_EQ(bar->GetTabCount(), 2);
     EXPECT_STREQ(bar->GetTab(0)->name, "a");
