@@ -2,9 +2,11 @@
 
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzParameterManager.h"
 #include "mfc/afxcmn.h"
 #include "win/winmodal.h"
 #include "schematic/model/VComposite.h"
+#include "schematic/model/VParamOp.h"
 #include "uikit/UIKAction.h"
 
 namespace stest {
@@ -82,6 +84,19 @@ VNode* Schematic::AddBehavior(VNode* container, QzBehavior* behavior, float x, f
     EXPECT_EQ(parent->GetQzBehavior()->AddSubBehavior(behavior), 0);
     container->AddChild(node);
     node->SetPosition(VPointF(x, y));
+    return node;
+}
+
+VNode* Schematic::AddAdditionOperation(VNode* container) {
+    VNode* node = Manager()->CreateObject(VT_PARAMOP);
+    if (!node) return nullptr;
+    auto* op = static_cast<VParamOp*>(node->GetObject());
+    QzParameterManager* pm = QzGetParameterManager();
+    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    if (op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer) != 0) return nullptr;
+    auto* parent = static_cast<VBehaviorContainer*>(container->GetObject());
+    if (parent->GetQzBehavior()->AddParameterOperation(op->GetQzOperation()) != 0) return nullptr;
+    container->AddChild(node);
     return node;
 }
 

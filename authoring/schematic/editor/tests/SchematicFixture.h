@@ -84,6 +84,10 @@ protected:
     VNode* AddBehavior(VNode* container, QzBehavior* behavior, float x, float y);
     // A graph behavior without prototype.
     VNode* AddGraphBehavior(VNode* container, const char* name, float x, float y, float w, float h);
+    // An integer "Addition" operation node, its operation added to the
+    // container's behavior and the node to its graph (not yet placed);
+    // null when the operation cannot be made.
+    VNode* AddAdditionOperation(VNode* container);
 
     // Mouse messages to the vector window at client points; each ends with
     // the idle processing of the actions.

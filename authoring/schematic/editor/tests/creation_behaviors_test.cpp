@@ -90,15 +90,9 @@ TEST_F(Creation, ABehaviorAroundTwoLinkedOnesHoldsThemAndTheirLink) {
     QzBehavior* qa = Box(a)->GetQzBehavior();
     QzBehavior* qb = Box(b)->GetQzBehavior();
     // A parameter operation of the script inside the rectangle too.
-    VNode* opNode = Manager()->CreateObject(VT_PARAMOP);
+    VNode* opNode = AddAdditionOperation(scriptNode);
     ASSERT_NE(opNode, nullptr);
-    auto* op = static_cast<VParamOp*>(opNode->GetObject());
-    QzParameterManager* pm = QzGetParameterManager();
-    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
-    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
-    QzParameterOperation* qop = op->GetQzOperation();
-    ASSERT_EQ(script->AddParameterOperation(qop), 0);
-    scriptNode->AddChild(opNode);
+    QzParameterOperation* qop = static_cast<VParamOp*>(opNode->GetObject())->GetQzOperation();
     opNode->SetAbsolutePosition(VPointF(300, 130));
     SetNodeForQzObject(qop, opNode);
     Drag(VPointF(180, 20), VPointF(460, 220));

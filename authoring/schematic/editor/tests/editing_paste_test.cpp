@@ -816,13 +816,9 @@ TEST_F(Editing, APasteGoesOnlyWhereItCanBeTaken) {
 // shortcut is known to its source.
 TEST_F(Editing, PastedOperationsBlocksAndShortcutsJoinTheirPlaces) {
     auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
-    VNode* opNode = Manager()->CreateObject(VT_PARAMOP);
+    VNode* opNode = AddAdditionOperation(scriptNode);
+    ASSERT_NE(opNode, nullptr);
     auto* op = static_cast<VParamOp*>(opNode->GetObject());
-    QzParameterManager* pm = QzGetParameterManager();
-    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
-    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
-    ASSERT_EQ(script->AddParameterOperation(op->GetQzOperation()), 0);
-    scriptNode->AddChild(opNode);
     opNode->SetPosition(VPointF(320, 200));
     SetNodeForQzObject(op->GetQzOperation(), opNode);
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 60);

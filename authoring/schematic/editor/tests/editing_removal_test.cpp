@@ -180,15 +180,10 @@ TEST_F(Removal, APinWithoutItsEngineInputOrOutputGoesWithAWarning) {
 // behavior: removing the operation takes those exports off the behavior too.
 TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
     VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
-    VNode* node = Manager()->CreateObject(VT_PARAMOP);
+    QzBehavior* g = BehaviorOf(group);
+    VNode* node = AddAdditionOperation(group);
     ASSERT_NE(node, nullptr);
     auto* op = static_cast<VParamOp*>(node->GetObject());
-    QzParameterManager* pm = QzGetParameterManager();
-    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
-    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
-    QzBehavior* g = BehaviorOf(group);
-    ASSERT_EQ(g->AddParameterOperation(op->GetQzOperation()), 0);
-    group->AddChild(node);
     node->SetPosition(VPointF(320, 200));
     SetNodeForQzObject(op->GetQzOperation(), node);
     const QZ_ID opId = op->GetQzOperation()->GetID();

@@ -133,15 +133,9 @@ TEST_F(Ungroup, TheIsolationEndsTheOperationMovesUpAndTheColumnFollows) {
     ASSERT_EQ(owner->AddScript(second), 0);
     VNode* below = view->GetScriptColumn().AddScript(second, 0);
     VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 60, 400, 420);
-    QzBehavior* g = BehaviorOf(group);
-    VNode* node = Manager()->CreateObject(VT_PARAMOP);
+    VNode* node = AddAdditionOperation(group);
     ASSERT_NE(node, nullptr);
     auto* op = static_cast<VParamOp*>(node->GetObject());
-    QzParameterManager* pm = QzGetParameterManager();
-    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
-    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
-    ASSERT_EQ(g->AddParameterOperation(op->GetQzOperation()), 0);
-    group->AddChild(node);
     node->SetAbsolutePosition(VPointF(300, 100));
     SetNodeForQzObject(op->GetQzOperation(), node);
     auto* column = static_cast<VScript*>(scriptNode->GetObject());

@@ -289,6 +289,18 @@ std::vector<std::string> GraphBodyEntries(const std::string& name) {
             kConstructEntry};
 }
 
+// A shortcut box of the column tied both ways to its source, as the editor
+// makes one: the column's own call leaves the two apart.
+VNode* ShortcutTo(VBehaviorContainer* column, VNode* source, VPointF at) {
+    QzObject* parameter = source->GetObject()->GetQzObject();
+    VNode* shortcut = column->AddShortcut(at.x, at.y, parameter, VPL_MODE_NAME, 0, -1);
+    if (!shortcut) return nullptr;
+    static_cast<VParam*>(source->GetObject())->AddShortcut(shortcut);
+    static_cast<VParam*>(shortcut->GetObject())->SetSource(source);
+    static_cast<VParam*>(shortcut->GetObject())->SetSourceQzObject(parameter);
+    return shortcut;
+}
+
 std::vector<std::string> Joined(std::vector<std::string> head, const std::vector<std::string>& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
@@ -314,21 +326,13 @@ TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
     local->GetObject()->GetQzObject()->SetName(const_cast<char*>("L"));
     VNode* source = column->AddLocalParameter(40, 380, nullptr, 0x1000, 0);
     source->GetObject()->GetQzObject()->SetName(const_cast<char*>("S"));
-    VNode* shortcut = column->AddShortcut(400, 380, source->GetObject()->GetQzObject(), VPL_MODE_NAME, 0, -1);
+    VNode* shortcut = ShortcutTo(column, source, VPointF(400, 380));
     ASSERT_NE(shortcut, nullptr);
-    static_cast<VParam*>(source->GetObject())->AddShortcut(shortcut);
-    static_cast<VParam*>(shortcut->GetObject())->SetSource(source);
-    static_cast<VParam*>(shortcut->GetObject())->SetSourceQzObject(source->GetObject()->GetQzObject());
     VNode* second = AddBehavior(scriptNode, Block(editblocks::kFlexible), 520, 300);
     VNode* io = Link(block, second, false);
-    VNode* operation = Manager()->CreateObject(VT_PARAMOP);
-    auto* op = static_cast<VParamOp*>(operation->GetObject());
-    QzParameterManager* pm = QzGetParameterManager();
-    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
-    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
-    op->GetQzOperation()->SetName(const_cast<char*>("Sum"));
-    ASSERT_EQ(script->AddParameterOperation(op->GetQzOperation()), 0);
-    scriptNode->AddChild(operation);
+    VNode* operation = AddAdditionOperation(scriptNode);
+    ASSERT_NE(operation, nullptr);
+    static_cast<VParamOp*>(operation->GetObject())->GetQzOperation()->SetName(const_cast<char*>("Sum"));
     operation->SetPosition(VPointF(700, 300));
     const POINT body = At(VPointF(600, 480));
     const POINT leftPart{10, body.y};
