@@ -531,8 +531,10 @@ TEST_P(DesktopScreen, FilesDroppedFromTheDesktopBecomeTexturesOrAreNamed) {
             [&] {
                 for (const ScreenWindow& w : s.session.Windows())
                     if (w.id == s.frame.id) {
+                        // A window manager may resize before it moves: both
+                        // must have landed (its decorations shift the corner a little).
                         s.frame = w;
-                        return w.rect.width == 800;
+                        return w.rect.width == 800 && std::abs(w.rect.x - 40) <= 40 && std::abs(w.rect.y - 40) <= 40;
                     }
                 return false;
             },
