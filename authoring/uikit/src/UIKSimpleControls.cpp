@@ -131,8 +131,7 @@ void CUIKWinComboBox::OnPaint() {
     dc.FillSolidRect(&client, colors_[2]);
     dc.FillSolidRect(client.left, client.bottom - 1, client.Width(), 1, colors_[1]);
     // A drop-list has no edit field to show the choice, so the field is ours to draw.
-    HWND field = ::ChildWindowFromPoint(m_hWnd, POINT{3, 3});
-    if (!field || field == m_hWnd) {
+    if ((GetStyle() & 0x3) == CBS_DROPDOWNLIST) {
         int sel = GetCurSel();
         CString text;
         if (sel >= 0) GetLBText(sel, text);
