@@ -289,6 +289,12 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     EXPECT_SETUP_PICTURE(v2->GetWindow(), "mesh/tests/pictures/mesh-page-lines.png");
     v2->RefreshValues();
     EXPECT_SETUP_PICTURE(v2->GetWindow(), "mesh/tests/pictures/mesh-page-lines.png");
+    // Out of line mode, a refresh wipes the pick width's row and gives the
+    // lit-mode row back.
+    line->SetLineMode(0);
+    v2->RefreshValues();
+    EXPECT_NE(dynamic_cast<CUIKEdit*>(v2->GetPageWindow()->GetControl(kMeshPickWidth))->IsHidden(), 0);
+    EXPECT_SETUP_PICTURE(v2->GetWindow(), "mesh/tests/pictures/mesh-page-lines-off.png");
 }
 
 TEST_F(MeshSetupTest, ADroppedMaterialMakesOneRowAndANinthNone) {
