@@ -2,7 +2,6 @@
 // any order, top row first, and refusals.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "video/ZelkVideo.h"
 #include "zelktest/AviWriter.h"
+#include "zelktest/FileOpens.h"
 #include "zelktest/TestSupport.h"
 
 namespace {
@@ -111,35 +111,6 @@ TEST_F(ZelkMovie, RefusesWhatItCannotGive) {
     zvideo::CloseMovie(nullptr);
 }
 
-// Every open of a file in a folder, by anyone, as the kernel reports it.
-class OpensIn {
-public:
-    explicit OpensIn(const std::filesystem::path& folder) {
-        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
-    }
-    ~OpensIn() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool Watching() const { return fd_ >= 0; }
-    // The names opened since the last call.
-    std::vector<std::string> Names() {
-        std::vector<std::string> names;
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
-            for (char* at = buffer; at < buffer + n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(at);
-                names.emplace_back(event->len ? event->name : "");
-                at += sizeof(inotify_event) + event->len;
-            }
-        }
-        return names;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 // A movie's name was checked, not the names its file gives: a playlist, a
 // list of files or a subtitle index in the page's folder makes no other file
 // be opened, and a name is a file's whatever protocol it seems to name.
@@ -169,7 +140,7 @@ TEST_F(ZelkMovie, OpensNoFileButTheOneItIsNamed) {
          "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + (outside / "seg.ts").string() + "\n#EXT-X-ENDLIST\n"},
         {"a list of files", "list.ffconcat", "ffconcat version 1.0\nfile " + segment + "\n"},
     };
-    OpensIn opens(outside);
+    zelktest::OpensIn opens(outside);
     ASSERT_TRUE(opens.Watching());
     for (const Case& c : cases) {
         ASSERT_TRUE(zelktest::WriteFile(page / c.name, c.content));
