@@ -38,6 +38,8 @@ void ZelkAXMarkSafe();
 namespace {
 
 bool Opens(const std::string& path) {
+    // Only a regular file is tried: opening a FIFO waits for a writer.
+    if (zsys::FileSize(path.c_str()) < 0) return false;
     std::FILE* f = zsys::FileOpen(path.c_str(), "rb");
     if (!f) return false;
     std::fclose(f);

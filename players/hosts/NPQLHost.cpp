@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     const bool onScreen = WinGetBackend() == WinBackend::Sdl;
     const hosts::PlayLength length = hosts::PlayLengthOf(o, onScreen);
     const int frames = length.frames;
+    hosts::EndDownloadsWithTheTime(o, length);
     if (o.out.empty()) o.out = "NPQLHost-last-frame.png";
     if (!RegisterControl())
         std::fprintf(stderr, "NPQLHost: the ActiveX control beside this program could not be registered\n");

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     const bool onScreen = WinGetBackend() == WinBackend::Sdl;
     const hosts::PlayLength length = hosts::PlayLengthOf(o, onScreen);
     const int frames = length.frames;
+    hosts::EndDownloadsWithTheTime(o, length);
     if (o.out.empty()) o.out = "ZelkAXHost-last-frame.png";
 
     // Installed beside this program, as the player folder wants it.

@@ -2,12 +2,14 @@
 //
 // A transfer runs on the caller's thread through a multi handle, so that
 // IBinding::Abort from another thread can wake the wait at once instead of
-// being noticed only when data next arrives.
+// being noticed only when data next arrives, and so that the wait itself
+// can see a transfer stall or the process's deadline pass.
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -282,13 +284,51 @@ void InitCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Runs the transfer until it ends or is aborted; answers libcurl's result.
+// ---------------------------------------------------------------- limits
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::atomic<std::int64_t> gStallLimitMs{30000};
+std::atomic<SteadyClock::rep> gDeadline{SteadyClock::time_point::max().time_since_epoch().count()};
+
+SteadyClock::time_point Deadline() { return SteadyClock::time_point(SteadyClock::duration(gDeadline.load())); }
+bool PastDeadline() { return SteadyClock::now() >= Deadline(); }
+
+// Bytes of the answer so far, headers included: what shows the server is
+// still talking.
+std::int64_t BytesArrived(CURL* easy) {
+    curl_off_t body = 0;
+    long headers = 0;
+    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &body);
+    curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &headers);
+    return static_cast<std::int64_t>(body) + headers;
+}
+
+// Runs the transfer until it ends, is aborted, stalls or meets the
+// process's deadline (which aborts it); answers libcurl's result.
 CURLcode Run(CURLM* multi, CURL* easy, Binding* binding) {
     CURLcode result = CURLE_OK;
+    const auto stall = std::chrono::milliseconds(gStallLimitMs.load());
+    std::int64_t arrived = -1;
+    auto lastArrival = SteadyClock::now();
     int running = 1;
     while (running && !binding->Aborted()) {
+        if (PastDeadline()) {
+            binding->Abort();
+            break;
+        }
         if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_RECV_ERROR;
-        if (running) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (!running) break;
+        const auto now = SteadyClock::now();
+        if (const std::int64_t bytes = BytesArrived(easy); bytes != arrived) {
+            arrived = bytes;
+            lastArrival = now;
+        }
+        if (now - lastArrival >= stall) return CURLE_OPERATION_TIMEDOUT;
+        // Woken by data, by Abort, or in time for the stall or the deadline.
+        const auto until = std::min({lastArrival + stall, Deadline(), now + std::chrono::seconds(1)});
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
     }
     int left = 0;
     while (CURLMsg* m = curl_multi_info_read(multi, &left))
@@ -352,7 +392,7 @@ HRESULT Download(const znet::Url& url, LPSTR out, DWORD chars, const Client& cli
     t.binding = binding;
     t.client = &client;
     HRESULT hr = S_OK;
-    if (binding->Aborted()) {
+    if (binding->Aborted() || PastDeadline()) {
         hr = E_ABORT;
     } else if (!MakeFolders(folder) || (t.fd = ::mkstemp(partial.data())) < 0) {
         hr = E_FAIL;
@@ -461,6 +501,11 @@ bool ParseUrl(const std::string& text, Url* url, std::string* why) {
 }
 
 std::string OriginOf(const Url& url) { return url.scheme + "://" + url.host + ":" + url.port; }
+
+void SetStallLimit(std::chrono::milliseconds limit) { gStallLimitMs = std::max<std::int64_t>(limit.count(), 1); }
+std::chrono::milliseconds StallLimit() { return std::chrono::milliseconds(gStallLimitMs.load()); }
+
+void EndDownloadsAt(std::chrono::steady_clock::time_point deadline) { gDeadline = deadline.time_since_epoch().count(); }
 
 std::string LocalPathOfUrl(const char* url) {
     if (!url) return {};

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -164,6 +166,73 @@ TEST_F(Download, AbortHalfWayEndsWithEAbortAndLeavesNoCacheFile) {
     EXPECT_EQ(static_cast<std::uint32_t>(result), 0x80004004u);
     EXPECT_EQ(cb.stops, std::vector<HRESULT>{E_ABORT});
     EXPECT_TRUE(CacheFiles().empty());
+}
+
+// Runs a download on a thread of its own and answers its result; should it
+// still run after 30 seconds, the server lets its held transfers go, so
+// that the test ends and says so.
+HRESULT DownloadEndingByItself(zelktest::HttpServer& server, const std::string& url, char* name, DWORD size) {
+    auto running = std::async(std::launch::async,
+                              [&] { return URLDownloadToCacheFileA(nullptr, url.c_str(), name, size, 0, nullptr); });
+    const bool ended = running.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended) server.Release();
+    const HRESULT hr = running.get();
+    EXPECT_TRUE(ended) << url << " was still running";
+    return hr;
+}
+
+// A server that takes the request and then says nothing, at once or half
+// way, ends the transfer at the stall limit; one that goes on slowly, each
+// piece inside the limit, is waited for to the end.
+TEST_F(Download, ATransferThatHearsNothingForTheStallLimitEnds) {
+    struct Limit {
+        Limit() { znet::SetStallLimit(std::chrono::milliseconds(1000)); }
+        ~Limit() { znet::SetStallLimit(std::chrono::seconds(30)); }
+    } limit;
+    zelktest::HttpServer::Resource silent{"never sent"}, halfWay{Bytes(100000)}, slow{Bytes(4000)};
+    silent.silent = true;
+    halfWay.holdAfter = 50000;
+    slow.chunk = 500;
+    slow.delayMs = 150;
+    server_.Serve("/silent.qcp", silent);
+    server_.Serve("/half.qcp", halfWay);
+    server_.Serve("/slow.qcp", slow);
+    const struct {
+        const char* path;
+        HRESULT expected;
+    } cases[] = {
+        {"/silent.qcp", INET_E_CONNECTION_TIMEOUT},
+        {"/half.qcp", INET_E_CONNECTION_TIMEOUT},
+        {"/slow.qcp", S_OK},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DownloadEndingByItself(server_, server_.Url(c.path), name_, sizeof name_), c.expected) << c.path;
+        EXPECT_EQ(server_.Requests(c.path), 1) << c.path;
+    }
+    EXPECT_EQ(zelktest::ReadFile(name_), slow.body);
+    EXPECT_EQ(CacheFiles().size(), 1u) << "only the finished transfer is kept";
+}
+
+// Past the process's deadline no transfer runs: one still waiting then is
+// aborted, and one asked for later ends before anything is sent. Local
+// files, which hold nobody, are still answered.
+TEST_F(Download, NoTransferRunsPastTheProcesssDeadline) {
+    struct Deadline {
+        Deadline() { znet::EndDownloadsAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(500)); }
+        ~Deadline() { znet::EndDownloadsAt(std::chrono::steady_clock::time_point::max()); }
+    } deadline;
+    zelktest::HttpServer::Resource silent{"never sent"};
+    silent.silent = true;
+    server_.Serve("/silent.qcp", silent);
+    server_.Serve("/x.qcp", "served");
+    EXPECT_EQ(DownloadEndingByItself(server_, server_.Url("/silent.qcp"), name_, sizeof name_), E_ABORT);
+    EXPECT_EQ(server_.Requests("/silent.qcp"), 1);
+    EXPECT_EQ(DownloadEndingByItself(server_, server_.Url("/x.qcp"), name_, sizeof name_), E_ABORT);
+    EXPECT_EQ(server_.Requests("/x.qcp"), 0) << "nothing is asked after the deadline";
+    EXPECT_TRUE(CacheFiles().empty()) << "no cache file of an aborted transfer";
+    zelktest::TempDir here;
+    ASSERT_TRUE(zelktest::WriteFile(here / "local.qcp", "here"));
+    EXPECT_EQ(URLDownloadToCacheFileA(nullptr, (here / "local.qcp").c_str(), name_, sizeof name_, 0, nullptr), S_OK);
 }
 
 TEST_F(Download, AFailedTransferIsAnotherFailureAndLeavesNoCacheFile) {

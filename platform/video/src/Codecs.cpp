@@ -8,6 +8,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -26,7 +31,8 @@ struct Movie {
     int64_t startPts = 0;
     double ticksPerFrame = 1.0;  // stream time-base ticks between frames
     int nextFrame = -1;          // the frame the decoder gives next, -1 unknown
-    std::string url;             // the one file the demuxer may open
+    int fd = -1;                 // the movie's file, the only one read
+    AVIOContext* io = nullptr;   // the demuxer's reads of that file
 };
 
 namespace {
@@ -87,10 +93,13 @@ int FrameNumber(const Movie* m, const AVFrame* f) {
     return static_cast<int>(std::llround(static_cast<double>(pts - m->startPts) / m->ticksPerFrame));
 }
 
-// Demuxers whose files name other files to read (playlists, lists of
-// files, manifests): a movie is one file, and the name that led to it is
-// the only one that was checked.
-constexpr const char* kReadersOfOtherFiles[] = {"hls", "concat", "dash", "imf", "webm_dash_manifest"};
+// Demuxers that read files other than the one they are given: playlists,
+// lists of files, manifests, a subtitle index (its ".sub" beside it) and
+// numbered picture sequences. A movie is one file, and the name that led
+// to it is the only one that was checked. The reads below reach no other
+// file anyway; these are refused so that no such format even tries.
+constexpr const char* kReadersOfOtherFiles[] = {"hls",    "concat", "dash", "imf", "webm_dash_manifest",
+                                                "vobsub", "image2"};
 
 // Every demuxer but those, as the demuxer option lists them.
 const std::string& OneFileFormats() {
@@ -109,11 +118,62 @@ const std::string& OneFileFormats() {
     return list;
 }
 
-// Whatever a demuxer opens comes through here: the movie's own file only.
-int OpenOnlyTheMovie(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
-    const auto* m = static_cast<const Movie*>(s->opaque);
-    if (!m || !url || m->url != url || (flags & AVIO_FLAG_WRITE)) return AVERROR(EPERM);
-    return avio_open2(pb, url, flags, &s->interrupt_callback, options);
+// A demuxer that asks for a file by name (a segment, a reference, a
+// neighbour) gets none: the movie's own file is already open.
+int OpenNoOtherFile(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+// The movie's file, opened once by its name: a regular file only, and
+// never waited for (a FIFO without a writer would hold the opener for
+// good, a device may never end). -1 when it is none.
+int OpenRegularFile(const char* path) {
+    struct stat named {};
+    if (::stat(path, &named) != 0 || !S_ISREG(named.st_mode)) return -1;
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // What was opened is what was looked at, not something put in its place.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int ReadMovie(void* opaque, uint8_t* buffer, int size) {
+    const int fd = static_cast<Movie*>(opaque)->fd;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, static_cast<size_t>(size));
+        if (n > 0) return static_cast<int>(n);
+        if (n == 0) return AVERROR_EOF;
+        if (errno != EINTR) return AVERROR(errno);
+    }
+}
+
+int64_t SeekMovie(void* opaque, int64_t offset, int whence) {
+    const int fd = static_cast<Movie*>(opaque)->fd;
+    if (whence == AVSEEK_SIZE) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+constexpr int kReadBlock = 64 * 1024;
+
+// The demuxer's reads of the movie's file.
+bool AttachFile(Movie* m, const char* path) {
+    m->fd = OpenRegularFile(path);
+    if (m->fd < 0) return false;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kReadBlock));
+    if (!buffer) return false;
+    m->io = avio_alloc_context(buffer, kReadBlock, 0, m, &ReadMovie, nullptr, &SeekMovie);
+    if (!m->io) {
+        av_free(buffer);
+        return false;
+    }
+    return true;
 }
 
 // Open gives a movie it could not finish back through Close.
@@ -123,20 +183,22 @@ Movie* Open(const char* path) {
     if (!path || !*path) return nullptr;
     auto* m = new (std::nothrow) Movie;
     if (!m) return nullptr;
-    // The name is a file's, whatever it looks like: "file:" keeps a name
-    // such as "concat:a|b" or "http:..." from choosing another protocol.
-    m->url = std::string("file:") + path;
+    // The name is a file's, whatever it looks like ("concat:a|b",
+    // "http:..."): it is opened here, and the demuxer reads that file only,
+    // through `io`. It names no protocol (none is allowed), a nested reader
+    // inherits that, and a file asked for by name is refused.
     m->format = avformat_alloc_context();
-    if (!m->format) {
+    if (!m->format || !AttachFile(m, path)) {
         Close(m);
         return nullptr;
     }
-    m->format->opaque = m;
-    m->format->io_open = OpenOnlyTheMovie;
+    m->format->pb = m->io;
+    m->format->io_open = OpenNoOtherFile;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "protocol_whitelist", "", 0);
     av_dict_set(&options, "format_whitelist", OneFileFormats().c_str(), 0);
-    const int opened = avformat_open_input(&m->format, m->url.c_str(), nullptr, &options);
+    // The name still tells the probe the file's extension.
+    const int opened = avformat_open_input(&m->format, path, nullptr, &options);
     av_dict_free(&options);
     if (opened < 0 || avformat_find_stream_info(m->format, nullptr) < 0) {
         Close(m);
@@ -183,7 +245,12 @@ void Close(Movie* m) {
     av_frame_free(&m->frame);
     av_packet_free(&m->packet);
     avcodec_free_context(&m->codec);
+    // A demuxer given its reads closes the format only, and a failed open
+    // has freed it already: the reads and the file go here.
     avformat_close_input(&m->format);
+    if (m->io) av_freep(&m->io->buffer);
+    avio_context_free(&m->io);
+    if (m->fd >= 0) ::close(m->fd);
     delete m;
 }
 

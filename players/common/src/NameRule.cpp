@@ -1,5 +1,7 @@
 // The names a composition gives its textures, movies and sounds, resolved
 // for the engine by the page's origin rule.
+#include <algorithm>
+
 #include "Qz2/QzEngine.h"
 #include "net/urlmon.h"
 #include "player/OriginRule.h"
@@ -29,6 +31,67 @@ int CPlayerCore::ResolveEngineName(void* core, const char* name, char* out, int 
     return 1;
 }
 
+// Tells the core when a name's download starts and ends, so that the
+// render thread's stop can abort it.
+class CPlayerCore::NameDownload final : public IBindStatusCallback {
+public:
+    explicit NameDownload(CPlayerCore* core) : core_(core) {}
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (!object) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IBindStatusCallback) {
+            *object = static_cast<IBindStatusCallback*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }  // lives on the resolving thread's stack
+    ULONG Release() override { return 1; }
+    HRESULT OnStartBinding(DWORD, IBinding* binding) override {
+        binding_ = binding;
+        if (binding) core_->NameDownloadStarted(binding);
+        return S_OK;
+    }
+    HRESULT GetPriority(LONG*) override { return E_NOTIMPL; }
+    HRESULT OnLowResource(DWORD) override { return E_NOTIMPL; }
+    HRESULT OnProgress(ULONG, ULONG, ULONG, LPCWSTR) override { return S_OK; }
+    HRESULT OnStopBinding(HRESULT, LPCWSTR) override {
+        if (binding_) core_->NameDownloadEnded(binding_);
+        binding_ = nullptr;
+        return S_OK;
+    }
+    HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
+    HRESULT OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
+
+private:
+    CPlayerCore* core_;
+    IBinding* binding_ = nullptr;
+};
+
+void CPlayerCore::NameDownloadStarted(IBinding* binding) {
+    std::lock_guard<std::mutex> g(m_downloadLock);
+    // One that starts while the stop waits is over before it begins.
+    if (m_abortingNames) binding->Abort();
+    binding->AddRef();
+    m_nameDownloads.push_back(binding);
+}
+
+void CPlayerCore::NameDownloadEnded(IBinding* binding) {
+    std::lock_guard<std::mutex> g(m_downloadLock);
+    const auto it = std::find(m_nameDownloads.begin(), m_nameDownloads.end(), binding);
+    if (it == m_nameDownloads.end()) return;
+    m_nameDownloads.erase(it);
+    binding->Release();
+}
+
+void CPlayerCore::AbortNameDownloads(bool aborting) {
+    std::lock_guard<std::mutex> g(m_downloadLock);
+    m_abortingNames = aborting;
+    if (aborting)
+        for (IBinding* binding : m_nameDownloads) binding->Abort();
+}
+
 std::string CPlayerCore::ResolveName(const std::string& name) {
     std::string page, base;
     {
@@ -44,7 +107,8 @@ std::string CPlayerCore::ResolveName(const std::string& name) {
     if (r.Allowed() && znet::HasScheme(file.c_str())) {
         char cache[260] = {};
         const znet::AddressCheck check = [&page](const znet::Url& a) { return player::NetworkRefusal(a, page); };
-        const HRESULT hr = znet::DownloadToCache(file.c_str(), cache, sizeof cache, nullptr, check, &why);
+        NameDownload download(this);
+        const HRESULT hr = znet::DownloadToCache(file.c_str(), cache, sizeof cache, &download, check, &why);
         file = hr == S_OK ? cache : std::string();
         if (hr != S_OK && why.empty()) why = "\"" + name + "\" could not be downloaded";
     }

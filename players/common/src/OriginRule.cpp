@@ -128,6 +128,12 @@ Resolved ResolveLocal(const std::string& address, const Page& page) {
     if (file.string().size() > kMaxLocalPath)
         return Refused("is longer than " + std::to_string(kMaxLocalPath) + " characters once resolved");
     if (!IsBelow(file, page.folder)) return Refused("is not below the local page's folder " + page.folder.string());
+    // A FIFO, a device or a folder is no file of a page's: opening a FIFO
+    // waits for a writer that may never come. What does not exist is left
+    // to the reader, which fails on it.
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return Refused("is not a regular file");
     // Opened by the program's name for it, which the players' code page must hold.
     std::string opened;
     if (!zsys::ProgramPath(file.string(), &opened)) return Refused("has a letter the players' code page lacks");

@@ -287,9 +287,17 @@ void CPlayerCore::StartRenderThread() {
 void CPlayerCore::StopRenderThread() {
     if (!m_thread) return;
     m_stop = 1;
-    WaitForSingleObject(m_exitEvent, INFINITE);
+    // A frame ends within its period, but a load on the render thread waits
+    // for the files its composition names: one that never comes (a server
+    // that accepts and never answers) is given up, and so is every later
+    // one of that load, which then ends without them.
+    if (WaitForSingleObject(m_exitEvent, kStopGraceMs) == WAIT_TIMEOUT) {
+        AbortNameDownloads(true);
+        WaitForSingleObject(m_exitEvent, INFINITE);
+    }
     // The thread sets the event as the last thing it does; its handle goes here.
     WaitForSingleObject(m_thread, INFINITE);
+    AbortNameDownloads(false);
     CloseHandle(m_thread);
     m_thread = nullptr;
     m_stop = 0;

@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "Qz2/QzEngine.h"
+#include "net/urlmon.h"
 #include "sys/files.h"
 #include "sys/paths.h"
-#include "Qz2/QzEngine.h"
 #include "player/EngineFrames.h"
 
 namespace hosts {
@@ -140,6 +141,11 @@ PlayLength PlayLengthOf(const HostOptions& options, bool onScreen) {
     else
         length.timeIsTheEnd = options.secondsGiven;
     return length;
+}
+
+void EndDownloadsWithTheTime(const HostOptions& options, const PlayLength& length) {
+    if (length.frames >= 0 || length.timeIsTheEnd)
+        znet::EndDownloadsAt(std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds));
 }
 
 PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump, bool timeIsTheEnd) {

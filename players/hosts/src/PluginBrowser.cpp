@@ -43,7 +43,15 @@ public:
     }
     ULONG AddRef() override { return 2; }  // lives on the transfer thread's stack
     ULONG Release() override { return 1; }
-    HRESULT OnStartBinding(DWORD, IBinding*) override { return S_OK; }
+    HRESULT OnStartBinding(DWORD, IBinding* binding) override {
+        if (!binding) return S_OK;
+        std::lock_guard<std::mutex> g(browser_->lock_);
+        // A page that closes ends its transfers, even one started as it closed.
+        if (browser_->closing_) binding->Abort();
+        binding->AddRef();
+        browser_->transferBinding_ = binding;
+        return S_OK;
+    }
     HRESULT GetPriority(LONG*) override { return E_NOTIMPL; }
     HRESULT OnLowResource(DWORD) override { return E_NOTIMPL; }
     HRESULT OnProgress(ULONG progress, ULONG max, ULONG, LPCWSTR) override {
@@ -51,7 +59,12 @@ public:
         browser_->events_.push_back(Event{Event::Progress, progress, max, S_OK, {}});
         return S_OK;
     }
-    HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return S_OK; }
+    HRESULT OnStopBinding(HRESULT, LPCWSTR) override {
+        std::lock_guard<std::mutex> g(browser_->lock_);
+        if (browser_->transferBinding_) browser_->transferBinding_->Release();
+        browser_->transferBinding_ = nullptr;
+        return S_OK;
+    }
     HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
     HRESULT OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
@@ -128,6 +141,7 @@ NPError PluginBrowser::SetWindow(HWND window) {
 void PluginBrowser::StopAsking() {
     std::lock_guard<std::mutex> g(lock_);
     closing_ = true;
+    if (transferBinding_) transferBinding_->Abort();
     answered_.notify_all();
 }
 

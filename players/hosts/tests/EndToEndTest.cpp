@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -22,8 +23,9 @@
 #include "hosts/HostProgram.h"
 #include "hosts/PluginBrowser.h"
 #include "sys/module.h"
-#include "zelktest/Sanitizer.h"
+#include "zelktest/FileOpens.h"
 #include "zelktest/HttpServer.h"
+#include "zelktest/Sanitizer.h"
 #include "zelktest/PrivateRegistry.h"
 
 namespace fs = std::filesystem;
@@ -504,6 +506,102 @@ TEST(HostProgram, BothHostsReadAPagesCompositionFromItsOwnOriginOnly) {
     }
     EXPECT_GT(server.Requests("/p/loading.qcp"), 0) << "the transition that stays on the origin is fetched";
     EXPECT_EQ(other.Requests("/p/loading.qcp"), 0) << "nothing was asked of the other origin";
+}
+
+// A host run as a command, stopped (killed) should it still run after
+// `killAfter` seconds: what it printed, how it ended and how long it took.
+struct HostRun {
+    std::string printed;
+    int status = -1;
+    std::chrono::steady_clock::duration took{};
+    bool EndedByItself() const { return WIFEXITED(status) && WEXITSTATUS(status) != 128 + SIGKILL; }
+};
+HostRun RunHost(const std::string& arguments, int killAfter) {
+    HostRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string command =
+        "timeout -s KILL " + std::to_string(killAfter) + " " + Bin() + arguments + " 2>&1 </dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return run;
+    char line[1024];
+    while (std::fgets(line, sizeof line, p)) run.printed += line;
+    run.status = pclose(p);
+    run.took = std::chrono::steady_clock::now() - start;
+    return run;
+}
+
+const char* const kVobSubIndex = "# VobSub index file, v7 (do not modify this line!)\nsize: 720x576\n";
+
+// A movie that never comes holds neither host past its time: a FIFO in the
+// page's folder is refused before anything opens it (the composition plays
+// without it), and a movie on the page's own server that takes the request
+// and never answers is given up when the host's time ends.
+TEST(HostProgram, AMovieThatNeverComesHoldsNoHostPastItsTime) {
+    zelktest::TempDir dir;
+    zelktest::ScopedEnv reg("ZELK_REGISTRY_FILE", (dir / "registry.txt").string());
+    zelktest::ScopedEnv cache("ZELK_CACHE_DIR", (dir / "cache").string());
+    zelktest::ScopedEnv display("DISPLAY", "");
+    const fs::path site = dir / "site";
+    fs::create_directories(site);
+    ASSERT_TRUE(hosttest::SaveMovieComposition(site / "movie.qcp", "m.avi"));
+    ASSERT_EQ(::mkfifo((site / "m.avi").c_str(), 0600), 0);
+    zelktest::HttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Serve("/p/movie.qcp", ReadFile((site / "movie.qcp").string()));
+    zelktest::HttpServer::Resource silent{"never sent"};
+    silent.silent = true;
+    server.Serve("/p/m.avi", silent);
+    constexpr int kSeconds = 4;
+    const struct {
+        const char* what;
+        std::string page, composition;
+        bool plays;
+    } cases[] = {
+        {"a FIFO in the page's folder", "file://" + (site / "page.html").string(), (site / "movie.qcp").string(), true},
+        {"a server that never answers", server.Url("p/page.html"), "movie.qcp", false},
+    };
+    for (const auto& c : cases)
+        for (const char* host : {"ZelkAXHost", "NPQLHost"}) {
+            SCOPED_TRACE(std::string(host) + ": " + c.what);
+            const HostRun run = RunHost(std::string(host) + " --frames 5 --seconds " + std::to_string(kSeconds) +
+                                            " --size 64x48 --out " + (dir / "out.png").string() + " --page '" + c.page +
+                                            "' '" + c.composition + "'",
+                                        60);
+            ASSERT_TRUE(run.EndedByItself()) << "still running after a minute:\n" << run.printed;
+            EXPECT_LT(run.took, std::chrono::seconds(kSeconds + 10)) << run.printed;
+            if (c.plays) {
+                EXPECT_EQ(run.status, 0) << run.printed;
+            }
+        }
+    EXPECT_EQ(server.Requests("/p/m.avi"), 2) << "each host asked for the movie once";
+}
+
+// A movie is read by its own name only: a subtitle index in the page's
+// folder, whose ".sub" beside it is a link out of the folder, makes neither
+// host open the file the link leads to.
+TEST(HostProgram, NeitherHostOpensAFileBesideAMovieOutsideThePage) {
+    zelktest::TempDir dir;
+    zelktest::ScopedEnv reg("ZELK_REGISTRY_FILE", (dir / "registry.txt").string());
+    zelktest::ScopedEnv cache("ZELK_CACHE_DIR", (dir / "cache").string());
+    zelktest::ScopedEnv display("DISPLAY", "");
+    const fs::path site = dir / "site", outside = dir / "outside";
+    fs::create_directories(site);
+    fs::create_directories(outside);
+    ASSERT_TRUE(hosttest::SaveMovieComposition(site / "movie.qcp", "m.idx"));
+    ASSERT_TRUE(zelktest::WriteFile(site / "m.idx", kVobSubIndex));
+    ASSERT_TRUE(zelktest::WriteFile(outside / "secret.sub", std::string(4096, 's')));
+    fs::create_symlink(outside / "secret.sub", site / "m.sub");
+    zelktest::OpensIn opens(outside);
+    ASSERT_TRUE(opens.Watching());
+    for (const char* host : {"ZelkAXHost", "NPQLHost"}) {
+        SCOPED_TRACE(host);
+        const HostRun run = RunHost(std::string(host) + " --frames 5 --seconds 60 --size 64x48 --out " +
+                                        (dir / "out.png").string() + " --page 'file://" +
+                                        (site / "page.html").string() + "' '" + (site / "movie.qcp").string() + "'",
+                                    120);
+        EXPECT_EQ(run.status, 0) << run.printed;
+        EXPECT_EQ(opens.Names(), std::vector<std::string>{}) << "opened outside the page's folder";
+    }
 }
 
 }  // namespace

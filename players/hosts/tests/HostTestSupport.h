@@ -11,9 +11,13 @@
 
 #include "PlayerTestSupport.h"
 #include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzTexture.h"
 #include "player/PlayerCore.h"
@@ -43,6 +47,38 @@ inline std::string CurrentLevelName() {
 inline int RenderContexts() {
     QzRenderManager* m = QzGetRenderManager();
     return m ? m->GetRenderContextCount() : 0;
+}
+
+// Saves at `path` a composition of one level whose texture plays the movie
+// `movie` (a name the player resolves beside the composition). The engine
+// starts for the save and ends after it, before any player starts its own;
+// the movie is not looked at, so it may not exist yet.
+inline bool SaveMovieComposition(const std::filesystem::path& path, const std::string& movie) {
+    HWND host = playertest::HostWindow(32, 32, "Composition Maker");
+    QzParseRenderDll((Bin() + "RenderEngines").c_str());
+    int engine = -1;
+    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
+        if (std::string(QzGetRenderEngineDescription(i)->FileTitle) == "wy3d_glr") engine = i;
+    if (engine < 0 || QzInit(host, engine, QZSTART_NOSOUND | QZSTART_NODIRECTINPUT) != QZ_OK) {
+        DestroyWindow(host);
+        return false;
+    }
+    QzParsePluginDll((Bin() + "Plugins").c_str());
+    QzLevel* level = CreateQzLevel("Movie Level");
+    level->CreateLevelScene();
+    QzTexture* texture = CreateQzTexture(const_cast<char*>("Movie"));
+    // The name is kept whether or not the movie opens here.
+    std::string name = (path.parent_path() / movie).string();
+    texture->LoadMovie(name.data(), 0, 0, 16);
+    level->AddObject(texture);
+    QzObjectArray array;
+    array.InsertRear(level);
+    array.InsertRear(texture);
+    const bool saved = QzSave(path.c_str(), nullptr, &array, 0) == QZ_OK;
+    QzClearAll();
+    QzEnd();
+    DestroyWindow(host);
+    return saved;
 }
 
 // The files a composition names for its textures, sounds and movies, as a

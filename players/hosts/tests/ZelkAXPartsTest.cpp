@@ -1,6 +1,7 @@
 // Parts of the ActiveX control on their own: the origin rule both players
 // ask before they load, the block copy behind Save, and its bind-status callback.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <iterator>
 #include <vector>
@@ -104,8 +105,10 @@ TEST(PlayerOriginRule, WhatAPageMayNameByWhereItComesFrom) {
 }
 
 // Local names are resolved through the file system before they are
-// checked: a link in the page's folder leads where it points, and a name
-// too long for the player's buffers is refused rather than cut.
+// checked: a link in the page's folder leads where it points, a name too
+// long for the player's buffers is refused rather than cut, and one that
+// is no regular file (a FIFO would hold its opener) is refused; one that
+// does not exist is left to the reader.
 TEST(PlayerOriginRule, LocalNamesAreCheckedWhereTheyLead) {
     zelktest::TempDir dir;
     const std::filesystem::path site = dir / "site";
@@ -115,6 +118,8 @@ TEST(PlayerOriginRule, LocalNamesAreCheckedWhereTheyLead) {
     std::filesystem::create_symlink(dir.Path(), site / "up");
     std::filesystem::create_symlink(dir / "secret.qcp", site / "alias.qcp");
     std::filesystem::create_symlink(site / "sub", site / "inside");
+    ASSERT_EQ(::mkfifo((site / "fifo.avi").c_str(), 0600), 0);
+    std::filesystem::create_symlink(site / "fifo.avi", site / "to-fifo.avi");
     const std::string page = "file://" + (site / "page.html").string();
     struct Case {
         std::string name;
@@ -122,8 +127,10 @@ TEST(PlayerOriginRule, LocalNamesAreCheckedWhereTheyLead) {
     };
     const std::string deep(player::kMaxLocalPath, 'a');
     const Case cases[] = {
-        {"sub/x.qcp", true},  {"inside/x.qcp", true},     {"up/secret.qcp", false},
-        {"alias.qcp", false}, {"up%2fsecret.qcp", false}, {deep + ".qcp", false},
+        {"sub/x.qcp", true},   {"inside/x.qcp", true},     {"up/secret.qcp", false},
+        {"alias.qcp", false},  {"up%2fsecret.qcp", false}, {deep + ".qcp", false},
+        {"fifo.avi", false},   {"to-fifo.avi", false},     {"sub", false},
+        {"missing.avi", true},
     };
     for (const Case& c : cases) {
         const player::Resolved r = player::Resolve(c.name, page);

@@ -6,7 +6,9 @@
 
 #include <fstream>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -330,6 +332,40 @@ TEST_F(ZelkAX, ALoadWithoutTransitionDuringADownloadLoadsTheNewerFileAfterIt) {
     playertest::PumpUntil([] { return false; }, 300);
     EXPECT_EQ(RenderContexts(), 1) << "the first file, not a composition, was not loaded";
     EXPECT_EQ(CurrentLevelName(), sample::kSampleLevel);
+}
+
+// A render thread that waits in the download of a movie its composition
+// names (the page's server took the request and never answers) holds no
+// stop: the stop gives the download up, and the control closes. Should the
+// close hang, the server answers after 15 seconds (half the stall limit)
+// so that the test ends.
+TEST_F(ZelkAX, TheStopGivesUpAMovieThatNeverComes) {
+    zelktest::TempDir dir;
+    ASSERT_TRUE(hosttest::SaveMovieComposition(dir / "movie.qcp", "m.avi"));
+    server_.Serve("/p/movie.qcp", ReadFile((dir / "movie.qcp").string()));
+    zelktest::HttpServer::Resource silent{"never sent"};
+    silent.silent = true;
+    server_.Serve("/p/m.avi", silent);
+    Embed(Page(), {{"FileToLoad", "movie.qcp"}, {"UseLoadingTransition", "0"}});
+    ASSERT_TRUE(playertest::PumpUntil([&] { return server_.Requests("/p/m.avi") > 0; }));
+    std::mutex lock;
+    std::condition_variable changed;
+    bool closed = false, rescued = false;
+    std::thread rescue([&] {
+        std::unique_lock<std::mutex> g(lock);
+        if (changed.wait_for(g, std::chrono::seconds(15), [&] { return closed; })) return;
+        rescued = true;
+        server_.Release();
+    });
+    ax_->Close();
+    {
+        std::lock_guard<std::mutex> g(lock);
+        closed = true;
+    }
+    changed.notify_all();
+    rescue.join();
+    EXPECT_FALSE(rescued) << "the close waited for the movie";
+    EXPECT_EQ(RenderContexts(), 0);
 }
 
 TEST_F(ZelkAX, ScriptMethodsOnTheComposition) {

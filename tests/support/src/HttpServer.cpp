@@ -166,6 +166,18 @@ void HttpServer::Accept() {
     }
 }
 
+bool HttpServer::Hold(int fd, const std::string& path) {
+    std::unique_lock<std::mutex> g(lock_);
+    ++held_[path];
+    changed_.notify_all();
+    while (!released_ && !stop_) {
+        changed_.wait_for(g, std::chrono::milliseconds(20));
+        if (PeerGone(fd)) break;
+    }
+    --held_[path];
+    return released_;
+}
+
 void HttpServer::Answer(int fd) {
     timeval timeout{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -197,6 +209,7 @@ void HttpServer::Answer(int fd) {
         found = missing;
     }
     const Resource& r = *found;
+    if (r.silent && !Hold(fd, path)) return;
     std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
     head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
     if (r.sendLength) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
@@ -206,17 +219,7 @@ void HttpServer::Answer(int fd) {
 
     const std::size_t chunk = r.chunk ? r.chunk : r.body.size();
     for (std::size_t sent = 0; sent < r.body.size();) {
-        if (sent >= r.holdAfter) {
-            std::unique_lock<std::mutex> g(lock_);
-            ++held_[path];
-            changed_.notify_all();
-            while (!released_ && !stop_) {
-                changed_.wait_for(g, std::chrono::milliseconds(20));
-                if (PeerGone(fd)) break;
-            }
-            --held_[path];
-            if (!released_) return;
-        }
+        if (sent >= r.holdAfter && !Hold(fd, path)) return;
         std::size_t n = std::min(chunk, r.body.size() - sent);
         if (r.holdAfter > sent) n = std::min(n, r.holdAfter - sent);
         if (!SendAll(fd, r.body.data() + sent, n)) return;

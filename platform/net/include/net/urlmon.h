@@ -2,6 +2,7 @@
 // client following the transfer through its bind-status callback.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -22,13 +23,16 @@
 // else 0), then OnStopBinding with the result. IBinding::Abort, from any
 // thread, ends the transfer with E_ABORT.
 // Redirects are followed (at most ten), each to an address ParseUrl accepts.
+// A transfer that receives nothing for the stall limit (znet::StallLimit)
+// ends, and none runs past the process's deadline (znet::EndDownloadsAt).
 // Answers S_OK; E_INVALIDARG for a null URL or buffer; INET_E_INVALID_URL
 // for an address ParseUrl refuses;
 // HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) when the name does not fit;
 // INET_E_RESOURCE_NOT_FOUND for a missing file, an unknown host or an HTTP
-// 404/410; INET_E_CANNOT_CONNECT when nothing listens; INET_E_DOWNLOAD_FAILURE
-// for other HTTP errors and broken transfers; E_FAIL when the cache file
-// cannot be written; E_ABORT after Abort. `caller` and `reserved` are not used.
+// 404/410; INET_E_CANNOT_CONNECT when nothing listens; INET_E_CONNECTION_TIMEOUT
+// for a stalled transfer; INET_E_DOWNLOAD_FAILURE for other HTTP errors and
+// broken transfers; E_FAIL when the cache file cannot be written; E_ABORT
+// after Abort or at the deadline. `caller` and `reserved` are not used.
 HRESULT URLDownloadToCacheFileA(IUnknown* caller, LPCSTR url, LPSTR fileName, DWORD fileNameChars, DWORD reserved,
                                 IBindStatusCallback* callback);
 inline HRESULT URLDownloadToCacheFile(IUnknown* caller, LPCSTR url, LPSTR fileName, DWORD fileNameChars, DWORD reserved,
@@ -64,6 +68,19 @@ struct Url {
 bool ParseUrl(const std::string& text, Url* url, std::string* why);
 // "scheme://host:port", the port always written.
 std::string OriginOf(const Url& url);
+
+// A transfer that receives nothing at all (no byte of headers or body) for
+// this long ends with INET_E_CONNECTION_TIMEOUT, so that a server that
+// accepts and never answers, or stops half-way, holds no caller for good.
+// One setting for the process; 30 seconds until set.
+void SetStallLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds StallLimit();
+// Every transfer still running at `deadline` ends then with E_ABORT, and
+// one asked for after it ends at once with E_ABORT, before anything is
+// sent: a program that must end by a time (a host that plays for so many
+// seconds) is not held past it by a download on any of its threads. One
+// deadline for the process; none until set (time_point::max() removes it).
+void EndDownloadsAt(std::chrono::steady_clock::time_point deadline);
 
 // Why an address may not be fetched; empty when it may.
 using AddressCheck = std::function<std::string(const Url& address)>;

@@ -16,11 +16,13 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "player/FrameTimer.h"
 #include "sys/sync.h"
 #include "win/windows.h"
 
+class IBinding;
 class QzObjectArray;
 class QzRenderContext;
 
@@ -96,7 +98,13 @@ public:
     void SetNameRule(const std::string& page, const std::string& base);
 
     void StartRenderThread();
+    // Raises the stop request and waits for the thread to end. A thread
+    // that has not seen the request after kStopGraceMs is waiting in a
+    // download of a name its composition gives (a load in progress): the
+    // stop aborts that download and every one the thread starts until it
+    // ends, so that a file that never comes cannot hold the stop.
     void StopRenderThread();
+    static constexpr DWORD kStopGraceMs = 2000;
     void Play();
     void Pause();
     void Reset();
@@ -136,6 +144,13 @@ private:
     // The local file to open for a name the composition gives; "" when
     // the rule refuses it (said on the console) or it cannot be fetched.
     std::string ResolveName(const std::string& name);
+    // The downloads of names, while they run: aborted by the stop.
+    class NameDownload;
+    void NameDownloadStarted(IBinding* binding);
+    void NameDownloadEnded(IBinding* binding);
+    // Aborts every name download running, and (`aborting`) every one that
+    // starts until it is called again with false.
+    void AbortNameDownloads(bool aborting);
 
     PlayerSettings m_settings;
     player::Clock& m_clock;
@@ -151,6 +166,9 @@ private:
     std::string m_rulePage, m_ruleBase;
     std::set<std::string> m_ruleAnswers;  // asked again, they stand as they are
     bool m_resolving = false;             // the engine asks this core
+    std::mutex m_downloadLock;
+    std::vector<IBinding*> m_nameDownloads;  // a reference held on each
+    bool m_abortingNames = false;
     bool m_stoppedEarly = false;
 };
 

@@ -72,6 +72,12 @@ struct PlayLength {
     bool timeIsTheEnd = false;
 };
 PlayLength PlayLengthOf(const HostOptions& options, bool onScreen);
+// When the host's time (`options.seconds` from now) ends its play, it also
+// ends every download the player makes in its process: a file that never
+// comes (a server that accepts and never answers) holds no thread, the
+// player's stop or the host past it. Nothing when the host plays until its
+// window closes.
+void EndDownloadsWithTheTime(const HostOptions& options, const PlayLength& length);
 
 // The line a host prints when the wait ended otherwise than Played.
 std::string PlayEndMessage(const char* program, PlayEnd end, const std::string& composition, int frames);

@@ -124,8 +124,9 @@ private:
     mutable std::mutex lock_;
     std::deque<Event> events_;
     std::condition_variable answered_;
-    int redirectAnswer_ = -1;  // -1 asked, 0 refused, 1 allowed
-    bool closing_ = false;     // no more questions are answered
+    int redirectAnswer_ = -1;              // -1 asked, 0 refused, 1 allowed
+    bool closing_ = false;                 // no more questions are answered, the transfer is aborted
+    IBinding* transferBinding_ = nullptr;  // the running transfer's, a reference held
     std::vector<std::string> status_;
     std::vector<std::pair<std::string, std::string>> requests_;
 };

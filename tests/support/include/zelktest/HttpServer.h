@@ -1,7 +1,7 @@
 // A small HTTP/1.1 server on the loopback interface for tests of downloads:
 // it serves bodies from memory, slowly or in one go, can hold a transfer
-// half-way until told to go on, and answers 404 for anything else. Every
-// response closes its connection.
+// half-way (or before it answers at all) until told to go on, and answers
+// 404 for anything else. Every response closes its connection.
 #pragma once
 
 #include <condition_variable>
@@ -26,6 +26,7 @@ public:
         int delayMs = 0;                  // pause after each chunk
         std::size_t holdAfter = kNoHold;  // stop after this many bytes until Release()
         std::string location = {};        // a Location header, for a redirect
+        bool silent = false;              // takes the request and says nothing until Release()
     };
 
     HttpServer();
@@ -55,6 +56,9 @@ public:
 private:
     void Accept();
     void Answer(int fd);
+    // Holds the connection until Release(), the server's end or the peer's;
+    // true when released.
+    bool Hold(int fd, const std::string& path);
     int listener_ = -1;
     int port_ = 0;
     bool stop_ = false;
