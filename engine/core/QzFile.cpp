@@ -51,6 +51,16 @@ void TellSaveProblem(const zsys::FileReplacement& replacement) {
     if (QzGetConsoleWnd()) QzOutputToConsole(text.c_str(), 0);
 }
 
+// What a save cut short left beside a file is said where the user sees it:
+// at the open of the file (what the names hold), and at its next save
+// (what became of it), never removed without a word.
+void TellLeftovers(const char* action, const std::string& said) {
+    if (said.empty()) return;
+    const std::string text = std::string(action) + ": " + said;
+    OutputDebugStringA((text + "\n").c_str());
+    if (QzGetConsoleWnd()) QzOutputToConsole(text.c_str(), 0);
+}
+
 int g_inSave = 0;
 int g_inLoad = 0;
 std::uint32_t g_fileVersion = 0;
@@ -278,8 +288,8 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
     }
     path_ = CopyFileText(path);
     // The file is written beside the target and replaces it only once it is
-    // complete, so that a failed save leaves the previous file intact; the
-    // one a save cut short left there goes.
+    // complete, so that a failed save leaves the previous file intact; what
+    // a save cut short left there goes, and is said.
     DWORD attributes = GetFileAttributesA(path);
     auto replacement = std::make_unique<zsys::FileReplacement>();
     if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) ||
@@ -288,6 +298,7 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
         g_inSave = 0;
         return QZERR_WRITEPROTECTED;
     }
+    TellLeftovers("Save", replacement->Notice());
     replacement_ = std::move(replacement);
     QzCallOwnedBehaviorCallbacks(QZCB_PRESAVE, QZCBMASK_PRESAVE, false);
     return QZ_OK;
@@ -682,6 +693,7 @@ QZERROR QzFile::Load(const char* path, QzObjectArray* array, std::uint32_t flags
     path_ = nullptr;
     if (!path) return QZERR_INVALIDFILE;
     path_ = CopyFileText(path);
+    QzTellSaveLeftovers(path);
     HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE || !file) return QZERR_INVALIDFILE;
     DWORD high = 0;
@@ -1927,6 +1939,12 @@ QZERROR QzCheckFile(const char* path, const char** reason) {
 }
 
 // ------------------------------------------------------- load from memory
+
+int QzTellSaveLeftovers(const char* path) {
+    const std::string said = zsys::FileReplacement::Leftovers(path, kSavingSuffix);
+    TellLeftovers("Open", said);
+    return said.empty() ? 0 : 1;
+}
 
 QZERROR QzLoad(int size, void* buffer, QzObjectArray* objects, std::uint32_t flags) {
     if (!buffer || !objects) return QZERR_INVALIDPARAMETER;

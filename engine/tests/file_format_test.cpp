@@ -512,6 +512,31 @@ TEST(FileFormat, ASaveRefusedByAFolderInItsWaySaysSo) {
     EXPECT_EQ(QzIsInSave(), 0);
 }
 
+// What a save cut short left beside a composition is named when the file is
+// opened, and is gone, with a word, once the next save wrote the file whole.
+TEST(FileFormat, WhatASaveCutShortLeftIsSaidAtTheOpenAndGoesWithTheNextSave) {
+    zelktest::TempDir dir;
+    const std::vector<QzObject*> objects{CreateQzSynchroObject(const_cast<char*>("kept"))};
+    const fs::path target = dir / "doc.qcp", leftover = dir / "doc.qcp.saving~";
+    ASSERT_EQ(SaveAll(target, objects), QZ_OK);
+    ASSERT_TRUE(zelktest::WriteFile(leftover, "HALF"));
+    zsys::DebugOutputCapture told;
+    QzFile* file = CreateQzFile();
+    QzObjectArray* array = CreateQzObjectArray();
+    EXPECT_EQ(file->Load(target.c_str(), array, 0), QZ_OK);
+    DeleteQzObjectArray(array);
+    DeleteQzFile(file);
+    EXPECT_NE(told.Text().find("Open: " + leftover.string() + " was left beside " + target.string()), std::string::npos)
+        << told.Text();
+    EXPECT_TRUE(fs::exists(leftover)) << "an open removes nothing";
+    ASSERT_EQ(SaveAll(target, objects), QZ_OK);
+    EXPECT_NE(told.Text().find("Save: " + leftover.string() + ", left by a save cut short, is removed"),
+              std::string::npos)
+        << told.Text();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
 TEST(FileFormat, ManagerDataTravelsWithTranslatedIds) {
     RecordingManager manager(QzGUID(0x7A7A0001, 0));
     ASSERT_EQ(QzRegisterNewManager(&manager), QZ_OK);

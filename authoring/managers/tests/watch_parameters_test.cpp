@@ -143,6 +143,9 @@ TEST_F(Watch, TheContextMenuOpensAtThePointerAndPastesOnlyWhatIsHeld) {
 }
 
 // The list sits under the title strip; the close button closes the view.
+// Closing an editor's last view frees the editor: the test holds a reference
+// of its own to count the views after, and the application must have let go
+// of the editor by then.
 TEST_F(Watch, TheListSitsUnderItsStripAndTheCloseButtonClosesTheView) {
     auto* editor = Make<WatchEditor>(kWatchEditorName);
     ASSERT_NE(editor, nullptr);
@@ -154,9 +157,15 @@ TEST_F(Watch, TheListSitsUnderItsStripAndTheCloseButtonClosesTheView) {
     EXPECT_EQ(list.top, 21);
     EXPECT_EQ(list.left, 9);
     const int views = editor->GetViewCount();
+    ASSERT_EQ(views, 1) << "the editor's only view is the one closed";
+    ASSERT_TRUE(theCUIKApp.GetEditorList()->Contains(editor));
+    editor->AddRef();
     view->HandleMessage(view->GetWindow(), WM_COMMAND, WatchView::kCloseButton, 0);
     WinPumpMessages();
     EXPECT_EQ(editor->GetViewCount(), views - 1);
+    EXPECT_FALSE(theCUIKApp.GetEditorList()->Contains(editor)) << "the application forgot the editor";
+    EXPECT_EQ(editor->Release(), 0) << "nothing else holds the editor";
+    WinPumpMessages();
 }
 
 // A value that changes is shown anew at the view's next repaint, though

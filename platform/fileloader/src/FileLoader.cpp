@@ -29,6 +29,7 @@ __attribute__((visibility("default"))) int PluginDeclare(QzLoadSavePluginInfo* i
 __attribute__((visibility("default"))) QZERROR PluginLoad(char* path, QzObjectArray* objects, std::uint32_t flags,
                                                           QzCharacter* /*character*/) {
     if (!path || !objects) return QZERR_INVALIDPARAMETER;
+    QzTellSaveLeftovers(path);
     std::vector<std::uint8_t> data;
     if (!zsys::ReadWholeFile(path, data)) return QZERR_INVALIDFILE;
     if (data.empty() || data.size() > 0x7FFFFFFFu) return QZERR_INVALIDFILE;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "FileLoaderRecord.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzSynchro.h"
+#include "sys/debugout.h"
 #include "sys/module.h"
 #include "zelktest/TestSupport.h"
 
@@ -68,6 +70,29 @@ TEST(FileLoader, SavesAndLoadsByName) {
     EXPECT_EQ(plugin.load(missing.data(), loaded, 0, nullptr), QZERR_INVALIDFILE);
     EXPECT_EQ(plugin.load(nullptr, loaded, 0, nullptr), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(plugin.save(nullptr, objects, 0, nullptr), QZERR_INVALIDPARAMETER);
+    DeleteQzObjectArray(loaded);
+    DeleteQzObjectArray(objects);
+}
+
+// Opening a file by name says what a save of it cut short left beside it,
+// where the user reads it, and removes nothing: the next save does.
+TEST(FileLoader, AnOpenSaysWhatASaveCutShortLeftBesideTheFile) {
+    Plugin plugin;
+    ASSERT_NE(plugin.module, nullptr);
+    zelktest::TempDir dir;
+    std::string path = (dir / "kept.qcp").string();
+    const std::string leftover = path + ".saving~";
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(CreateQzStateObject(const_cast<char*>("kept")));
+    ASSERT_EQ(plugin.save(path.data(), objects, 0, nullptr), QZ_OK);
+    ASSERT_TRUE(zelktest::WriteFile(leftover, "HALF"));
+    zsys::DebugOutputCapture told;
+    QzObjectArray* loaded = CreateQzObjectArray();
+    EXPECT_EQ(plugin.load(path.data(), loaded, 0, nullptr), QZ_OK);
+    EXPECT_NE(told.Text().find("Open: " + leftover + " was left beside " + path), std::string::npos) << told.Text();
+    EXPECT_EQ(zelktest::ReadFile(leftover), "HALF");
+    ASSERT_EQ(plugin.save(path.data(), objects, 0, nullptr), QZ_OK);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(leftover)));
     DeleteQzObjectArray(loaded);
     DeleteQzObjectArray(objects);
 }

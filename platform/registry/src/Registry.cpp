@@ -9,6 +9,8 @@
 //   @=sz:"text"                                the default value
 //   "Count"=dword:0000000a                     REG_DWORD
 //   "Data"=hex(3):01,02,ff                     any type as its bytes
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -380,6 +382,66 @@ FileIdentity IdentityOf(const std::string& path) {
     return id;
 }
 
+// Writers in several processes take turns: a writer holds an exclusive lock
+// on a file beside the registry's from reading the file's current content
+// to putting the changed content in its place, so that a write another
+// process answered success for is never written over by a copy read before
+// it. The lock file also counts the writes made under it, which tells a
+// writer that the file changed even where its identity cannot (an inode
+// number used again within one tick of the clock, at the same size).
+class WriterTurn {
+public:
+    explicit WriterTurn(const std::string& nativeRegistry) {
+        const std::string path = nativeRegistry + ".lock";
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0 && errno == ENOENT && nativeRegistry.rfind('/') != std::string::npos) {
+            MakeFolders(nativeRegistry.substr(0, nativeRegistry.rfind('/')));
+            fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        }
+        // A folder this process may not write: the lock of a file it could
+        // not write either, or none at all.
+        if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd_ < 0) return;
+        int result;
+        do {
+            result = ::flock(fd_, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~WriterTurn() {
+        if (fd_ >= 0) ::close(fd_);  // lets the next writer go
+    }
+    WriterTurn(const WriterTurn&) = delete;
+    WriterTurn& operator=(const WriterTurn&) = delete;
+
+    // How many writes were made under the lock; 0 without one.
+    std::uint64_t Writes() const {
+        std::uint64_t count = 0;
+        if (fd_ < 0 || ::pread(fd_, &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count)) return 0;
+        return count;
+    }
+    // Counts a write made; answers the new count.
+    std::uint64_t CountWrite() const {
+        const std::uint64_t count = Writes() + 1;
+        if (fd_ < 0 || ::pwrite(fd_, &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count)) return 0;
+        return count;
+    }
+
+    static void MakeFolders(const std::string& folder) {
+        std::string partial;
+        for (std::size_t i = 0; i < folder.size(); ++i) {
+            partial += folder[i];
+            if ((folder[i] == '/' && i > 0) || i + 1 == folder.size()) ::mkdir(partial.c_str(), 0700);
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
 struct Handle {
     int hive = 0;
     std::vector<std::string> path;
@@ -396,6 +458,21 @@ public:
         if (loaded_ && path == path_ && (dirty_ || IdentityOf(path) == identity_)) return;
         Load(path);
     }
+
+    // Takes the writers' turn for the registry file and makes memory match
+    // the file as the last writer left it. Call with lock; the change made
+    // next and its Save must happen while the turn is held.
+    std::unique_ptr<WriterTurn> RefreshToWrite() {
+        const std::string path = zreg::RegistryFilePath();
+        auto turn = std::make_unique<WriterTurn>(zsys::ProgramPathOrNative(path));
+        const std::uint64_t writes = turn->Writes();
+        if (!loaded_ || path != path_ || (!dirty_ && (writes != writesSeen_ || !(IdentityOf(path) == identity_))))
+            Load(path);
+        writesSeen_ = writes;
+        turn_ = turn.get();
+        return turn;
+    }
+    void EndTurn() { turn_ = nullptr; }
 
     void Forget() { loaded_ = false; }
 
@@ -430,7 +507,7 @@ public:
         for (const std::string& block : unread_) text += "\n" + block;
         for (int i = 0; i < kHiveCount; ++i) Write(&hives_[i], kHiveNames[i], text);
         std::string folder = zsys::PathFolder(path_.c_str());
-        if (!folder.empty()) MakeFolders(folder);
+        if (!folder.empty()) WriterTurn::MakeFolders(folder);
         if (!zsys::WriteWholeFileAtomic(zsys::ProgramPathOrNative(path_).c_str(), text.data(), text.size())) {
             dirty_ = true;
             writeProblem_ = "cannot write " + path_ + ": " + std::strerror(errno) +
@@ -440,6 +517,7 @@ public:
         }
         dirty_ = false;
         identity_ = IdentityOf(path_);
+        if (turn_) writesSeen_ = turn_->CountWrite();
         writeProblem_.clear();
         return ERROR_SUCCESS;
     }
@@ -647,14 +725,6 @@ private:
         }
     }
 
-    static void MakeFolders(const std::string& folder) {
-        std::string partial;
-        for (std::size_t i = 0; i < folder.size(); ++i) {
-            partial += folder[i];
-            if ((folder[i] == '/' && i > 0) || i + 1 == folder.size()) ::mkdir(partial.c_str(), 0700);
-        }
-    }
-
     Key hives_[kHiveCount];
     std::vector<std::string> unread_;  // sections that did not parse, as they were
     std::string path_;
@@ -665,6 +735,8 @@ private:
     std::string writeProblem_;
     std::string told_;
     FileIdentity identity_;
+    std::uint64_t writesSeen_ = 0;      // the writers' count when memory last matched the file
+    const WriterTurn* turn_ = nullptr;  // held by the write under way
     std::unordered_set<Handle*> handles_;
 };
 
@@ -673,12 +745,19 @@ Store& TheStore() {
     return *store;
 }
 
+enum class Intent { Read, Write };
+
 // An open key for one call: the store locked and refreshed, the handle
-// resolved, its key looked up.
+// resolved, its key looked up. A call that may write holds the writers'
+// turn until it returns, so that its change is made to the file's current
+// content.
 class Access {
 public:
-    explicit Access(HKEY key) : guard_(TheStore().lock) {
-        TheStore().Refresh();
+    explicit Access(HKEY key, Intent intent = Intent::Read) : guard_(TheStore().lock) {
+        if (intent == Intent::Write)
+            turn_ = TheStore().RefreshToWrite();
+        else
+            TheStore().Refresh();
         handle_ = TheStore().Resolve(key, scratch_);
         if (!handle_) {
             status_ = ERROR_INVALID_HANDLE;
@@ -692,9 +771,15 @@ public:
     Key* key() const { return key_; }
     Handle* handle() const { return handle_; }
     Store& store() const { return TheStore(); }
+    ~Access() {
+        if (turn_) TheStore().EndTurn();
+    }
+    Access(const Access&) = delete;
+    Access& operator=(const Access&) = delete;
 
 private:
     std::lock_guard<std::mutex> guard_;
+    std::unique_ptr<WriterTurn> turn_;
     Handle scratch_;
     Handle* handle_ = nullptr;
     Key* key_ = nullptr;
@@ -735,7 +820,7 @@ LSTATUS OpenOrCreate(HKEY key, LPCSTR subKey, REGSAM access, PHKEY result, bool 
     *result = nullptr;
     std::vector<std::string> parts;
     if (!SplitKeyPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
-    Access a(key);
+    Access a(key, create ? Intent::Write : Intent::Read);
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     Key* k = a.key();
     std::vector<std::string> path = a.handle()->path;
@@ -812,7 +897,7 @@ LSTATUS RegCloseKey(HKEY key) {
 }
 
 LSTATUS RegFlushKey(HKEY key) {
-    Access a(key);
+    Access a(key, Intent::Write);
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     return a.store().Save();
 }
@@ -830,7 +915,7 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
     if (!data && dataSize) return ERROR_INVALID_PARAMETER;
     std::string name = valueName ? valueName : "";
     if (name.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
-    Access a(key);
+    Access a(key, Intent::Write);
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     if (!a.Allowed(KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::vector<BYTE> bytes(data, data + dataSize);
@@ -889,7 +974,7 @@ namespace {
 LSTATUS DeleteKey(HKEY key, LPCSTR subKey, bool tree) {
     std::vector<std::string> parts;
     if (!SplitKeyPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
-    Access a(key);
+    Access a(key, Intent::Write);
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     if (parts.empty()) {
         if (!tree) return ERROR_ACCESS_DENIED;  // a key cannot delete itself through its own handle
@@ -921,7 +1006,7 @@ LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
 LSTATUS RegDeleteTreeA(HKEY key, LPCSTR subKey) { return DeleteKey(key, subKey, true); }
 
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
-    Access a(key);
+    Access a(key, Intent::Write);
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     if (!a.Allowed(KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     if (!EraseValue(a.key(), valueName ? valueName : "")) return ERROR_FILE_NOT_FOUND;

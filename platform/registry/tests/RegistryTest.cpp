@@ -1,4 +1,6 @@
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -435,6 +437,56 @@ TEST_F(RegistryFixture, ManyThreadsWritingLoseNothing) {
         EXPECT_EQ(ValueNames(key).size(), 40u) << path;
         RegCloseKey(key);
     }
+}
+
+// Processes that write one registry file at once (two players starting, or
+// the authoring program and a player) each keep every write they were
+// answered success for: each change is made to the file as the others left
+// it, not to a copy read before their writes.
+TEST_F(RegistryFixture, ProcessesWritingOneFileAtOnceLoseNothing) {
+    constexpr int kProcesses = 4, kValues = 60;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(go[1]);
+            char start;
+            if (read(go[0], &start, 1) < 0) _exit(3);  // all start together when the pipe closes
+            HKEY key = nullptr;
+            if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Processes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                               nullptr) != ERROR_SUCCESS)
+                _exit(2);
+            for (DWORD i = 0; i < kValues; ++i) {
+                const std::string name = "p" + std::to_string(p) + "v" + std::to_string(i);
+                if (RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) !=
+                    ERROR_SUCCESS)
+                    _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every write answered success";
+    }
+    zreg::ReloadRegistry();
+    HKEY key = Open(HKEY_CURRENT_USER, "Software\\Processes", KEY_READ);
+    const std::vector<std::string> names = ValueNames(key);
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kProcesses * kValues));
+    for (int p = 0; p < kProcesses; ++p) {
+        const std::string last = "p" + std::to_string(p) + "v" + std::to_string(kValues - 1);
+        DWORD type;
+        Bytes data;
+        EXPECT_EQ(Query(key, last.c_str(), type, data), ERROR_SUCCESS) << last;
+    }
+    RegCloseKey(key);
 }
 
 TEST(RegistryFile, DefaultLocationFollowsTheEnvironment) {

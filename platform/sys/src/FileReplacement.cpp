@@ -1,14 +1,17 @@
 // A file's new content put in its place once complete: links followed,
-// permission bits, owner and hard links kept.
+// permission bits, owner, access list, extended attributes and hard links
+// kept.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "sys/errors.h"
 #include "sys/files.h"
@@ -86,6 +89,83 @@ bool ReserveRoom(int fd, off_t size) {
     return false;
 }
 
+void (*g_stepHook)(const char*) = nullptr;
+
+// Where a test may stop the process (a kill at that moment).
+void Step(const char* name) {
+    if (g_stepHook) g_stepHook(name);
+}
+
+// The name that holds a file with other names while the complete new
+// content stands under the file's own name and is copied into it.
+std::string LinkedName(const std::string& temporary) {
+    std::string name = temporary;
+    if (!name.empty() && name.back() == '~') name.pop_back();
+    return name + "-links~";
+}
+
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// The extended attributes of a file (its access list among them) by name,
+// with their values; false when they cannot all be read.
+bool ReadAttributes(const std::string& path, std::vector<std::pair<std::string, std::vector<char>>>& attributes) {
+    attributes.clear();
+    ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;  // a file system without them: nothing to keep
+    std::vector<char> names(static_cast<std::size_t>(size) + 1);
+    size = ::listxattr(path.c_str(), names.data(), names.size());
+    if (size < 0) return false;
+    for (ssize_t at = 0; at < size;) {
+        const std::string name(names.data() + at);
+        at += static_cast<ssize_t>(name.size()) + 1;
+        if (name.empty()) continue;
+        ssize_t length = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (length < 0) return false;
+        std::vector<char> value(static_cast<std::size_t>(length));
+        length = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (length < 0) return false;
+        value.resize(static_cast<std::size_t>(length));
+        attributes.emplace_back(name, std::move(value));
+    }
+    return true;
+}
+
+// Gives the temporary file the attributes the file has, and no other
+// (an access list inherited from the folder included). False when one
+// cannot be given: the file is then written in place, which keeps them.
+bool GiveAttributes(int fd, const std::vector<std::pair<std::string, std::vector<char>>>& attributes) {
+    bool list = false;
+    for (const auto& [name, value] : attributes) {
+        list = list || name == kAccessList;
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    if (!list && ::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
+    return true;
+}
+
+// What a save cut short while it copied into a file with other names left:
+// that file, under the name beside this one. The save ends that copy: the
+// content goes into it, and it takes its name back with the new content
+// (Resume, with `st` the file's). The same file under both names, or a
+// name that is not a file, is only a name too many (Removed).
+enum class LinkedLeftover { None, Removed, Resume, Refused };
+LinkedLeftover TakeUpLinkedLeftover(const std::string& linked, const std::string& target, bool exists, struct stat& st,
+                                    std::string& notice) {
+    struct stat left {};
+    if (::lstat(linked.c_str(), &left) != 0) return LinkedLeftover::None;
+    if (!S_ISREG(left.st_mode) || (exists && left.st_dev == st.st_dev && left.st_ino == st.st_ino)) {
+        if (::unlink(linked.c_str()) != 0) return LinkedLeftover::Refused;
+        notice += linked + ", left by a save cut short, named " + target + " again; it is removed. ";
+        return LinkedLeftover::Removed;
+    }
+    if (::access(linked.c_str(), W_OK) != 0) return LinkedLeftover::Refused;
+    st = left;
+    notice += linked + ", left by a save cut short, holds the file " + target +
+              " shares with its other names; this save writes the new content into it and gives it its name "
+              "back. ";
+    return LinkedLeftover::Resume;
+}
+
 // A rename is on disk once its folder is.
 void SyncFolder(const std::string& file) {
     int folder = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -96,11 +176,16 @@ void SyncFolder(const std::string& file) {
 
 }  // namespace
 
+void FileReplacement::SetStepHook(void (*hook)(const char* step)) { g_stepHook = hook; }
+
 bool FileReplacement::Begin(const char* path, const char* suffix) {
     Abandon();
     leftoverRemoved_ = false;
     copyInto_ = false;
+    resuming_ = false;
+    linked_.clear();
     problem_.clear();
+    notice_.clear();
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -113,11 +198,28 @@ bool FileReplacement::Begin(const char* path, const char* suffix) {
         return false;
     }
     if (!CreateTemporary(suffix)) return false;
-    if (!exists) return true;
+    linked_ = LinkedName(temp_);
+    if (suffix) {
+        const LinkedLeftover left = TakeUpLinkedLeftover(linked_, target_, exists, st, notice_);
+        if (left == LinkedLeftover::Refused) {
+            problem_ = linked_ + ", left by a save cut short, cannot be written or removed (" + std::strerror(errno) +
+                       "): " + target_ + " keeps its previous content";
+            return Fail();
+        }
+        resuming_ = left == LinkedLeftover::Resume;
+    }
+    if (!exists && !resuming_) return true;
+    std::vector<std::pair<std::string, std::vector<char>>> attributes;
     // A file this process cannot give the owner it has (another user's, in
-    // a folder this one may write) or with other names gets the content
-    // copied into it: a rename would make it another file.
-    copyInto_ = st.st_nlink > 1 || ::fchown(fd_, st.st_uid, st.st_gid) != 0;
+    // a folder this one may write), with other names, or with attributes
+    // this process cannot read or set gets the content copied into it: a
+    // rename would make it another file.
+    copyInto_ = resuming_ || st.st_nlink > 1 || !ReadAttributes(resuming_ ? linked_ : target_, attributes) ||
+                ::fchown(fd_, st.st_uid, st.st_gid) != 0;
+    // The access list before the mode: with a list, the group bits of the
+    // mode are its mask, and on a file without one they would be given to
+    // the owning group.
+    if (!copyInto_ && !GiveAttributes(fd_, attributes)) copyInto_ = true;
     // After the owner: giving a file away clears its set-id bits.
     if (::fchmod(fd_, st.st_mode & 07777) != 0) return Fail();
     return true;
@@ -128,9 +230,14 @@ bool FileReplacement::CreateTemporary(const char* suffix) {
         temp_ = target_ + suffix;
         fd_ = ::open(temp_.c_str(), kTemporaryFlags, 0666);
         struct stat st {};
+        // What a replacement cut short left here is never the only whole
+        // content: until the new content stands complete under the file's
+        // own name, the name keeps its previous content whole.
         if (fd_ < 0 && errno == EEXIST && ::lstat(temp_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
             ::unlink(temp_.c_str()) == 0) {
             leftoverRemoved_ = true;
+            notice_ += temp_ + ", left by a save cut short, is removed: " + target_ +
+                       " kept its content from before that save. ";
             fd_ = ::open(temp_.c_str(), kTemporaryFlags, 0666);
         }
         // A folder is never what a replacement left: it is the user's, and
@@ -167,10 +274,32 @@ bool FileReplacement::Write(const void* data, std::size_t size) {
     return true;
 }
 
-bool FileReplacement::CopyIntoTarget(bool& touched) {
-    touched = false;
-    int out = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (out < 0) return false;
+bool FileReplacement::CopyInto(int out) {
+    std::uint8_t buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!WriteAll(out, buffer, static_cast<std::size_t>(n), at)) return false;
+        at += n;
+        Step("copying");
+    }
+    return ::ftruncate(out, at) == 0 && ::fsync(out) == 0;
+}
+
+// The file with other names is written in place, which no rename makes
+// atomic. So that a stop at any moment leaves the file's own name whole,
+// the file gets a second name beside it, the complete new content takes
+// the file's name while the copy runs, and the file, complete, takes its
+// name back. A stop during the copy leaves the file's other names part
+// written and the second name beside it, which the next open names and
+// the next save ends.
+bool FileReplacement::CommitIntoLinkedFile() {
+    const std::string& shared = resuming_ ? linked_ : target_;
+    int out = ::open(shared.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (out < 0) return Fail();
     // The room for the whole new content first: the previous content is
     // overwritten only once the new one has where to go.
     struct stat complete {
@@ -183,27 +312,60 @@ bool FileReplacement::CopyIntoTarget(bool& touched) {
         if (known && ::ftruncate(out, previous.st_size) != 0) errno = error;
         ::close(out);
         errno = error;
+        FailErrno();
+        problem_ = target_ + " keeps its previous content: the new content could not be written into it (" +
+                   std::strerror(error) + ")";
+        Abandon();
         return false;
     }
-    touched = true;
-    std::uint8_t buffer[65536];
-    off_t at = 0;
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (!(ok = WriteAll(out, buffer, static_cast<std::size_t>(n), at))) break;
-        at += n;
+    Step("reserved");
+    if (!resuming_ && ::link(target_.c_str(), linked_.c_str()) != 0) {
+        const int error = errno;
+        ::close(out);
+        errno = error;
+        FailErrno();
+        problem_ = target_ +
+                   " keeps its previous content: it has other names, and no second name could be given "
+                   "to it for the time of the copy (" +
+                   std::strerror(error) + ")";
+        Abandon();
+        return false;
     }
-    ok = ok && ::ftruncate(out, at) == 0 && ::fsync(out) == 0;
-    const int error = errno;
-    if (::close(out) != 0 && ok) return false;
-    errno = error;
-    return ok;
+    Step("linked");
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        if (!resuming_) ::unlink(linked_.c_str());
+        ::close(out);
+        errno = error;
+        return Fail();
+    }
+    temp_.clear();  // the complete content is the target's now
+    SyncFolder(target_);
+    Step("renamed");
+    if (!CopyInto(out)) {
+        const int error = errno;
+        ::close(out);
+        errno = error;
+        FailErrno();
+        problem_ = target_ + " holds the complete new content, but its other names were written only in part (" +
+                   std::strerror(error) + "); the file they name is " + linked_ + " until the next save";
+        Abandon();
+        return false;
+    }
+    Step("copied");
+    ::close(out);
+    if (::rename(linked_.c_str(), target_.c_str()) != 0) {
+        FailErrno();
+        problem_ = target_ + " holds the complete new content; its other names hold it too, but are one file with " +
+                   linked_ + " instead of " + target_ + " until the next save";
+        Abandon();
+        return false;
+    }
+    ::close(fd_);
+    fd_ = -1;
+    SyncFolder(target_);
+    Step("joined");
+    return true;
 }
 
 bool FileReplacement::Commit() {
@@ -212,6 +374,7 @@ bool FileReplacement::Commit() {
         return false;
     }
     if (::fsync(fd_) != 0) return Fail();
+    Step("written");
     // Another writer that took the temporary name meanwhile (and removed
     // this one's as a leftover) must not have its file put in place.
     struct stat mine {
@@ -223,30 +386,40 @@ bool FileReplacement::Commit() {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    if (copyInto_) {
-        bool touched = false;
-        if (!CopyIntoTarget(touched)) {
-            FailErrno();
-            const std::string why = std::strerror(errno);
-            if (!touched) {
-                problem_ =
-                    target_ + " keeps its previous content: the new content could not be written into it (" + why + ")";
-                return Fail();
-            }
-            problem_ = target_ + " was written only in part (" + why + "); its complete new content is in " + temp_;
-            temp_.clear();  // the complete content stays beside the file
-            Abandon();
-            return false;
-        }
-        ::unlink(temp_.c_str());
-    } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        return Fail();
-    }
+    if (copyInto_) return CommitIntoLinkedFile();
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail();
     temp_.clear();
     ::close(fd_);
     fd_ = -1;
     SyncFolder(target_);
+    Step("renamed");
     return true;
+}
+
+std::string FileReplacement::Leftovers(const char* path, const char* suffix) {
+    std::string target;
+    if (!path || !suffix || !FollowLinks(NativePath(path), target)) return {};
+    const std::string temporary = target + suffix, linked = LinkedName(temporary);
+    std::string said;
+    struct stat st {
+    }, file{};
+    const bool exists = ::stat(target.c_str(), &file) == 0;
+    if (::lstat(temporary.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        said += temporary + " was left beside " + target + " by a save cut short; " + target +
+                " holds its content from before that save, whole, and the next save removes " + temporary + ". ";
+    if (::lstat(linked.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (exists && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+            said += linked + " was left beside " + target + " by a save cut short: it is a second name of " + target +
+                    ", and the next save removes it. ";
+        else
+            said += linked + " was left beside " + target +
+                    " by a save cut short while it wrote a file with other names: " + target +
+                    " holds the new content whole, and the file's other names hold part of it until the next save "
+                    "of " +
+                    target + " writes them whole and joins them to it again. ";
+    }
+    if (!said.empty()) said.pop_back();
+    return said;
 }
 
 void FileReplacement::Abandon() {

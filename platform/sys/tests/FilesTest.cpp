@@ -2,9 +2,15 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <filesystem>
@@ -451,6 +457,147 @@ TEST(SysFileReplacement, AFolderInTheWayOfTheTemporaryFileIsNamedInTheRefusal) {
         << replacement.Problem();
     EXPECT_EQ(Content(dir / "doc.qcp"), "old");
     EXPECT_EQ(Content(dir / "doc.qcp.saving~" / "inside"), "kept");
+}
+
+namespace {
+
+const char* g_stopAt = "";
+
+void StopAtTheNamedStep(const char* step) {
+    if (std::strcmp(step, g_stopAt) == 0) ::raise(SIGKILL);
+}
+
+// Replaces `target` with `content` in a child process that is killed at
+// `step` of the replacement; false when the child was not killed there.
+bool ReplaceKilledAt(const std::filesystem::path& target, const std::string& content, const char* step) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        g_stopAt = step;
+        zsys::FileReplacement::SetStepHook(StopAtTheNamedStep);
+        zsys::FileReplacement replacement;
+        const bool done = replacement.Begin(target.c_str(), ".saving~") &&
+                          replacement.Write(content.data(), content.size()) && replacement.Commit();
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct KillCase {
+    const char* step;
+    bool linked;  // the file has a second name
+};
+
+}  // namespace
+
+// A replacement killed at any step leaves the file's name holding a whole
+// content, old or new, even while the new content is copied into a file
+// with other names; what it leaves beside the file is named by Leftovers
+// at the next open, and the next replacement leaves nothing behind and
+// makes the file one under all its names again, with the new content.
+TEST(SysFileReplacement, AKillAtAnyStepLeavesTheNameWholeAndTheNextSaveEndsIt) {
+    const KillCase cases[] = {{"written", false}, {"renamed", false}, {"written", true},
+                              {"reserved", true}, {"linked", true},   {"renamed", true},
+                              {"copying", true},  {"copied", true},   {"joined", true}};
+    // Several blocks of copy, so that a kill during the copy falls between two.
+    const std::string old(150000, 'o'), fresh(200000, 'n'), third(100000, 't');
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.linked ? " (two names)" : " (one name)"));
+        zelktest::TempDir dir;
+        const std::filesystem::path doc = dir / "doc.qcp", copy = dir / "copy.qcp";
+        systest::Touch(doc, old);
+        if (c.linked) std::filesystem::create_hard_link(doc, copy);
+        ASSERT_TRUE(ReplaceKilledAt(doc, fresh, c.step));
+        const std::string now = Content(doc);
+        EXPECT_TRUE(now == old || now == fresh) << "doc.qcp holds " << now.size() << " bytes of neither content";
+
+        const std::string said = zsys::FileReplacement::Leftovers(doc.c_str(), ".saving~");
+        for (const std::string& name : NamesIn(dir.Path())) {
+            if (name == "doc.qcp" || name == "copy.qcp") continue;
+            EXPECT_NE(said.find((dir / name).string()), std::string::npos) << name << " is not named: " << said;
+        }
+
+        zsys::FileReplacement next;
+        ASSERT_TRUE(next.Begin(doc.c_str(), ".saving~")) << next.Problem();
+        ASSERT_TRUE(next.Write(third.data(), third.size()) && next.Commit()) << next.Problem();
+        EXPECT_EQ(Content(doc), third);
+        const std::vector<std::string> left = NamesIn(dir.Path());
+        if (c.linked) {
+            EXPECT_EQ(left, (std::vector<std::string>{"copy.qcp", "doc.qcp"}));
+            EXPECT_EQ(Content(copy), third);
+            EXPECT_TRUE(std::filesystem::equivalent(doc, copy)) << "one file under both names";
+        } else {
+            EXPECT_EQ(left, std::vector<std::string>{"doc.qcp"});
+        }
+        EXPECT_TRUE(zsys::FileReplacement::Leftovers(doc.c_str(), ".saving~").empty());
+    }
+}
+
+namespace {
+
+// An extended attribute's value; "(none)" where the file has none.
+std::string Attribute(const std::filesystem::path& file, const char* name) {
+    char value[1024];
+    const ssize_t n = ::getxattr(file.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(n));
+}
+
+// An access list as the kernel takes it: version 2, then entries of tag,
+// rights and id, in tag order.
+std::string AccessList(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+    std::string list;
+    auto put = [&list](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) list += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    for (const auto& [tag, rights, id] : entries) {
+        put(tag, 2);
+        put(rights, 2);
+        put(id, 4);
+    }
+    return list;
+}
+
+}  // namespace
+
+// A saved file keeps its access list and extended attributes, one name or
+// several: the owning group keeps the rights the list gives it, not those
+// of the list's mask that the mode's group bits show.
+TEST(SysFileReplacement, AFileKeepsItsAccessListAndExtendedAttributes) {
+    constexpr std::uint32_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20,
+                            kNoId = 0xFFFFFFFFu;
+    const std::string list = AccessList(
+        {{kUserObj, 6, kNoId}, {kUser, 6, 1234}, {kGroupObj, 4, kNoId}, {kMask, 6, kNoId}, {kOther, 4, kNoId}});
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "two names" : "one name");
+        zelktest::TempDir dir;
+        const std::filesystem::path doc = dir / "doc.qcp";
+        systest::Touch(doc, "old");
+        if (::setxattr(doc.c_str(), "user.note", "kept", 4, 0) != 0 ||
+            ::setxattr(doc.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+            GTEST_SKIP() << "the file system of " << dir.Path() << " holds no extended attributes or access lists ("
+                         << std::strerror(errno) << ")";
+        if (linked) std::filesystem::create_hard_link(doc, dir / "copy.qcp");
+        struct stat before {};
+        ASSERT_EQ(::stat(doc.c_str(), &before), 0);
+        const std::string heldList = Attribute(doc, "system.posix_acl_access");
+        zsys::FileReplacement replacement;
+        ASSERT_TRUE(replacement.Begin(doc.c_str(), ".saving~") && replacement.Write("new", 3) && replacement.Commit())
+            << replacement.Problem();
+        EXPECT_EQ(Content(doc), "new");
+        EXPECT_EQ(Attribute(doc, "user.note"), "kept");
+        EXPECT_EQ(Attribute(doc, "system.posix_acl_access"), heldList) << "the access list, the group's rights in it";
+        struct stat after {};
+        ASSERT_EQ(::stat(doc.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    }
 }
 
 // Whether an entry is a folder comes from the entry itself where it can,

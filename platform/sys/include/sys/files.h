@@ -181,12 +181,19 @@ bool WriteWholeFileAtomic(const char* path, const void* data, std::size_t size);
 // once complete and on disk, so that a write cut short (a full disk, a
 // kill) leaves the previous content. What the user made of the file stays:
 // a symbolic link is written through to its target (the link kept), the
-// target keeps its permission bits (and its owner where this process may
-// give it), and a file with other hard links gets the new content copied
-// into it, so that every name of it sees the new content and stays one
-// file. That copy is the one step that is not atomic: it starts only once
-// the room for the whole new content is set aside in the file, and the
-// complete new content waits beside the file until the copy ended.
+// target keeps its permission bits, access list and extended attributes
+// (and its owner where this process may give it), and a file with other
+// hard links, or whose owner or attributes this process cannot give a new
+// file, gets the new content copied into it, so that every name of it sees
+// the new content and stays one file. That copy is the one step that is
+// not atomic: it starts only once the room for the whole new content is
+// set aside in the file, and while it runs the file has a second name
+// beside it (the temporary name with "-links~" for its "~") and the
+// complete new content stands under the file's own name; the file takes
+// its name back once complete. A stop at any moment leaves the file's own
+// name whole, old or new content; a stop during the copy leaves the file's
+// other names part written, which Leftovers names and the next
+// replacement with the same suffix ends.
 class FileReplacement {
 public:
     FileReplacement() = default;
@@ -197,9 +204,10 @@ public:
     // Creates the temporary file beside the file `path` leads to: named
     // with `suffix` after the file's name, or with a unique ending when
     // `suffix` is null (for writers that may run at once). A fixed name
-    // still there is what a replacement that never ended left: it is
-    // removed first (LeftoverRemoved). False, with the last error set, when
-    // the temporary file cannot be made.
+    // still there is what a replacement that never ended left, beside a
+    // whole file: it is removed first (LeftoverRemoved, said by Notice).
+    // False, with the last error set, when the temporary file cannot be
+    // made.
     bool Begin(const char* path, const char* suffix);
     // False, with the last error set, when the bytes cannot all be written.
     bool Write(const void* data, std::size_t size);
@@ -211,27 +219,42 @@ public:
     bool Commit();
     // Drops the temporary file; the file keeps its previous content.
     void Abandon();
+    // What replacements of `path` with `suffix` cut short left beside it
+    // and what the names hold, in sentences for the user; empty when
+    // nothing is left.
+    static std::string Leftovers(const char* path, const char* suffix);
+    // Tests stop the process at a named step of Commit through this hook
+    // ("written", "reserved", "linked", "renamed", "copying" after each
+    // block copied into a file with other names, "copied", "joined").
+    static void SetStepHook(void (*hook)(const char* step));
 
     bool IsOpen() const { return fd_ >= 0; }
     bool LeftoverRemoved() const { return leftoverRemoved_; }
     // Why Begin or Commit failed, naming the file that holds each content,
     // where the last error alone would not tell it; empty otherwise.
     const std::string& Problem() const { return problem_; }
+    // What Begin found left by a replacement cut short and did with it;
+    // empty otherwise.
+    const std::string& Notice() const { return notice_; }
     // The file written in the end, links followed.
     const std::string& Target() const { return target_; }
     const std::string& TemporaryPath() const { return temp_; }
 
 private:
     bool CreateTemporary(const char* suffix);
-    bool CopyIntoTarget(bool& touched);
+    bool CopyInto(int out);
+    bool CommitIntoLinkedFile();
     bool Fail();
 
     std::string target_;
     std::string temp_;
+    std::string linked_;  // the file's second name while the content is copied into it
     int fd_ = -1;
     bool leftoverRemoved_ = false;
     bool copyInto_ = false;  // the content goes into the file itself
+    bool resuming_ = false;  // ... that is the one left under linked_
     std::string problem_;
+    std::string notice_;
 };
 // '*' and '?' matching without regard to letter case, as the walks do.
 bool WildcardMatch(const char* pattern, const char* name);
