@@ -14,7 +14,11 @@ the file with the fault, rebuilds the test programs (by default
 reaches is rebuilt), runs them with a time limit, and writes the file back
 exactly as it was. A fault is "caught" when a program fails or runs out of
 time, "survived" when all pass, and "not built" when the build fails; the
-survivors are listed last with their file:line and the change.
+survivors are listed last with their file:line and the change. --log keeps
+the file's row of a table (docs/planted-faults.md) up to date: the faults
+planted and caught, added to the earlier runs', and each survivor as an open
+entry, for a person to turn into the test that now fails with it or the
+reason no one can see it.
 
 The candidates are every place in the file (or in the functions named, or the
 lines given) where one of those slips can be made, outside comments, strings
@@ -30,7 +34,6 @@ a direct compiler call for a small program outside the tree. The tests must
 pass before any fault is planted, else nothing is measured.
 """
 import argparse
-import datetime
 import json
 import os
 import random
@@ -547,8 +550,9 @@ def main():
                     help='seconds a program may run with a fault (default: 3 times its time without one + 10)')
     ap.add_argument('--build-timeout', type=float, default=900, help='seconds a build may take (default 900)')
     ap.add_argument('--list', action='store_true', help='list the faults that would be planted and stop')
-    ap.add_argument('--log', default=None, help='appends the results to this file (Markdown)')
-    ap.add_argument('--subsystem', default=None, help='the heading the log files the results under')
+    ap.add_argument('--log', default=None,
+                    help="updates the file's row in this table (Markdown; docs/planted-faults.md), "
+                         'adding the row where it is missing')
     ap.add_argument('--restore', action='store_true', help='puts back a file an earlier run left with a fault')
     ap.add_argument('-v', '--verbose', action='store_true', help='shows the output of failed builds and runs')
     args = ap.parse_args()
@@ -681,30 +685,96 @@ def main():
     for f in survivors:
         print('SURVIVED %s:%d:%d: %s: `%s` -> `%s`' % (shown_path, f.line, f.column, f.kind, f.before, f.after))
     if args.log:
-        write_log(args, shown_path, programs, planted, counts, survivors)
+        caught_again = [(f, re.sub(r'/\d+$', '', why.split(':')[0])) for f, r, why in results if r == 'caught']
+        write_log(args, planted, counts, survivors, caught_again)
     return 1 if survivors else 0
 
 
-def write_log(args, shown_path, programs, planted, counts, survivors):
+TABLE_HEAD = '| file | planted | caught | what became of the survivors |'
+TABLE_RULE = '|---|---:|---:|---|'
+ROW = re.compile(r'^\| `(?P<file>[^`]+)` \| (?P<planted>\d+) \| (?P<caught>\d+) \| (?P<survivors>.*) \|$')
+OPEN_AT = re.compile(r'\*\*open\*\*: line (\d+), [^;]*')
+
+
+def change_of(before, after):
+    """The part of a line a fault changed, widened to whole words: `3` -> `4`."""
+    a = 0
+    while a < min(len(before), len(after)) and before[a] == after[a]:
+        a += 1
+    b = 0
+    while b < min(len(before), len(after)) - a and before[-1 - b] == after[-1 - b]:
+        b += 1
+    while a > 0 and (before[a - 1].isalnum() or before[a - 1] == '_'):
+        a -= 1
+    while b > 0 and (before[len(before) - b].isalnum() or before[len(before) - b] == '_'):
+        b -= 1
+    old, new = before[a:len(before) - b].strip(), after[a:len(after) - b].strip()
+    return '`%s` removed' % old if not new else '`%s` -> `%s`' % (old, new)
+
+
+def log_name(path):
+    """The file as the log names it: from the tree's top when it is in the tree."""
     tree = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    rel = os.path.relpath(os.path.abspath(args.file), tree)
-    heading = args.subsystem or os.path.dirname(rel)
-    scope = ''
-    if args.function:
-        scope = ' (' + ', '.join(args.function) + ')'
-    elif args.lines:
-        scope = ' (lines ' + ', '.join('%d-%d' % ab for ab in args.lines) + ')'
-    names = sorted(set(re.sub(r'/\d+$', '', p.name) for p in programs))
-    lines = ['', '### %s: `%s`%s' % (heading, rel, scope), '',
-             '%s, seed %d, tests %s: planted %d, caught %d, survived %d (not built %d).' %
-             (datetime.date.today().isoformat(), args.seed, ', '.join('`%s`' % n for n in names), planted,
-              counts['caught'], counts['survived'], counts['not built'])]
-    if survivors:
-        lines.append('')
-    for f in survivors:
-        lines.append('- survived line %d, %s: `%s` -> `%s`' % (f.line, f.kind, f.before, f.after))
-    with open(args.log, 'a') as log:
+    rel = os.path.relpath(os.path.abspath(path), tree)
+    return os.path.relpath(path) if rel.startswith('..') else rel
+
+
+def write_log(args, planted, counts, survivors, caught_again):
+    """Keeps the log's row for the file up to date: one row per file, the table sorted by file.
+
+    A run adds its planted and caught faults to the row and each survivor as an **open** entry,
+    which a person later turns into the test that now fails with it or the reason no one can
+    see it. A run of --at plants survivors again: it counts nothing more, and an open entry it
+    now catches names the program that caught it."""
+    name = log_name(args.file)
+    lines = []
+    if os.path.exists(args.log):
+        with open(args.log) as log:
+            lines = log.read().split('\n')
+        if lines and lines[-1] == '':
+            lines.pop()
+    if TABLE_HEAD not in lines:
+        if not lines:
+            lines = ['# Planted faults']
+        lines += ['', TABLE_HEAD, TABLE_RULE]
+    first = lines.index(TABLE_HEAD) + 2
+    end = first
+    while end < len(lines) and lines[end].startswith('|'):
+        end += 1
+    rows = {}
+    for i in range(first, end):
+        m = ROW.match(lines[i])
+        if m:
+            rows[m.group('file')] = i
+    if name in rows:
+        m = ROW.match(lines[rows[name]])
+        total, caught, told = int(m.group('planted')), int(m.group('caught')), m.group('survivors')
+    else:
+        total, caught, told = 0, 0, ''
+    entries = [] if told in ('', '—') else [told]
+    if args.at:
+        for f, program in caught_again:
+            entries = [OPEN_AT.sub(lambda o: ('line %s caught again by `%s`' % (o.group(1), program))
+                                   if int(o.group(1)) == f.line else o.group(0), e) for e in entries]
+    else:
+        total += planted
+        caught += counts['caught']
+        known = ''.join(entries)
+        for f in survivors:
+            entry = '**open**: line %d, %s: %s' % (f.line, f.kind, change_of(f.before, f.after))
+            if entry not in known:
+                entries.append(entry.replace('|', '\\|'))
+    row = '| `%s` | %d | %d | %s |' % (name, total, caught, '; '.join(entries) or '—')
+    if name in rows:
+        lines[rows[name]] = row
+    else:
+        at = first
+        while at < end and (not ROW.match(lines[at]) or ROW.match(lines[at]).group('file') < name):
+            at += 1
+        lines.insert(at, row)
+    with open(args.log, 'w') as log:
         log.write('\n'.join(lines) + '\n')
+    print('plant-faults: %s row of %s: planted %d, caught %d' % (args.log, name, total, caught))
 
 
 if __name__ == '__main__':

@@ -2,7 +2,8 @@
 """The fault-planting tool on a small fixture: a fault the fixture's test
 sees is reported caught, one it cannot see survived, one that does not
 compile not built; the source comes back byte for byte, also when the tool
-is stopped while a fault is planted.
+is stopped while a fault is planted; --log keeps one row per file of the
+log's table, updated in place or added in the order of the files.
 
     test_plant_faults.py [--cxx COMPILER]
 
@@ -21,6 +22,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, '..', '..', 'plant-faults.py')
 CXX = 'c++'
+HEAD = '| file | planted | caught | what became of the survivors |'
+RULE = '|---|---:|---:|---|'
 
 
 class PlantFaults(unittest.TestCase):
@@ -51,8 +54,7 @@ class PlantFaults(unittest.TestCase):
 
     def test_a_fault_the_test_sees_is_caught_and_one_it_cannot_see_survives(self):
         log = os.path.join(self.dir, 'log.md')
-        done = self.plant('-f', 'Larger', '-f', 'Unchecked', '--kinds', 'comparison,constant', '--all', '--log', log,
-                          '--subsystem', 'fixture')
+        done = self.plant('-f', 'Larger', '-f', 'Unchecked', '--kinds', 'comparison,constant', '--all', '--log', log)
         self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
         # Larger's comparison is seen by the test; Unchecked's 3 is not. The
         # comment's and the string's comparison and 7 are no candidates.
@@ -62,12 +64,49 @@ class PlantFaults(unittest.TestCase):
         self.assertIn('2 planted and built, 1 caught, 1 survived, 0 not built', done.stdout)
         self.assertIn("SURVIVED fixture.cpp:11:16: constant: `return a * 3 + (*text - 'a');` -> "
                       "`return a * 4 + (*text - 'a');`", done.stdout)
+        # A log that does not exist yet starts as the table, with the file's row.
+        self.assertEqual(self.log_lines(log),
+                         ['# Planted faults', '', HEAD, RULE,
+                          '| `fixture.cpp` | 2 | 1 | **open**: line 11, constant: `3` -> `4` |'])
+
+    def log_lines(self, log):
         with open(log) as f:
-            text = f.read()
-        self.assertIn('### fixture: `', text)
-        self.assertIn('planted 2, caught 1, survived 1 (not built 0)', text)
-        self.assertIn("- survived line 11, constant: `return a * 3 + (*text - 'a');` -> "
-                      "`return a * 4 + (*text - 'a');`", text)
+            return f.read().split('\n')[:-1]
+
+    def write_log(self, log, rows):
+        with open(log, 'w') as f:
+            f.write('\n'.join(['# Planted faults', '', 'How to read it.', '', HEAD, RULE] + rows +
+                              ['', '## After the table', '', '| not | the | table |']) + '\n')
+
+    def test_a_run_updates_the_files_row_in_place_and_keeps_what_became_of_earlier_survivors(self):
+        log = os.path.join(self.dir, 'log.md')
+        first, last = '| `a/first.cpp` | 3 | 3 | — |', '| `z/last.cpp` | 4 | 2 | tested by `Z.Y`; unseen: *tie* |'
+        self.write_log(log, [first, '| `fixture.cpp` | 5 | 4 | tested by `Fixture.Larger` |', last])
+        before = self.log_lines(log)
+        self.plant('-f', 'Larger', '-f', 'Unchecked', '--kinds', 'comparison,constant', '--all', '--log', log)
+        after = self.log_lines(log)
+        row = before.index('| `fixture.cpp` | 5 | 4 | tested by `Fixture.Larger` |')
+        self.assertEqual(after[row],
+                         '| `fixture.cpp` | 7 | 5 | tested by `Fixture.Larger`; **open**: line 11, constant: `3` -> `4` |')
+        self.assertEqual(after[:row] + after[row + 1:], before[:row] + before[row + 1:])
+
+    def test_a_files_first_run_adds_its_row_in_the_order_of_the_files(self):
+        log = os.path.join(self.dir, 'log.md')
+        first, last = '| `a/first.cpp` | 3 | 3 | — |', '| `z/last.cpp` | 4 | 2 | unseen: *tie* |'
+        self.write_log(log, [first, last])
+        before = self.log_lines(log)
+        self.plant('-f', 'Larger', '--kinds', 'comparison', '--all', '--log', log)
+        after = self.log_lines(log)
+        row = before.index(last)
+        self.assertEqual(after, before[:row] + ['| `fixture.cpp` | 1 | 1 | — |'] + before[row:])
+
+    def test_a_survivor_planted_again_and_caught_names_its_program_without_counting_again(self):
+        log = os.path.join(self.dir, 'log.md')
+        self.write_log(log, ['| `fixture.cpp` | 2 | 1 | **open**: line 6, comparison: `>` -> `<=`; '
+                             '**open**: line 11, constant: `3` -> `4` |'])
+        self.plant('-f', 'Larger', '--kinds', 'comparison', '--all', '--at', '6:37', '--log', log)
+        self.assertIn('| `fixture.cpp` | 2 | 1 | line 6 caught again by `./fixture_test`; '
+                      '**open**: line 11, constant: `3` -> `4` |', self.log_lines(log))
 
     def test_a_fault_that_does_not_compile_is_not_built(self):
         done = self.plant('-f', 'CallsLabelled', '--kinds', 'swapped', '--all')
