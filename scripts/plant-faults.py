@@ -15,10 +15,11 @@ reaches is rebuilt), runs them with a time limit, and writes the file back
 exactly as it was. A fault is "caught" when a program fails or runs out of
 time, "survived" when all pass, and "not built" when the build fails; the
 survivors are listed last with their file:line and the change. --log keeps
-the file's row of a table (docs/planted-faults.md) up to date: the faults
-planted and caught, added to the earlier runs', and each survivor as an open
-entry, for a person to turn into the test that now fails with it or the
-reason no one can see it.
+the file's row up to date on its folder's page (docs/planted-faults/ for
+docs/planted-faults.md): the faults planted and caught, added to the earlier
+runs', and each survivor as an open entry, for a person to turn into the test
+that now fails with it or the reason no one can see it; the log itself keeps
+one row per folder, summed from its page.
 
 The candidates are every place in the file (or in the functions named, or the
 lines given) where one of those slips can be made, outside comments, strings
@@ -551,8 +552,8 @@ def main():
     ap.add_argument('--build-timeout', type=float, default=900, help='seconds a build may take (default 900)')
     ap.add_argument('--list', action='store_true', help='list the faults that would be planted and stop')
     ap.add_argument('--log', default=None,
-                    help="updates the file's row in this table (Markdown; docs/planted-faults.md), "
-                         'adding the row where it is missing')
+                    help="updates the file's row on its folder's page and the folder's row in this table "
+                         '(Markdown; docs/planted-faults.md), adding the page and the rows where they are missing')
     ap.add_argument('--restore', action='store_true', help='puts back a file an earlier run left with a fault')
     ap.add_argument('-v', '--verbose', action='store_true', help='shows the output of failed builds and runs')
     args = ap.parse_args()
@@ -692,7 +693,10 @@ def main():
 
 TABLE_HEAD = '| file | planted | caught | what became of the survivors |'
 TABLE_RULE = '|---|---:|---:|---|'
-ROW = re.compile(r'^\| `(?P<file>[^`]+)` \| (?P<planted>\d+) \| (?P<caught>\d+) \| (?P<survivors>.*) \|$')
+ROW = re.compile(r'^\| `(?P<key>[^`]+)` \| (?P<planted>\d+) \| (?P<caught>\d+) \| (?P<survivors>.*) \|$')
+FOLDER_HEAD = '| folder | files | planted | caught | open | page |'
+FOLDER_RULE = '|---|---:|---:|---:|---:|---|'
+FOLDER_ROW = re.compile(r'^\| `(?P<key>[^`]+)` \| \d+ \| \d+ \| \d+ \| \d+ \| .* \|$')
 OPEN_AT = re.compile(r'\*\*open\*\*: line (\d+), [^;]*')
 
 
@@ -719,62 +723,134 @@ def log_name(path):
     return os.path.relpath(path) if rel.startswith('..') else rel
 
 
-def write_log(args, planted, counts, survivors, caught_again):
-    """Keeps the log's row for the file up to date: one row per file, the table sorted by file.
+def folder_of(name):
+    """The folder whose page keeps a file's row: the one holding the file's
+    src/, include/ or tests/ (`authoring/schematic/editor`), else the file's own."""
+    parts = name.split('/')
+    for i in range(1, len(parts) - 1):
+        if parts[i] in ('src', 'include', 'tests'):
+            return '/'.join(parts[:i])
+    return '/'.join(parts[:-1]) or '.'
 
-    A run adds its planted and caught faults to the row and each survivor as an **open** entry,
-    which a person later turns into the test that now fails with it or the reason no one can
-    see it. A run of --at plants survivors again: it counts nothing more, and an open entry it
-    now catches names the program that caught it."""
-    name = log_name(args.file)
-    lines = []
-    if os.path.exists(args.log):
-        with open(args.log) as log:
-            lines = log.read().split('\n')
-        if lines and lines[-1] == '':
-            lines.pop()
-    if TABLE_HEAD not in lines:
-        if not lines:
-            lines = ['# Planted faults']
-        lines += ['', TABLE_HEAD, TABLE_RULE]
-    first = lines.index(TABLE_HEAD) + 2
+
+def page_of(log, folder):
+    """The folder's page: beside the log, in the folder named as the log is
+    (docs/planted-faults.md keeps docs/planted-faults/engine-core.md)."""
+    slug = 'top' if folder == '.' else folder.replace('/', '-')
+    return os.path.join(os.path.splitext(log)[0], slug + '.md')
+
+
+def read_lines(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        lines = f.read().split('\n')
+    if lines and lines[-1] == '':
+        lines.pop()
+    return lines
+
+
+def put_row(path, title, head, rule, pattern, key, make_row):
+    """Replaces the row of `key` in the table under `head` with make_row(its
+    match, or None where it has none), or adds it in the order of the keys.
+    A file without the table gets it at its end; a missing file starts as
+    the title lines and the table."""
+    lines = read_lines(path)
+    if head not in lines:
+        lines = (lines or title) + ['', head, rule]
+    first = lines.index(head) + 2
     end = first
     while end < len(lines) and lines[end].startswith('|'):
         end += 1
-    rows = {}
-    for i in range(first, end):
-        m = ROW.match(lines[i])
-        if m:
-            rows[m.group('file')] = i
-    if name in rows:
-        m = ROW.match(lines[rows[name]])
-        total, caught, told = int(m.group('planted')), int(m.group('caught')), m.group('survivors')
+    at, found = first, None
+    while at < end:
+        m = pattern.match(lines[at])
+        if m and m.group('key') == key:
+            found = m
+            break
+        if m and m.group('key') > key:
+            break
+        at += 1
+    row = make_row(found)
+    if found:
+        lines[at] = row
     else:
-        total, caught, told = 0, 0, ''
-    entries = [] if told in ('', '—') else [told]
-    if args.at:
-        for f, program in caught_again:
-            entries = [OPEN_AT.sub(lambda o: ('line %s caught again by `%s`' % (o.group(1), program))
-                                   if int(o.group(1)) == f.line else o.group(0), e) for e in entries]
-    else:
-        total += planted
-        caught += counts['caught']
-        known = ''.join(entries)
-        for f in survivors:
-            entry = '**open**: line %d, %s: %s' % (f.line, f.kind, change_of(f.before, f.after))
-            if entry not in known:
-                entries.append(entry.replace('|', '\\|'))
-    row = '| `%s` | %d | %d | %s |' % (name, total, caught, '; '.join(entries) or '—')
-    if name in rows:
-        lines[rows[name]] = row
-    else:
-        at = first
-        while at < end and (not ROW.match(lines[at]) or ROW.match(lines[at]).group('file') < name):
-            at += 1
         lines.insert(at, row)
-    with open(args.log, 'w') as log:
-        log.write('\n'.join(lines) + '\n')
-    print('plant-faults: %s row of %s: planted %d, caught %d' % (args.log, name, total, caught))
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+
+
+def page_rows(page):
+    lines = read_lines(page)
+    if TABLE_HEAD not in lines:
+        return []
+    rows = []
+    for line in lines[lines.index(TABLE_HEAD) + 2:]:
+        if not line.startswith('|'):
+            break
+        m = ROW.match(line)
+        if m:
+            rows.append(m)
+    return rows
+
+
+def folder_row(log, folder):
+    """The folder's row of the log's table, summed from its page."""
+    page = page_of(log, folder)
+    rows = page_rows(page)
+    link = os.path.relpath(page, os.path.dirname(log) or '.')
+    return '| `%s` | %d | %d | %d | %d | [%s](%s) |' % (
+        folder, len(rows), sum(int(m.group('planted')) for m in rows), sum(int(m.group('caught')) for m in rows),
+        sum(len(OPEN_AT.findall(m.group('survivors'))) for m in rows), os.path.basename(page), link)
+
+
+def put_folder_row(log, folder):
+    put_row(log, ['# Planted faults'], FOLDER_HEAD, FOLDER_RULE, FOLDER_ROW, folder,
+            lambda _: folder_row(log, folder))
+
+
+def write_log(args, planted, counts, survivors, caught_again):
+    """Keeps the file's row up to date on its folder's page, and the folder's
+    row of the log's table summed from the page: one row per file on a page
+    sorted by file, one per folder in the log sorted by folder.
+
+    A run adds its planted and caught faults to the file's row and each
+    survivor as an **open** entry, which a person later turns into the test
+    that now fails with it or the reason no one can see it. A run of --at
+    plants survivors again: it counts nothing more, and an open entry it now
+    catches names the program that caught it."""
+    name = log_name(args.file)
+    folder = folder_of(name)
+    page = page_of(args.log, folder)
+    totals = []
+
+    def file_row(m):
+        total, caught, told = (int(m.group('planted')), int(m.group('caught')), m.group('survivors')) if m \
+            else (0, 0, '')
+        entries = [] if told in ('', '—') else [told]
+        if args.at:
+            for f, program in caught_again:
+                entries = [OPEN_AT.sub(lambda o: ('line %s caught again by `%s`' % (o.group(1), program))
+                                       if int(o.group(1)) == f.line else o.group(0), e) for e in entries]
+        else:
+            total += planted
+            caught += counts['caught']
+            known = ''.join(entries)
+            for f in survivors:
+                entry = '**open**: line %d, %s: %s' % (f.line, f.kind, change_of(f.before, f.after))
+                if entry not in known:
+                    entries.append(entry.replace('|', '\\|'))
+        totals[:] = [total, caught]
+        return '| `%s` | %d | %d | %s |' % (name, total, caught, '; '.join(entries) or '—')
+
+    back = os.path.relpath(args.log, os.path.dirname(page))
+    title = ['# Planted faults in `%s`' % folder, '',
+             'One row per file; how to read a row: [%s](%s).' % (os.path.basename(args.log), back)]
+    put_row(page, title, TABLE_HEAD, TABLE_RULE, ROW, name, file_row)
+    put_folder_row(args.log, folder)
+    print('plant-faults: %s row of %s: planted %d, caught %d; its folder\'s row of %s'
+          % (page, name, totals[0], totals[1], args.log))
 
 
 if __name__ == '__main__':
