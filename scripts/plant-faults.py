@@ -19,7 +19,8 @@ the file's row up to date on its folder's page (docs/planted-faults/ for
 docs/planted-faults.md): the faults planted and caught, added to the earlier
 runs', and each survivor as an open entry, for a person to turn into the test
 that now fails with it or the reason no one can see it; the log itself keeps
-one row per folder, summed from its page.
+one row per folder, summed from its page (--sum LOG sums every page again,
+after pages were edited by hand).
 
 The candidates are every place in the file (or in the functions named, or the
 lines given) where one of those slips can be made, outside comments, strings
@@ -528,7 +529,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split('\n\n')[0],
                                  formatter_class=argparse.RawDescriptionHelpFormatter,
                                  epilog='\n\n'.join(__doc__.split('\n\n')[1:]))
-    ap.add_argument('file', help='the source file to plant faults in')
+    ap.add_argument('file', nargs='?', help='the source file to plant faults in')
     ap.add_argument('-t', '--test', action='append', default=[], metavar='PROGRAM',
                     help='a test program covering the file: a CTest name or a path (repeatable)')
     ap.add_argument('-f', '--function', action='append', default=[], metavar='NAME',
@@ -555,9 +556,19 @@ def main():
                     help="updates the file's row on its folder's page and the folder's row in this table "
                          '(Markdown; docs/planted-faults.md), adding the page and the rows where they are missing')
     ap.add_argument('--restore', action='store_true', help='puts back a file an earlier run left with a fault')
+    ap.add_argument('--sum', default=None, metavar='LOG',
+                    help="sums each folder's page again into its row of this table, after a page was edited "
+                         'by hand, and plants nothing')
     ap.add_argument('-v', '--verbose', action='store_true', help='shows the output of failed builds and runs')
     args = ap.parse_args()
 
+    if args.sum:
+        for folder in folders_with_pages(args.sum):
+            put_folder_row(args.sum, folder)
+        print("plant-faults: every folder's row of %s summed from its page" % args.sum)
+        return 0
+    if not args.file:
+        ap.error('name the source file to plant faults in')
     path = os.path.abspath(args.file)
     shown_path = os.path.relpath(path)
     if args.restore:
@@ -803,6 +814,12 @@ def folder_row(log, folder):
     return '| `%s` | %d | %d | %d | %d | [%s](%s) |' % (
         folder, len(rows), sum(int(m.group('planted')) for m in rows), sum(int(m.group('caught')) for m in rows),
         sum(len(OPEN_AT.findall(m.group('survivors'))) for m in rows), os.path.basename(page), link)
+
+
+def folders_with_pages(log):
+    pages = os.path.splitext(log)[0]
+    names = sorted(n for n in os.listdir(pages) if n.endswith('.md')) if os.path.isdir(pages) else []
+    return sorted(set(folder_of(m.group('key')) for n in names for m in page_rows(os.path.join(pages, n))))
 
 
 def put_folder_row(log, folder):

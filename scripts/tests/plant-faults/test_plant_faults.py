@@ -4,7 +4,8 @@ sees is reported caught, one it cannot see survived, one that does not
 compile not built; the source comes back byte for byte, also when the tool
 is stopped while a fault is planted; --log keeps one row per file on its
 folder's page, updated in place or added in the order of the files, and the
-folder's row of the log's table summed from the page.
+folder's row of the log's table summed from the page (--sum sums every
+page again).
 
     test_plant_faults.py [--cxx COMPILER]
 
@@ -151,6 +152,19 @@ class PlantFaults(unittest.TestCase):
         self.assertIn('| `%s` | 2 | 1 | line 6 caught again by `./fixture_test`; '
                       '**open**: line 11, constant: `3` -> `4` |' % SOURCE, self.lines(self.page))
         self.assertIn('| `lib/parts` | 1 | 2 | 1 | 1 | [lib-parts.md](log/lib-parts.md) |', self.lines(self.log))
+
+    def test_a_page_edited_by_hand_is_summed_again_into_its_folders_row(self):
+        self.write_log([self.FIRST_FOLDER, '| `lib/parts` | 2 | 7 | 5 | 1 | [lib-parts.md](log/lib-parts.md) |'],
+                       [self.FIRST_FILE, self.LAST_FILE.replace('**open**: line 3, removed: `f();` removed',
+                                                                'unseen: the step is done again below')])
+        log = self.lines(self.log)
+        done = subprocess.run([sys.executable, TOOL, '--sum', 'log.md'], cwd=self.dir, capture_output=True,
+                              text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        # The page of a/first is missing: its row is left as it is.
+        log[log.index('| `lib/parts` | 2 | 7 | 5 | 1 | [lib-parts.md](log/lib-parts.md) |')] = \
+            '| `lib/parts` | 2 | 7 | 5 | 0 | [lib-parts.md](log/lib-parts.md) |'
+        self.assertEqual(self.lines(self.log), log)
 
     def test_a_files_folder_is_the_one_holding_its_sources(self):
         spec = importlib.util.spec_from_file_location('plant_faults', TOOL)
