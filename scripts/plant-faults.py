@@ -14,7 +14,13 @@ the file with the fault, rebuilds the test programs (by default
 reaches is rebuilt), runs them with a time limit, and writes the file back
 exactly as it was. A fault is "caught" when a program fails or runs out of
 time, "survived" when all pass, and "not built" when the build fails; the
-survivors are listed last with their file:line and the change.
+survivors are listed last with their file:line and the change. --log keeps
+the file's row up to date on its folder's page (docs/planted-faults/ for
+docs/planted-faults.md): the faults planted and caught, added to the earlier
+runs', and each survivor as an open entry, for a person to turn into the test
+that now fails with it or the reason no one can see it; the log itself keeps
+one row per folder, summed from its page (--sum LOG sums every page again,
+after pages were edited by hand).
 
 The candidates are every place in the file (or in the functions named, or the
 lines given) where one of those slips can be made, outside comments, strings
@@ -30,7 +36,6 @@ a direct compiler call for a small program outside the tree. The tests must
 pass before any fault is planted, else nothing is measured.
 """
 import argparse
-import datetime
 import json
 import os
 import random
@@ -524,7 +529,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split('\n\n')[0],
                                  formatter_class=argparse.RawDescriptionHelpFormatter,
                                  epilog='\n\n'.join(__doc__.split('\n\n')[1:]))
-    ap.add_argument('file', help='the source file to plant faults in')
+    ap.add_argument('file', nargs='?', help='the source file to plant faults in')
     ap.add_argument('-t', '--test', action='append', default=[], metavar='PROGRAM',
                     help='a test program covering the file: a CTest name or a path (repeatable)')
     ap.add_argument('-f', '--function', action='append', default=[], metavar='NAME',
@@ -547,12 +552,23 @@ def main():
                     help='seconds a program may run with a fault (default: 3 times its time without one + 10)')
     ap.add_argument('--build-timeout', type=float, default=900, help='seconds a build may take (default 900)')
     ap.add_argument('--list', action='store_true', help='list the faults that would be planted and stop')
-    ap.add_argument('--log', default=None, help='appends the results to this file (Markdown)')
-    ap.add_argument('--subsystem', default=None, help='the heading the log files the results under')
+    ap.add_argument('--log', default=None,
+                    help="updates the file's row on its folder's page and the folder's row in this table "
+                         '(Markdown; docs/planted-faults.md), adding the page and the rows where they are missing')
     ap.add_argument('--restore', action='store_true', help='puts back a file an earlier run left with a fault')
+    ap.add_argument('--sum', default=None, metavar='LOG',
+                    help="sums each folder's page again into its row of this table, after a page was edited "
+                         'by hand, and plants nothing')
     ap.add_argument('-v', '--verbose', action='store_true', help='shows the output of failed builds and runs')
     args = ap.parse_args()
 
+    if args.sum:
+        for folder in folders_with_pages(args.sum):
+            put_folder_row(args.sum, folder)
+        print("plant-faults: every folder's row of %s summed from its page" % args.sum)
+        return 0
+    if not args.file:
+        ap.error('name the source file to plant faults in')
     path = os.path.abspath(args.file)
     shown_path = os.path.relpath(path)
     if args.restore:
@@ -681,30 +697,177 @@ def main():
     for f in survivors:
         print('SURVIVED %s:%d:%d: %s: `%s` -> `%s`' % (shown_path, f.line, f.column, f.kind, f.before, f.after))
     if args.log:
-        write_log(args, shown_path, programs, planted, counts, survivors)
+        caught_again = [(f, re.sub(r'/\d+$', '', why.split(':')[0])) for f, r, why in results if r == 'caught']
+        write_log(args, planted, counts, survivors, caught_again)
     return 1 if survivors else 0
 
 
-def write_log(args, shown_path, programs, planted, counts, survivors):
+TABLE_HEAD = '| file | planted | caught | what became of the survivors |'
+TABLE_RULE = '|---|---:|---:|---|'
+ROW = re.compile(r'^\| `(?P<key>[^`]+)` \| (?P<planted>\d+) \| (?P<caught>\d+) \| (?P<survivors>.*) \|$')
+FOLDER_HEAD = '| folder | files | planted | caught | open | page |'
+FOLDER_RULE = '|---|---:|---:|---:|---:|---|'
+FOLDER_ROW = re.compile(r'^\| `(?P<key>[^`]+)` \| \d+ \| \d+ \| \d+ \| \d+ \| .* \|$')
+OPEN_AT = re.compile(r'\*\*open\*\*: line (\d+), [^;]*')
+
+
+def change_of(before, after):
+    """The part of a line a fault changed, widened to whole words: `3` -> `4`."""
+    a = 0
+    while a < min(len(before), len(after)) and before[a] == after[a]:
+        a += 1
+    b = 0
+    while b < min(len(before), len(after)) - a and before[-1 - b] == after[-1 - b]:
+        b += 1
+    while a > 0 and (before[a - 1].isalnum() or before[a - 1] == '_'):
+        a -= 1
+    while b > 0 and (before[len(before) - b].isalnum() or before[len(before) - b] == '_'):
+        b -= 1
+    old, new = before[a:len(before) - b].strip(), after[a:len(after) - b].strip()
+    return '`%s` removed' % old if not new else '`%s` -> `%s`' % (old, new)
+
+
+def log_name(path):
+    """The file as the log names it: from the tree's top when it is in the tree."""
     tree = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    rel = os.path.relpath(os.path.abspath(args.file), tree)
-    heading = args.subsystem or os.path.dirname(rel)
-    scope = ''
-    if args.function:
-        scope = ' (' + ', '.join(args.function) + ')'
-    elif args.lines:
-        scope = ' (lines ' + ', '.join('%d-%d' % ab for ab in args.lines) + ')'
-    names = sorted(set(re.sub(r'/\d+$', '', p.name) for p in programs))
-    lines = ['', '### %s: `%s`%s' % (heading, rel, scope), '',
-             '%s, seed %d, tests %s: planted %d, caught %d, survived %d (not built %d).' %
-             (datetime.date.today().isoformat(), args.seed, ', '.join('`%s`' % n for n in names), planted,
-              counts['caught'], counts['survived'], counts['not built'])]
-    if survivors:
-        lines.append('')
-    for f in survivors:
-        lines.append('- survived line %d, %s: `%s` -> `%s`' % (f.line, f.kind, f.before, f.after))
-    with open(args.log, 'a') as log:
-        log.write('\n'.join(lines) + '\n')
+    rel = os.path.relpath(os.path.abspath(path), tree)
+    return os.path.relpath(path) if rel.startswith('..') else rel
+
+
+def folder_of(name):
+    """The folder whose page keeps a file's row: the one holding the file's
+    src/, include/ or tests/ (`authoring/schematic/editor`), else the file's own."""
+    parts = name.split('/')
+    for i in range(1, len(parts) - 1):
+        if parts[i] in ('src', 'include', 'tests'):
+            return '/'.join(parts[:i])
+    return '/'.join(parts[:-1]) or '.'
+
+
+def page_of(log, folder):
+    """The folder's page: beside the log, in the folder named as the log is
+    (docs/planted-faults.md keeps docs/planted-faults/engine-core.md)."""
+    slug = 'top' if folder == '.' else folder.replace('/', '-')
+    return os.path.join(os.path.splitext(log)[0], slug + '.md')
+
+
+def read_lines(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        lines = f.read().split('\n')
+    if lines and lines[-1] == '':
+        lines.pop()
+    return lines
+
+
+def put_row(path, title, head, rule, pattern, key, make_row):
+    """Replaces the row of `key` in the table under `head` with make_row(its
+    match, or None where it has none), or adds it in the order of the keys.
+    A file without the table gets it at its end; a missing file starts as
+    the title lines and the table."""
+    lines = read_lines(path)
+    if head not in lines:
+        lines = (lines or title) + ['', head, rule]
+    first = lines.index(head) + 2
+    end = first
+    while end < len(lines) and lines[end].startswith('|'):
+        end += 1
+    at, found = first, None
+    while at < end:
+        m = pattern.match(lines[at])
+        if m and m.group('key') == key:
+            found = m
+            break
+        if m and m.group('key') > key:
+            break
+        at += 1
+    row = make_row(found)
+    if found:
+        lines[at] = row
+    else:
+        lines.insert(at, row)
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+
+
+def page_rows(page):
+    lines = read_lines(page)
+    if TABLE_HEAD not in lines:
+        return []
+    rows = []
+    for line in lines[lines.index(TABLE_HEAD) + 2:]:
+        if not line.startswith('|'):
+            break
+        m = ROW.match(line)
+        if m:
+            rows.append(m)
+    return rows
+
+
+def folder_row(log, folder):
+    """The folder's row of the log's table, summed from its page."""
+    page = page_of(log, folder)
+    rows = page_rows(page)
+    link = os.path.relpath(page, os.path.dirname(log) or '.')
+    return '| `%s` | %d | %d | %d | %d | [%s](%s) |' % (
+        folder, len(rows), sum(int(m.group('planted')) for m in rows), sum(int(m.group('caught')) for m in rows),
+        sum(len(OPEN_AT.findall(m.group('survivors'))) for m in rows), os.path.basename(page), link)
+
+
+def folders_with_pages(log):
+    pages = os.path.splitext(log)[0]
+    names = sorted(n for n in os.listdir(pages) if n.endswith('.md')) if os.path.isdir(pages) else []
+    return sorted(set(folder_of(m.group('key')) for n in names for m in page_rows(os.path.join(pages, n))))
+
+
+def put_folder_row(log, folder):
+    put_row(log, ['# Planted faults'], FOLDER_HEAD, FOLDER_RULE, FOLDER_ROW, folder,
+            lambda _: folder_row(log, folder))
+
+
+def write_log(args, planted, counts, survivors, caught_again):
+    """Keeps the file's row up to date on its folder's page, and the folder's
+    row of the log's table summed from the page: one row per file on a page
+    sorted by file, one per folder in the log sorted by folder.
+
+    A run adds its planted and caught faults to the file's row and each
+    survivor as an **open** entry, which a person later turns into the test
+    that now fails with it or the reason no one can see it. A run of --at
+    plants survivors again: it counts nothing more, and an open entry it now
+    catches names the program that caught it."""
+    name = log_name(args.file)
+    folder = folder_of(name)
+    page = page_of(args.log, folder)
+    totals = []
+
+    def file_row(m):
+        total, caught, told = (int(m.group('planted')), int(m.group('caught')), m.group('survivors')) if m \
+            else (0, 0, '')
+        entries = [] if told in ('', '—') else [told]
+        if args.at:
+            for f, program in caught_again:
+                entries = [OPEN_AT.sub(lambda o: ('line %s caught again by `%s`' % (o.group(1), program))
+                                       if int(o.group(1)) == f.line else o.group(0), e) for e in entries]
+        else:
+            total += planted
+            caught += counts['caught']
+            known = ''.join(entries)
+            for f in survivors:
+                entry = '**open**: line %d, %s: %s' % (f.line, f.kind, change_of(f.before, f.after))
+                if entry not in known:
+                    entries.append(entry.replace('|', '\\|'))
+        totals[:] = [total, caught]
+        return '| `%s` | %d | %d | %s |' % (name, total, caught, '; '.join(entries) or '—')
+
+    back = os.path.relpath(args.log, os.path.dirname(page))
+    title = ['# Planted faults in `%s`' % folder, '',
+             'One row per file; how to read a row: [%s](%s).' % (os.path.basename(args.log), back)]
+    put_row(page, title, TABLE_HEAD, TABLE_RULE, ROW, name, file_row)
+    put_folder_row(args.log, folder)
+    print('plant-faults: %s row of %s: planted %d, caught %d; its folder\'s row of %s'
+          % (page, name, totals[0], totals[1], args.log))
 
 
 if __name__ == '__main__':

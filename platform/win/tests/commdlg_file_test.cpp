@@ -312,6 +312,63 @@ TEST_F(FileDialogTest, FoldersAreEnteredByNameByEnterAndByDoubleClick) {
     EXPECT_EQ(std::string(o.file.data()), dir / "levels/old/keep.qcp");
 }
 
+// The pixels of the dialog's list as the screen shows them.
+std::vector<std::uint32_t> ListPixels(HWND dlg) {
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    WinReadWindowPixels(dlg, &px, &w, &h);
+    HWND list = GetDlgItem(dlg, lst1);
+    RECT lr{}, dr{};
+    GetWindowRect(list, &lr);
+    GetWindowRect(dlg, &dr);
+    std::vector<std::uint32_t> out;
+    for (int y = lr.top - dr.top; y < lr.bottom - dr.top && y < h; ++y)
+        for (int x = lr.left - dr.left; x < lr.right - dr.left && x < w; ++x)
+            out.push_back(px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFFFFFFu);
+    return out;
+}
+
+TEST_F(FileDialogTest, TabbingIntoTheListMarksItsFirstItemWithoutChoosingIt) {
+    TempFolder dir;
+    dir.File("a.qcp");
+    dir.File("b.qcp");
+    Ofn o(cdtest::Filter("Zelk Files (*.qcp)|*.qcp||"), OFN_FILEMUSTEXIST, dir.Path().c_str());
+    std::vector<std::uint32_t> away, in;
+    bool listHasFocus = false;
+    int focused = -2, selected = -1;
+    std::string name = "?";
+    Script script;
+    script.steps = {
+        [&](const WinModalState& s) {
+            HWND dlg = DialogOf(s);
+            SetFocus(GetDlgItem(dlg, psh1));
+            PostMessage(dlg, WM_NULL, 0, 0);
+        },
+        [&](const WinModalState& s) {
+            away = ListPixels(DialogOf(s));
+            Press(VK_TAB);
+        },
+        [&](const WinModalState& s) {
+            HWND dlg = DialogOf(s);
+            HWND list = GetDlgItem(dlg, lst1);
+            listHasFocus = GetFocus() == list;
+            focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+            selected = ListView_GetSelectedCount(list);
+            name = ItemText(dlg, edt1);
+            in = ListPixels(dlg);
+            Press(VK_ESCAPE);
+        },
+    };
+    script.Install();
+    EXPECT_FALSE(GetOpenFileNameA(&o.ofn));
+    EXPECT_TRUE(listHasFocus);
+    EXPECT_EQ(focused, 0);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(name, "");
+    ASSERT_FALSE(away.empty());
+    EXPECT_NE(in, away) << "the list looks the same with the focus as without it";
+}
+
 TEST_F(FileDialogTest, AMissingInitialFolderOpensTheHomeFolder) {
     TempFolder home;
     home.File("mine.qcp");

@@ -122,7 +122,13 @@ VNode* SchematicScriptColumn::AddScript(QzBehavior* behavior, int hidden) {
     const bool collapsed = s->IsMinimized() != 0;
 
     VNode* node = GetNodeFromQzObject(behavior);
-    if (!node) node = creation_.AddDroppedBehaviorIn(window, behavior);
+    if (!node) {
+        node = creation_.AddDroppedBehaviorIn(window, behavior);
+        // Sized to its pins and, a building block, to its title, as a block
+        // dropped on the schematic is: the title is centred and clipped to
+        // the box, so the usual five units would cut a long name at both ends.
+        if (IsVNodeKindOf(node, VT_BEHAVIOR)) static_cast<VBehavior*>(node->GetObject())->FitToPins(0);
+    }
     if (node) {
         const float ux = VManager::GetUnitX();
         node->SetVisible(true, true, nullptr);

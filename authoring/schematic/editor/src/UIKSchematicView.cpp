@@ -445,7 +445,9 @@ void CUIKSchematicView::ResetView() {
     ForgetHoveredNodes();
     ClearQzNodeMap();
     CancelLinkAction();
-    selection_.DeselectAll(window_, 0, 1);
+    // Reset, not only deselected: the caption would still name an element of
+    // the graphs about to go.
+    selection_.ResetSelection(window_);
     actions_.StartAction(0, 0);
     selection_.Ids().Clear(1);
     VManager* scriptManager = windowSet_.FindWindowByMode(1) ? windowSet_.FindWindowByMode(1)->GetManager() : nullptr;

@@ -15,6 +15,7 @@
 #include "host/Notifications.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VLink.h"
+#include "schematic/model/VShapes.h"
 #include "uikit/UIKApp.h"
 
 namespace {
@@ -130,6 +131,11 @@ TEST_F(Column, ABlockGoesBelowTheScriptsContentLinkedFromStart) {
     const float bottom = d->GetBoundingRect().bottom;
     VNode* c = view->GetScriptColumn().AddScript(counter, 0);
     EXPECT_FLOAT_EQ(c->GetPosition().y, bottom - 20.0f + 40.0f);
+    // Its box is as wide as its name: the title is centred and clipped to
+    // the box.
+    auto* cb = static_cast<VBehavior*>(c->GetObject());
+    auto* title = static_cast<VText*>(cb->FindChildById(VLID_TITLE)->GetObject());
+    EXPECT_GE(cb->GetMainBoxWidth(), static_cast<float>(title->GetTextExtents(1.0f, nullptr).cx));
 
     // A behavior without inputs is placed but not linked.
     QzBehavior* plain = CreateQzBehavior("NoInput");

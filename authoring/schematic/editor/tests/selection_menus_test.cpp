@@ -164,6 +164,19 @@ TEST_F(Selection, TheCaptionNamesOneElementOrSaysHowMany) {
     EXPECT_EQ(static_cast<VObject*>(Box(b))->IsHighlighted(), 0);
 }
 
+// Loading another composition clears the composition first: the caption is
+// emptied as in a new view, no longer naming what was selected before.
+TEST_F(Selection, ClearingTheCompositionEmptiesTheCaption) {
+    VNode* a = AddGraphBehavior(scriptNode, "Walker", 220, 60, 80, 40);
+    view->GetSelection().AddToSelection(a, 1, 0);
+    view->GetSelection().UpdateCaption(view->GetVectorWindow());
+    ASSERT_EQ(Caption(), "Walker");
+    SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
+    SendUINotification(UINotify::ClearEnd, nullptr, nullptr);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 0);
+    EXPECT_EQ(Caption(), "");
+}
+
 TEST_F(Selection, AClickSelectsByItsKeysAndForce) {
     VNode* a = AddGraphBehavior(scriptNode, "Walker", 220, 60, 80, 40);
     VNode* b = AddGraphBehavior(scriptNode, "Runner", 420, 60, 80, 40);

@@ -2,6 +2,7 @@
 // version 16), its two readers and the post-load passes.
 #include <unordered_set>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -335,7 +336,7 @@ public:
             chunk_->WriteFloat(0.0f);  // the script lays itself out
         } else {
             chunk_->WriteFloat(UX());
-            chunk_->WriteFloat(kBoxUnits * UX());
+            chunk_->WriteFloat(static_cast<float>(BoxUnits(b)) * UX());
             chunk_->WriteFloat(UY());
             chunk_->WriteFloat(kBoxRows * UY());
         }
@@ -372,6 +373,21 @@ private:
     static constexpr float kColumnUnits = 8.0f;
     static constexpr float kRowUnits = 4.0f;
     static constexpr float kFirstColumnUnits = 3.0f;
+
+    // A box's width in units: wide enough for its title (measured as the box
+    // draws it, with a quarter unit on each side), else the usual width. The
+    // title is centred and clipped to the box, so a narrower box would cut a
+    // long name at both ends.
+    static int BoxUnits(QzBehavior* b) {
+        VText title;
+        if (IsBuildingBlock(b))
+            title.SetFont(14, 0, 0, 0, nullptr);
+        else
+            title.SetFont(16, 1, 0, 0, nullptr);
+        title.SetText(b->GetName());
+        const float needed = static_cast<float>(title.GetTextExtents(1.0f, nullptr).cx) + UX() / 2;
+        return std::max(static_cast<int>(kBoxUnits), static_cast<int>(std::ceil(needed / UX())));
+    }
 
     // One drawn link end: the element's engine id, the pin's index and the
     // end's type code.
@@ -532,15 +548,25 @@ private:
         for (int i = 0; i < n; ++i)
             if (QzBehavior* sub = b->GetSubBehavior(i)) inputs = std::max(inputs, sub->GetInputParameterCount());
         std::map<int, int> rows;
+        std::vector<int> cols(static_cast<std::size_t>(n));
+        // A column is as wide as its widest box and the usual room beside it.
+        std::map<int, float> widths;
+        for (int i = 0; i < n; ++i) {
+            QzBehavior* sub = b->GetSubBehavior(i);
+            const int col = column.count(sub) ? column[sub] : last++;
+            cols[static_cast<std::size_t>(i)] = col;
+            float& w = widths[col];
+            w = std::max({w, kColumnUnits, sub ? BoxUnits(sub) + kColumnUnits - kBoxUnits : 0.0f});
+        }
         std::vector<VPointF> places(static_cast<std::size_t>(n));
         const float left = (script ? kLeftColumn : at.x) + kFirstColumnUnits * UX();
         const float rowHeight = (kRowUnits + inputs) * UY();
         for (int i = 0; i < n; ++i) {
-            QzBehavior* sub = b->GetSubBehavior(i);
-            const int col = column.count(sub) ? column[sub] : last++;
+            const int col = cols[static_cast<std::size_t>(i)];
+            float x = left;
+            for (int c = 0; c < col; ++c) x += (widths.count(c) ? widths[c] : kColumnUnits) * UX();
             const int row = rows[col]++;
-            places[static_cast<std::size_t>(i)] =
-                VPointF(left + col * kColumnUnits * UX(), at.y + (kStarterRow + inputs) * UY() + row * rowHeight);
+            places[static_cast<std::size_t>(i)] = VPointF(x, at.y + (kStarterRow + inputs) * UY() + row * rowHeight);
         }
         return places;
     }

@@ -12,6 +12,7 @@
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VScript.h"
+#include "schematic/model/VShapes.h"
 
 using namespace vtest;
 
@@ -91,6 +92,53 @@ TEST(VLaidOutGeometry, DrawsTheEngineGraphInColumnsWithItsLinks) {
         EXPECT_NE(l->GetQzLink(), nullptr) << i;
     }
     EXPECT_EQ(s->GetSubBehaviorLinkCount(), 2) << "the engine keeps its links";
+
+    m->RemoveGraph(&view);
+    m->ClearAll(1, 0);
+    ClearQzNodeMap();
+    m->Release();
+    QzDestroyObject(s);
+}
+
+// A building block's box whose title is wider than the usual five units
+// grows to show the whole title (it is centred and clipped to the box; a
+// block's box is never fitted to its title later), and its column leaves
+// the usual room before the next one; a short title keeps the usual width.
+TEST(VLaidOutGeometry, ABlocksBoxIsWideEnoughForItsWholeTitle) {
+    App app;
+    app.WithStatusBar();
+    VManager* m = new VManager;
+    LaidOutView view;
+    m->ClearAll(1, 0);
+    m->AddGraph(&view);
+    m->ResetVersionPrompt();
+
+    QzBehavior* s = CreateQzBehavior("S");
+    s->UseGraph();
+    s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    s->AddInput("Start");
+    QzBehavior* wide = Box(s, "Makes Its Owner The Active Camera");
+    QzBehavior* narrow = Box(s, "N");
+    for (QzBehavior* block : {wide, narrow}) block->SetFlags(block->GetFlags() | QZBEHAVIOR_FROMPROTOTYPE);
+    Link(s, s->GetInput(0), wide->GetInput(0));
+    Link(s, wide->GetOutput(0), narrow->GetInput(0));
+    ASSERT_EQ(VManager::WriteLaidOutGeometry(s), 0);
+    ASSERT_EQ(m->LoadBehaviorGeometry(0, 0, s->GetID(), nullptr), 0);
+
+    const float ux = VManager::GetUnitX();
+    VNode* wn = GetNodeFromQzObject(wide);
+    VNode* nn = GetNodeFromQzObject(narrow);
+    ASSERT_TRUE(IsVNodeKindOf(wn, VT_BEHAVIOR));
+    ASSERT_TRUE(IsVNodeKindOf(nn, VT_BEHAVIOR));
+    auto* wb = static_cast<VBehavior*>(wn->GetObject());
+    auto* nb = static_cast<VBehavior*>(nn->GetObject());
+    auto* title = static_cast<VText*>(wb->FindChildById(VLID_TITLE)->GetObject());
+    const float titleWidth = static_cast<float>(title->GetTextExtents(1.0f, nullptr).cx);
+    ASSERT_GT(titleWidth, 5 * ux) << "a title wider than the usual box";
+    EXPECT_GE(wb->GetMainBoxWidth(), titleWidth) << "the whole title shows";
+    EXPECT_FLOAT_EQ(nb->GetMainBoxWidth(), 5 * ux) << "a short title keeps the usual width";
+    EXPECT_GE(nn->GetPosition().x - wn->GetPosition().x, wb->GetMainBoxWidth() + 3 * ux)
+        << "the next column leaves the usual room";
 
     m->RemoveGraph(&view);
     m->ClearAll(1, 0);

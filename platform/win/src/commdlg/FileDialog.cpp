@@ -542,7 +542,13 @@ void Command(FileDialog* d, WORD id, WORD code) {
 }
 
 void ListNotify(FileDialog* d, const NMHDR* hdr) {
-    if (hdr->code == LVN_ITEMCHANGED) {
+    if (hdr->code == NM_SETFOCUS) {
+        // A list reached by Tab with no item chosen yet marks its first one,
+        // so that the user sees where the arrow keys and Space start; the
+        // mark chooses nothing.
+        if (ListView_GetItemCount(d->list) > 0 && ListView_GetNextItem(d->list, -1, LVNI_FOCUSED) < 0)
+            ListView_SetItemState(d->list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+    } else if (hdr->code == LVN_ITEMCHANGED) {
         const auto* nm = reinterpret_cast<const NMLISTVIEW*>(hdr);
         if (!d->filling && (nm->uChanged & LVIF_STATE) && ((nm->uOldState ^ nm->uNewState) & LVIS_SELECTED))
             SelectionChanged(d);
