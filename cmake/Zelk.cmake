@@ -201,7 +201,7 @@ option(ZELK_TEST_PCH "Test programs share one precompiled header of the test fra
 # plug-ins the engine loads while it plays. Their programs carry the label
 # "sanitized"; a sanitizer build gathers them in the target sanitized_tests.
 set(ZELK_SANITIZED_FOLDERS engine renderengine players importers/3ds platform/sound platform/fendrel
-    platform/fileloader platform/blocks)
+    plugins/fileloader plugins/blocks)
 # The authoring application, with the controls and the parameter panels it
 # shows: a sanitizer build instruments them too and gathers their test
 # programs, labelled "authoring", in the target sanitized_authoring_tests;
