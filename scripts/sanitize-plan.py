@@ -137,9 +137,8 @@ def rel(path, source, build):
     """A path of the code model as one relative to the tree, or None for
     one outside it (system headers, the build folder)."""
     path = os.path.normpath(path if os.path.isabs(path) else os.path.join(source, path))
-    for outside in (build,):
-        if path == outside or path.startswith(outside + os.sep):
-            return None
+    if path == build or path.startswith(build + os.sep):
+        return None
     if path == source or not path.startswith(source + os.sep):
         return None
     return os.path.relpath(path, source)
