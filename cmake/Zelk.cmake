@@ -196,33 +196,34 @@ set(ZELK_TEST_SHARD_SIZE 400 CACHE STRING "Test cases per CTest process")
 option(ZELK_UNITY_TESTS "Compile each test program's sources in batches (faster)" ON)
 option(ZELK_TEST_PCH "Test programs share one precompiled header of the test framework" OFF)
 
-# The folders whose test programs the sanitizer build runs
-# (scripts/sanitize.sh): the engine and the players, and the layers and
-# plug-ins the engine loads while it plays. Their programs carry the label
-# "sanitized"; a sanitizer build gathers them in the target sanitized_tests.
+# The folders whose test programs may run under the sanitizers: the engine
+# and the players, and the layers and plug-ins the engine loads while it
+# plays. Their programs carry the label "sanitized".
 set(ZELK_SANITIZED_FOLDERS engine renderengine players importers/3ds platform/sound platform/fendrel
-    platform/fileloader platform/blocks)
+    plugins/fileloader plugins/blocks)
 # The authoring application, with the controls and the parameter panels it
-# shows: a sanitizer build instruments them too and gathers their test
-# programs, labelled "authoring", in the target sanitized_authoring_tests;
-# scripts/sanitize.sh runs them when asked (ZELK_SANITIZE_AUTHORING). They
-# stay in the plain build.
+# shows: a sanitizer build instruments them too; their programs carry the
+# label "authoring".
 set(ZELK_SANITIZED_AUTHORING_FOLDERS controls paramui authoring)
+# Which of those programs run under the sanitizers, and which authoring
+# parts a sanitizer build instruments for them, the plan decides alone
+# (scripts/sanitize-plan.py, through scripts/sanitize.sh --plan); the build
+# writes each program's kind to test-programs.txt for it, and asks CMake for
+# its code model (which the plan reads at the next configure).
 # The authoring parts a sanitizer build instruments (controls, paramui,
-# authoring/uikit, authoring/app...); empty: all of them. The others compile
-# as in the plain build and come from the compiler cache: scripts/sanitize.sh
-# instruments in turn the parts whose programs it runs.
+# authoring/uikit, authoring/setups/camera...), "none", or empty: all of
+# them. The others compile as in the plain build and come from the compiler
+# cache.
 set(ZELK_SANITIZE_PARTS "" CACHE STRING "Authoring parts a sanitizer build instruments (empty: all)")
+# The programs a plain build leaves to the sanitizer build (CI's: the plan's).
 set(ZELK_PLAIN_LEAVES "" CACHE STRING "Test programs a plain build leaves to the sanitizer build")
-set(ZELK_SANITIZED_HALF "" CACHE STRING "The half of the sanitized folders' programs a sanitizer build runs (empty: all)")
-# CI runs the sanitized programs under the sanitizers only: its plain build
-# leaves them out (they are still defined, so that what names them
-# configures).
-option(ZELK_SANITIZED_TESTS_ONLY "Leave the sanitized folders' test programs to the sanitizer build" OFF)
-if(ZELK_BUILD_TESTS AND ZELK_SANITIZE)
-  add_custom_target(sanitized_tests)
-  add_custom_target(sanitized_authoring_tests)
-endif()
+file(WRITE ${CMAKE_BINARY_DIR}/.cmake/api/v1/query/codemodel-v2 "")
+function(zelk_write_test_programs)
+  get_property(_programs GLOBAL PROPERTY ZELK_TEST_PROGRAMS)
+  list(JOIN _programs "\n" _text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test-programs.txt CONTENT "${_text}\n" @ONLY)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zelk_write_test_programs)
 
 # Whether the current folder's test programs are among the sanitized ones
 # (`out`), and among the authoring set (`authoring`).
@@ -313,36 +314,21 @@ function(zelk_test name)
   # without it; what it tests keeps the build's optimization.
   target_compile_options(${name} PRIVATE -O0)
   zelk_in_sanitized_folder(_sanitized _authoring)
+  set(_kind plain)
   if(_authoring)
-    list(APPEND A_LABELS authoring)
-    if(ZELK_SANITIZE AND ZELK_INSTRUMENTED)
-      add_dependencies(sanitized_authoring_tests ${name})
-      zelk_sanitized_test_code(${name})
-    endif()
+    set(_kind authoring)
   elseif(_sanitized)
-    list(APPEND A_LABELS sanitized)
-    # With ZELK_SANITIZED_HALF (0 or 1) the programs are split in two halves
-    # by name: the sanitizer build takes that half, and a plain build with
-    # ZELK_SANITIZED_TESTS_ONLY the other one.
-    set(_ours ON)
-    if(NOT ZELK_SANITIZED_HALF STREQUAL "")
-      string(MD5 _hash "${name}")
-      string(SUBSTRING "${_hash}" 0 1 _digit)
-      string(FIND "02468ace" "${_digit}" _even)
-      if((_even GREATER -1 AND ZELK_SANITIZED_HALF EQUAL 1) OR (_even EQUAL -1 AND ZELK_SANITIZED_HALF EQUAL 0))
-        set(_ours OFF)
-      endif()
-    endif()
-    if(ZELK_SANITIZE AND _ours)
-      add_dependencies(sanitized_tests ${name})
+    set(_kind sanitized)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZELK_TEST_PROGRAMS "${name} ${_kind}")
+  if(NOT _kind STREQUAL "plain")
+    list(APPEND A_LABELS ${_kind})
+    if(ZELK_SANITIZE AND ZELK_INSTRUMENTED)
       zelk_sanitized_test_code(${name})
-    elseif(ZELK_SANITIZE OR (ZELK_SANITIZED_TESTS_ONLY AND (_ours OR ZELK_SANITIZED_HALF STREQUAL "")))
-      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
-      return()
     endif()
   endif()
-  # CI's plain build leaves out the authoring programs its sanitizer build
-  # runs this time (scripts/sanitize.sh --programs): they run there instead.
+  # CI's plain build leaves out the programs its sanitizer build runs this
+  # time (the plan's): they run there instead.
   if(NOT ZELK_SANITIZE AND name IN_LIST ZELK_PLAIN_LEAVES)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()

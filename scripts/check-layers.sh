@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Checks that the authoring folders keep their order, bottom to top:
-# uikit/ -> host/ -> the editors -> wiring/ -> app/, that no include circle
+# Checks that the machine's layer stays below the engine (no folder of
+# platform/ includes the engine's headers or links it: the engine's plug-ins
+# live in plugins/), that the authoring folders keep their order, bottom to
+# top: uikit/ -> host/ -> the editors -> wiring/ -> app/, that no include circle
 # binds more than a few rooms, that no part holds its owner, and that their
 # classes and functions stay small. Each check lists what breaks the rule;
 # the script fails when any lists something.
@@ -21,6 +23,13 @@ check() {
         failed=1
     fi
 }
+
+# The platform is the layer below the engine: what links the engine is an
+# engine plug-in (plugins/) or lies above it.
+check "a platform folder includes the engine's headers" \
+    git grep -nE '^\s*#\s*include\s*[<"](Qz2|engine)/' -- platform
+check "a platform folder links the engine" \
+    git grep -nE '(^|[^A-Za-z0-9_])Qz2([^A-Za-z0-9_/]|$)' -- 'platform/**CMakeLists.txt' 'platform/**.cmake'
 
 # The application is the top: only the wiring below it may see it.
 check "an editor includes the application's headers" \

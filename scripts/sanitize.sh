@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the test programs of the engine and the players, and of the
-# authoring application, with the engine and the modules it loads (render
-# engine, plug-ins, building blocks, the players' modules and hosts) and the
+# Builds test programs of the engine and the players, and of the authoring
+# application, with the engine and the modules it loads (render engine,
+# plug-ins, building blocks, the players' modules and hosts) and the
 # authoring program ZELK with its editors, controls and panels, with
 # AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of their
 # own, and runs them whole. The first fault ends its program: a use after
@@ -9,146 +9,95 @@
 # end and no longer reachable. The lower platform libraries they use (kernel
 # services, window system, class library...) are linked with the sanitizers'
 # run time but not instrumented: they compile as CI's plain build does and
-# come from the compiler cache. Only those targets are built (at -O1,
-# without debug information), and the script ends with the wall and
-# processor time of its build and of its tests. CI runs it after the plain
-# build and suite.
+# come from the compiler cache, as do the authoring parts the plan does not
+# instrument. Only those targets are built (at -O1, without debug
+# information), and the script ends with the wall and processor time of its
+# build and of its tests. CI runs it after the plain build and suite.
 #
-# With ZELK_SANITIZE_AUTHORING set, it also builds and runs the test
-# programs of the authoring application (label "authoring"), the on-screen
-# ones with ZELK itself, on their private X servers. "all" (or 1) builds
-# every authoring part instrumented and runs every program. "turn" takes one
-# of the groups below: the parts it names are instrumented (the others
-# compile as the plain build does and come from the compiler cache) and its
-# programs run. The group is the commit count of the checked-out tree
-# modulo the number of groups, so that successive commits take them in turn
-# and every program runs under the sanitizers once in that many commits
-# (without a git checkout, the day number); ZELK_SANITIZE_SHARE picks one.
-# Every report of a sanitizer, also from a program a test starts, is written
-# to a file of its own in sanitizer-reports/ of the build folder; the script
-# prints them and fails when there is one.
+# Which programs run, and which authoring parts are instrumented for them,
+# the plan decides (scripts/sanitize-plan.py says how), from
+# ZELK_SANITIZE_PLAN: "engine" (the default) takes every engine and
+# players' program, "all" every authoring one too, with ZELK itself for the
+# on-screen ones on their private X servers, and "change" (CI's) the turn
+# and the programs the change since the last landing touches, within a
+# budget. CI's plain build runs the rest. Every report of a sanitizer, also
+# from a program a test starts, is written to a file of its own in
+# sanitizer-reports/ of the build folder; the script prints them and fails
+# when there is one.
 #
 #   scripts/sanitize.sh [ctest arguments...]    e.g. -R kernel_tests
+#   scripts/sanitize.sh --plan                  prints the plan and why
+#   scripts/sanitize.sh --programs              prints the planned programs
 #
 # ZELK_ASAN_BUILD_DIR names the build folder (build-asan beside build/),
 # ZELK_SANITIZE_JOBS the parallel jobs (the processor count),
-# ZELK_SANITIZE_AUTHORING "all", "turn" or unset (none) and
-# ZELK_SANITIZE_SHARE the group to run (0 to the groups' count - 1), and
-# ZELK_SANITIZED_HALF (0 or 1) the half of the engine's and players'
-# programs to run (unset: all; a plain build configured with the same value
-# takes the other half).
+# ZELK_SANITIZE_PLAN the plan, and ZELK_SANITIZE_BASE, ZELK_SANITIZE_TURN
+# and ZELK_SANITIZE_BUDGET the change's base commit, the turn's number and
+# the budget of a "change" plan.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZELK_ASAN_BUILD_DIR:-$here/build-asan}
 jobs=${ZELK_SANITIZE_JOBS:-$(nproc)}
+mode=${ZELK_SANITIZE_PLAN:-engine}
+case "$mode" in
+  engine | all | change) ;;
+  *)
+    echo "sanitize: ZELK_SANITIZE_PLAN is engine, all or change, not '$mode'" >&2
+    exit 2
+    ;;
+esac
 
-# The groups "turn" takes: the authoring parts instrumented, then the
-# programs run. Each program is in one group, and a group's parts are those
-# its programs test (an on-screen program drives the editor whose part is
-# named with it), so that each run compiles a tenth or less of the
-# authoring code instrumented and runs a few of its programs so.
-groups=(
-  "controls paramui authoring/uikit authoring/host: controls_tests paramui_tests uikit_tests host_tests"
-  "authoring/setups/base authoring/setups/colourbox authoring/setups/attributes authoring/setups/camera
-   authoring/setups/curve authoring/setups/dataarray: setupbase_tests colorbox_tests setupattributes_tests
-   camerasetup_tests curvesetup_tests dataarraysetup_tests"
-  "authoring/setups/frame authoring/setups/grid authoring/setups/group authoring/setups/light
-   authoring/setups/material authoring/setups/mesh: framesetup_tests gridsetup_tests groupsetup_tests
-   lightsetup_tests materialsetup_tests meshsetup_tests"
-  "authoring/setups/object3d authoring/setups/sound authoring/setups/sprite2d authoring/setups/sprite3d
-   authoring/setups/texture authoring/setups/timemanager: object3dsetup_tests soundsetup_tests
-   sprite2dsetup_tests sprite3dsetup_tests texturesetup_tests timemanager_tests"
-  "authoring/managers authoring/wiring: level_editor_tests managers_tests wiring_program_tests"
-  "authoring/layout3d: layout3d_tests xmesh_plugin_tests layout3d_screen_tests ZelkPicturesScreenTests"
-  "authoring/schematic: schematic_model_tests schematic_editor_actions_tests schematic_editor_column_tests
-   schematic_editor_creation_tests"
-  "authoring/schematic: schematic_editor_debugger_tests schematic_editor_dialogs_tests schematic_editor_editing_tests
-   schematic_editor_editor_tests schematic_editor_identities_tests"
-  "authoring/schematic: schematic_editor_filterbox_tests schematic_editor_link_tests schematic_editor_panels_tests
-   schematic_editor_selection_tests schematic_editor_vector_tests"
-  "authoring/schematic: schematic_editor_view_tests schematic_editor_viewparts_tests SchematicScreenTests"
-  "authoring/app: app_dialogs_tests app_instance_screen_tests app_level_tests app_objects_tests app_prefs_tests
-   ZelkScenarioTests"
-  "authoring/app: ZelkScreenTests ZelkNewUserScreenTests ZelkEditsScreenTests"
-  "authoring/app: ZelkDesktopScreenTests ZelkScenarioScreenTests ZelkWindowManagerScreenTests"
-)
-mode=${ZELK_SANITIZE_AUTHORING:-}
-[ "$mode" = 0 ] && mode=
-[ "$mode" = 1 ] && mode=all
-share=${ZELK_SANITIZE_SHARE:-}
-parts="" programs=()
-if [ "$mode" = turn ]; then
-  if [ -z "$share" ]; then
-    if commits=$(git -C "$here" rev-list --count HEAD 2>/dev/null); then
-      share=$((commits % ${#groups[@]}))
-    else
-      share=$(($(date +%s) / 86400 % ${#groups[@]}))
-    fi
-  fi
-  group=${groups[$share]}
-  parts=${group%%:*}
-  read -r -d '' -a programs <<<"${group#*:}" || true
-elif [ -n "$mode" ] && [ "$mode" != all ]; then
-  echo "sanitize: ZELK_SANITIZE_AUTHORING is all, turn or unset, not '$mode'" >&2
-  exit 2
+# The plan reads the targets of a configured build folder: the plain one when
+# there is one (CI's, configured first), else this script's own.
+plain=${ZELK_BUILD_DIR:-$here/build}
+configure() {
+  mkdir -p "$build/.cmake/api/v1/query"
+  touch "$build/.cmake/api/v1/query/codemodel-v2"
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
+    -DZELK_OPTIMIZE=-O1 -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON \
+    -DZELK_SANITIZE_PARTS="$1" >/dev/null
+}
+if [ -f "$plain/CMakeCache.txt" ] && [ -f "$plain/test-programs.txt" ]; then
+  model=$plain
+else
+  [ -f "$build/build.ninja" ] && [ -f "$build/test-programs.txt" ] || configure none
+  model=$build
 fi
-# --programs: only print the authoring programs this run takes (none unless
-# "turn"), for the plain build to leave out.
-if [ "${1:-}" = --programs ]; then
-  echo "${programs[*]}"
-  exit 0
-fi
+plan() {
+  python3 "$here/scripts/sanitize-plan.py" --source "$here" --build "$model" --mode "$mode" "$@"
+}
+case "${1:-}" in
+  --plan)
+    plan
+    exit 0
+    ;;
+  --programs)
+    plan --print programs
+    exit 0
+    ;;
+esac
+plan
+read -r -a programs <<<"$(plan --print programs)"
+parts=$(plan --print parts)
 
 # The packages are those scripts/setup.sh installs; the tree configured
-# here is the sanitizers' own, and configured again when the parts it
+# here is the sanitizers' own, and configured again when the parts the plan
 # instruments change.
 # -O1: the sanitizers' own advice, and a third quicker to compile than -O2.
 # The folders it does not instrument compile as CI's plain build does
 # (scripts/setup.sh with CI=true), so that after that build they come from
 # the compiler cache.
-parts_list=${parts// /;}
 if [ ! -f "$build/build.ninja" ] ||
-  [ "$(sed -n 's/^ZELK_SANITIZE_PARTS:STRING=//p' "$build/CMakeCache.txt")" != "$parts_list" ] ||
-  [ "$(sed -n 's/^ZELK_SANITIZED_HALF:STRING=//p' "$build/CMakeCache.txt")" != "${ZELK_SANITIZED_HALF:-}" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
-    -DZELK_OPTIMIZE=-O1 -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON \
-    -DZELK_SANITIZE_PARTS="$parts_list" -DZELK_SANITIZED_HALF="${ZELK_SANITIZED_HALF:-}" >/dev/null
+  [ "$(sed -n 's/^ZELK_SANITIZE_PARTS:STRING=//p' "$build/CMakeCache.txt")" != "$parts" ]; then
+  configure "$parts"
 fi
 
-# The programs are those of the folders cmake/Zelk.cmake names: the
-# engine's and players' (ZELK_SANITIZED_FOLDERS, label "sanitized", target
-# sanitized_tests) and the authoring ones (label "authoring"; all of them:
-# target sanitized_authoring_tests). Each program's target depends on the
-# modules it loads, so building them builds only what they need.
-mapfile -t authoring < <(cd "$build" && ctest -N -L '^authoring$' | sed -n 's/^ *Test *#[0-9]*: //p' |
-  sed 's|[/.].*||' | sort -u)
-# A new authoring program joins a group, or this fails: every program must
-# come round.
-grouped=" $(printf '%s ' "${groups[@]#*:}" | tr -s ' \n' '  ') "
-missing=()
-for program in "${authoring[@]}"; do
-  [[ "$grouped" == *" $program "* ]] || missing+=("$program")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "sanitize: authoring programs in no group of scripts/sanitize.sh: ${missing[*]}" >&2
-  exit 2
+if [ ${#programs[@]} -eq 0 ]; then
+  echo "sanitize: the plan holds no program"
+  exit 0
 fi
-targets=(sanitized_tests)
-labels='^sanitized$'
-left=()
-case "$mode" in
-  all) targets+=(sanitized_authoring_tests) labels='^(sanitized|authoring)$' ;;
-  turn)
-    echo "sanitize: authoring group $share of ${#groups[@]}: $parts instrumented; ${programs[*]}"
-    targets+=("${programs[@]}")
-    labels='^(sanitized|authoring)$'
-    for program in "${authoring[@]}"; do
-      [[ " ${programs[*]} " == *" $program "* ]] || left+=("$program")
-    done
-    ;;
-esac
 times=$(mktemp -d)
-/usr/bin/time -v -o "$times/build" cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
+/usr/bin/time -v -o "$times/build" cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
 
 supp="$here/scripts/sanitize"
 # A quarter of the default quarantine: freed memory still waits for 64 MB of
@@ -186,11 +135,9 @@ fi
 
 status=0
 cd "$build"
-skip=()
-if [ ${#left[@]} -gt 0 ]; then
-  skip=(-E "^($(IFS='|'; echo "${left[*]}"))([/.].*)?\$")
-fi
-/usr/bin/time -v -o "$times/tests" ctest --label-regex "$labels" "${skip[@]}" --output-on-failure \
+# The planned programs alone, each whole (or in its shards and ALONE cases).
+only="^($(IFS='|'; echo "${programs[*]}"))([/.].*)?\$"
+/usr/bin/time -v -o "$times/tests" ctest -R "$only" --output-on-failure \
   --parallel "$jobs" --timeout 900 "$@" || status=1
 # What the sanitizers reported, the programs the tests started included.
 for report in "$reports"/*; do

@@ -64,18 +64,28 @@ if [ "${CI:-}" = true ]; then
   unity=ON
   benchmarks=OFF
 fi
-# ZELK_SANITIZED_TESTS_ONLY=ON (.ci/run's) leaves the engine's and players'
-# test programs to the sanitizer build (scripts/sanitize.sh).
-sanitized_only=${ZELK_SANITIZED_TESTS_ONLY:-OFF}
-# ZELK_PLAIN_LEAVES (.ci/run's): test programs, by name, that the plain
-# build leaves to the sanitizer build, which runs them this time.
-plain_leaves=${ZELK_PLAIN_LEAVES:-}
-# ZELK_SANITIZED_HALF (.ci/run's, 0 or 1): the half of the engine's and
-# players' programs the sanitizer build runs; this build takes the other.
-sanitized_half=${ZELK_SANITIZED_HALF:-}
+# The code model of the build's targets, which the sanitizer plan reads
+# (scripts/sanitize-plan.py), is asked for before the first configure.
+mkdir -p "$build/.cmake/api/v1/query"
+touch "$build/.cmake/api/v1/query/codemodel-v2"
+fresh=""
 if [ ! -f "$build/build.ninja" ]; then
+  fresh=1
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO="$debug_info" \
-    -DZELK_OPTIMIZE="$optimize" -DZELK_UNITY_LIBS="$unity" -DZELK_SANITIZED_TESTS_ONLY="$sanitized_only" \
-    -DZELK_BUILD_BENCHMARKS="$benchmarks" -DZELK_PLAIN_LEAVES="${plain_leaves// /;}" \
-    -DZELK_SANITIZED_HALF="$sanitized_half" >/dev/null
+    -DZELK_OPTIMIZE="$optimize" -DZELK_UNITY_LIBS="$unity" -DZELK_BUILD_BENCHMARKS="$benchmarks" >/dev/null
+fi
+# ZELK_SANITIZED_TESTS_ONLY=ON (.ci/run's) leaves the programs the sanitizer
+# plan runs under the sanitizers (scripts/sanitize.sh --plan) to the
+# sanitizer build: the folder follows the plan, configured again whenever
+# the plan differs from the one it holds; otherwise it runs every program.
+leaves=""
+if [ "${ZELK_SANITIZED_TESTS_ONLY:-OFF}" = ON ]; then
+  # A reused folder is configured again first, so that the plan reads the
+  # tree's targets as they are now.
+  [ -n "${fresh:-}" ] || cmake -S "$here" -B "$build" >/dev/null
+  leaves=$(ZELK_BUILD_DIR="$build" "$here/scripts/sanitize.sh" --programs)
+  leaves=${leaves// /;}
+fi
+if [ "$(sed -n 's/^ZELK_PLAIN_LEAVES:STRING=//p' "$build/CMakeCache.txt")" != "$leaves" ]; then
+  cmake -S "$here" -B "$build" -DZELK_PLAIN_LEAVES="$leaves" >/dev/null
 fi

@@ -1,0 +1,491 @@
+#!/usr/bin/env python3
+"""Decides which test programs run under the sanitizers and which authoring
+parts are instrumented for them: the one place that decides it. CI's plain
+build leaves the programs of the plan out (scripts/setup.sh) and
+scripts/sanitize.sh builds and runs them; both ask this script.
+
+Only the programs of the sanitizer-ready folders take part: the engine's
+and players' ("sanitized": engine, render engine, players, plug-ins) and the
+authoring ones ("authoring": authoring/, controls, paramui). The plans:
+
+  engine   every engine and players' program (a developer's default)
+  all      every program of both kinds, every authoring part instrumented
+  change   CI's: the turn, and the programs the change touches
+
+"change" puts under the sanitizers:
+
+1. The turn. The landing number counts the landings on the first-parent
+   line of HEAD (a landing merges its branches one after another, so a run
+   of merge commits is one landing). It picks one of the GROUPS below (the
+   number modulo their count) and one half of the engine's programs (modulo
+   2, split by their names' hash), so that every authoring group runs under
+   the sanitizers at least once in len(GROUPS) landings, and every engine
+   program in two. ZELK_SANITIZE_TURN (--turn) gives another number.
+2. The programs whose code the change touches, or the code of a target they
+   link or load. The change is every file that differs between the working
+   tree and the base: the last landing on HEAD's first-parent line before
+   the current change (the nearest merge commit, not counting the run of
+   merges HEAD itself ends when HEAD is a landing); ZELK_SANITIZE_BASE
+   (--base) gives another. Without git history back to a landing, every
+   program counts as touched. A file belongs to a target when it is one of
+   its sources (a test batch's sources included), lies in the target's own
+   folder (the deepest folder with a CMakeLists.txt that holds the file is
+   the target's folder or one above it), or lies under one of the target's
+   include folders (in the folder of that include folder's CMakeLists.txt).
+   Files outside every program's folders (docs, scripts, cmake/, the top
+   CMakeLists.txt) touch none: the turn takes those runs.
+
+The touched programs beyond the turn are bounded by a budget, so that a
+change to the engine, which every program links, does not put the whole
+suite under the sanitizers: an engine program weighs 1, an authoring one 2
+(it instruments its editor and most start ZELK), and together they weigh at
+most ZELK_SANITIZE_BUDGET (--budget, 16). Nearer ones come first: a program
+whose own files changed, then one linking a changed target directly, and so
+on; at equal distance the engine's programs (lighter), then the authoring
+groups in the order of the coming turns. The plan lists the touched programs
+left plain by the budget.
+
+The authoring parts instrumented are those of the planned authoring
+programs, and the parts with a changed file that one of them links (a part:
+controls, paramui, authoring/<folder>, authoring/setups/<setup>,
+authoring/schematic/<half>). The others compile as the plain build does.
+
+The programs and their targets come from a configured build folder
+(--build): its CMake file API reply (asked for before its first configure;
+asked for and configured again here if it has none), and test-programs.txt,
+which cmake/Zelk.cmake writes with each program's kind.
+
+    sanitize-plan.py --source TREE --build FOLDER [--mode engine|all|change]
+                     [--base COMMIT | --changed FILE...] [--turn N] [--budget N]
+                     [--print plan|programs|parts]
+
+"plan" (the default) prints the plan and why, "programs" the planned
+programs on one line, "parts" the instrumented parts as a CMake list
+("none" when there are none)."""
+import argparse
+import glob
+import hashlib
+import json
+import os
+import subprocess
+import sys
+
+# The groups the turn takes, one a landing. Every authoring program is in
+# one group (scripts/sanitize.sh fails on one in none); a group holds
+# programs of neighbouring parts, so that a turn instruments a few parts.
+GROUPS = [
+    'controls_tests paramui_tests uikit_tests host_tests',
+    'setupbase_tests colorbox_tests setupattributes_tests camerasetup_tests curvesetup_tests dataarraysetup_tests',
+    'framesetup_tests gridsetup_tests groupsetup_tests lightsetup_tests materialsetup_tests meshsetup_tests',
+    'object3dsetup_tests soundsetup_tests sprite2dsetup_tests sprite3dsetup_tests texturesetup_tests '
+    'timemanager_tests',
+    'level_editor_tests managers_tests wiring_program_tests',
+    'layout3d_tests xmesh_plugin_tests layout3d_screen_tests ZelkPicturesScreenTests',
+    'schematic_model_tests schematic_editor_actions_tests schematic_editor_column_tests '
+    'schematic_editor_creation_tests',
+    'schematic_editor_debugger_tests schematic_editor_dialogs_tests schematic_editor_editing_tests '
+    'schematic_editor_editor_tests schematic_editor_identities_tests',
+    'schematic_editor_filterbox_tests schematic_editor_link_tests schematic_editor_panels_tests '
+    'schematic_editor_selection_tests schematic_editor_vector_tests',
+    'schematic_editor_view_tests schematic_editor_viewparts_tests SchematicScreenTests',
+    'app_dialogs_tests app_instance_screen_tests app_level_tests app_objects_tests app_prefs_tests '
+    'ZelkScenarioTests',
+    'ZelkScreenTests ZelkNewUserScreenTests ZelkEditsScreenTests',
+    'ZelkDesktopScreenTests ZelkScenarioScreenTests ZelkWindowManagerScreenTests',
+]
+GROUPS = [g.split() for g in GROUPS]
+# A program's part is the one its folder lies in, but for the on-screen
+# programs of the application's folder that drive one editor: theirs is the
+# editor's.
+DRIVES = {
+    'ZelkPicturesScreenTests': ['authoring/layout3d'],
+    'SchematicScreenTests': ['authoring/schematic/model', 'authoring/schematic/editor'],
+}
+
+WEIGHT = {'sanitized': 1, 'authoring': 2}
+DEFAULT_BUDGET = 16
+
+
+def fail(message):
+    print('sanitize-plan: ' + message, file=sys.stderr)
+    sys.exit(2)
+
+
+# --- the build's targets --------------------------------------------------
+
+def reply_index(build):
+    found = sorted(glob.glob(os.path.join(build, '.cmake', 'api', 'v1', 'reply', 'index-*.json')))
+    return found[-1] if found else None
+
+
+def ensure_reply(source, build):
+    """Asks for the code model and configures the folder again when it has
+    no answer yet (a folder configured before anyone asked)."""
+    if reply_index(build):
+        return
+    if not os.path.exists(os.path.join(build, 'CMakeCache.txt')):
+        fail(f'{build} is not a configured build folder')
+    query = os.path.join(build, '.cmake', 'api', 'v1', 'query')
+    os.makedirs(query, exist_ok=True)
+    open(os.path.join(query, 'codemodel-v2'), 'w').close()
+    subprocess.run(['cmake', '-S', source, '-B', build], check=True, stdout=subprocess.DEVNULL)
+    if not reply_index(build):
+        fail(f'cmake gave no code model in {build}')
+
+
+def rel(path, source, build):
+    """A path of the code model as one relative to the tree, or None for
+    one outside it (system headers, the build folder)."""
+    path = os.path.normpath(path if os.path.isabs(path) else os.path.join(source, path))
+    if path == build or path.startswith(build + os.sep):
+        return None
+    if path == source or not path.startswith(source + os.sep):
+        return None
+    return os.path.relpath(path, source)
+
+
+def load_targets(source, build):
+    """{name: {'home', 'files', 'includes', 'deps'}} for every target."""
+    source = os.path.realpath(source)
+    build = os.path.realpath(build)
+    reply = os.path.dirname(reply_index(build))
+    with open(reply_index(build)) as f:
+        index = json.load(f)
+    with open(os.path.join(reply, index['reply']['codemodel-v2']['jsonFile'])) as f:
+        model = json.load(f)
+    config = model['configurations'][0]
+    dirs = [d['source'] for d in config['directories']]
+    names = {}
+    targets = {}
+    for entry in config['targets']:
+        names[entry['id']] = entry['name']
+        with open(os.path.join(reply, entry['jsonFile'])) as f:
+            target = json.load(f)
+        files = set()
+        for src in target.get('sources', []):
+            path = src['path']
+            full = path if os.path.isabs(path) else os.path.join(source, path)
+            if '/unity/' in path and os.path.isfile(full) and rel(full, source, build) is None:
+                # A test program's batch: the sources it includes by their
+                # path in the tree.
+                with open(full) as batch:
+                    for line in batch:
+                        if line.startswith('#include "'):
+                            files.add(os.path.normpath(line.split('"')[1]))
+                continue
+            r = rel(full, source, build)
+            if r:
+                files.add(r)
+        includes = set()
+        for group in target.get('compileGroups', []):
+            for inc in group.get('includes', []):
+                r = rel(inc['path'], source, build)
+                if r:
+                    includes.add(r)
+        targets[entry['name']] = {
+            'home': dirs[entry['directoryIndex']],
+            'files': files,
+            'includes': includes,
+            'deps': [d['id'] for d in target.get('dependencies', [])],
+        }
+    for target in targets.values():
+        target['deps'] = [names[d] for d in target['deps'] if d in names]
+    return targets, set(dirs)
+
+
+def load_programs(build):
+    """{program: kind} of the sanitizer-ready folders' test programs."""
+    path = os.path.join(build, 'test-programs.txt')
+    if not os.path.exists(path):
+        fail(f'{path} is missing: configure {build} again')
+    programs = {}
+    with open(path) as f:
+        for line in f:
+            name, kind = line.split()
+            if kind in WEIGHT:
+                programs[name] = kind
+    return programs
+
+
+# --- the change and the turn ------------------------------------------------
+
+def git(source, *args):
+    return subprocess.run(['git', '-C', source, *args], capture_output=True, text=True)
+
+
+def first_parent_line(source):
+    """[(commit, is_merge)] from HEAD back along first parents, or None
+    outside a git checkout."""
+    out = git(source, 'rev-list', '--first-parent', '--parents', 'HEAD')
+    if out.returncode != 0:
+        return None
+    line = []
+    for row in out.stdout.split('\n'):
+        if row:
+            ids = row.split()
+            line.append((ids[0], len(ids) > 2))
+    return line
+
+
+def landing_number(line):
+    """The landings on the line: runs of merge commits."""
+    count = 0
+    for i, (_, merge) in enumerate(line):
+        earlier_is_merge = i + 1 < len(line) and line[i + 1][1]
+        if merge and not earlier_is_merge:
+            count += 1
+    return count
+
+
+def last_landing(line):
+    """The nearest merge commit before the current change: HEAD's own run
+    of merges (a landing being checked) belongs to the change."""
+    i = 0
+    while i < len(line) and line[i][1]:
+        i += 1
+    while i < len(line):
+        if line[i][1]:
+            return line[i][0]
+        i += 1
+    return None
+
+
+def changed_files(source, base):
+    out = git(source, 'diff', '--name-only', '--no-renames', base, '--')
+    if out.returncode != 0:
+        fail(f'git diff against {base} failed: {out.stderr.strip()}')
+    files = set(out.stdout.split('\n'))
+    untracked = git(source, 'ls-files', '--others', '--exclude-standard')
+    files |= set(untracked.stdout.split('\n'))
+    files.discard('')
+    return sorted(files)
+
+
+# --- what a change touches ---------------------------------------------------
+
+def within(path, folder):
+    return folder == '.' or folder == '' or path == folder or path.startswith(folder + '/')
+
+
+def deepest_dir(path, dirs):
+    folder = os.path.dirname(path)
+    while folder and folder not in dirs:
+        folder = os.path.dirname(folder)
+    return folder or '.'
+
+
+HEADER_SUFFIXES = ('.h', '.hpp', '.inl')
+CODE_SUFFIXES = HEADER_SUFFIXES + ('.c', '.cc', '.cpp')
+
+
+def owners(targets, dirs, path):
+    """The targets whose own code the file is: {target: how}."""
+    home = deepest_dir(path, dirs)
+    found = {}
+    for name, target in targets.items():
+        if path in target['files']:
+            found[name] = 'a source of'
+    if home != '.':
+        at_home = [name for name, target in targets.items() if target['home'] == home]
+        if not at_home:
+            # A folder that only gathers others (its build rules, say): the
+            # targets below it.
+            at_home = [name for name, target in targets.items() if within(target['home'], home)]
+        for name in at_home:
+            found.setdefault(name, 'in the folder of')
+        if path.endswith(HEADER_SUFFIXES):
+            for name, target in targets.items():
+                if any(within(path, inc) and within(inc, home) for inc in target['includes']):
+                    found.setdefault(name, 'a header of')
+    return found
+
+
+def reach(targets, program):
+    """{target: the fewest links from the program to it} of everything the
+    program links or loads, itself included (0)."""
+    seen = {program: 0}
+    frontier = [program]
+    while frontier:
+        following = []
+        for name in frontier:
+            for dep in targets.get(name, {}).get('deps', []):
+                if dep not in seen:
+                    seen[dep] = seen[name] + 1
+                    following.append(dep)
+        frontier = following
+    return seen
+
+
+def part_of(folder):
+    """The authoring part a folder of the tree lies in, or None."""
+    bits = folder.split('/')
+    if bits[0] in ('controls', 'paramui'):
+        return bits[0]
+    if bits[0] != 'authoring' or len(bits) < 2:
+        return None
+    if bits[1] in ('setups', 'schematic'):
+        return '/'.join(bits[:3]) if len(bits) >= 3 else None
+    return '/'.join(bits[:2])
+
+
+def engine_half(name):
+    """The half an engine program belongs to, by its name's hash."""
+    return 0 if hashlib.md5(name.encode()).hexdigest()[0] in '02468ace' else 1
+
+
+# --- the plan ----------------------------------------------------------------
+
+def make_plan(targets, dirs, programs, mode, changed, base_why, turn, budget):
+    """(planned {program: why}, parts, left {program: why}, header lines)."""
+    planned = {}
+    left = {}
+    header = []
+    authoring = sorted(p for p, k in programs.items() if k == 'authoring')
+    engine = sorted(p for p, k in programs.items() if k == 'sanitized')
+    if mode == 'engine':
+        header.append('plan "engine": every engine and players\' program, no authoring one')
+        planned = {p: 'engine plan' for p in engine}
+    elif mode == 'all':
+        header.append('plan "all": every engine, players\' and authoring program')
+        planned = {p: 'all plan' for p in engine + authoring}
+    else:
+        group = turn % len(GROUPS)
+        half = turn % 2
+        header.append(f'plan "change": landing number {turn}: authoring group {group} of {len(GROUPS)}, '
+                      f'engine half {half}')
+        header.append(base_why)
+        for p in GROUPS[group]:
+            if p in programs:
+                planned[p] = f'turn (group {group})'
+        for p in engine:
+            if engine_half(p) == half:
+                planned[p] = f'turn (engine half {half})'
+        # The touched programs, nearest first.
+        touched = {}
+        by_file = {}
+        if changed is None:
+            for p in engine + authoring:
+                touched[p] = (1, 'the change is unknown')
+        else:
+            by_file = {f: owners(targets, dirs, f) for f in changed}
+            for p in engine + authoring:
+                links = reach(targets, p)
+                best = None
+                for f in changed:
+                    d = min((links[t] for t in by_file[f] if t in links), default=None)
+                    if d is not None and (best is None or d < best[0]):
+                        hit = sorted(t for t in by_file[f] if links.get(t) == d)[0]
+                        best = (d, f, hit)
+                if best:
+                    d, f, hit = best
+                    how = f'{by_file[f][hit]} {hit}' + (f', {d} link(s) away' if d else '')
+                    touched[p] = (d, f'touched: {f} ({how})')
+
+        def turn_order(p):
+            for i in range(len(GROUPS)):
+                if p in GROUPS[(group + i) % len(GROUPS)]:
+                    return i
+            return len(GROUPS)
+
+        order = sorted((p for p in touched if p not in planned),
+                       key=lambda p: (touched[p][0], programs[p] != 'sanitized', turn_order(p), p))
+        used = 0
+        for p in touched:
+            if p in planned:
+                planned[p] += '; ' + touched[p][1]
+        for p in order:
+            w = WEIGHT[programs[p]]
+            if used + w <= budget:
+                used += w
+                planned[p] = touched[p][1]
+            else:
+                left[p] = touched[p][1]
+        header.append(f'budget beyond the turn: {used} of {budget} used (engine program 1, authoring 2)')
+    # The parts instrumented.
+    parts = set()
+    if mode == 'all':
+        parts = {part_of(t['home']) for t in targets.values()} - {None}
+    elif mode == 'change':
+        for p in planned:
+            if programs[p] == 'authoring':
+                if p in DRIVES:
+                    parts.update(DRIVES[p])
+                elif p in targets and part_of(targets[p]['home']):
+                    parts.add(part_of(targets[p]['home']))
+        if changed:
+            reached = set()
+            for p in planned:
+                if programs[p] == 'authoring':
+                    reached |= set(reach(targets, p))
+            for f in changed:
+                part = part_of(os.path.dirname(f))
+                if part and f.endswith(CODE_SUFFIXES) and reached & set(by_file[f]):
+                    parts.add(part)
+    return planned, sorted(parts), left, header
+
+
+def main():
+    parser = argparse.ArgumentParser(description='The sanitizer plan.')
+    parser.add_argument('--source', default=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+    parser.add_argument('--build', required=True)
+    parser.add_argument('--mode', choices=('engine', 'all', 'change'), default='engine')
+    parser.add_argument('--base', default=os.environ.get('ZELK_SANITIZE_BASE') or None)
+    parser.add_argument('--changed', nargs='*', help='the changed files, instead of asking git')
+    parser.add_argument('--turn', type=int, default=None)
+    parser.add_argument('--budget', type=int, default=int(os.environ.get('ZELK_SANITIZE_BUDGET', DEFAULT_BUDGET)))
+    parser.add_argument('--print', dest='what', choices=('plan', 'programs', 'parts'), default='plan')
+    args = parser.parse_args()
+    source = os.path.realpath(args.source)
+    build = os.path.realpath(args.build)
+    ensure_reply(source, build)
+    targets, dirs = load_targets(source, build)
+    programs = load_programs(build)
+    # A new authoring program joins a group, or the plan fails: every
+    # program must come round.
+    grouped = {p for g in GROUPS for p in g}
+    missing = sorted(p for p, kind in programs.items() if kind == 'authoring' and p not in grouped)
+    if missing:
+        fail('authoring programs in no group of scripts/sanitize-plan.py: ' + ' '.join(missing))
+
+    turn = args.turn
+    if turn is None and os.environ.get('ZELK_SANITIZE_TURN'):
+        turn = int(os.environ['ZELK_SANITIZE_TURN'])
+    changed = None
+    base_why = ''
+    if args.mode == 'change':
+        line = first_parent_line(source)
+        if turn is None:
+            turn = landing_number(line) if line else 0
+        if args.changed is not None:
+            changed = sorted(set(args.changed))
+            base_why = f'change: the {len(changed)} file(s) given'
+        else:
+            base = args.base or (last_landing(line) if line else None)
+            if base:
+                changed = changed_files(source, base)
+                how = 'given' if args.base else 'the last landing'
+                base_why = f'change: {len(changed)} file(s) differ from {base[:12]} ({how})'
+            else:
+                base_why = 'change: no landing in the history, so every program counts as touched'
+    planned, parts, left, header = make_plan(targets, dirs, programs, args.mode, changed, base_why,
+                                             turn or 0, args.budget)
+    ordered = sorted(planned, key=lambda p: (programs[p] != 'sanitized', p))
+    if args.what == 'programs':
+        print(' '.join(ordered))
+    elif args.what == 'parts':
+        print(';'.join(parts) if parts else 'none')
+    else:
+        for line in header:
+            print(line)
+        print('instrumented authoring parts: ' + (' '.join(parts) if parts else 'none'))
+        print(f'under the sanitizers ({len(ordered)}):')
+        for p in ordered:
+            print(f'  {p}: {planned[p]}')
+        if left:
+            print(f'touched but left plain by the budget ({len(left)}):')
+            for p in sorted(left):
+                print(f'  {p}: {left[p]}')
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""scripts/check-layers.sh on small trees it is copied into: a folder of
+platform/ that includes the engine's headers or links the engine fails the
+check and is named; the engine's plug-ins in plugins/ may, and a platform
+source that only names the engine in a comment passes.
+
+    test_check_layers.py"""
+import os
+import shutil
+import subprocess
+import tempfile
+import textwrap
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPTS = os.path.normpath(os.path.join(HERE, '..', '..'))
+
+# What every tree holds: a platform library and the engine's plug-in, as
+# the suite has them.
+BASE = {
+    'platform/sys/CMakeLists.txt': 'zelk_library(ZelkSys SHARED SOURCES src/Sys.cpp)\n',
+    'platform/sys/src/Sys.cpp': '''
+        // The engine (Qz2) asks for time through here.
+        #include "sys/Sys.h"
+        int SysTime() { return 0; }
+        ''',
+    'plugins/blocks/CMakeLists.txt': 'zelk_plugin(ZelkBlocks x SOURCES src/Blocks.cpp LINK Qz2 ZelkWin)\n',
+    'plugins/blocks/src/Blocks.cpp': '#include "Qz2/QzBehavior.h"\n',
+}
+
+# (case, files added to the base tree, the folder the check names or None)
+CASES = [
+    ('the suite as it is', {}, None),
+    ('an engine header by its prefix', {'platform/win/src/Win.cpp': '#include "Qz2/QzObject.h"\n'},
+     'platform/win/src/Win.cpp'),
+    ('an engine header in angle brackets, indented',
+     {'platform/sound/include/sound/Sound.h': '#pragma once\n  #  include <Qz2/QzSound.h>\n'},
+     'platform/sound/include/sound/Sound.h'),
+    ('a private engine header by its folder',
+     {'platform/fendrel/src/Gl.cpp': '#include "engine/core/QzEngineInternal.h"\n'},
+     'platform/fendrel/src/Gl.cpp'),
+    ('the engine linked', {'platform/net/CMakeLists.txt': 'zelk_library(ZelkNet SHARED SOURCES a.cpp LINK Qz2 ZelkSys)\n'},
+     'platform/net/CMakeLists.txt'),
+    ('a plug-in of plugins/ including the engine',
+     {'plugins/fileloader/src/FileLoader.cpp': '#include "Qz2/QzFile.h"\n'}, None),
+    ('an engine-like name that is not the engine',
+     {'platform/sys/src/Names.cpp': '#include "sys/Qz2Names.h"\n// links Qz2 above\n',
+      'platform/sys/tests/CMakeLists.txt': 'zelk_test(sys_tests SOURCES a.cpp LINK Qz2Mock)\n'}, None),
+]
+
+
+class CheckLayersPlatform(unittest.TestCase):
+    def run_check(self, extra):
+        with tempfile.TemporaryDirectory() as root:
+            shutil.copytree(SCRIPTS, os.path.join(root, 'scripts'),
+                            ignore=shutil.ignore_patterns('tests', '__pycache__'))
+            for path, text in {**BASE, **extra}.items():
+                full = os.path.join(root, path)
+                os.makedirs(os.path.dirname(full), exist_ok=True)
+                with open(full, 'w') as f:
+                    f.write(textwrap.dedent(text))
+            subprocess.run(['git', 'init', '-q', root], check=True)
+            subprocess.run(['git', '-C', root, 'add', '-A'], check=True)
+            return subprocess.run(['bash', os.path.join(root, 'scripts', 'check-layers.sh')],
+                                  capture_output=True, text=True)
+
+    def test_platform_folders_stay_below_the_engine(self):
+        for name, extra, named in CASES:
+            with self.subTest(name):
+                result = self.run_check(extra)
+                if named is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(result.stderr, '')
+                else:
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn('platform folder', result.stderr)
+                    self.assertIn(named, result.stderr)
+
+
+if __name__ == '__main__':
+    unittest.main()
