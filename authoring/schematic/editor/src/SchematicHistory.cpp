@@ -291,14 +291,9 @@ void EmptyGraph(QzBehavior* script) {
 
 }  // namespace
 
-SchematicHistory& TheSchematicHistory() {
-    static SchematicHistory history;
-    return history;
-}
-
-void MarkSchematicEdited() {
+void MarkSchematicEdited(SchematicHistory& history) {
     SetLevelModified(1);
-    TheSchematicHistory().Commit();
+    history.Commit();
 }
 
 SchematicHistory::~SchematicHistory() {

@@ -159,7 +159,7 @@ void AddTreeOnce(VManager* m, VNode* node) {
 }  // namespace
 
 CUIKSchematicView::CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window)
-    : CUIKView(editor, window, 0), editor_(editor) {
+    : CUIKView(editor, window, 0), editor_(editor), history_(editor->History()) {
     SetClassID(kSchematicViewClassId);
     SetName(kSchematicViewType);
     windowSet_.drawer = new CUIKDrawer(4);
@@ -544,7 +544,7 @@ int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
 }
 
 // The press of a gesture: the copies wait for the gesture's next step.
-void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().PrepareGesture(HistoryParts(), picked); }
+void CUIKSchematicView::PrepareUndo(VNode* picked) { history_.PrepareGesture(HistoryParts(), picked); }
 
 void CUIKSchematicView::KeepPreparedUndo(bool press) {
     const int action = actions_.GetCurrentActionCode();
@@ -556,7 +556,7 @@ void CUIKSchematicView::KeepPreparedUndo(bool press) {
                                      : action == kScLink           ? SchematicGesture::Link
                                      : action == kScResizeBehavior ? SchematicGesture::Resize
                                                                    : SchematicGesture::Other;
-    TheSchematicHistory().KeepPrepared(&parts, gesture, linkTool_.GetLinkInProgress());
+    history_.KeepPrepared(&parts, gesture, linkTool_.GetLinkInProgress());
 }
 
 SchematicHistoryParts CUIKSchematicView::HistoryParts() {
@@ -581,7 +581,7 @@ std::optional<SchematicActionParts> ActionPartsOf(void* editor) {
     return view->GetActionParts();
 }
 
-void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(); }
+void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(history_); }
 
 void ClearSchematicClipboard() { SchematicClipboard::OnClipboardCleared(); }
 

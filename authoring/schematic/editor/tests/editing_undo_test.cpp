@@ -30,10 +30,10 @@ protected:
     void SetUp() override {
         Editing::SetUp();
         stest::DragAnswer::value = 1;
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
     }
     void TearDown() override {
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
         Editing::TearDown();
     }
     static VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
@@ -198,12 +198,12 @@ protected:
         Idle();
     }
     void ExpectUndoneAndRedoneExactly(const std::function<void()>& edit) {
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
         const std::string before = DescribeDeep();
         edit();
         const std::string after = DescribeDeep();
         ASSERT_NE(after, before) << "the gesture changed the script " << Lines();
-        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        ASSERT_EQ(editor->History().UndoCount(), 1u);
         ExpectUndoRedoTwice(before, after, [this] { return DescribeDeep(); });
     }
     // Undo, redo, undo and redo again: each gives back its description.
@@ -253,7 +253,7 @@ TEST_F(Undo, ADeletedLinkComesBackInTheEngineAndTheDrawingAndRedoTakesItAgain) {
     ASSERT_NE(link, nullptr);
     DeleteOnly(link);
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 0);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), 2u);
+    EXPECT_EQ(editor->History().UndoCount(), 2u);
 
     SetLevelModified(0);
     Ask(UINotify::Undo);
@@ -276,8 +276,8 @@ TEST_F(Undo, ADeletedLinkComesBackInTheEngineAndTheDrawingAndRedoTakesItAgain) {
     Ask(UINotify::Undo);
     Ask(UINotify::Undo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
-    EXPECT_EQ(TheSchematicHistory().RedoCount(), 2u);
+    EXPECT_EQ(editor->History().UndoCount(), 0u);
+    EXPECT_EQ(editor->History().RedoCount(), 2u);
     Ask(UINotify::Undo);
     EXPECT_EQ(owner->GetScriptCount(), 1) << "nothing left to undo does nothing";
     Ask(UINotify::Redo);
@@ -290,15 +290,15 @@ TEST_F(Undo, ADeletedLinkComesBackInTheEngineAndTheDrawingAndRedoTakesItAgain) {
 // link is one step of its own, and undo and redo take it and give it back.
 TEST_F(Undo, ALinkDrawnByMouseIsOneStepOfItsOwn) {
     TwoBlocks();
-    const std::size_t steps = TheSchematicHistory().UndoCount();
+    const std::size_t steps = editor->History().UndoCount();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps + 1);
+    EXPECT_EQ(editor->History().UndoCount(), steps + 1);
 
     Ask(UINotify::Undo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
     EXPECT_EQ(DrawnLinks(Drawn("First")), 0);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps);
+    EXPECT_EQ(editor->History().UndoCount(), steps);
     Ask(UINotify::Redo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 1);
     EXPECT_EQ(DrawnLinks(Drawn("Second")), 1);
@@ -365,13 +365,13 @@ TEST_F(Undo, LinksDrawnByMouseUndoneAndRedoneExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
         const std::string before = describe();
         const int links = script->GetSubBehaviorLinkCount();
         linkByMouse(c.from, c.to);
         ASSERT_EQ(script->GetSubBehaviorLinkCount(), links + 1) << Lines();
         const std::string after = describe();
-        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        ASSERT_EQ(editor->History().UndoCount(), 1u);
         ExpectUndoRedoTwice(before, after, describe);
     }
 }
@@ -441,7 +441,7 @@ TEST_F(Undo, APinDraggedOutOfABoxDrawnInTheScriptMakesNoStep) {
     setter->SetName("Alone");
     VNode* box = AddBehavior(scriptNode, setter, 400, 200);
     Window()->Draw(nullptr, true, nullptr, false);
-    TheSchematicHistory().Clear();
+    editor->History().Clear();
     const std::string before = DescribeDeep();
     const POINT from = PointOn(box, Box(box)->GetInputParameterPin(0));
     Press(from.x, from.y);
@@ -451,7 +451,7 @@ TEST_F(Undo, APinDraggedOutOfABoxDrawnInTheScriptMakesNoStep) {
     Release(from.x, from.y - 120);
     Idle();
     EXPECT_EQ(DescribeDeep(), before);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
+    EXPECT_EQ(editor->History().UndoCount(), 0u);
 }
 
 // Gestures inside a box drawn in the script and on its size: boxes nested
@@ -650,10 +650,10 @@ TEST_F(UndoWithTools, ABreakpointOnALinkInsideABoxStaysThroughUndoOfAGestureInTh
         VNode* link = inner();
         return link && static_cast<VLink*>(link->GetObject())->HasBreakpoint();
     };
-    TheSchematicHistory().Clear();
+    editor->History().Clear();
     mid = DrawnAt("Group/Mid");
     DragSelected(mid);
-    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+    ASSERT_EQ(editor->History().UndoCount(), 1u);
     Ask(UINotify::Undo);
     EXPECT_TRUE(marked()) << "after undo";
     Ask(UINotify::Redo);
@@ -829,14 +829,14 @@ TEST_F(Undo, TheHistoryKeepsItsLastStepsAndGoesWithTheComposition) {
         view->OnCommand(kScCmdAddInput);
     }
     ASSERT_EQ(BehaviorOf(Drawn("Group"))->GetInputCount(), inputs + edits) << Lines();
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), SchematicHistory::kDepth);
-    while (TheSchematicHistory().UndoCount() > 0) Ask(UINotify::Undo);
+    EXPECT_EQ(editor->History().UndoCount(), SchematicHistory::kDepth);
+    while (editor->History().UndoCount() > 0) Ask(UINotify::Undo);
     EXPECT_EQ(BehaviorOf(Drawn("Group"))->GetInputCount(), inputs + edits - static_cast<int>(SchematicHistory::kDepth));
 
     Ask(UINotify::Redo);
     SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
-    EXPECT_EQ(TheSchematicHistory().RedoCount(), 0u);
+    EXPECT_EQ(editor->History().UndoCount(), 0u);
+    EXPECT_EQ(editor->History().RedoCount(), 0u);
 }
 
 // Parameters of the script tied to parameters outside it: a level's output
@@ -955,10 +955,10 @@ TEST_F(Undo, ANestedBoxDroppedWhilePlayingKeepsItsMarkThroughUndoOfAGestureBesid
         return reinterpret_cast<void*>(static_cast<std::intptr_t>(DrawnAt(path)->GetID()));
     };
     view->GetBehaviorsDroppedWhilePlaying()->AddTail(entry("Group/Mid/Core"));
-    TheSchematicHistory().Clear();
+    editor->History().Clear();
     VNode* near = DrawnAt("Group/Mid");
     DragSelected(near);
-    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+    ASSERT_EQ(editor->History().UndoCount(), 1u);
     for (std::uint32_t step : {UINotify::Undo, UINotify::Redo, UINotify::Undo}) {
         Ask(step);
         EXPECT_TRUE(view->GetBehaviorsDroppedWhilePlaying()->Contains(entry("Group/Mid/Core")))
@@ -1031,11 +1031,11 @@ TEST_F(Undo, AScriptTheLayoutMadeGoesWithUndoAndComesBackWithRedo) {
     Qz3dEntity* made = CreateQz3dEntity("Made");
     QzBehavior* made_script = AddMadeScript(made);
     void* id = reinterpret_cast<void*>(static_cast<std::uintptr_t>(made_script->GetID()));
-    const std::size_t steps = TheSchematicHistory().UndoCount();
+    const std::size_t steps = editor->History().UndoCount();
     SendUINotification(UINotify::ObjectCreated, nullptr, id);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps);
+    EXPECT_EQ(editor->History().UndoCount(), steps);
     SendUINotification(UINotify::ObjectCreated, &layout, id);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps + 1);
+    EXPECT_EQ(editor->History().UndoCount(), steps + 1);
 
     SendUINotification(UINotify::Undo, nullptr, nullptr);
     Idle();

@@ -422,6 +422,3 @@ private:
     // The UI id of the node the gesture's press was on (0: none).
     int pendingPicked_ = 0;
 };
-
-// The one history of the application's schematic views.
-SchematicHistory& TheSchematicHistory();
