@@ -139,11 +139,6 @@ bool IsScriptBehavior(QzObject* o) {
            static_cast<QzBehavior*>(o)->GetType() == QZBEHAVIOR_TYPE_SCRIPT;
 }
 
-QzBehavior* BehaviorOfScript(VNode* node) {
-    VScript* s = ScriptOf(node);
-    return s ? s->GetQzBehavior() : nullptr;
-}
-
 // Whether the node is among the manager's element lists already.
 bool IsListed(VManager* m, VNode* node) {
     CUIKList* l = node && node->GetObject() ? m->GetElementList(node->GetObject()->GetGraph()) : nullptr;
