@@ -750,6 +750,35 @@ TEST_F(Undo, ADeletedBoxAndAMovedOneComeBackWhereTheyWere) {
     EXPECT_EQ(Drawn("Second")->GetPosition().y, placed.y);
 }
 
+// A box deleted from between others comes back to its place among the
+// script's drawn boxes (the order they are drawn and saved in) and among
+// its behaviors, not after the others.
+TEST_F(Undo, ADeletedBoxComesBackToItsPlaceAmongTheDrawnBoxes) {
+    AddGraphBehavior(scriptNode, "First", 220, 60, 100, 60);
+    AddGraphBehavior(scriptNode, "Middle", 420, 60, 100, 60);
+    AddGraphBehavior(scriptNode, "Last", 620, 60, 100, 60);
+    Window()->Draw(nullptr, true, nullptr, false);
+    auto order = [this] {
+        std::vector<std::string> names;
+        for (VNode* child : scriptNode->Children())
+            if (IsVNodeKindOf(child, VT_BEHAVIOR)) names.push_back(BehaviorOf(child)->GetName());
+        return names;
+    };
+    auto behaviors = [this] {
+        std::vector<std::string> names;
+        for (int i = 0; i < script->GetSubBehaviorCount(); ++i) names.push_back(script->GetSubBehavior(i)->GetName());
+        return names;
+    };
+    const std::vector<std::string> drawnBefore = order(), behaviorsBefore = behaviors();
+    ASSERT_EQ(drawnBefore.size(), 3u);
+    DeleteOnly(Drawn("Middle"));
+    ASSERT_EQ(Drawn("Middle"), nullptr);
+    Ask(UINotify::Undo);
+    ASSERT_NE(Drawn("Middle"), nullptr);
+    EXPECT_EQ(order(), drawnBefore);
+    EXPECT_EQ(behaviors(), behaviorsBefore);
+}
+
 TEST_F(Undo, AResizedBoxComesBackToItsSizeAndTheEditBeforeStays) {
     AddGraphBehavior(scriptNode, "Group", 240, 100, 300, 200);
     Window()->Draw(nullptr, true, nullptr, false);
@@ -886,6 +915,50 @@ TEST_F(Undo, TiesWithParametersOutsideTheScriptComeBackWithIt) {
     expectTies("after redo");
 
     for (QzObject* o : std::initializer_list<QzObject*>{levelValue, common, reader, pushed}) QzDeleteObject(o);
+}
+
+// A box whose parameter a parameter outside the script reads through no
+// drawn link (directly, or by sharing its source) is not kept alone for
+// the undo of its deletion: the box built again would leave that reader
+// without its source. Undo gives the reader the box's parameter back.
+TEST_F(Undo, ADeletedBoxReadFromOutsideComesBackRead) {
+    struct Case {
+        const char* name;
+        bool shared;
+    };
+    for (const Case& c : {Case{"a direct reader", false}, Case{"a reader sharing the source", true}}) {
+        SCOPED_TRACE(c.name);
+        TwoBlocks();
+        QzObject* level = QzGetCurrentLevel();
+        QzParameterIn* reader = CreateQzParameterIn("Reader", etest::kFloatType);
+        reader->SetOwner(level);
+        QzBehavior* first = BehaviorOf(Drawn("First"));
+        if (c.shared) {
+            ASSERT_EQ(reader->ShareSourceWith(first->CreateInputParameter("Held", etest::kFloatType)), QZ_OK);
+        } else {
+            ASSERT_EQ(reader->SetDirectSource(first->CreateOutputParameter("Held", etest::kFloatType)), QZ_OK);
+        }
+        DeleteOnly(Drawn("First"));
+        ASSERT_EQ(Drawn("First"), nullptr);
+        Ask(UINotify::Undo);
+        ASSERT_NE(Drawn("First"), nullptr);
+        first = BehaviorOf(Drawn("First"));
+        if (c.shared) {
+            QzParameterIn* held = InputNamed(first, "Held");
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(reader->GetSharedSource(), held);
+        } else {
+            QzParameterOut* held = OutputNamed(first, "Held");
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(reader->GetDirectSource(), held);
+        }
+        Ask(UINotify::Redo);
+        EXPECT_EQ(Drawn("First"), nullptr);
+        QzDeleteObject(reader);
+        for (const char* name : {"First", "Second"})
+            if (VNode* n = Drawn(name)) DeleteOnly(n);
+        editor->History().Clear();
+    }
 }
 
 // What names the script by its id, the owner's list, a parameter holding
