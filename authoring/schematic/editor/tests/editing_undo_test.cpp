@@ -849,6 +849,37 @@ TEST_F(Undo, AScriptBandDraggedTallerComesBackToItsHeight) {
     EXPECT_FLOAT_EQ(static_cast<VScript*>(scriptNode->GetObject())->GetHeight(), taller);
 }
 
+// What a step keeps of the engine (a copy of the script, copies of boxes
+// kept apart) goes with the step: once the history is cleared, the
+// composition holds as many behaviors as without it.
+TEST_F(Undo, WhatTheStepsKeptGoesWithThem) {
+    auto behaviors = [] {
+        int count = 0;
+        if (QzObjectArray* found = CreateQzObjectArray()) {
+            if (QzGetObjectListByType(QZCID_BEHAVIOR, found, 1) == QZ_OK) count = found->GetCount();
+            DeleteQzObjectArray(found);
+        }
+        return count;
+    };
+    AddGraphBehavior(scriptNode, "First", 220, 60, 100, 60);
+    AddGraphBehavior(scriptNode, "Second", 420, 60, 100, 60);
+    Window()->Draw(nullptr, true, nullptr, false);
+    const int before = behaviors();
+    Window()->SetPickedNode(Drawn("First"));
+    view->OnCommand(kScCmdAddInput);
+    ASSERT_EQ(editor->History().UndoCount(), 1u);
+    EXPECT_GT(behaviors(), before) << "the script's copy";
+    editor->History().Clear();
+    EXPECT_EQ(behaviors(), before);
+
+    DeleteOnly(Drawn("Second"));
+    ASSERT_EQ(editor->History().UndoCount(), 1u);
+    const int deleted = behaviors();
+    EXPECT_EQ(deleted, before) << "the deleted box's copy stands for it";
+    editor->History().Clear();
+    EXPECT_EQ(behaviors(), deleted - 1);
+}
+
 TEST_F(Undo, TheHistoryKeepsItsLastStepsAndGoesWithTheComposition) {
     AddGraphBehavior(scriptNode, "Group", 240, 100, 300, 200);
     const int inputs = BehaviorOf(Drawn("Group"))->GetInputCount();
