@@ -497,6 +497,30 @@ TEST_F(Undo, GesturesInsideBoxesAndResizesUndoneAndRedoneExactly) {
 // inside that box: undo and redo give back the script exactly, and the
 // shortcut still stands for the box's parameter (a copy of the box alone
 // would take the parameter away from under it).
+// An output outside the script that pushes to a parameter of a box pushes
+// to that box's parameter again after undo and redo of a gesture inside
+// the box, which builds the box again.
+TEST_F(Undo, AnOutputPushingToABoxPushesToItThroughUndoOfAGestureInTheBox) {
+    ASSERT_NO_FATAL_FAILURE(NestedBoxes());
+    QzParameterOut* pusher = CreateQzParameterOut("Pusher", etest::kFloatType);
+    pusher->SetOwner(QzGetCurrentLevel());
+    QzParameterOut* held = BehaviorOf(DrawnAt("Group"))->CreateOutputParameter("Held", etest::kFloatType);
+    ASSERT_EQ(pusher->AddDestination(held), QZ_OK);
+    auto pushes = [&] {
+        QzParameterOut* now = OutputNamed(BehaviorOf(DrawnAt("Group")), "Held");
+        return now && PushesTo(pusher, now);
+    };
+    const std::size_t steps = editor->History().UndoCount();
+    DragSelected(DrawnAt("Group/Mid"));
+    ASSERT_EQ(editor->History().UndoCount(), steps + 1);
+    ASSERT_TRUE(pushes()) << "after the gesture";
+    Ask(UINotify::Undo);
+    EXPECT_TRUE(pushes()) << "after undo";
+    Ask(UINotify::Redo);
+    EXPECT_TRUE(pushes()) << "after redo";
+    QzDeleteObject(pusher);
+}
+
 TEST_F(Undo, AShortcutToAParameterOfABoxSurvivesUndoOfAGestureInTheBox) {
     ASSERT_NO_FATAL_FAILURE(NestedBoxes());
     VNode* group = DrawnAt("Group");
