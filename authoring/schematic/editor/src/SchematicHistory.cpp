@@ -32,16 +32,16 @@ public:
                 schematic_history::Step* also) override {
         if (renamed.empty() && renamedEnds.empty()) return;
         if (also) also->Follow(renamed, renamedEnds);
-        for (std::deque<Step>* steps : {&history_.undo_, &history_.redo_})
-            for (Step& step : *steps)
+        for (std::deque<UndoStep>* steps : {&history_.undo_, &history_.redo_})
+            for (UndoStep& step : *steps)
                 for (auto& kept : step) kept->Follow(renamed, renamedEnds);
     }
 
     void RenameScript(QZ_ID from, QZ_ID to) override {
         if (!from || from == to) return;
         if (to) schematic_history::RenameInValues(from, to);
-        for (std::deque<Step>* steps : {&history_.undo_, &history_.redo_})
-            for (Step& step : *steps)
+        for (std::deque<UndoStep>* steps : {&history_.undo_, &history_.redo_})
+            for (UndoStep& step : *steps)
                 for (auto& kept : step)
                     if (kept->script == from) kept->script = to;
     }
@@ -171,19 +171,19 @@ void SchematicHistory::Commit() {
         }
     pending_.erase(std::remove(pending_.begin(), pending_.end(), nullptr), pending_.end());
     if (pending_.empty()) return;
-    Step step = std::move(pending_);
+    UndoStep step = std::move(pending_);
     pending_.clear();
     Push(std::move(step));
 }
 
 void SchematicHistory::NoteMade(QzBehavior* script) {
     if (!script || !script->GetOwner()) return;
-    Step step;
+    UndoStep step;
     step.push_back(schematic_history::ScriptCopyStep::Made(script));
     Push(std::move(step));
 }
 
-void SchematicHistory::Push(Step step) {
+void SchematicHistory::Push(UndoStep step) {
     undo_.push_back(std::move(step));
     undoStamps_.push_back(NextUndoStamp());
     while (undo_.size() > kDepth) {
@@ -203,19 +203,19 @@ int SchematicHistory::Redo(const SchematicHistoryParts& parts, CUIKVectorWindow*
     return Apply(parts, window, redo_, undo_, redoStamps_, undoStamps_);
 }
 
-int SchematicHistory::Apply(const SchematicHistoryParts& parts, CUIKVectorWindow* window, std::deque<Step>& from,
-                            std::deque<Step>& to, std::deque<std::uint64_t>& fromStamps,
+int SchematicHistory::Apply(const SchematicHistoryParts& parts, CUIKVectorWindow* window, std::deque<UndoStep>& from,
+                            std::deque<UndoStep>& to, std::deque<std::uint64_t>& fromStamps,
                             std::deque<std::uint64_t>& toStamps) {
     DropPending();
     if (from.empty()) return 0;
-    Step step = std::move(from.back());
+    UndoStep step = std::move(from.back());
     from.pop_back();
     fromStamps.pop_back();
     // The selection names drawn nodes that the restore replaces.
     parts.selection.DeselectAll(parts.window, 0, 1);
     KeptSteps steps(*this);
     const schematic_history::StepContext context{parts, steps};
-    Step opposite;
+    UndoStep opposite;
     for (auto& kept : step)
         if (schematic_history::StepPtr replaced = kept->PutBack(context)) opposite.push_back(std::move(replaced));
     to.push_back(std::move(opposite));
@@ -244,12 +244,12 @@ void SchematicHistory::DropPending() {
     awaitingAdded_ = nullptr;
 }
 
-void SchematicHistory::Destroy(Step& step) {
+void SchematicHistory::Destroy(UndoStep& step) {
     for (auto& kept : step) kept->Discard();
     step.clear();
 }
 
-void SchematicHistory::Destroy(std::deque<Step>& steps) {
-    for (Step& step : steps) Destroy(step);
+void SchematicHistory::Destroy(std::deque<UndoStep>& steps) {
+    for (UndoStep& step : steps) Destroy(step);
     steps.clear();
 }

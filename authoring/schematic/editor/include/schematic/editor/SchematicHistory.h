@@ -175,28 +175,28 @@ public:
 private:
     // One undo step: a step of each script the edit touched
     // (src/SchematicSteps.h), put back in this order.
-    using Step = std::vector<std::unique_ptr<schematic_history::Step>>;
+    using UndoStep = std::vector<std::unique_ptr<schematic_history::Step>>;
     // The kept steps as the steps being put back see them.
     class KeptSteps;
 
     // The named scripts' copies made now; a gesture on boxes of one script
     // (`gesture`, with the view's `parts`) keeps only those boxes.
     void TakeNamed(const SchematicHistoryParts* parts, SchematicGesture gesture, VNode* link);
-    int Apply(const SchematicHistoryParts& parts, CUIKVectorWindow* window, std::deque<Step>& from,
-              std::deque<Step>& to, std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps);
+    int Apply(const SchematicHistoryParts& parts, CUIKVectorWindow* window, std::deque<UndoStep>& from,
+              std::deque<UndoStep>& to, std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps);
     // `step` goes on the undo list and the redo steps go.
-    void Push(Step step);
+    void Push(UndoStep step);
     void DropPending();
-    static void Destroy(Step& step);
-    static void Destroy(std::deque<Step>& steps);
+    static void Destroy(UndoStep& step);
+    static void Destroy(std::deque<UndoStep>& steps);
 
-    std::deque<Step> undo_;
-    std::deque<Step> redo_;
+    std::deque<UndoStep> undo_;
+    std::deque<UndoStep> redo_;
     // The stamps of the steps, in the same order.
     std::deque<std::uint64_t> undoStamps_;
     std::deque<std::uint64_t> redoStamps_;
     // The steps of the edit to come, made before it.
-    Step pending_;
+    UndoStep pending_;
     // The scripts a gesture's press named (by id), not copied yet.
     std::vector<QZ_ID> named_;
     // The UI ids of the boxes marked as dropped while the composition ran,
