@@ -90,7 +90,8 @@ void HelperRecordArray::Reset() {
 
 // ------------------------------------------------------------ life
 
-CUIK3DEditor::CUIK3DEditor(CUIKEntitySet* set, CUIKWindow* window) : CUIKEditor(kUIK3DEditorGuid, set, window) {
+CUIK3DEditor::CUIK3DEditor(CUIKEntitySet* set, CUIKWindow* window)
+    : CUIKEditor(kUIK3DEditorGuid, set, window), history_(std::make_unique<LayoutHistory>()) {
     m_settings.worldSize.Max = WyVector(-1e6f, -1e6f, -1e6f);
     m_settings.worldSize.Min = WyVector(1e6f, 1e6f, 1e6f);
     SetClassID(UIK_CLASS_3DEDITOR);
@@ -110,7 +111,7 @@ CUIK3DEditor::CUIK3DEditor(CUIKEntitySet* set, CUIKWindow* window) : CUIKEditor(
               UINotify::Undo, UINotify::Redo})
             center->AddObserver(this, id);
     }
-    AddUndoParticipant(&TheLayoutHistory());
+    AddUndoParticipant(history_.get());
     gEditor = this;
     SetLive3DLayout(this);
 }
@@ -130,8 +131,8 @@ CUIK3DEditor::~CUIK3DEditor() {
         for (int i = 0; i < kToolCount; ++i) actions->DeleteAction(m_toolNames[i]);
     }
     // The steps name this editor's composition.
-    TheLayoutHistory().Clear();
-    RemoveUndoParticipant(&TheLayoutHistory());
+    history_->Clear();
+    RemoveUndoParticipant(history_.get());
     for (QzObjectArray* a : {m_cameras, m_lights, m_frames, m_currentCurvePoints, m_lightsShownInPlay,
                              m_camerasShownInPlay, m_curvesShownInPlay, m_framesShownInPlay, m_cameraConesShown,
                              m_lightConesShown, m_curves, m_authorCameras, m_selection, m_playHelpers})
@@ -500,21 +501,21 @@ int CUIK3DEditor::HandleNotification(CUIKNotification* n) {
     }
     case UINotify::ObjectDeleting:
         if (QzObject* o = QzGetObject(dataId)) ForgetObject(o, 0);
-        TheLayoutHistory().Forget(dataId);
+        history_->Forget(dataId);
         break;
     case UINotify::Undo:
         // The schematic's steps share the keys: the newest step acts.
-        if (TakesUndoTurn(&TheLayoutHistory(), false) && TheLayoutHistory().Undo(this)) InvalidateLayoutViews();
+        if (TakesUndoTurn(history_.get(), false) && history_->Undo(this)) InvalidateLayoutViews();
         break;
     case UINotify::Redo:
-        if (TakesUndoTurn(&TheLayoutHistory(), true) && TheLayoutHistory().Redo(this)) InvalidateLayoutViews();
+        if (TakesUndoTurn(history_.get(), true) && history_->Redo(this)) InvalidateLayoutViews();
         break;
     case UINotify::ObjectChanged:
         if (QzObject* o = QzGetObject(dataId))
             if (QzGetCurrentLevel() && QzGetCurrentScene()) HandleRename(o);
         break;
     case UINotify::ClearBegin:
-        TheLayoutHistory().Clear();
+        history_->Clear();
         HandleClearBefore();
         break;
     case UINotify::ClearEnd:

@@ -28,11 +28,6 @@ int DepthOf(Qz3dEntity* e) {
 
 }  // namespace
 
-LayoutHistory& TheLayoutHistory() {
-    static LayoutHistory history;
-    return history;
-}
-
 void LayoutHistory::Begin(QzObjectArray* selection) {
     pending_.clear();
     dragging_ = true;

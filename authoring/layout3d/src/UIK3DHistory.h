@@ -6,6 +6,8 @@
 // entity stands exactly where it stood whatever the drag did to the
 // hierarchy in between. The steps share Edit > Undo and Redo with the other
 // editors' histories in the order the user made them (host/UndoOrder.h).
+// The 3D layout editor owns it (CUIK3DEditor::History()); its tools record
+// into it.
 #pragma once
 
 #include <cstddef>
@@ -65,6 +67,3 @@ private:
     std::vector<Placement> pending_;
     bool dragging_ = false;
 };
-
-// The one history of the application's 3D layout.
-LayoutHistory& TheLayoutHistory();

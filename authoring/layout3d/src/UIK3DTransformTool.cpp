@@ -28,7 +28,7 @@ int TransformTool::Run(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3DLay
     default: {
         // A tool stopped during a drag leaves the objects where it had them.
         const int closed = Close(e, view);
-        TheLayoutHistory().Commit();
+        e->History().Commit();
         return closed;
     }
     }
@@ -78,10 +78,10 @@ int TransformTool::WaitForPress(CUIKAction* action, CUIK3DEditor* e, CUIK3DLayou
     }
     // The placements are noted before the press: a move groups the
     // selection under its pivot as it begins.
-    TheLayoutHistory().Begin(e->m_selection);
+    e->History().Begin(e->m_selection);
     switch (Press(e, view, camera)) {
     case TransformPress::Reselect:
-        TheLayoutHistory().Drop();
+        e->History().Drop();
         needSelection_ = 1;
         action->SetState(kTransformNeedSelection);
         return kActionCallAgain;
@@ -91,20 +91,20 @@ int TransformTool::WaitForPress(CUIKAction* action, CUIK3DEditor* e, CUIK3DLayou
     case TransformPress::Nothing:
         break;
     }
-    TheLayoutHistory().Drop();
+    e->History().Drop();
     return kActionKeepRunning;
 }
 
 int TransformTool::FollowDrag(CUIKAction* action, CUIK3DEditor* e, CUIK3DLayoutView* view) {
     if (e->m_mouseButtons == 3) {
         Cancel(e);
-        TheLayoutHistory().Drop();
+        e->History().Drop();
         action->SetState(kTransformReady);
         return kActionKeepRunning;
     }
     if (e->m_mouseButtons == 0) {
         Release(e);
-        TheLayoutHistory().Commit();
+        e->History().Commit();
         action->SetState(kTransformReady);
         return kActionKeepRunning;
     }

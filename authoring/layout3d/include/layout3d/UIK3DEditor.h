@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Qz2/QzObjectArray.h"
@@ -45,6 +46,7 @@
 class CUIK3DLayoutView;
 class CUIKAction;
 class CUIKWindow;
+class LayoutHistory;
 class Qz2dEntity;
 class Qz3dEntity;
 class QzCamera;
@@ -140,6 +142,10 @@ class CUIK3DEditor : public CUIKEditor,
 public:
     CUIK3DEditor(CUIKEntitySet* set = nullptr, CUIKWindow* window = nullptr);
     ~CUIK3DEditor() override;
+
+    // The undo history of placements, which the move, rotate and scale
+    // tools record into and Edit > Undo and Redo put back.
+    LayoutHistory& History() { return *history_; }
 
     // --- editor operations (CUIKEditor's table)
     int ReceiveNotification(CUIKNotification* notification) override { return HandleNotification(notification); }
@@ -493,6 +499,7 @@ private:
     int HandleShortcutHelp();
     void DeleteDrawBuffers();
 
+    std::unique_ptr<LayoutHistory> history_;
     CUIK3DFrameUpdate frameUpdate_;
     CUIK3DFileImport fileImport_;
     // What the setups asked the layout to keep for them.

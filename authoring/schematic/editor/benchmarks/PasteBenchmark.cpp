@@ -232,7 +232,7 @@ struct ScaledScript {
     }
     ~ScaledScript() {
         if (!bench.view) return;
-        TheSchematicHistory().Clear();
+        bench.editor->History().Clear();
         // The clipboard's copies go with this engine: the next run's engine
         // gives their ids to its own objects.
         theClipBoard.Clear(1);
@@ -272,14 +272,14 @@ void PasteAndItsUndo(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         s.Paste();
         const auto t1 = std::chrono::steady_clock::now();
-        TheSchematicHistory().Undo(view->HistoryParts(), view->GetVectorWindow());
+        view->GetSchematicEditor()->History().Undo(view->HistoryParts(), view->GetVectorWindow());
         const auto t2 = std::chrono::steady_clock::now();
         limit += Seconds(s.made.CopyEach());
         pasting += Seconds(t1 - t0);
         undoing += Seconds(t2 - t1);
         state.PauseTiming();
         if (s.made.script->GetSubBehaviorCount() != count) state.SkipWithError("the undo left the paste");
-        TheSchematicHistory().Clear();
+        view->GetSchematicEditor()->History().Clear();
         state.ResumeTiming();
     }
     const double n = static_cast<double>(state.iterations());
@@ -313,7 +313,7 @@ void DeleteOfThePastedBlocks(benchmark::State& state) {
         deleting += Seconds(t2 - t1);
         state.PauseTiming();
         if (s.made.script->GetSubBehaviorCount() != count) state.SkipWithError("the delete left pasted blocks");
-        TheSchematicHistory().Clear();
+        view->GetSchematicEditor()->History().Clear();
         state.ResumeTiming();
     }
     const double n = static_cast<double>(state.iterations());
@@ -357,13 +357,13 @@ void DeleteOfBlocksAmidTheirScript(benchmark::State& state) {
         view->OnCommand(kScCmdDeleteSelection);
         const auto t1 = std::chrono::steady_clock::now();
         const int left = script->GetSubBehaviorCount();
-        TheSchematicHistory().Undo(view->HistoryParts(), view->GetVectorWindow());
+        view->GetSchematicEditor()->History().Undo(view->HistoryParts(), view->GetVectorWindow());
         const auto t2 = std::chrono::steady_clock::now();
         const int back = script->GetSubBehaviorCount();
         // The limit's round: the same blocks, the same deletion, one by one.
         const std::vector<VNode*> nodes = chosen();
         select(nodes);
-        TheSchematicHistory().PrepareRemoval(view->HistoryParts(), nullptr);
+        view->GetSchematicEditor()->History().PrepareRemoval(view->HistoryParts(), nullptr);
         view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         const auto t3 = std::chrono::steady_clock::now();
         view->GetRemoval().BeginBatch();
@@ -372,13 +372,13 @@ void DeleteOfBlocksAmidTheirScript(benchmark::State& state) {
         s.Window()->Draw(nullptr, true, nullptr, false);
         const auto t4 = std::chrono::steady_clock::now();
         const int limitLeft = script->GetSubBehaviorCount();
-        TheSchematicHistory().Undo(view->HistoryParts(), view->GetVectorWindow());
+        view->GetSchematicEditor()->History().Undo(view->HistoryParts(), view->GetVectorWindow());
         deleting += Seconds(t1 - t0);
         undoing += Seconds(t2 - t1);
         limit += Seconds(t4 - t3);
         if (left != kept || back != count || limitLeft != kept || script->GetSubBehaviorCount() != count)
             state.SkipWithError("a deletion or its undo left the script otherwise");
-        TheSchematicHistory().Clear();
+        view->GetSchematicEditor()->History().Clear();
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ratio_delete"] = limit > 0.0 ? deleting / limit : 0.0;
@@ -447,17 +447,17 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
         block->CreateCopy(const_cast<char*>(block->GetName()), &copy);
         const auto t2 = std::chrono::steady_clock::now();
         const SchematicHistoryParts parts = view->HistoryParts();
-        TheSchematicHistory().KeepPrepared(&parts, SchematicGesture::Move);
+        view->GetSchematicEditor()->History().KeepPrepared(&parts, SchematicGesture::Move);
         const auto t3 = std::chrono::steady_clock::now();
         // The press on the block's pin in the box selects the pin; the
         // drag's first step keeps the box.
         state.PauseTiming();
-        TheSchematicHistory().Clear();
+        view->GetSchematicEditor()->History().Clear();
         view->GetSelection().SelectOnly(view->GetVectorWindow(), innerPin, 0);
         view->PrepareUndo(innerNode);
         state.ResumeTiming();
         const auto t4 = std::chrono::steady_clock::now();
-        TheSchematicHistory().KeepPrepared(&parts, SchematicGesture::Move);
+        view->GetSchematicEditor()->History().KeepPrepared(&parts, SchematicGesture::Move);
         const auto t5 = std::chrono::steady_clock::now();
         ours += Seconds(t1 - t0);
         limit += Seconds(t2 - t1);
@@ -465,7 +465,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
         borderStep += Seconds(t5 - t4);
         state.PauseTiming();
         if (copy) QzDestroyObject(copy);
-        TheSchematicHistory().Clear();
+        view->GetSchematicEditor()->History().Clear();
         state.ResumeTiming();
     }
     const double n = static_cast<double>(state.iterations());

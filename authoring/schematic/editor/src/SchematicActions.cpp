@@ -242,9 +242,9 @@ void ReleaseMoveSet(const Target& t) {
     // A dragged node that a crossing replaced changed the graph too.
     if (M && GetSchematicNode(movedId) != M) {
         M = nullptr;
-        MarkSchematicEdited();
+        parts.owner.MarkEdited();
     } else if (crossed || (M && (M->GetPosition().x != s.moveStart.x || M->GetPosition().y != s.moveStart.y))) {
-        MarkSchematicEdited();
+        parts.owner.MarkEdited();
     }
     if (scripts.GetCount() > 0)
         parts.column.RestackScripts();
@@ -520,14 +520,14 @@ int ResizeScriptStep(CUIKAction* action, int state, const Target& t) {
 }
 
 // A resize gesture that changed what its node covers is an edit, once.
-void CommitResize(SchematicActionState& s) {
+void CommitResize(SchematicWindowOwner& owner, SchematicActionState& s) {
     VNode* node = s.resizedNode ? GetSchematicNode(s.resizedNode) : nullptr;
     s.resizedNode = 0;
     if (!node) return;
     const VRectF now = node->GetBoundingRect();
     const VRectF& was = s.resizeStart;
     if (now.left != was.left || now.top != was.top || now.right != was.right || now.bottom != was.bottom)
-        MarkSchematicEdited();
+        owner.MarkEdited();
 }
 
 int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
@@ -563,7 +563,7 @@ int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
         return kActionKeepRunning;
     }
     // The release may pick another node: the resized one is found by its id.
-    if (state != ResizeState::Start) CommitResize(s);
+    if (state != ResizeState::Start) CommitResize(parts.owner, s);
     parts.slots.ClearCurrentAction();
     return kActionFinished;
 }
@@ -655,13 +655,13 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
             static_cast<VScript*>(top->GetObject())->UpdateLayout();
             parts.column.RestackScripts();
         }
-        CommitResize(s);
+        CommitResize(parts.owner, s);
         w->Draw(nullptr, true, nullptr, false);
         action->GoToLastState();
         EndStep(e);
         return kActionKeepRunning;
     }
-    if (state != ResizeState::Start) CommitResize(s);
+    if (state != ResizeState::Start) CommitResize(parts.owner, s);
     parts.slots.ClearCurrentAction();
     return kActionFinished;
 }

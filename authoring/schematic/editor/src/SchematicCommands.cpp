@@ -115,12 +115,12 @@ int CUIKSchematicView::OnCommand(UINT id) {
     // A paste keeps its own, smaller record (see Paste), and so may the
     // deletion of the selection.
     if (id == kScCmdDeleteSelection)
-        TheSchematicHistory().PrepareRemoval(HistoryParts(), picked);
+        history_.PrepareRemoval(HistoryParts(), picked);
     else if (!LeavesGraphsAsTheyAre(id) && id != kScCmdPaste)
-        TheSchematicHistory().Prepare(HistoryParts(), picked);
+        history_.Prepare(HistoryParts(), picked);
     bool modified = false;
     const int result = RunCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
-    if (modified) MarkSchematicEdited();
+    if (modified) MarkEdited();
     return result;
 }
 

@@ -282,12 +282,14 @@ bool PasteOutputParameter(QzObject* o, VBehaviorContainer* target, VBehavior* ta
 
 SchematicClipboard::SchematicClipboard(SchematicSelection& selection, SchematicScriptColumn& column,
                                        SchematicShortcutRegistry& shortcuts, SchematicRemoval& removal,
-                                       SchematicEditState& edit, std::function<void(VNode*)> prepareUndo)
+                                       SchematicEditState& edit, SchematicHistory& history,
+                                       std::function<void(VNode*)> prepareUndo)
     : selection_(selection),
       column_(column),
       shortcuts_(shortcuts),
       removal_(removal),
       edit_(edit),
+      history_(history),
       prepareUndo_(std::move(prepareUndo)) {}
 
 int SchematicClipboard::HoldsOnlyParameters() {
@@ -788,12 +790,12 @@ bool SchematicClipboard::PrepareUndoOfPaste(VNode* picked, VScript* targetScript
     for (int i = 0; i < theClipBoard.GetCount() && onlyBehaviors; ++i)
         if (QzObject* o = theClipBoard.GetObject(i)) onlyBehaviors = o->GetClassID() == QZCID_BEHAVIOR;
     if (onlyBehaviors && targetScript) {
-        TheSchematicHistory().PrepareAddition(picked);
+        history_.PrepareAddition(picked);
         return true;
     }
     prepareUndo_(picked);
     // A command changes the graph at once: the copies are made now.
-    TheSchematicHistory().KeepPrepared();
+    history_.KeepPrepared();
     return false;
 }
 
@@ -870,10 +872,10 @@ int SchematicClipboard::Paste(CUIKVectorWindow* window, VNode* picked, const VPo
     // command, should a later edit take it as its own.
     if (!pasted && addition) {
         prepareUndo_(picked);
-        TheSchematicHistory().KeepPrepared();
+        history_.KeepPrepared();
     }
     if (pasted) {
-        TheSchematicHistory().NoteAdded(addedBehaviors);
+        history_.NoteAdded(addedBehaviors);
         modified = true;
         if (targetScript) {
             targetScript->UpdateLayout();

@@ -569,7 +569,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode
         return nullptr;
     }
     if (!R || !m || !window) {
-        MarkSchematicEdited();
+        MarkSchematicEdited(history_);
         return nullptr;
     }
 
@@ -636,7 +636,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode
                 // goes back, so that nothing is left in no graph.
                 GiveBack(moved, N, B, C, P);
                 removal_.DeleteElement(window, N, m, 0);
-                MarkSchematicEdited();
+                MarkSchematicEdited(history_);
                 return nullptr;
             }
             C->AddChild(N);
@@ -658,7 +658,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode
             removal_.DeleteElement(window, ln, m, 0);
     }
     FitNewBehavior(nb);
-    MarkSchematicEdited();
+    MarkSchematicEdited(history_);
     return N;
 }
 

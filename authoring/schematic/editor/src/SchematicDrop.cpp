@@ -121,7 +121,7 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
         m->SetHighlightedNode(nullptr);
     }
     VNode* picked = window_->GetPickedNode();
-    TheSchematicHistory().Prepare(HistoryParts(), picked);
+    history_.Prepare(HistoryParts(), picked);
     bool onBuildingBlock = false;
     if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
         auto* vb = static_cast<VBehavior*>(picked->GetObject());
@@ -360,7 +360,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
         }
         if (target && IsVNodeKindOf(target->GetTopParent(0), VT_SCRIPT))
             static_cast<VScript*>(target->GetTopParent(0)->GetObject())->UpdateLayout();
-        MarkSchematicEdited();
+        MarkEdited();
     }
     return 1;
 }
@@ -449,7 +449,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     }
     if (IsVNodeKindOf(target, VT_BEHAVIOR)) static_cast<VBehavior*>(target->GetObject())->UpdateDepth(0);
     if (placed > 0) {
-        MarkSchematicEdited();
+        MarkEdited();
         if (placed < behaviors) PrintStatus("Some incompatible behavior were found and not taken into account", 1);
     }
     QzObjectArray* added = CreateQzObjectArray();
@@ -495,7 +495,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         } else {
             QzDestroyObject(fresh);
         }
-        MarkSchematicEdited();
+        MarkEdited();
         return 1;
     }
     bool accepted = true;
@@ -539,7 +539,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         node->SetVisible(true, false, nullptr);
         node->SetAbsolutePosition(drop);
         vb->AttachLocalToPins(m);
-        MarkSchematicEdited();
+        MarkEdited();
     }
     if (IsVNodeKindOf(target, VT_SCRIPT)) {
         static_cast<VScript*>(target->GetObject())->UpdateLayout();

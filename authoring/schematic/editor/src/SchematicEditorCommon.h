@@ -18,6 +18,12 @@ inline VScript* ScriptOf(VNode* node) {
     return node && IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
 }
 
+// The engine script a script node draws; none for another node.
+inline QzBehavior* BehaviorOfScript(VNode* node) {
+    VScript* s = ScriptOf(node);
+    return s ? s->GetQzBehavior() : nullptr;
+}
+
 // The behavior a behavior container node holds; none for another node.
 inline QzBehavior* BehaviorOfNode(VNode* node) {
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) return nullptr;

@@ -476,16 +476,16 @@ void AppendCommonEntries(SchematicSelection& selection, bool asShortcut, Menu& m
         // Scripts alone on the clipboard paste nowhere in a graph.
         if (plan.paste) plan.paste = ClipboardHoldsMoreThanScripts();
         if ((plan.copy || plan.save || plan.paste) && menu.count > 0) menu.Separator();
-        if (plan.save) menu.Append("Save Selection <Alt S>", kCmdSaveSelection);
-        if (plan.copy) menu.Append("Copy Selection <Ctrl C>", kCmdCopySelection);
+        if (plan.save) menu.Append("Save Selection <Alt S>", kScCmdSaveSelection);
+        if (plan.copy) menu.Append("Copy Selection <Ctrl C>", kScCmdCopySelection);
         if (plan.paste && !plan.hiddenGraph) {
-            menu.Append("Paste <Ctrl V>", kCmdPaste);
-            if (asShortcut) menu.Append("Paste as Shortcut <Shift-Ctrl V>", kCmdPasteAsShortcut);
+            menu.Append("Paste <Ctrl V>", kScCmdPaste);
+            if (asShortcut) menu.Append("Paste as Shortcut <Shift-Ctrl V>", kScCmdPasteAsShortcut);
         }
         if (type == VT_STARTER) plan.erase = false;
         if (plan.erase) {
             menu.Separator();
-            menu.Append("Delete Selection <Del>", kCmdDeleteSelection);
+            menu.Append("Delete Selection <Del>", kScCmdDeleteSelection);
             plan.show = true;
         }
     }
@@ -497,7 +497,7 @@ void AppendCommonEntries(SchematicSelection& selection, bool asShortcut, Menu& m
         }
         if (!refused) {
             menu.Separator();
-            menu.Append("Load Behavior", kCmdLoadBehavior);
+            menu.Append("Load Behavior", kScCmdLoadBehavior);
             plan.show = true;
         }
     }
@@ -571,7 +571,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
     const bool leftPart = IsOverScriptLeftPart() != 0;
     const bool creating = actions_.GetCurrentActionCode() == kScCreateBehavior;
     const ModeEntry mode{creating ? "Move'n'Scroll Mode <C>" : "Create New Behavior Mode <C>",
-                         creating ? kCmdMoveScrollMode : kCmdCreateBehaviorMode};
+                         static_cast<UINT>(creating ? kScCmdMoveScrollMode : kScCmdCreateBehaviorMode)};
 
     VNode* picked = window_ ? window_->GetPickedNode() : nullptr;
     VObject* element = picked ? picked->GetObject() : nullptr;

@@ -219,7 +219,7 @@ int SchematicRemoval::DeleteElement(CUIKVectorWindow* window, VNode* node, VMana
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
         m->RemoveObject(node);
     }
-    MarkSchematicEdited();
+    MarkSchematicEdited(history_);
     if (redraw) window->Draw(nullptr, true, nullptr, false);
     return 0;
 }

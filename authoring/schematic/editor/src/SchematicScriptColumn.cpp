@@ -34,11 +34,6 @@
 
 namespace {
 
-QzBehavior* BehaviorOfScript(VNode* node) {
-    VScript* s = ScriptOf(node);
-    return s ? s->GetQzBehavior() : nullptr;
-}
-
 // The column's order: level scripts, place scripts, the other classes by
 // class name, scene scripts; then owner name and script name. Scripts
 // without owner follow, by name, and those without engine behavior last.

@@ -349,7 +349,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 column_.RestackScripts();
                 window_->Draw(nullptr, true, nullptr, false);
                 // The band's height is drawn geometry the composition keeps.
-                if (script->GetHeight() != before) MarkSchematicEdited();
+                if (script->GetHeight() != before) MarkEdited();
             } else {
                 float d = sy - g.y;
                 float floorTop = -script->GetContentTop();
@@ -363,7 +363,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 column_.RestackScripts();
                 window_->Scroll(0.0f, d, false, true, true);
                 window_->Draw(nullptr, true, nullptr, false);
-                if (d != 0.0f) MarkSchematicEdited();
+                if (d != 0.0f) MarkEdited();
             }
         }
         ::ReleaseCapture();

@@ -125,7 +125,7 @@ CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
         // Edit > Undo and Redo reach the schematic's history.
         for (std::uint32_t id : {UINotify::Undo, UINotify::Redo}) center->AddObserver(this, id);
     }
-    AddUndoParticipant(&TheSchematicHistory());
+    AddUndoParticipant(&history_);
     options_.automaticLink = theSchematicSettings.automaticLink;
 }
 
@@ -135,8 +135,8 @@ CUIKSchematicEditor::~CUIKSchematicEditor() {
     for (int i = 0; i < GetViewCount(); ++i)
         if (auto* view = dynamic_cast<CUIKSchematicView*>(GetView(i))) view->CloseView();
     // The kept copies are engine objects, which outlive the editor.
-    TheSchematicHistory().Clear();
-    RemoveUndoParticipant(&TheSchematicHistory());
+    history_.Clear();
+    RemoveUndoParticipant(&history_);
     ClearQzNodeMap();
     UnregisterActions();
     for (managers_.Rewind(); !managers_.IsAtEnd(); managers_.Next())
@@ -364,8 +364,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::ObjectCreated:
         each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
-        if (QzBehavior* script = ScriptMadeInLayout(objectOf(), notification->GetSender()))
-            TheSchematicHistory().NoteMade(script);
+        if (QzBehavior* script = ScriptMadeInLayout(objectOf(), notification->GetSender())) history_.NoteMade(script);
         break;
     case UINotify::EditBehavior:
         if (view) view->EditBehavior(data);
@@ -377,7 +376,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         each([&](CUIKSchematicView* v) { v->OnObjectChanged(objectOf()); });
         break;
     case UINotify::ClearBegin:
-        TheSchematicHistory().Clear();
+        history_.Clear();
         each([](CUIKSchematicView* v) { v->Clear(); });
         if (CUIKEntitySet* set = GetEditedEntity()) {
             set->Clear();
@@ -407,12 +406,10 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::Undo:
         // The 3D layout's placements share the keys: the newest step acts.
-        if (TakesUndoTurn(&TheSchematicHistory(), false) && view)
-            TheSchematicHistory().Undo(view->HistoryParts(), window);
+        if (TakesUndoTurn(&history_, false) && view) history_.Undo(view->HistoryParts(), window);
         break;
     case UINotify::Redo:
-        if (TakesUndoTurn(&TheSchematicHistory(), true) && view)
-            TheSchematicHistory().Redo(view->HistoryParts(), window);
+        if (TakesUndoTurn(&history_, true) && view) history_.Redo(view->HistoryParts(), window);
         break;
     case UINotify::GraphChanged:
         if (column) {

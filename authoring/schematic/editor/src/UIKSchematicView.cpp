@@ -139,11 +139,6 @@ bool IsScriptBehavior(QzObject* o) {
            static_cast<QzBehavior*>(o)->GetType() == QZBEHAVIOR_TYPE_SCRIPT;
 }
 
-QzBehavior* BehaviorOfScript(VNode* node) {
-    VScript* s = ScriptOf(node);
-    return s ? s->GetQzBehavior() : nullptr;
-}
-
 // Whether the node is among the manager's element lists already.
 bool IsListed(VManager* m, VNode* node) {
     CUIKList* l = node && node->GetObject() ? m->GetElementList(node->GetObject()->GetGraph()) : nullptr;
@@ -159,7 +154,7 @@ void AddTreeOnce(VManager* m, VNode* node) {
 }  // namespace
 
 CUIKSchematicView::CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window)
-    : CUIKView(editor, window, 0), editor_(editor) {
+    : CUIKView(editor, window, 0), editor_(editor), history_(editor->History()) {
     SetClassID(kSchematicViewClassId);
     SetName(kSchematicViewType);
     windowSet_.drawer = new CUIKDrawer(4);
@@ -546,7 +541,7 @@ int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
 }
 
 // The press of a gesture: the copies wait for the gesture's next step.
-void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().PrepareGesture(HistoryParts(), picked); }
+void CUIKSchematicView::PrepareUndo(VNode* picked) { history_.PrepareGesture(HistoryParts(), picked); }
 
 void CUIKSchematicView::KeepPreparedUndo(bool press) {
     const int action = actions_.GetCurrentActionCode();
@@ -558,7 +553,7 @@ void CUIKSchematicView::KeepPreparedUndo(bool press) {
                                      : action == kScLink           ? SchematicGesture::Link
                                      : action == kScResizeBehavior ? SchematicGesture::Resize
                                                                    : SchematicGesture::Other;
-    TheSchematicHistory().KeepPrepared(&parts, gesture, linkTool_.GetLinkInProgress());
+    history_.KeepPrepared(&parts, gesture, linkTool_.GetLinkInProgress());
 }
 
 SchematicHistoryParts CUIKSchematicView::HistoryParts() {
@@ -583,7 +578,7 @@ std::optional<SchematicActionParts> ActionPartsOf(void* editor) {
     return view->GetActionParts();
 }
 
-void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(); }
+void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(history_); }
 
 void ClearSchematicClipboard() { SchematicClipboard::OnClipboardCleared(); }
 

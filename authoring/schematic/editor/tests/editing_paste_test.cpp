@@ -216,7 +216,7 @@ class PasteUndo : public Paste {
 protected:
     void SetUp() override {
         Paste::SetUp();
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
         setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 700, 100);
         parameterLink =
             Link(Box(counter)->GetOutputParameterPin(0), counter, Box(setter)->GetInputParameterPin(0), setter);
@@ -227,7 +227,7 @@ protected:
         Window()->Draw(nullptr, true, nullptr, false);
     }
     void TearDown() override {
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
         Paste::TearDown();
     }
     void Ask(std::uint32_t id) {
@@ -315,7 +315,7 @@ TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
     ASSERT_EQ(theClipBoard.GetCount(), 3);
     PasteAt(VPointF(300, 420));
     ASSERT_EQ(script->GetSubBehaviorCount(), 6);
-    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+    ASSERT_EQ(editor->History().UndoCount(), 1u);
     const std::string pasted = Describe();
     ASSERT_NE(pasted.find("b5 Parameter Setter"), std::string::npos) << pasted;
     ASSERT_NE(pasted.find("pin0 from b4.pout0"), std::string::npos) << "the parameter link is pasted too";
@@ -326,15 +326,15 @@ TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
     EXPECT_EQ(Describe(), pasted) << "after redo";
     Ask(UINotify::Undo);
     EXPECT_EQ(Describe(), before) << "after the second undo";
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
-    EXPECT_EQ(TheSchematicHistory().RedoCount(), 1u);
+    EXPECT_EQ(editor->History().UndoCount(), 0u);
+    EXPECT_EQ(editor->History().RedoCount(), 1u);
 
     // A paste refused over the script's header adds no step and keeps the
     // redo step.
     PasteAt(VPointF(60, 420));
     EXPECT_EQ(script->GetSubBehaviorCount(), 3);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
-    EXPECT_EQ(TheSchematicHistory().RedoCount(), 1u);
+    EXPECT_EQ(editor->History().UndoCount(), 0u);
+    EXPECT_EQ(editor->History().RedoCount(), 1u);
 }
 
 // A box dragged by the mouse in a script grown by pastes: the press names
@@ -352,7 +352,7 @@ TEST_F(PasteUndo, ABoxDraggedInAScriptGrownByPastesUndoneAndRedoneExactly) {
     VNode* group = AddGraphBehavior(scriptNode, "Group", 900, 100, 100, 60);
     view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     Window()->Draw(nullptr, true, nullptr, false);
-    const std::size_t steps = TheSchematicHistory().UndoCount();
+    const std::size_t steps = editor->History().UndoCount();
     const std::string before = Describe();
     const POINT from = CenterOf(group);
     view->GetSelection().SelectOnly(view->GetVectorWindow(), group, 0);
@@ -364,7 +364,7 @@ TEST_F(PasteUndo, ABoxDraggedInAScriptGrownByPastesUndoneAndRedoneExactly) {
     Idle();
     const std::string dragged = Describe();
     ASSERT_NE(dragged, before) << "the box moved";
-    ASSERT_EQ(TheSchematicHistory().UndoCount(), steps + 1);
+    ASSERT_EQ(editor->History().UndoCount(), steps + 1);
 
     Ask(UINotify::Undo);
     EXPECT_EQ(Describe(), before) << "after undo";
@@ -397,7 +397,7 @@ TEST_F(PasteUndo, ThePastedSelectionDeletedAtOnceAndItsUndoAndRedo) {
     auto height = [](const std::string& text) { return text.substr(0, text.find('\n')); };
     EXPECT_EQ(belowHeight(deleted), belowHeight(before)) << "the pasted boxes and their links go, nothing else";
     EXPECT_EQ(height(deleted), height(pasted));
-    ASSERT_EQ(TheSchematicHistory().UndoCount(), 2u);
+    ASSERT_EQ(editor->History().UndoCount(), 2u);
     Ask(UINotify::Undo);
     EXPECT_EQ(Describe(), pasted) << "the deletion undone";
     Ask(UINotify::Redo);
@@ -434,7 +434,7 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
         const std::string before = Describe();
         view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         std::vector<VNode*> chosen;
@@ -456,7 +456,7 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
         Idle();
         ASSERT_EQ(script->GetSubBehaviorCount(), 12 - static_cast<int>(c.places.size()));
         const std::string deleted = Describe();
-        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        ASSERT_EQ(editor->History().UndoCount(), 1u);
         Ask(UINotify::Undo);
         EXPECT_EQ(Describe(), before) << "after undo";
         Ask(UINotify::Redo);
@@ -529,18 +529,18 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
         view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         const std::string before = Describe();
         c.gesture();
         const std::string after = Describe();
         if (!c.edits) {
             EXPECT_EQ(after, before);
-            EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
+            EXPECT_EQ(editor->History().UndoCount(), 0u);
             continue;
         }
         ASSERT_NE(after, before) << "the gesture changed the script";
-        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        ASSERT_EQ(editor->History().UndoCount(), 1u);
         Ask(UINotify::Undo);
         EXPECT_EQ(Describe(), before) << "after undo";
         Ask(UINotify::Redo);
@@ -564,7 +564,7 @@ TEST_F(PasteUndo, ABoxClosedWhileAParameterOutsideReadsItWithNoLinkUndoneExactly
     ASSERT_EQ(BehaviorOf(reader)->GetInputParameter(0)->SetDirectSource(value), 0);
     view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     Window()->Draw(nullptr, true, nullptr, false);
-    TheSchematicHistory().Clear();
+    editor->History().Clear();
     const std::string before = Describe();
     ASSERT_NE(before.find("b4 Parameter Setter"), std::string::npos) << before;
     ASSERT_NE(before.find("pin0 from b3.pout0"), std::string::npos) << "the reader reads the box's parameter";
@@ -577,7 +577,7 @@ TEST_F(PasteUndo, ABoxClosedWhileAParameterOutsideReadsItWithNoLinkUndoneExactly
     Idle();
     const std::string after = Describe();
     ASSERT_NE(after.find("b3 Other priority 0 holds 0/0 at 900,100 drawn links 0 closed"), std::string::npos) << after;
-    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u) << "the closing is a step";
+    ASSERT_EQ(editor->History().UndoCount(), 1u) << "the closing is a step";
     Ask(UINotify::Undo);
     EXPECT_EQ(Describe(), before) << "after undo";
     Ask(UINotify::Redo);
@@ -603,7 +603,7 @@ TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {
     Window()->SetPickedNode(later);
     view->OnCommand(kScCmdDeleteSelection);
     Idle();
-    ASSERT_EQ(TheSchematicHistory().UndoCount(), 2u);
+    ASSERT_EQ(editor->History().UndoCount(), 2u);
     Ask(UINotify::Undo);
     EXPECT_EQ(Describe(), pasted);
     Ask(UINotify::Undo);

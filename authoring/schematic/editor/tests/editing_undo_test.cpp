@@ -30,10 +30,10 @@ protected:
     void SetUp() override {
         Editing::SetUp();
         stest::DragAnswer::value = 1;
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
     }
     void TearDown() override {
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
         Editing::TearDown();
     }
     static VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
@@ -198,12 +198,12 @@ protected:
         Idle();
     }
     void ExpectUndoneAndRedoneExactly(const std::function<void()>& edit) {
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
         const std::string before = DescribeDeep();
         edit();
         const std::string after = DescribeDeep();
         ASSERT_NE(after, before) << "the gesture changed the script " << Lines();
-        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        ASSERT_EQ(editor->History().UndoCount(), 1u);
         ExpectUndoRedoTwice(before, after, [this] { return DescribeDeep(); });
     }
     // Undo, redo, undo and redo again: each gives back its description.
@@ -253,7 +253,7 @@ TEST_F(Undo, ADeletedLinkComesBackInTheEngineAndTheDrawingAndRedoTakesItAgain) {
     ASSERT_NE(link, nullptr);
     DeleteOnly(link);
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 0);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), 2u);
+    EXPECT_EQ(editor->History().UndoCount(), 2u);
 
     SetLevelModified(0);
     Ask(UINotify::Undo);
@@ -276,8 +276,8 @@ TEST_F(Undo, ADeletedLinkComesBackInTheEngineAndTheDrawingAndRedoTakesItAgain) {
     Ask(UINotify::Undo);
     Ask(UINotify::Undo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
-    EXPECT_EQ(TheSchematicHistory().RedoCount(), 2u);
+    EXPECT_EQ(editor->History().UndoCount(), 0u);
+    EXPECT_EQ(editor->History().RedoCount(), 2u);
     Ask(UINotify::Undo);
     EXPECT_EQ(owner->GetScriptCount(), 1) << "nothing left to undo does nothing";
     Ask(UINotify::Redo);
@@ -290,15 +290,15 @@ TEST_F(Undo, ADeletedLinkComesBackInTheEngineAndTheDrawingAndRedoTakesItAgain) {
 // link is one step of its own, and undo and redo take it and give it back.
 TEST_F(Undo, ALinkDrawnByMouseIsOneStepOfItsOwn) {
     TwoBlocks();
-    const std::size_t steps = TheSchematicHistory().UndoCount();
+    const std::size_t steps = editor->History().UndoCount();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps + 1);
+    EXPECT_EQ(editor->History().UndoCount(), steps + 1);
 
     Ask(UINotify::Undo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
     EXPECT_EQ(DrawnLinks(Drawn("First")), 0);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps);
+    EXPECT_EQ(editor->History().UndoCount(), steps);
     Ask(UINotify::Redo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 1);
     EXPECT_EQ(DrawnLinks(Drawn("Second")), 1);
@@ -365,13 +365,13 @@ TEST_F(Undo, LinksDrawnByMouseUndoneAndRedoneExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TheSchematicHistory().Clear();
+        editor->History().Clear();
         const std::string before = describe();
         const int links = script->GetSubBehaviorLinkCount();
         linkByMouse(c.from, c.to);
         ASSERT_EQ(script->GetSubBehaviorLinkCount(), links + 1) << Lines();
         const std::string after = describe();
-        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        ASSERT_EQ(editor->History().UndoCount(), 1u);
         ExpectUndoRedoTwice(before, after, describe);
     }
 }
@@ -441,7 +441,7 @@ TEST_F(Undo, APinDraggedOutOfABoxDrawnInTheScriptMakesNoStep) {
     setter->SetName("Alone");
     VNode* box = AddBehavior(scriptNode, setter, 400, 200);
     Window()->Draw(nullptr, true, nullptr, false);
-    TheSchematicHistory().Clear();
+    editor->History().Clear();
     const std::string before = DescribeDeep();
     const POINT from = PointOn(box, Box(box)->GetInputParameterPin(0));
     Press(from.x, from.y);
@@ -451,7 +451,7 @@ TEST_F(Undo, APinDraggedOutOfABoxDrawnInTheScriptMakesNoStep) {
     Release(from.x, from.y - 120);
     Idle();
     EXPECT_EQ(DescribeDeep(), before);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
+    EXPECT_EQ(editor->History().UndoCount(), 0u);
 }
 
 // Gestures inside a box drawn in the script and on its size: boxes nested
@@ -497,6 +497,30 @@ TEST_F(Undo, GesturesInsideBoxesAndResizesUndoneAndRedoneExactly) {
 // inside that box: undo and redo give back the script exactly, and the
 // shortcut still stands for the box's parameter (a copy of the box alone
 // would take the parameter away from under it).
+// An output outside the script that pushes to a parameter of a box pushes
+// to that box's parameter again after undo and redo of a gesture inside
+// the box, which builds the box again.
+TEST_F(Undo, AnOutputPushingToABoxPushesToItThroughUndoOfAGestureInTheBox) {
+    ASSERT_NO_FATAL_FAILURE(NestedBoxes());
+    QzParameterOut* pusher = CreateQzParameterOut("Pusher", etest::kFloatType);
+    pusher->SetOwner(QzGetCurrentLevel());
+    QzParameterOut* held = BehaviorOf(DrawnAt("Group"))->CreateOutputParameter("Held", etest::kFloatType);
+    ASSERT_EQ(pusher->AddDestination(held), QZ_OK);
+    auto pushes = [&] {
+        QzParameterOut* now = OutputNamed(BehaviorOf(DrawnAt("Group")), "Held");
+        return now && PushesTo(pusher, now);
+    };
+    const std::size_t steps = editor->History().UndoCount();
+    DragSelected(DrawnAt("Group/Mid"));
+    ASSERT_EQ(editor->History().UndoCount(), steps + 1);
+    ASSERT_TRUE(pushes()) << "after the gesture";
+    Ask(UINotify::Undo);
+    EXPECT_TRUE(pushes()) << "after undo";
+    Ask(UINotify::Redo);
+    EXPECT_TRUE(pushes()) << "after redo";
+    QzDeleteObject(pusher);
+}
+
 TEST_F(Undo, AShortcutToAParameterOfABoxSurvivesUndoOfAGestureInTheBox) {
     ASSERT_NO_FATAL_FAILURE(NestedBoxes());
     VNode* group = DrawnAt("Group");
@@ -650,10 +674,10 @@ TEST_F(UndoWithTools, ABreakpointOnALinkInsideABoxStaysThroughUndoOfAGestureInTh
         VNode* link = inner();
         return link && static_cast<VLink*>(link->GetObject())->HasBreakpoint();
     };
-    TheSchematicHistory().Clear();
+    editor->History().Clear();
     mid = DrawnAt("Group/Mid");
     DragSelected(mid);
-    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+    ASSERT_EQ(editor->History().UndoCount(), 1u);
     Ask(UINotify::Undo);
     EXPECT_TRUE(marked()) << "after undo";
     Ask(UINotify::Redo);
@@ -750,6 +774,35 @@ TEST_F(Undo, ADeletedBoxAndAMovedOneComeBackWhereTheyWere) {
     EXPECT_EQ(Drawn("Second")->GetPosition().y, placed.y);
 }
 
+// A box deleted from between others comes back to its place among the
+// script's drawn boxes (the order they are drawn and saved in) and among
+// its behaviors, not after the others.
+TEST_F(Undo, ADeletedBoxComesBackToItsPlaceAmongTheDrawnBoxes) {
+    AddGraphBehavior(scriptNode, "First", 220, 60, 100, 60);
+    AddGraphBehavior(scriptNode, "Middle", 420, 60, 100, 60);
+    AddGraphBehavior(scriptNode, "Last", 620, 60, 100, 60);
+    Window()->Draw(nullptr, true, nullptr, false);
+    auto order = [this] {
+        std::vector<std::string> names;
+        for (VNode* child : scriptNode->Children())
+            if (IsVNodeKindOf(child, VT_BEHAVIOR)) names.push_back(BehaviorOf(child)->GetName());
+        return names;
+    };
+    auto behaviors = [this] {
+        std::vector<std::string> names;
+        for (int i = 0; i < script->GetSubBehaviorCount(); ++i) names.push_back(script->GetSubBehavior(i)->GetName());
+        return names;
+    };
+    const std::vector<std::string> drawnBefore = order(), behaviorsBefore = behaviors();
+    ASSERT_EQ(drawnBefore.size(), 3u);
+    DeleteOnly(Drawn("Middle"));
+    ASSERT_EQ(Drawn("Middle"), nullptr);
+    Ask(UINotify::Undo);
+    ASSERT_NE(Drawn("Middle"), nullptr);
+    EXPECT_EQ(order(), drawnBefore);
+    EXPECT_EQ(behaviors(), behaviorsBefore);
+}
+
 TEST_F(Undo, AResizedBoxComesBackToItsSizeAndTheEditBeforeStays) {
     AddGraphBehavior(scriptNode, "Group", 240, 100, 300, 200);
     Window()->Draw(nullptr, true, nullptr, false);
@@ -820,6 +873,37 @@ TEST_F(Undo, AScriptBandDraggedTallerComesBackToItsHeight) {
     EXPECT_FLOAT_EQ(static_cast<VScript*>(scriptNode->GetObject())->GetHeight(), taller);
 }
 
+// What a step keeps of the engine (a copy of the script, copies of boxes
+// kept apart) goes with the step: once the history is cleared, the
+// composition holds as many behaviors as without it.
+TEST_F(Undo, WhatTheStepsKeptGoesWithThem) {
+    auto behaviors = [] {
+        int count = 0;
+        if (QzObjectArray* found = CreateQzObjectArray()) {
+            if (QzGetObjectListByType(QZCID_BEHAVIOR, found, 1) == QZ_OK) count = found->GetCount();
+            DeleteQzObjectArray(found);
+        }
+        return count;
+    };
+    AddGraphBehavior(scriptNode, "First", 220, 60, 100, 60);
+    AddGraphBehavior(scriptNode, "Second", 420, 60, 100, 60);
+    Window()->Draw(nullptr, true, nullptr, false);
+    const int before = behaviors();
+    Window()->SetPickedNode(Drawn("First"));
+    view->OnCommand(kScCmdAddInput);
+    ASSERT_EQ(editor->History().UndoCount(), 1u);
+    EXPECT_GT(behaviors(), before) << "the script's copy";
+    editor->History().Clear();
+    EXPECT_EQ(behaviors(), before);
+
+    DeleteOnly(Drawn("Second"));
+    ASSERT_EQ(editor->History().UndoCount(), 1u);
+    const int deleted = behaviors();
+    EXPECT_EQ(deleted, before) << "the deleted box's copy stands for it";
+    editor->History().Clear();
+    EXPECT_EQ(behaviors(), deleted - 1);
+}
+
 TEST_F(Undo, TheHistoryKeepsItsLastStepsAndGoesWithTheComposition) {
     AddGraphBehavior(scriptNode, "Group", 240, 100, 300, 200);
     const int inputs = BehaviorOf(Drawn("Group"))->GetInputCount();
@@ -829,14 +913,14 @@ TEST_F(Undo, TheHistoryKeepsItsLastStepsAndGoesWithTheComposition) {
         view->OnCommand(kScCmdAddInput);
     }
     ASSERT_EQ(BehaviorOf(Drawn("Group"))->GetInputCount(), inputs + edits) << Lines();
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), SchematicHistory::kDepth);
-    while (TheSchematicHistory().UndoCount() > 0) Ask(UINotify::Undo);
+    EXPECT_EQ(editor->History().UndoCount(), SchematicHistory::kDepth);
+    while (editor->History().UndoCount() > 0) Ask(UINotify::Undo);
     EXPECT_EQ(BehaviorOf(Drawn("Group"))->GetInputCount(), inputs + edits - static_cast<int>(SchematicHistory::kDepth));
 
     Ask(UINotify::Redo);
     SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
-    EXPECT_EQ(TheSchematicHistory().RedoCount(), 0u);
+    EXPECT_EQ(editor->History().UndoCount(), 0u);
+    EXPECT_EQ(editor->History().RedoCount(), 0u);
 }
 
 // Parameters of the script tied to parameters outside it: a level's output
@@ -886,6 +970,50 @@ TEST_F(Undo, TiesWithParametersOutsideTheScriptComeBackWithIt) {
     expectTies("after redo");
 
     for (QzObject* o : std::initializer_list<QzObject*>{levelValue, common, reader, pushed}) QzDeleteObject(o);
+}
+
+// A box whose parameter a parameter outside the script reads through no
+// drawn link (directly, or by sharing its source) is not kept alone for
+// the undo of its deletion: the box built again would leave that reader
+// without its source. Undo gives the reader the box's parameter back.
+TEST_F(Undo, ADeletedBoxReadFromOutsideComesBackRead) {
+    struct Case {
+        const char* name;
+        bool shared;
+    };
+    for (const Case& c : {Case{"a direct reader", false}, Case{"a reader sharing the source", true}}) {
+        SCOPED_TRACE(c.name);
+        TwoBlocks();
+        QzObject* level = QzGetCurrentLevel();
+        QzParameterIn* reader = CreateQzParameterIn("Reader", etest::kFloatType);
+        reader->SetOwner(level);
+        QzBehavior* first = BehaviorOf(Drawn("First"));
+        if (c.shared) {
+            ASSERT_EQ(reader->ShareSourceWith(first->CreateInputParameter("Held", etest::kFloatType)), QZ_OK);
+        } else {
+            ASSERT_EQ(reader->SetDirectSource(first->CreateOutputParameter("Held", etest::kFloatType)), QZ_OK);
+        }
+        DeleteOnly(Drawn("First"));
+        ASSERT_EQ(Drawn("First"), nullptr);
+        Ask(UINotify::Undo);
+        ASSERT_NE(Drawn("First"), nullptr);
+        first = BehaviorOf(Drawn("First"));
+        if (c.shared) {
+            QzParameterIn* held = InputNamed(first, "Held");
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(reader->GetSharedSource(), held);
+        } else {
+            QzParameterOut* held = OutputNamed(first, "Held");
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(reader->GetDirectSource(), held);
+        }
+        Ask(UINotify::Redo);
+        EXPECT_EQ(Drawn("First"), nullptr);
+        QzDeleteObject(reader);
+        for (const char* name : {"First", "Second"})
+            if (VNode* n = Drawn(name)) DeleteOnly(n);
+        editor->History().Clear();
+    }
 }
 
 // What names the script by its id, the owner's list, a parameter holding
@@ -955,10 +1083,10 @@ TEST_F(Undo, ANestedBoxDroppedWhilePlayingKeepsItsMarkThroughUndoOfAGestureBesid
         return reinterpret_cast<void*>(static_cast<std::intptr_t>(DrawnAt(path)->GetID()));
     };
     view->GetBehaviorsDroppedWhilePlaying()->AddTail(entry("Group/Mid/Core"));
-    TheSchematicHistory().Clear();
+    editor->History().Clear();
     VNode* near = DrawnAt("Group/Mid");
     DragSelected(near);
-    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+    ASSERT_EQ(editor->History().UndoCount(), 1u);
     for (std::uint32_t step : {UINotify::Undo, UINotify::Redo, UINotify::Undo}) {
         Ask(step);
         EXPECT_TRUE(view->GetBehaviorsDroppedWhilePlaying()->Contains(entry("Group/Mid/Core")))
@@ -1031,11 +1159,11 @@ TEST_F(Undo, AScriptTheLayoutMadeGoesWithUndoAndComesBackWithRedo) {
     Qz3dEntity* made = CreateQz3dEntity("Made");
     QzBehavior* made_script = AddMadeScript(made);
     void* id = reinterpret_cast<void*>(static_cast<std::uintptr_t>(made_script->GetID()));
-    const std::size_t steps = TheSchematicHistory().UndoCount();
+    const std::size_t steps = editor->History().UndoCount();
     SendUINotification(UINotify::ObjectCreated, nullptr, id);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps);
+    EXPECT_EQ(editor->History().UndoCount(), steps);
     SendUINotification(UINotify::ObjectCreated, &layout, id);
-    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps + 1);
+    EXPECT_EQ(editor->History().UndoCount(), steps + 1);
 
     SendUINotification(UINotify::Undo, nullptr, nullptr);
     Idle();

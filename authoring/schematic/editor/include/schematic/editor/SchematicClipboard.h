@@ -21,6 +21,7 @@
 class CUIKVectorWindow;
 class QzBehavior;
 class QzObject;
+class SchematicHistory;
 class SchematicRemoval;
 class SchematicScriptColumn;
 class SchematicSelection;
@@ -66,13 +67,14 @@ struct SchematicKeptBoxes {
 
 class SchematicClipboard {
 public:
-    // `removal` takes out what a paste could not finish; `prepareUndo`
+    // `removal` takes out what a paste could not finish; `history` keeps a
+    // paste's undo step; `prepareUndo`
     // makes the undo record of an edit on a node, as the view makes it for
     // every edit. Each copy and paste works in the window it is given, the
     // one the view works in.
     SchematicClipboard(SchematicSelection& selection, SchematicScriptColumn& column,
                        SchematicShortcutRegistry& shortcuts, SchematicRemoval& removal, SchematicEditState& edit,
-                       std::function<void(VNode*)> prepareUndo);
+                       SchematicHistory& history, std::function<void(VNode*)> prepareUndo);
 
     // The stores the copy leaves for the pastes of every view.
     static void OnClipboardCleared();
@@ -120,5 +122,6 @@ private:
     SchematicShortcutRegistry& shortcuts_;
     SchematicRemoval& removal_;
     SchematicEditState& edit_;
+    SchematicHistory& history_;
     std::function<void(VNode*)> prepareUndo_;
 };

@@ -18,6 +18,7 @@ class CUIKEntity;
 class CUIKList;
 class CUIKVectorWindow;
 class QzBehavior;
+class SchematicHistory;
 class SchematicRemoval;
 class SchematicScriptColumn;
 class SchematicShortcutRegistry;
@@ -34,14 +35,17 @@ class SchematicCreation {
 public:
     // `droppedWhilePlaying`: the view's list of the behaviors dropped while
     // the composition runs; `editor` is told of what is made; `removal`
-    // takes out what a creation gives up. The view's two services a creation
+    // takes out what a creation gives up; `history` takes what it made as an
+    // undo step. The view's two services a creation
     // asks for are handed as functions: `editParameter` opens the edit
     // dialog of the parameter picked on a node (1 when cancelled), and
     // `refreshGraphs` places the scripts one under the other again.
-    SchematicCreation(CUIKEditor* editor, const SchematicMouseEvent& mouse, SchematicEditState& edit,
-                      SchematicShortcutRegistry& shortcuts, SchematicRemoval& removal, CUIKList& droppedWhilePlaying,
-                      std::function<int(VNode*, VNode*, bool&)> editParameter, std::function<void()> refreshGraphs)
+    SchematicCreation(CUIKEditor* editor, SchematicHistory& history, const SchematicMouseEvent& mouse,
+                      SchematicEditState& edit, SchematicShortcutRegistry& shortcuts, SchematicRemoval& removal,
+                      CUIKList& droppedWhilePlaying, std::function<int(VNode*, VNode*, bool&)> editParameter,
+                      std::function<void()> refreshGraphs)
         : editor_(editor),
+          history_(history),
           mouse_(mouse),
           edit_(edit),
           shortcuts_(shortcuts),
@@ -76,6 +80,7 @@ private:
                         CUIKList& links);
 
     CUIKEditor* const editor_;
+    SchematicHistory& history_;
     const SchematicMouseEvent& mouse_;
     SchematicEditState& edit_;
     SchematicShortcutRegistry& shortcuts_;

@@ -14,6 +14,7 @@
 #include "Qz2/QzTypes.h"
 #include "schematic/model/VGeometry.h"
 
+class SchematicHistory;
 class VNode;
 
 // Every command the view's command operation handles (any other value does
@@ -97,5 +98,5 @@ struct SchematicEditState {
 };
 
 // An edit of the schematic changed the composition: it is marked modified
-// and the prepared copies of the history become an undo step.
-void MarkSchematicEdited();
+// and the prepared copies of `history` become an undo step.
+void MarkSchematicEdited(SchematicHistory& history);

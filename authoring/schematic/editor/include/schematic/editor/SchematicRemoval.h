@@ -11,6 +11,7 @@
 
 class CUIKEditor;
 class CUIKVectorWindow;
+class SchematicHistory;
 class SchematicIsolation;
 class SchematicReplacer;
 class SchematicScriptColumn;
@@ -22,11 +23,13 @@ struct SchematicPanels;
 class SchematicRemoval {
 public:
     // `editor` is told of the engine objects that go; `forgetHovered` makes
-    // the view forget what the mouse last hovered before nodes go.
-    SchematicRemoval(CUIKEditor* editor, SchematicPanels& panels, SchematicIsolation& isolation,
-                     SchematicScriptColumn& column, SchematicShortcutRegistry& shortcuts, SchematicReplacer& replacer,
-                     std::function<void()> forgetHovered)
+    // the view forget what the mouse last hovered before nodes go; `history`
+    // takes a removal as an undo step.
+    SchematicRemoval(CUIKEditor* editor, SchematicHistory& history, SchematicPanels& panels,
+                     SchematicIsolation& isolation, SchematicScriptColumn& column, SchematicShortcutRegistry& shortcuts,
+                     SchematicReplacer& replacer, std::function<void()> forgetHovered)
         : editor_(editor),
+          history_(history),
           panels_(panels),
           isolation_(isolation),
           column_(column),
@@ -63,6 +66,7 @@ private:
     void DeleteBehavior(CUIKVectorWindow* window, VNode* node, VManager* m);
 
     CUIKEditor* const editor_;
+    SchematicHistory& history_;
     SchematicPanels& panels_;
     SchematicIsolation& isolation_;
     SchematicScriptColumn& column_;

@@ -10,6 +10,7 @@
 
 #include "host/PermanentEditors.h"
 #include "host/PreferencesSetupWindowOwners.h"
+#include "schematic/editor/SchematicHistory.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 
@@ -60,6 +61,9 @@ public:
     int WriteSettings();
 
     CUIKSchematicView* GetSchematicView() const { return schematicView_; }
+    // The undo history of the editor's views: their edits record into it,
+    // Edit > Undo and Redo put its steps back.
+    SchematicHistory& History() { return history_; }
 
     // The preferences window edits part of the settings through this.
     CUIKSchematicOptions& Options() override;
@@ -76,6 +80,7 @@ private:
     void TakeOptions();
 
     CUIKList managers_;
+    SchematicHistory history_;
     CUIKSchematicView* schematicView_ = nullptr;
     CUIKSchematicOptions options_;
     // The options as last handed out.

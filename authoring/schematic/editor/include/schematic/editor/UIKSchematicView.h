@@ -52,21 +52,17 @@ class VBehavior;
 class VManager;
 class VNode;
 class VScript;
+class SchematicHistory;
 struct SchematicHistoryParts;
 
 constexpr std::uint32_t kSchematicViewClassId = 0xC0000031;
 
-// The context menu's commands (0x1000-0x1FFF reach OnCommand).
+// The two mode commands under the names the context menu's callers know;
+// every command the menu sends is one of SchematicCommand
+// (SchematicEditing.h).
 enum SchematicMenuCommand : UINT {
-    kCmdEditParameter = 4246,  // 0x1096
-    kCmdCreateBehaviorMode = 0x1064,
-    kCmdMoveScrollMode = 0x1065,
-    kCmdDeleteSelection = 0x1067,
-    kCmdSaveSelection = 0x1068,
-    kCmdLoadBehavior = 0x1069,
-    kCmdCopySelection = 0x106B,
-    kCmdPaste = 0x106C,
-    kCmdPasteAsShortcut = 0x106D,
+    kCmdCreateBehaviorMode = kScCmdCreateBehaviorMode,
+    kCmdMoveScrollMode = kScCmdMoveScrollMode,
 };
 
 class CUIKSchematicView : public CUIKView, public SchematicWindowOwner {
@@ -282,6 +278,8 @@ private:
     VNode* hoveredScript_ = nullptr;
     VNode* hoveredChild_ = nullptr;
     CUIKSchematicEditor* editor_ = nullptr;
+    // The editor's undo history, which the view's edits record into.
+    SchematicHistory& history_;
     CUIKList m_behaviorsDroppedWhilePlaying;
     std::int32_t toolbarHeight_ = 21;
     SchematicScriptColumn column_{windowSet_, selection_, creation_, removal_, [this] {
@@ -351,6 +349,7 @@ private:
     SchematicEditState edit_;
     SchematicReplacer replacer_{removal_, shortcuts_};
     SchematicCreation creation_{GetEditor(),
+                                history_,
                                 mouseEvent_,
                                 edit_,
                                 shortcuts_,
@@ -360,8 +359,8 @@ private:
                                     return EditParameter(picked, pickedBehavior, modified);
                                 },
                                 [this] { RefreshGraphs(nullptr); }};
-    SchematicRemoval removal_{
-        GetEditor(), panels_, isolation_, column_, shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
-    SchematicClipboard clipboard_{selection_, column_, shortcuts_,
-                                  removal_,   edit_,   [this](VNode* picked) { PrepareUndo(picked); }};
+    SchematicRemoval removal_{GetEditor(), history_,   panels_,   isolation_,
+                              column_,     shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
+    SchematicClipboard clipboard_{
+        selection_, column_, shortcuts_, removal_, edit_, history_, [this](VNode* picked) { PrepareUndo(picked); }};
 };
