@@ -3,10 +3,9 @@
 // members built on those (notifications, chunks, copies, scenes).
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
@@ -28,12 +27,14 @@ inline void MoveTarget(QZ_ID& stored, QZ_ID newId, std::uint32_t mark) {
     if (Qz3dEntity* now = EntityOf(newId)) now->SetFlags(now->GetFlags() | mark);
 }
 
-// The targeted objects whose target is being followed on this thread. Two
-// targeted objects may name each other (a file can say so): following a
-// target stops at one already on the way, so that adding to a scene,
-// removing from it or copying ends.
-inline std::vector<const Qz3dEntity*>& TargetsOnTheWay() {
-    thread_local std::vector<const Qz3dEntity*> onTheWay;
+// The targeted objects whose target is being followed on this thread, each
+// with how often it is on the way (a copy made while following may follow
+// from the same object again). Two targeted objects may name each other (a
+// file can say so): following a target stops at one already on the way, so
+// that adding to a scene, removing from it or copying ends. The look-up
+// does not grow with the way, which a chain of targets makes long.
+inline std::unordered_map<const Qz3dEntity*, int>& TargetsOnTheWay() {
+    thread_local std::unordered_map<const Qz3dEntity*, int> onTheWay;
     return onTheWay;
 }
 
@@ -41,11 +42,11 @@ inline std::vector<const Qz3dEntity*>& TargetsOnTheWay() {
 // the way.
 template <class Step>
 void FollowTarget(const Qz3dEntity* self, Qz3dEntity* target, Step step) {
-    std::vector<const Qz3dEntity*>& onTheWay = TargetsOnTheWay();
-    if (!target || target == self || std::find(onTheWay.begin(), onTheWay.end(), target) != onTheWay.end()) return;
-    onTheWay.push_back(self);
+    std::unordered_map<const Qz3dEntity*, int>& onTheWay = TargetsOnTheWay();
+    if (!target || target == self || onTheWay.count(target)) return;
+    ++onTheWay[self];
     step(target);
-    onTheWay.pop_back();
+    if (--onTheWay[self] == 0) onTheWay.erase(self);
 }
 
 // The target's own copy, named `name` + "_target" (only the suffix for a
@@ -150,6 +151,12 @@ struct Targeted {
     static void AddToScene(Self* self, QzScene* scene, int dependencies) {
         self->Base::AddToScene(scene, dependencies);
         FollowTarget(self, self->GetTarget(), [&](Qz3dEntity* t) { t->AddToScene(scene, dependencies); });
+    }
+
+    // The object's own part of AddToScene, its target left to the caller.
+    static void AddToSceneAlone(QzObject* object, QzScene* scene, int dependencies) {
+        if (object && QzIsChildClassOf(object, Kind::kClass))
+            static_cast<Self*>(object)->Base::AddToScene(scene, dependencies);
     }
 
     static void RemoveFromScene(Self* self, QzScene* scene, int dependencies) {
