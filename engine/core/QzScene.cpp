@@ -8,7 +8,6 @@
 #include <new>
 #include <unordered_map>
 #include <utility>
-#include <unordered_set>
 #include <vector>
 
 #include "Qz2/QzAttributeManager.h"
@@ -262,12 +261,12 @@ void QzScene::AddObjectReference(QzObject* obj) {
     if (QzIsChildClassOf(cid, QZCID_SCENE) || QzIsChildClassOf(cid, QZCID_LEVEL)) return;
     if (QzSceneObjectDesc* d = GetObjectDescriptor(obj)) {
         ++d->refCount;
-        if (referenced_) referenced_->push_back(obj->GetID());
+        if (referenced_) referenced_->push_back({d->object, static_cast<std::int32_t>(d - descriptors_.data())});
         return;
     }
     int index = -1;
     if (!AppendSlot(obj, &index)) return;
-    if (referenced_) referenced_->push_back(obj->GetID());
+    if (referenced_) referenced_->push_back({obj->GetID(), index});
     obj->AddToSceneList(this, index);
     if (QzGetInterfaceMode() && cid != QZCID_BEHAVIOR && !IsInternalBeObject(obj))
         QzSendHostMessage(QZWM_SCENEOBJECTADDED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
@@ -350,11 +349,18 @@ public:
         LeadsOn leadsOn;
         bool expanded = false;
         bool joined = false;                      // its first visit made
+        bool onStack = false;                     // in the search for rings
         std::uint32_t firstWay = 0, endWay = 0;   // in `ways_`
         std::uint32_t order = kNone, lowest = 0;  // the search for rings
         std::uint32_t ring = kNone;               // the ring (or lone node) it belongs to
         std::uint32_t visits = 0;                 // as one object at a time would make them
     };
+
+    explicit JoinGraph(int count) {
+        nodes_.reserve(static_cast<std::size_t>(count));
+        index_.reserve(static_cast<std::size_t>(count));
+        ways_.reserve(static_cast<std::size_t>(count));
+    }
 
     std::uint32_t NodeOf(QzObject* o) {
         auto [it, added] = index_.try_emplace(o, static_cast<std::uint32_t>(nodes_.size()));
@@ -431,7 +437,7 @@ private:
         auto enter = [&](std::uint32_t n) {
             nodes_[n].order = nodes_[n].lowest = nextOrder_++;
             stack_.push_back(n);
-            onStack_.insert(n);
+            nodes_[n].onStack = true;
             open.push_back({n, 0});
         };
         enter(top);
@@ -442,7 +448,7 @@ private:
                 const std::uint32_t to = way[open.back().next++];
                 if (nodes_[to].order == kNone)
                     enter(to);
-                else if (onStack_.count(to))
+                else if (nodes_[to].onStack)
                     nodes_[n].lowest = std::min(nodes_[n].lowest, nodes_[to].order);
                 continue;
             }
@@ -456,7 +462,7 @@ private:
             do {
                 member = stack_.back();
                 stack_.pop_back();
-                onStack_.erase(member);
+                nodes_[member].onStack = false;
                 nodes_[member].ring = ring;
                 rings_.back().push_back(member);
             } while (member != n);
@@ -468,7 +474,6 @@ private:
     std::vector<std::uint32_t> ways_;
     std::vector<std::vector<std::uint32_t>> rings_;
     std::vector<std::uint32_t> stack_;
-    std::unordered_set<std::uint32_t> onStack_;
     std::uint32_t nextOrder_ = 0;
 };
 
@@ -490,7 +495,7 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
     // other, targets naming each other) are each visited once for every
     // entry into the ring. Counts wrap as the 16-bit reference counts they
     // end in do.
-    JoinGraph graph;
+    JoinGraph graph(count);
     std::vector<std::uint32_t> listed;
     listed.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -505,8 +510,10 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
         std::size_t begin, end;  // in `referenced`
     };
     std::vector<FirstVisit> firsts;
-    std::vector<QZ_ID> referenced;
-    std::vector<QZ_ID>* outer = referenced_;
+    std::vector<Referenced> referenced;
+    referenced.reserve(static_cast<std::size_t>(count));
+    firsts.reserve(static_cast<std::size_t>(count));
+    std::vector<Referenced>* outer = referenced_;
     referenced_ = &referenced;
     struct Open {
         std::uint32_t node, next;
@@ -554,9 +561,16 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
         const std::uint32_t again = graph[first.node].visits - 1;
         if (again == 0) continue;
         for (std::size_t i = first.begin; i < first.end; ++i) {
-            QzObject* o = QzGetObject(referenced[i]);
-            if (QzSceneObjectDesc* d = o ? GetObjectDescriptor(o) : nullptr)
-                d->refCount = static_cast<std::int16_t>(static_cast<std::uint16_t>(d->refCount) + again);
+            // The record stays where it was made unless a host told of an
+            // addition removed something meanwhile.
+            const Referenced& r = referenced[i];
+            QzSceneObjectDesc* d =
+                r.index < count_ && descriptors_[static_cast<std::size_t>(r.index)].object == r.object
+                    ? &descriptors_[static_cast<std::size_t>(r.index)]
+                    : nullptr;
+            if (!d)
+                if (QzObject* o = QzGetObject(r.object)) d = GetObjectDescriptor(o);
+            if (d) d->refCount = static_cast<std::int16_t>(static_cast<std::uint16_t>(d->refCount) + again);
         }
     }
 }

@@ -134,8 +134,13 @@ private:
     std::int32_t holes_ = 0;
     bool lookingUp_ = false;  // IndexOf is asking a member for its slot
     // While AddObjectsToScene adds an object the first time: every object
-    // whose record that addition made or counted again, in order.
-    std::vector<QZ_ID>* referenced_ = nullptr;
+    // whose record that addition made or counted again, in order, with the
+    // record's index.
+    struct Referenced {
+        QZ_ID object;
+        std::int32_t index;
+    };
+    std::vector<Referenced>* referenced_ = nullptr;
     std::int32_t Capacity() const { return static_cast<std::int32_t>(descriptors_.size()); }
     std::int32_t launchedBefore_ = 0;
     QZ_ID level_ = 0;
