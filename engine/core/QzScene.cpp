@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -348,7 +347,6 @@ public:
         QzObject* object;
         LeadsOn leadsOn;
         bool expanded = false;
-        bool joined = false;                      // its first visit made
         bool onStack = false;                     // in the search for rings
         std::uint32_t firstWay = 0, endWay = 0;   // in `ways_`
         std::uint32_t order = kNone, lowest = 0;  // the search for rings
@@ -358,14 +356,20 @@ public:
 
     explicit JoinGraph(int count) {
         nodes_.reserve(static_cast<std::size_t>(count));
-        index_.reserve(static_cast<std::size_t>(count));
         ways_.reserve(static_cast<std::size_t>(count));
+        Rehash(static_cast<std::size_t>(count) * 2);
     }
 
     std::uint32_t NodeOf(QzObject* o) {
-        auto [it, added] = index_.try_emplace(o, static_cast<std::uint32_t>(nodes_.size()));
-        if (added) nodes_.push_back({o, HowItLeadsOn(o)});
-        return it->second;
+        if ((nodes_.size() + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
+        for (std::size_t i = Home(o);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.object == o) return slot.node;
+            if (slot.object) continue;
+            slot = {o, static_cast<std::uint32_t>(nodes_.size())};
+            nodes_.push_back({o, HowItLeadsOn(o)});
+            return slot.node;
+        }
     }
 
     Node& operator[](std::uint32_t n) { return nodes_[n]; }
@@ -377,27 +381,59 @@ public:
         return {ways_.data() + node.firstWay, ways_.data() + node.endWay};
     }
 
-    // Finds the rings (nodes leading on to one another) below the listed
-    // nodes and counts each node's visits, a listed node once per entry.
-    void CountVisits(const std::vector<std::uint32_t>& listed) {
+    // Walks down from the listed nodes in the order one object at a time
+    // makes its first visits, calling `visit` at each node's first visit
+    // (before its ways are read, as an addition reads a group's members
+    // after adding the group); finds the rings (nodes leading on to one
+    // another) on the way, then counts each node's visits, a listed node once
+    // per entry.
+    template <class Visit>
+    void Walk(const std::vector<std::uint32_t>& listed, Visit visit) {
         for (std::uint32_t n : listed) ++nodes_[n].visits;
         for (std::uint32_t n : listed)
-            if (nodes_[n].order == kNone) FindRings(n);
+            if (nodes_[n].order == kNone) FindRings(n, visit);
         // Rings come out after every ring they lead on to: the first ring
         // out is counted last.
-        for (auto ring = rings_.rbegin(); ring != rings_.rend(); ++ring) {
+        for (std::size_t ring = ringEnds_.size(); ring-- > 0;) {
+            const std::uint32_t* first = ringMembers_.data() + (ring ? ringEnds_[ring - 1] : 0);
+            const std::uint32_t* last = ringMembers_.data() + ringEnds_[ring];
             std::uint32_t entries = 0;
-            for (std::uint32_t n : *ring) entries += nodes_[n].visits;
-            for (std::uint32_t n : *ring) {
-                nodes_[n].visits = entries;
-                auto [way, end] = Ways(n);
+            for (const std::uint32_t* n = first; n != last; ++n) entries += nodes_[*n].visits;
+            for (const std::uint32_t* n = first; n != last; ++n) {
+                nodes_[*n].visits = entries;
+                auto [way, end] = Ways(*n);
                 for (; way != end; ++way)
-                    if (nodes_[*way].ring != nodes_[n].ring) nodes_[*way].visits += entries;
+                    if (nodes_[*way].ring != ring) nodes_[*way].visits += entries;
             }
         }
     }
 
 private:
+    // The index of the nodes by object, by open addressing: a table of
+    // linked entries made an allocation per object.
+    struct Slot {
+        QzObject* object = nullptr;
+        std::uint32_t node = 0;
+    };
+
+    std::size_t Home(QzObject* o) const {
+        std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h ^ (h >> 32)) & (slots_.size() - 1);
+    }
+
+    void Rehash(std::size_t atLeast) {
+        std::size_t size = 64;
+        while (size < atLeast) size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (!slot.object) continue;
+            std::size_t i = Home(slot.object);
+            while (slots_[i].object) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+        }
+    }
+
     void Expand(std::uint32_t n) {
         const auto firstWay = static_cast<std::uint32_t>(ways_.size());
         QzObject* o = nodes_[n].object;
@@ -429,7 +465,8 @@ private:
     }
 
     // Tarjan's search for strongly connected parts, on a stack of its own.
-    void FindRings(std::uint32_t top) {
+    template <class Visit>
+    void FindRings(std::uint32_t top, Visit& visit) {
         struct Open {
             std::uint32_t node, next;
         };
@@ -439,6 +476,7 @@ private:
             stack_.push_back(n);
             nodes_[n].onStack = true;
             open.push_back({n, 0});
+            visit(n);
         };
         enter(top);
         while (!open.empty()) {
@@ -456,23 +494,24 @@ private:
             if (!open.empty())
                 nodes_[open.back().node].lowest = std::min(nodes_[open.back().node].lowest, nodes_[n].lowest);
             if (nodes_[n].lowest != nodes_[n].order) continue;
-            const auto ring = static_cast<std::uint32_t>(rings_.size());
-            rings_.emplace_back();
+            const auto ring = static_cast<std::uint32_t>(ringEnds_.size());
             std::uint32_t member;
             do {
                 member = stack_.back();
                 stack_.pop_back();
                 nodes_[member].onStack = false;
                 nodes_[member].ring = ring;
-                rings_.back().push_back(member);
+                ringMembers_.push_back(member);
             } while (member != n);
+            ringEnds_.push_back(static_cast<std::uint32_t>(ringMembers_.size()));
         }
     }
 
     std::vector<Node> nodes_;
-    std::unordered_map<QzObject*, std::uint32_t> index_;
+    std::vector<Slot> slots_;
     std::vector<std::uint32_t> ways_;
-    std::vector<std::vector<std::uint32_t>> rings_;
+    // The rings found, one after another: each ends where ringEnds_ says.
+    std::vector<std::uint32_t> ringMembers_, ringEnds_;
     std::vector<std::uint32_t> stack_;
     std::uint32_t nextOrder_ = 0;
 };
@@ -488,23 +527,20 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
         return;
     }
 
-    // How often one object at a time would visit each object: once per
-    // entry of the list, and once per visit of each object leading on to it.
-    // An addition does not take a way back to an object already on its way,
-    // so objects leading on to one another (a ring: groups holding each
-    // other, targets naming each other) are each visited once for every
-    // entry into the ring. Counts wrap as the 16-bit reference counts they
-    // end in do.
+    // Each object is visited once, in the order one object at a time first
+    // visits them (later visits find everything it leads on to already
+    // here), noting the records that visit made or counted. One object at a
+    // time visits each object once per entry of the list and once per visit
+    // of each object leading on to it; it takes no way back to an object
+    // already on its way, so objects leading on to one another (a ring:
+    // groups holding each other, targets naming each other) are each visited
+    // once for every entry into the ring. Counts wrap as the 16-bit
+    // reference counts they end in do.
     JoinGraph graph(count);
     std::vector<std::uint32_t> listed;
     listed.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         if (objects[i]) listed.push_back(graph.NodeOf(objects[i]));
-    graph.CountVisits(listed);
-
-    // The first visit of each object, in the order one object at a time
-    // makes them (later visits find everything it leads on to already here),
-    // with the records that visit made or counted.
     struct FirstVisit {
         std::uint32_t node;
         std::size_t begin, end;  // in `referenced`
@@ -515,13 +551,8 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
     firsts.reserve(static_cast<std::size_t>(count));
     std::vector<Referenced>* outer = referenced_;
     referenced_ = &referenced;
-    struct Open {
-        std::uint32_t node, next;
-    };
-    std::vector<Open> path;
-    auto visit = [&](std::uint32_t n) {
+    graph.Walk(listed, [&](std::uint32_t n) {
         JoinGraph::Node& node = graph[n];
-        node.joined = true;
         const std::size_t begin = referenced.size();
         switch (node.leadsOn) {
         case LeadsOn::Members:
@@ -539,21 +570,7 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
             break;
         }
         firsts.push_back({n, begin, referenced.size()});
-        path.push_back({n, 0});
-    };
-    for (std::uint32_t top : listed) {
-        if (graph[top].joined) continue;
-        visit(top);
-        while (!path.empty()) {
-            auto [way, end] = graph.Ways(path.back().node);
-            if (way + path.back().next >= end) {
-                path.pop_back();
-                continue;
-            }
-            const std::uint32_t to = way[path.back().next++];
-            if (!graph[to].joined) visit(to);
-        }
-    }
+    });
     referenced_ = outer;
 
     // Each later visit would have counted again what the first one added.
