@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
@@ -39,7 +40,7 @@ inline std::unordered_map<const Qz3dEntity*, int>& TargetsOnTheWay() {
 }
 
 // Runs `step` on `self`'s target unless the target is `self` or already on
-// the way.
+// the way (a copy, which needs its target's copy made first).
 template <class Step>
 void FollowTarget(const Qz3dEntity* self, Qz3dEntity* target, Step step) {
     std::unordered_map<const Qz3dEntity*, int>& onTheWay = TargetsOnTheWay();
@@ -47,6 +48,61 @@ void FollowTarget(const Qz3dEntity* self, Qz3dEntity* target, Step step) {
     ++onTheWay[self];
     step(target);
     if (--onTheWay[self] == 0) onTheWay.erase(self);
+}
+
+// Adding a targeted object to a scene, or removing it, takes its target
+// along, and the target's target, down the chain. The walk holds the chain
+// itself: the object it steps into next tells it its target rather than
+// following it, so that a chain of any length is walked in one frame.
+enum class TargetStep { Add, Remove };
+
+struct TargetWalk {
+    TargetStep step;
+    QzScene* scene;
+    int dependencies;
+    const Qz3dEntity* stepping = nullptr;  // the object whose own part runs
+    Qz3dEntity* next = nullptr;            // its target, once it told it
+    bool told = false;
+};
+
+inline TargetWalk*& CurrentTargetWalk() {
+    thread_local TargetWalk* walk = nullptr;
+    return walk;
+}
+
+// `self`'s own part is done; takes `target` (and its target and so on) the
+// same step, stopping where FollowTarget stops.
+inline void WalkTargets(const Qz3dEntity* self, Qz3dEntity* target, TargetStep step, QzScene* scene, int dependencies) {
+    TargetWalk*& current = CurrentTargetWalk();
+    if (current && current->stepping == self && current->step == step && current->scene == scene &&
+        current->dependencies == dependencies) {
+        current->stepping = nullptr;
+        current->next = target;
+        current->told = true;
+        return;
+    }
+    TargetWalk walk{step, scene, dependencies};
+    TargetWalk* outer = current;
+    current = &walk;
+    std::unordered_map<const Qz3dEntity*, int>& onTheWay = TargetsOnTheWay();
+    std::vector<const Qz3dEntity*> followed;
+    for (const Qz3dEntity* from = self; target && target != from && !onTheWay.count(target);) {
+        ++onTheWay[from];
+        followed.push_back(from);
+        walk.stepping = target;
+        walk.told = false;
+        if (step == TargetStep::Add)
+            target->AddToScene(scene, dependencies);
+        else
+            target->RemoveFromScene(scene, dependencies);
+        walk.stepping = nullptr;
+        if (!walk.told) break;
+        from = target;
+        target = walk.next;
+    }
+    for (const Qz3dEntity* f : followed)
+        if (--onTheWay[f] == 0) onTheWay.erase(f);
+    current = outer;
 }
 
 // The target's own copy, named `name` + "_target" (only the suffix for a
@@ -150,7 +206,7 @@ struct Targeted {
 
     static void AddToScene(Self* self, QzScene* scene, int dependencies) {
         self->Base::AddToScene(scene, dependencies);
-        FollowTarget(self, self->GetTarget(), [&](Qz3dEntity* t) { t->AddToScene(scene, dependencies); });
+        WalkTargets(self, self->GetTarget(), TargetStep::Add, scene, dependencies);
     }
 
     // The object's own part of AddToScene, its target left to the caller.
@@ -161,7 +217,7 @@ struct Targeted {
 
     static void RemoveFromScene(Self* self, QzScene* scene, int dependencies) {
         self->Base::RemoveFromScene(scene, dependencies);
-        FollowTarget(self, self->GetTarget(), [&](Qz3dEntity* t) { t->RemoveFromScene(scene, dependencies); });
+        WalkTargets(self, self->GetTarget(), TargetStep::Remove, scene, dependencies);
     }
 
     // The target of an object of the kind (or a derived one); null for any

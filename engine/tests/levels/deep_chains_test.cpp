@@ -464,6 +464,25 @@ TEST_F(DeepChains, ChainsOfTargetCamerasJoinALevelOnceEachAimingAsBefore) {
     }
 }
 
+// The last of a chain of target cameras, added alone, takes the whole chain
+// into the level's scene, and its removal takes it out again, on a small
+// stack (each camera followed its target in a frame of its own).
+TEST_F(DeepChains, TheLastOfAChainOfTargetCamerasTakesTheChainInAndOutOnASmallStack) {
+    manyobjects::DrawnLevel drawn(engine.Window());
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<QzTargetCamera*> chain = TargetChain(kDepth);
+        QzScene* scene = drawn.level->GetLevelScene();
+        drawn.level->AddObject(chain.back());
+        if (scene->GetObjectCount() != kDepth)
+            return void(failed = "joined " + std::to_string(scene->GetObjectCount()));
+        drawn.level->RemoveObject(chain.back());
+        if (scene->GetObjectCount() != 0) return void(failed = "left " + std::to_string(scene->GetObjectCount()));
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
 // --- scripts ---------------------------------------------------------------------------
 
 // Plays `frames` frames of the behavior manager running `owner` alone;
