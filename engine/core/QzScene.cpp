@@ -1,9 +1,9 @@
 // Scenes: descriptor list, membership, activation, launch, leave and reset.
 #include "Qz2/QzScene.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
