@@ -302,6 +302,44 @@ TEST(LevelGroups, ObjectsAddedTogetherJoinAsTheyDoOneAtATime) {
     }
 }
 
+// Objects and places added to a level together join it as AddObject and
+// AddPlace one at a time do: the places among the level's places and in
+// it, the other objects among its objects, and the level scene's members in
+// the same order with the same counts.
+TEST(LevelGroups, ObjectsAndPlacesAddedTogetherJoinALevelAsOneAtATime) {
+    auto build = [] {
+        QzPlace* place = CreateQzPlace("place");
+        QzTargetCamera* camera = CreateQzTargetCamera("camera");
+        Qz3dEntity* aimed = NewEntity("aimed at");
+        camera->SetTarget(aimed);
+        place->AddEntity(camera);
+        QzGroup* group = GroupOf("group", {place, camera});
+        return std::vector<QzObject*>{aimed, group, place, camera, CreateQzPlace("empty place")};
+    };
+    QzLevel* oneAtATime = CreateQzLevel("one at a time");
+    oneAtATime->CreateLevelScene();
+    for (QzObject* o : build()) {
+        if (o->GetClassID() == QZCID_PLACE)
+            oneAtATime->AddPlace(static_cast<QzPlace*>(o));
+        else
+            oneAtATime->AddObject(o);
+    }
+    QzLevel* together = CreateQzLevel("together");
+    together->CreateLevelScene();
+    const std::vector<QzObject*> objects = build();
+    together->AddObjectsAndPlaces(objects.data(), static_cast<int>(objects.size()));
+    EXPECT_EQ(Members(together->GetLevelScene()), Members(oneAtATime->GetLevelScene()));
+    ASSERT_EQ(together->GetPlaceCount(), 2);
+    EXPECT_EQ(together->GetPlace(0), objects[2]);
+    EXPECT_EQ(together->GetPlace(1), objects[4]);
+    EXPECT_EQ(together->GetPlace(0)->GetLevel(), together);
+    EXPECT_EQ(together->GetPlace(1)->GetLevel(), together);
+    ASSERT_EQ(together->GetObjectCount(), 3);
+    EXPECT_EQ(together->GetObjectA(0), objects[0]);
+    EXPECT_EQ(together->GetObjectA(1), objects[1]);
+    EXPECT_EQ(together->GetObjectA(2), objects[3]);
+}
+
 TEST(LevelGroups, ChunkRoundTripRestoresMembersOnBothSides) {
     QzGroup* g = CreateQzGroup("G");
     auto* a = new Thing("A");
