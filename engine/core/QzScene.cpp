@@ -19,6 +19,7 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzStateChunk.h"
 #include "core/QzCurrentScene.h"
@@ -357,10 +358,24 @@ public:
     explicit JoinGraph(int count) {
         nodes_.reserve(static_cast<std::size_t>(count));
         ways_.reserve(static_cast<std::size_t>(count));
-        Rehash(static_cast<std::size_t>(count) * 2);
+        // Objects are found by their id in a table as long as the ids in use
+        // are not many more than what joins, else by their address.
+        const std::size_t ids = QzGetObjectManager()->GetTableCapacity();
+        if (ids <= 16 * static_cast<std::size_t>(count) + 4096)
+            byId_.assign(ids, 0);
+        else
+            Rehash(static_cast<std::size_t>(count) * 2);
     }
 
     std::uint32_t NodeOf(QzObject* o) {
+        if (const QZ_ID id = o->GetID(); id > 0 && id < byId_.size()) {
+            std::uint32_t& node = byId_[id];  // the node's index + 1
+            if (!node) {
+                node = static_cast<std::uint32_t>(nodes_.size()) + 1;
+                nodes_.push_back({o, HowItLeadsOn(o)});
+            }
+            return node - 1;
+        }
         if ((nodes_.size() + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
         for (std::size_t i = Home(o);; i = (i + 1) & (slots_.size() - 1)) {
             Slot& slot = slots_[i];
@@ -409,8 +424,9 @@ public:
     }
 
 private:
-    // The index of the nodes by object, by open addressing: a table of
-    // linked entries made an allocation per object.
+    // The index of the nodes by object address, by open addressing (a table
+    // of linked entries made an allocation per object), for the objects
+    // whose id is beyond byId_.
     struct Slot {
         QzObject* object = nullptr;
         std::uint32_t node = 0;
@@ -508,6 +524,7 @@ private:
     }
 
     std::vector<Node> nodes_;
+    std::vector<std::uint32_t> byId_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> ways_;
     // The rings found, one after another: each ends where ringEnds_ says.

@@ -287,18 +287,28 @@ TEST(LevelGroups, ObjectsAddedTogetherJoinAsTheyDoOneAtATime) {
              return std::vector<QzObject*>{GroupOf("H", {g, x}), g};
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::vector<QzObject*> objects = c.objects();
-        QzScene* oneAtATime = CreateQzScene("one at a time");
-        for (QzObject* o : objects)
-            if (o) oneAtATime->AddObjectToScene(o, c.dependencies);
-        QzScene* together = CreateQzScene("together");
-        const std::vector<std::string> aims = Aims(oneAtATime);
-        together->AddObjectsToScene(objects.data(), static_cast<int>(objects.size()), c.dependencies);
-        EXPECT_EQ(Members(together), Members(oneAtATime));
-        EXPECT_GE(Members(together).size(), 2u);
-        EXPECT_EQ(Aims(together), aims) << "the targets are kept";
+    // Objects are found by their ids while the engine's ids are few, by
+    // their addresses once many more ids were given out than objects join.
+    for (const char* ids : {"few ids", "many ids"}) {
+        SCOPED_TRACE(ids);
+        if (ids == std::string("many ids")) {
+            std::vector<QZ_ID> spent;
+            for (int i = 0; i < 6000; ++i) spent.push_back((new Thing("spent"))->GetID());
+            for (QZ_ID id : spent) QzDestroyObject(id);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::vector<QzObject*> objects = c.objects();
+            QzScene* oneAtATime = CreateQzScene("one at a time");
+            for (QzObject* o : objects)
+                if (o) oneAtATime->AddObjectToScene(o, c.dependencies);
+            QzScene* together = CreateQzScene("together");
+            const std::vector<std::string> aims = Aims(oneAtATime);
+            together->AddObjectsToScene(objects.data(), static_cast<int>(objects.size()), c.dependencies);
+            EXPECT_EQ(Members(together), Members(oneAtATime));
+            EXPECT_GE(Members(together).size(), 2u);
+            EXPECT_EQ(Aims(together), aims) << "the targets are kept";
+        }
     }
 }
 
