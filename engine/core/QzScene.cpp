@@ -361,7 +361,7 @@ public:
         // Objects are found by their id in a table as long as the ids in use
         // are not many more than what joins, else by their address.
         const std::size_t ids = QzGetObjectManager()->GetTableCapacity();
-        if (ids <= 16 * static_cast<std::size_t>(count) + 4096)
+        if (ids <= 4 * static_cast<std::size_t>(count) + 4096)
             byId_.assign(ids, 0);
         else
             Rehash(static_cast<std::size_t>(count) * 2);
