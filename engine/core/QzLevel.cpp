@@ -190,6 +190,22 @@ void QzLevel::AddObjects(QzObject* const* objects, int count) {
     if (QzScene* ls = GetLevelScene()) ls->AddObjectsToScene(added.data(), static_cast<int>(added.size()), 1);
 }
 
+void QzLevel::AddObjectsAndPlaces(QzObject* const* objects, int count) {
+    std::vector<QzObject*> added;
+    for (int i = 0; i < count; ++i) {
+        QzObject* obj = objects[i];
+        if (!obj || obj->GetClassID() == QZCID_LEVEL) continue;
+        if (QzIsChildClassOf(obj, QZCID_PLACE)) {
+            places_.AddIfNotHere(obj);
+            static_cast<QzPlace*>(obj)->SetLevel(this);
+        } else {
+            objects_.AddIfNotHere(obj);
+        }
+        added.push_back(obj);
+    }
+    if (QzScene* ls = GetLevelScene()) ls->AddObjectsToScene(added.data(), static_cast<int>(added.size()), 1);
+}
+
 QZERROR QzLevel::RemoveObject(QzObject* obj) {
     if (!obj) return QZERR_INVALIDPARAMETER;
     if (!objects_.Remove(obj->GetID())) return QZERR_NOTPRESENT;

@@ -1,12 +1,12 @@
 // Scenes: descriptor list, membership, activation, launch, leave and reset.
 #include "Qz2/QzScene.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzAttributeManager.h"
@@ -19,6 +19,7 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzStateChunk.h"
 #include "core/QzCurrentScene.h"
@@ -260,12 +261,12 @@ void QzScene::AddObjectReference(QzObject* obj) {
     if (QzIsChildClassOf(cid, QZCID_SCENE) || QzIsChildClassOf(cid, QZCID_LEVEL)) return;
     if (QzSceneObjectDesc* d = GetObjectDescriptor(obj)) {
         ++d->refCount;
-        if (referenced_) referenced_->push_back(obj);
+        if (referenced_) referenced_->push_back({d->object, static_cast<std::int32_t>(d - descriptors_.data())});
         return;
     }
     int index = -1;
     if (!AppendSlot(obj, &index)) return;
-    if (referenced_) referenced_->push_back(obj);
+    if (referenced_) referenced_->push_back({obj->GetID(), index});
     obj->AddToSceneList(this, index);
     if (QzGetInterfaceMode() && cid != QZCID_BEHAVIOR && !IsInternalBeObject(obj))
         QzSendHostMessage(QZWM_SCENEOBJECTADDED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
@@ -307,122 +308,304 @@ QZERROR QzScene::AddObjectToScene(QzObject* obj, int dependencies) {
 
 namespace {
 
-// A group opens to its members when it joins with dependencies; any other
-// object joins by its own AddToScene.
-QzGroup* AsGroup(QzObject* o) { return o->GetClassID() == QZCID_GROUP ? static_cast<QzGroup*>(o) : nullptr; }
+// How an object leads on to others when it joins with dependencies, as its
+// own AddToScene does: a group to its members, a place to its entities, a
+// target camera or light to its target. Any other object, and one of a
+// class derived from these, joins whole by its own AddToScene.
+enum class LeadsOn : std::uint8_t { Nowhere, Members, Entities, Target };
 
-// A group and the next of its members to look at.
-struct OpenGroup {
-    QzGroup* group;
-    int next;
+// A place leads on to its entities only while they are all 3D entities (a
+// place's AddToScene starts a walk of its own at any other member).
+bool PlaceHoldsOnlyEntities(QzPlace* place) {
+    for (int i = 0; i < place->GetEntityCount(); ++i) {
+        QzObject* o = place->GetEntityObject(i);
+        if (o && QzIsChildClassOf(o, QZCID_BEOBJECT) && !QzIsChildClassOf(o, QZCID_3DENTITY)) return false;
+    }
+    return true;
+}
+
+LeadsOn HowItLeadsOn(QzObject* o) {
+    switch (o->GetClassID()) {
+    case QZCID_GROUP:
+        return LeadsOn::Members;
+    case QZCID_PLACE:
+        return PlaceHoldsOnlyEntities(static_cast<QzPlace*>(o)) ? LeadsOn::Entities : LeadsOn::Nowhere;
+    case QZCID_TARGETCAMERA:
+    case QZCID_TARGETLIGHT:
+        return LeadsOn::Target;
+    default:
+        return LeadsOn::Nowhere;
+    }
+}
+
+// The objects that join a scene together and those they lead on to, each
+// once, with the ways between them in the order an addition takes them.
+class JoinGraph {
+public:
+    static constexpr std::uint32_t kNone = ~0u;
+
+    struct Node {
+        QzObject* object;
+        LeadsOn leadsOn;
+        bool expanded = false;
+        bool onStack = false;                     // in the search for rings
+        std::uint32_t firstWay = 0, endWay = 0;   // in `ways_`
+        std::uint32_t order = kNone, lowest = 0;  // the search for rings
+        std::uint32_t ring = kNone;               // the ring (or lone node) it belongs to
+        std::uint32_t visits = 0;                 // as one object at a time would make them
+    };
+
+    explicit JoinGraph(int count) {
+        nodes_.reserve(static_cast<std::size_t>(count));
+        ways_.reserve(static_cast<std::size_t>(count));
+        // Objects are found by their id in a table as long as the ids in use
+        // are not many more than what joins, else by their address.
+        const std::size_t ids = QzGetObjectManager()->GetTableCapacity();
+        if (ids <= 4 * static_cast<std::size_t>(count) + 4096)
+            byId_.assign(ids, 0);
+        else
+            Rehash(static_cast<std::size_t>(count) * 2);
+    }
+
+    std::uint32_t NodeOf(QzObject* o) {
+        if (const QZ_ID id = o->GetID(); id > 0 && id < byId_.size()) {
+            std::uint32_t& node = byId_[id];  // the node's index + 1
+            if (!node) {
+                node = static_cast<std::uint32_t>(nodes_.size()) + 1;
+                nodes_.push_back({o, HowItLeadsOn(o)});
+            }
+            return node - 1;
+        }
+        if ((nodes_.size() + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
+        for (std::size_t i = Home(o);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.object == o) return slot.node;
+            if (slot.object) continue;
+            slot = {o, static_cast<std::uint32_t>(nodes_.size())};
+            nodes_.push_back({o, HowItLeadsOn(o)});
+            return slot.node;
+        }
+    }
+
+    Node& operator[](std::uint32_t n) { return nodes_[n]; }
+
+    // The nodes a node leads on to, in order; found on first asking.
+    std::pair<const std::uint32_t*, const std::uint32_t*> Ways(std::uint32_t n) {
+        if (!nodes_[n].expanded) Expand(n);
+        const Node& node = nodes_[n];
+        return {ways_.data() + node.firstWay, ways_.data() + node.endWay};
+    }
+
+    // Walks down from the listed nodes in the order one object at a time
+    // makes its first visits, calling `visit` at each node's first visit
+    // (before its ways are read, as an addition reads a group's members
+    // after adding the group); finds the rings (nodes leading on to one
+    // another) on the way, then counts each node's visits, a listed node once
+    // per entry.
+    template <class Visit>
+    void Walk(const std::vector<std::uint32_t>& listed, Visit visit) {
+        for (std::uint32_t n : listed) ++nodes_[n].visits;
+        for (std::uint32_t n : listed)
+            if (nodes_[n].order == kNone) FindRings(n, visit);
+        // Rings come out after every ring they lead on to: the first ring
+        // out is counted last.
+        for (std::size_t ring = ringEnds_.size(); ring-- > 0;) {
+            const std::uint32_t* first = ringMembers_.data() + (ring ? ringEnds_[ring - 1] : 0);
+            const std::uint32_t* last = ringMembers_.data() + ringEnds_[ring];
+            std::uint32_t entries = 0;
+            for (const std::uint32_t* n = first; n != last; ++n) entries += nodes_[*n].visits;
+            for (const std::uint32_t* n = first; n != last; ++n) {
+                nodes_[*n].visits = entries;
+                auto [way, end] = Ways(*n);
+                for (; way != end; ++way)
+                    if (nodes_[*way].ring != ring) nodes_[*way].visits += entries;
+            }
+        }
+    }
+
+private:
+    // The index of the nodes by object address, by open addressing (a table
+    // of linked entries made an allocation per object), for the objects
+    // whose id is beyond byId_.
+    struct Slot {
+        QzObject* object = nullptr;
+        std::uint32_t node = 0;
+    };
+
+    std::size_t Home(QzObject* o) const {
+        std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h ^ (h >> 32)) & (slots_.size() - 1);
+    }
+
+    void Rehash(std::size_t atLeast) {
+        std::size_t size = 64;
+        while (size < atLeast) size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (!slot.object) continue;
+            std::size_t i = Home(slot.object);
+            while (slots_[i].object) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+        }
+    }
+
+    void Expand(std::uint32_t n) {
+        const auto firstWay = static_cast<std::uint32_t>(ways_.size());
+        QzObject* o = nodes_[n].object;
+        auto add = [&](QzObject* to) {
+            // A way back to itself is never taken.
+            if (to && to != o) ways_.push_back(NodeOf(to));
+        };
+        switch (nodes_[n].leadsOn) {
+        case LeadsOn::Members:
+            for (int i = 0; i < static_cast<QzGroup*>(o)->GetObjectCount(); ++i)
+                add(static_cast<QzGroup*>(o)->GetObjectA(i));
+            break;
+        case LeadsOn::Entities:
+            for (int i = 0; i < static_cast<QzPlace*>(o)->GetEntityCount(); ++i)
+                if (QzObject* e = static_cast<QzPlace*>(o)->GetEntityObject(i);
+                    e && QzIsChildClassOf(e, QZCID_BEOBJECT))
+                    add(e);
+            break;
+        case LeadsOn::Target:
+            add(o->GetClassID() == QZCID_TARGETCAMERA ? QzGetSceneServices().TargetCameraGetTarget(o)
+                                                      : QzGetSceneServices().TargetLightGetTarget(o));
+            break;
+        case LeadsOn::Nowhere:
+            break;
+        }
+        nodes_[n].expanded = true;
+        nodes_[n].firstWay = firstWay;
+        nodes_[n].endWay = static_cast<std::uint32_t>(ways_.size());
+    }
+
+    // Tarjan's search for strongly connected parts, on a stack of its own.
+    template <class Visit>
+    void FindRings(std::uint32_t top, Visit& visit) {
+        struct Open {
+            std::uint32_t node, next;
+        };
+        std::vector<Open> open;
+        auto enter = [&](std::uint32_t n) {
+            nodes_[n].order = nodes_[n].lowest = nextOrder_++;
+            stack_.push_back(n);
+            nodes_[n].onStack = true;
+            open.push_back({n, 0});
+            visit(n);
+        };
+        enter(top);
+        while (!open.empty()) {
+            const std::uint32_t n = open.back().node;
+            auto [way, end] = Ways(n);
+            if (way + open.back().next < end) {
+                const std::uint32_t to = way[open.back().next++];
+                if (nodes_[to].order == kNone)
+                    enter(to);
+                else if (nodes_[to].onStack)
+                    nodes_[n].lowest = std::min(nodes_[n].lowest, nodes_[to].order);
+                continue;
+            }
+            open.pop_back();
+            if (!open.empty())
+                nodes_[open.back().node].lowest = std::min(nodes_[open.back().node].lowest, nodes_[n].lowest);
+            if (nodes_[n].lowest != nodes_[n].order) continue;
+            const auto ring = static_cast<std::uint32_t>(ringEnds_.size());
+            std::uint32_t member;
+            do {
+                member = stack_.back();
+                stack_.pop_back();
+                nodes_[member].onStack = false;
+                nodes_[member].ring = ring;
+                ringMembers_.push_back(member);
+            } while (member != n);
+            ringEnds_.push_back(static_cast<std::uint32_t>(ringMembers_.size()));
+        }
+    }
+
+    std::vector<Node> nodes_;
+    std::vector<std::uint32_t> byId_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> ways_;
+    // The rings found, one after another: each ends where ringEnds_ says.
+    std::vector<std::uint32_t> ringMembers_, ringEnds_;
+    std::vector<std::uint32_t> stack_;
+    std::uint32_t nextOrder_ = 0;
 };
 
 }  // namespace
 
 void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int dependencies) {
     if (!objects || count <= 0) return;
-    auto oneByOne = [&] {
+    // Without dependencies nothing leads on to anything.
+    if (!dependencies) {
         for (int i = 0; i < count; ++i)
             if (objects[i]) AddObjectToScene(objects[i], dependencies);
-    };
-    // Without dependencies nothing is walked twice. In interface mode each
-    // first addition tells the host, which may change what is still to come.
-    if (!dependencies || QzGetInterfaceMode()) return oneByOne();
-
-    // The groups reached, each after every group that holds it. A group met
-    // again on its own path is not opened again there, which visits that
-    // cannot be counted ahead: such a set is added one object at a time.
-    std::vector<QzGroup*> finished;
-    finished.reserve(static_cast<std::size_t>(count));
-    std::unordered_map<QzGroup*, bool> onPath;  // false once finished
-    onPath.reserve(static_cast<std::size_t>(count));
-    std::vector<OpenGroup> path;
-    path.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        QzGroup* top = objects[i] ? AsGroup(objects[i]) : nullptr;
-        if (!top || onPath.count(top)) continue;
-        onPath[top] = true;
-        path.push_back({top, 0});
-        while (!path.empty()) {
-            OpenGroup& open = path.back();
-            if (open.next >= open.group->GetObjectCount()) {
-                onPath[open.group] = false;
-                finished.push_back(open.group);
-                path.pop_back();
-                continue;
-            }
-            QzObject* o = open.group->GetObjectA(open.next++);
-            QzGroup* g = o ? AsGroup(o) : nullptr;
-            if (!g) continue;
-            auto seen = onPath.find(g);
-            if (seen != onPath.end()) {
-                if (seen->second) return oneByOne();
-                continue;
-            }
-            onPath[g] = true;
-            path.push_back({g, 0});
-        }
+        return;
     }
 
-    // How often one object at a time would visit each object: once per
-    // entry of the list, and once per visit of each group that holds it.
-    // Counts wrap as the 16-bit reference counts they end in do.
-    std::unordered_map<QzObject*, std::uint32_t> visits;
-    visits.reserve(static_cast<std::size_t>(count));
+    // Each object is visited once, in the order one object at a time first
+    // visits them (later visits find everything it leads on to already
+    // here), noting the records that visit made or counted. One object at a
+    // time visits each object once per entry of the list and once per visit
+    // of each object leading on to it; it takes no way back to an object
+    // already on its way, so objects leading on to one another (a ring:
+    // groups holding each other, targets naming each other) are each visited
+    // once for every entry into the ring. Counts wrap as the 16-bit
+    // reference counts they end in do.
+    JoinGraph graph(count);
+    std::vector<std::uint32_t> listed;
+    listed.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        if (objects[i]) ++visits[objects[i]];
-    for (auto g = finished.rbegin(); g != finished.rend(); ++g) {
-        const std::uint32_t times = visits[*g];
-        for (int i = 0; i < (*g)->GetObjectCount(); ++i)
-            if (QzObject* o = (*g)->GetObjectA(i)) visits[o] += times;
-    }
-
-    // The first visit of each object, in the order one object at a time
-    // makes them (a group opened once; later visits find everything it leads
-    // to already here), with the records each first visit made or counted.
+        if (objects[i]) listed.push_back(graph.NodeOf(objects[i]));
     struct FirstVisit {
-        QzObject* object;
+        std::uint32_t node;
         std::size_t begin, end;  // in `referenced`
     };
     std::vector<FirstVisit> firsts;
-    std::vector<QzObject*> referenced;
-    std::unordered_set<QzObject*> visited;
-    visited.reserve(static_cast<std::size_t>(count));
-    firsts.reserve(static_cast<std::size_t>(count));
+    std::vector<Referenced> referenced;
     referenced.reserve(static_cast<std::size_t>(count));
+    firsts.reserve(static_cast<std::size_t>(count));
+    std::vector<Referenced>* outer = referenced_;
     referenced_ = &referenced;
-    auto visit = [&](QzObject* o) {
+    graph.Walk(listed, [&](std::uint32_t n) {
+        JoinGraph::Node& node = graph[n];
         const std::size_t begin = referenced.size();
-        if (QzGroup* g = AsGroup(o)) {
-            QzBeObjectAddToScene(g, this, 1);
-            path.push_back({g, 0});
-        } else {
-            AddObjectToScene(o, dependencies);
+        switch (node.leadsOn) {
+        case LeadsOn::Members:
+        case LeadsOn::Entities:
+            QzBeObjectAddToScene(static_cast<QzBeObject*>(node.object), this, 1);
+            break;
+        case LeadsOn::Target:
+            if (node.object->GetClassID() == QZCID_TARGETCAMERA)
+                QzGetSceneServices().TargetCameraAddToSceneAlone(node.object, this, dependencies);
+            else
+                QzGetSceneServices().TargetLightAddToSceneAlone(node.object, this, dependencies);
+            break;
+        case LeadsOn::Nowhere:
+            AddObjectToScene(node.object, dependencies);
+            break;
         }
-        firsts.push_back({o, begin, referenced.size()});
-    };
-    for (int i = 0; i < count; ++i) {
-        if (!objects[i] || !visited.insert(objects[i]).second) continue;
-        visit(objects[i]);
-        while (!path.empty()) {
-            OpenGroup& open = path.back();
-            if (open.next >= open.group->GetObjectCount()) {
-                path.pop_back();
-                continue;
-            }
-            QzObject* o = open.group->GetObjectA(open.next++);
-            if (o && visited.insert(o).second) visit(o);
-        }
-    }
-    referenced_ = nullptr;
+        firsts.push_back({n, begin, referenced.size()});
+    });
+    referenced_ = outer;
 
     // Each later visit would have counted again what the first one added.
     for (const FirstVisit& first : firsts) {
-        const std::uint32_t again = visits[first.object] - 1;
+        const std::uint32_t again = graph[first.node].visits - 1;
         if (again == 0) continue;
-        for (std::size_t i = first.begin; i < first.end; ++i)
-            if (QzSceneObjectDesc* d = GetObjectDescriptor(referenced[i]))
-                d->refCount = static_cast<std::int16_t>(static_cast<std::uint16_t>(d->refCount) + again);
+        for (std::size_t i = first.begin; i < first.end; ++i) {
+            // The record stays where it was made unless a host told of an
+            // addition removed something meanwhile.
+            const Referenced& r = referenced[i];
+            QzSceneObjectDesc* d =
+                r.index < count_ && descriptors_[static_cast<std::size_t>(r.index)].object == r.object
+                    ? &descriptors_[static_cast<std::size_t>(r.index)]
+                    : nullptr;
+            if (!d)
+                if (QzObject* o = QzGetObject(r.object)) d = GetObjectDescriptor(o);
+            if (d) d->refCount = static_cast<std::int16_t>(static_cast<std::uint16_t>(d->refCount) + again);
+        }
     }
 }
 

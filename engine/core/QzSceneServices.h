@@ -141,6 +141,11 @@ public:
     virtual QzObject* TargetLightGetTarget(QzObject* light) = 0;
     virtual float CameraGetFov(QzObject* camera) = 0;
     virtual QzObject* TargetCameraGetTarget(QzObject* camera) = 0;
+    // A target light's or target camera's own AddToScene without its target,
+    // for a caller that follows the target itself (nothing for an object of
+    // another class).
+    virtual void TargetLightAddToSceneAlone(QzObject* light, QzScene* scene, int dependencies) = 0;
+    virtual void TargetCameraAddToSceneAlone(QzObject* camera, QzScene* scene, int dependencies) = 0;
     virtual void MaterialGetDiffuse(QzObject* material, WyColor* color) = 0;
     virtual void MaterialGetAmbient(QzObject* material, WyColor* color) = 0;
     virtual void MaterialGetSpecular(QzObject* material, WyColor* color) = 0;

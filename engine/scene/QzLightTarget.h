@@ -3,9 +3,9 @@
 // members built on those (notifications, chunks, copies, scenes).
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Qz2/Qz3dEntity.h"
@@ -28,24 +28,81 @@ inline void MoveTarget(QZ_ID& stored, QZ_ID newId, std::uint32_t mark) {
     if (Qz3dEntity* now = EntityOf(newId)) now->SetFlags(now->GetFlags() | mark);
 }
 
-// The targeted objects whose target is being followed on this thread. Two
-// targeted objects may name each other (a file can say so): following a
-// target stops at one already on the way, so that adding to a scene,
-// removing from it or copying ends.
-inline std::vector<const Qz3dEntity*>& TargetsOnTheWay() {
-    thread_local std::vector<const Qz3dEntity*> onTheWay;
+// The targeted objects whose target is being followed on this thread, each
+// with how often it is on the way (a copy made while following may follow
+// from the same object again). Two targeted objects may name each other (a
+// file can say so): following a target stops at one already on the way, so
+// that adding to a scene, removing from it or copying ends. The look-up
+// does not grow with the way, which a chain of targets makes long.
+inline std::unordered_map<const Qz3dEntity*, int>& TargetsOnTheWay() {
+    thread_local std::unordered_map<const Qz3dEntity*, int> onTheWay;
     return onTheWay;
 }
 
 // Runs `step` on `self`'s target unless the target is `self` or already on
-// the way.
+// the way (a copy, which needs its target's copy made first).
 template <class Step>
 void FollowTarget(const Qz3dEntity* self, Qz3dEntity* target, Step step) {
-    std::vector<const Qz3dEntity*>& onTheWay = TargetsOnTheWay();
-    if (!target || target == self || std::find(onTheWay.begin(), onTheWay.end(), target) != onTheWay.end()) return;
-    onTheWay.push_back(self);
+    std::unordered_map<const Qz3dEntity*, int>& onTheWay = TargetsOnTheWay();
+    if (!target || target == self || onTheWay.count(target)) return;
+    ++onTheWay[self];
     step(target);
-    onTheWay.pop_back();
+    if (--onTheWay[self] == 0) onTheWay.erase(self);
+}
+
+// Adding a targeted object to a scene, or removing it, takes its target
+// along, and the target's target, down the chain. The walk holds the chain
+// itself: the object it steps into next tells it its target rather than
+// following it, so that a chain of any length is walked in one frame.
+enum class TargetStep { Add, Remove };
+
+struct TargetWalk {
+    TargetStep step;
+    QzScene* scene;
+    int dependencies;
+    const Qz3dEntity* stepping = nullptr;  // the object whose own part runs
+    Qz3dEntity* next = nullptr;            // its target, once it told it
+    bool told = false;
+};
+
+inline TargetWalk*& CurrentTargetWalk() {
+    thread_local TargetWalk* walk = nullptr;
+    return walk;
+}
+
+// `self`'s own part is done; takes `target` (and its target and so on) the
+// same step, stopping where FollowTarget stops.
+inline void WalkTargets(const Qz3dEntity* self, Qz3dEntity* target, TargetStep step, QzScene* scene, int dependencies) {
+    TargetWalk*& current = CurrentTargetWalk();
+    if (current && current->stepping == self && current->step == step && current->scene == scene &&
+        current->dependencies == dependencies) {
+        current->stepping = nullptr;
+        current->next = target;
+        current->told = true;
+        return;
+    }
+    TargetWalk walk{step, scene, dependencies};
+    TargetWalk* outer = current;
+    current = &walk;
+    std::unordered_map<const Qz3dEntity*, int>& onTheWay = TargetsOnTheWay();
+    std::vector<const Qz3dEntity*> followed;
+    for (const Qz3dEntity* from = self; target && target != from && !onTheWay.count(target);) {
+        ++onTheWay[from];
+        followed.push_back(from);
+        walk.stepping = target;
+        walk.told = false;
+        if (step == TargetStep::Add)
+            target->AddToScene(scene, dependencies);
+        else
+            target->RemoveFromScene(scene, dependencies);
+        walk.stepping = nullptr;
+        if (!walk.told) break;
+        from = target;
+        target = walk.next;
+    }
+    for (const Qz3dEntity* f : followed)
+        if (--onTheWay[f] == 0) onTheWay.erase(f);
+    current = outer;
 }
 
 // The target's own copy, named `name` + "_target" (only the suffix for a
@@ -149,12 +206,18 @@ struct Targeted {
 
     static void AddToScene(Self* self, QzScene* scene, int dependencies) {
         self->Base::AddToScene(scene, dependencies);
-        FollowTarget(self, self->GetTarget(), [&](Qz3dEntity* t) { t->AddToScene(scene, dependencies); });
+        WalkTargets(self, self->GetTarget(), TargetStep::Add, scene, dependencies);
+    }
+
+    // The object's own part of AddToScene, its target left to the caller.
+    static void AddToSceneAlone(QzObject* object, QzScene* scene, int dependencies) {
+        if (object && QzIsChildClassOf(object, Kind::kClass))
+            static_cast<Self*>(object)->Base::AddToScene(scene, dependencies);
     }
 
     static void RemoveFromScene(Self* self, QzScene* scene, int dependencies) {
         self->Base::RemoveFromScene(scene, dependencies);
-        FollowTarget(self, self->GetTarget(), [&](Qz3dEntity* t) { t->RemoveFromScene(scene, dependencies); });
+        WalkTargets(self, self->GetTarget(), TargetStep::Remove, scene, dependencies);
     }
 
     // The target of an object of the kind (or a derived one); null for any

@@ -102,6 +102,8 @@ public:
     QzObject* TargetLightGetTarget(QzObject* light) override;
     float CameraGetFov(QzObject* camera) override;
     QzObject* TargetCameraGetTarget(QzObject* camera) override;
+    void TargetLightAddToSceneAlone(QzObject* light, QzScene* scene, int dependencies) override;
+    void TargetCameraAddToSceneAlone(QzObject* camera, QzScene* scene, int dependencies) override;
     void MaterialGetDiffuse(QzObject* material, WyColor* color) override;
     void MaterialGetAmbient(QzObject* material, WyColor* color) override;
     void MaterialGetSpecular(QzObject* material, WyColor* color) override;

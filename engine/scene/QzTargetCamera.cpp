@@ -66,3 +66,7 @@ void QzTargetCamera::RemoveFromScene(QzScene* scene, int dependencies) {
 }
 
 QzObject* QzSceneSubsystem::TargetCameraGetTarget(QzObject* camera) { return TargetedCamera::TargetOf(camera); }
+
+void QzSceneSubsystem::TargetCameraAddToSceneAlone(QzObject* camera, QzScene* scene, int dependencies) {
+    TargetedCamera::AddToSceneAlone(camera, scene, dependencies);
+}

@@ -66,3 +66,7 @@ void QzTargetLight::RemoveFromScene(QzScene* scene, int dependencies) {
 }
 
 QzObject* QzSceneSubsystem::TargetLightGetTarget(QzObject* light) { return TargetedLight::TargetOf(light); }
+
+void QzSceneSubsystem::TargetLightAddToSceneAlone(QzObject* light, QzScene* scene, int dependencies) {
+    TargetedLight::AddToSceneAlone(light, scene, dependencies);
+}

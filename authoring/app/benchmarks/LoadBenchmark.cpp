@@ -1,7 +1,8 @@
 // Opening a composition of 10,000 objects through the application's load
 // routine (clearing nothing, reading every interface object, launching the
 // scene, the recent-file list) against the engine's bare QzLoad of the same
-// file, the limit. The "ratio" counter is the routine's time over QzLoad's.
+// file, the limit; then files of 5,000 and 20,000 chained groups without a
+// level. The "ratio" counter is the routine's time over QzLoad's.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -12,9 +13,11 @@
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzPlugin.h"
 #include "host/SaveObjectFile.h"
 #include "app/UIKApp.h"
@@ -97,6 +100,69 @@ void BM_LoadCompositionAgainstQzLoad(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadCompositionAgainstQzLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// `count` groups each holding the next, saved without a level; its path.
+std::string MakeGroupChain(int count) {
+    QzObjectArray* objects = CreateQzObjectArray();
+    QzGroup* above = nullptr;
+    for (int i = 0; i < count; ++i) {
+        QzGroup* g = CreateQzGroup(("group " + std::to_string(i)).c_str());
+        if (above) above->AddObject(g);
+        objects->InsertRear(g);
+        above = g;
+    }
+    std::string path = gFolder + "/chain" + std::to_string(count) + ".qcp";
+    std::string reader = kFileLoaderReaderName;
+    const bool saved = SaveObjectFile(path.data(), reader.data(), objects, kSaveAllFlags) == 0;
+    DeleteQzObjectArray(objects);
+    theCUIKApp.ClearAll();
+    return saved ? path : std::string();
+}
+
+// Opening a file of chained groups without a level, whose objects join the
+// level made for them, against QzLoad of the same file. Each group joins
+// once, so both grow in proportion to the chain (one group at a time,
+// 5,000 groups took 78 s). "ms" is the opening's own time.
+void BM_OpenChainedGroupsWithoutLevelAgainstQzLoad(benchmark::State& state) {
+    if (!StartApplication()) {
+        state.SkipWithError("the application did not start");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    const std::string path = MakeGroupChain(count);
+    if (path.empty()) {
+        state.SkipWithError("the composition was not written");
+        return;
+    }
+    double ours = 0;
+    double bare = 0;
+    for (auto _ : state) {
+        theCUIKApp.ClearAll();
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(theApp.LoadComposition(path.c_str()));
+        auto t1 = std::chrono::steady_clock::now();
+        if (QzGetCurrentLevel()->GetLevelScene()->GetObjectCount() != count)
+            state.SkipWithError("a group did not join the level");
+        theCUIKApp.ClearAll();
+        theCUIKApp.ResetLevel("Default Level");
+        QzObjectArray* array = CreateQzObjectArray();
+        auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(QzLoad(path.c_str(), kFileLoaderReaderName, array, 2));
+        auto t3 = std::chrono::steady_clock::now();
+        DeleteQzObjectArray(array);
+        ours += Seconds(t1 - t0);
+        bare += Seconds(t3 - t2);
+    }
+    theCUIKApp.ClearAll();
+    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+    state.counters["ms"] = 1000 * ours / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_OpenChainedGroupsWithoutLevelAgainstQzLoad)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sys/files.h"
 #include "Qz2/Qz3dEntity.h"
@@ -145,24 +146,32 @@ int SavedObjectCount(QzObjectArray* array) {
 
 // A file without a level (objects saved on their own) opens with its
 // objects in the level made for it, so that the level shows them and its
-// save writes them.
+// save writes them. The objects and places join the level's scene together,
+// each visited once however many groups or targets lead to it, and without
+// a notice each: the editors take them all from the notice that the
+// composition is loaded, as they take those of a file that brings its level
+// (a notice each as well named every object twice, and the 3D layout looked
+// each group and camera up in its lists).
 void AdoptLoadedObjects(QzLevel* level, QzObjectArray* array) {
+    std::vector<QzObject*> members;
     for (int i = 0; i < array->GetCount(); ++i) {
         QzObject* object = array->PositionFind(i);
         if (!object || object == level || AsInterfaceObject(object) || object->GetClassID() == QZCID_LEVEL) continue;
         if (QzIsChildClassOf(object, QZCID_SCENE)) {
             level->AddScene(static_cast<QzScene*>(object));
-        } else if (QzIsChildClassOf(object, QZCID_PLACE)) {
-            level->AddPlace(static_cast<QzPlace*>(object));
         } else if (QzIsChildClassOf(object, QZCID_BEHAVIOR)) {
             // A script travels with its owner; one without becomes the
             // level's where it fits.
             auto* script = static_cast<QzBehavior*>(object);
             if (!script->GetOwner()) level->AddScript(script);
         } else {
-            level->AddObject(object);
+            members.push_back(object);
         }
     }
+    const int interfaceMode = QzGetInterfaceMode();
+    QzSetInterfaceMode(0);
+    level->AddObjectsAndPlaces(members.data(), static_cast<int>(members.size()));
+    QzSetInterfaceMode(interfaceMode);
 }
 
 // Runs a file dialog; the chosen path, or empty on cancel.

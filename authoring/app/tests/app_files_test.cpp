@@ -16,6 +16,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzMaterial.h"
@@ -25,6 +26,7 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "Qz2/QzTargetCamera.h"
 #include "host/Host.h"
 #include "host/PreviewBitmaps.h"
 #include "host/ProgressDialog.h"
@@ -399,6 +401,27 @@ public:
     std::vector<QZ_CLASSID> classes;
 };
 
+// Counts what the editors hear of objects while a composition opens: the
+// notices of objects joining a scene, and the objects that come with the
+// notice of the loaded composition.
+class HeardObjects : public CUIKNotificationReceiver {
+public:
+    HeardObjects() {
+        theCUIKApp.GetNotificationCenter()->AddObserver(this, UINotify::ObjectAddedToScene);
+        theCUIKApp.GetNotificationCenter()->AddObserver(this, UINotify::CompositionLoaded);
+    }
+    ~HeardObjects() override { theCUIKApp.GetNotificationCenter()->RemoveObserver(this); }
+    int ReceiveNotification(CUIKNotification* n) override {
+        if (n->GetNotificationID() == UINotify::ObjectAddedToScene)
+            ++joined;
+        else if (auto* array = static_cast<QzObjectArray*>(n->GetData()))
+            loaded += array->GetCount();
+        return 0;
+    }
+    int joined = 0;
+    int loaded = 0;
+};
+
 }  // namespace
 
 TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
@@ -434,6 +457,78 @@ TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
     EXPECT_EQ(theApp.LoadComposition(File("missing.qcp").c_str()), 0);
     ASSERT_NE(Level(), nullptr);
     EXPECT_STREQ(Level()->GetName(), "Default Level");
+}
+
+// A file without a level holding groups in a loop (the deepest holding the
+// top one), target cameras each aiming at the one before and a place holding
+// the last camera opens with each object in its level once: the scene
+// counts each group once for every group and each camera once for itself,
+// once for every camera after it and once for the place; the cameras aim as
+// before, the place is among the level's places, and the editors hear of
+// each object once, with the loaded composition. Adopted one object at a
+// time, the loop was walked whole for every group and the targets followed
+// anew from every camera (5,000 chained groups took 78 s), and each object
+// was also announced as it joined.
+TEST_F(AppFiles, AFileWithoutLevelBringsLoopsAndTargetChainsIntoItsLevelOnceEach) {
+    constexpr int kCount = 10000;
+    ScriptedBoxes boxes;
+    const std::string path = File("loops.qcp");
+    {
+        QzObjectArray* objects = CreateQzObjectArray();
+        std::vector<QzGroup*> groups;
+        std::vector<QzTargetCamera*> cameras;
+        for (int i = 0; i < kCount; ++i) {
+            groups.push_back(CreateQzGroup(("group " + std::to_string(i)).c_str()));
+            if (i > 0) groups[static_cast<std::size_t>(i - 1)]->AddObject(groups.back());
+            cameras.push_back(CreateQzTargetCamera(("camera " + std::to_string(i)).c_str()));
+            if (i > 0) cameras.back()->SetTarget(cameras[static_cast<std::size_t>(i - 1)]);
+        }
+        groups.back()->AddObject(groups.front());
+        QzPlace* place = CreateQzPlace("place");
+        place->AddEntity(cameras.back());
+        for (QzGroup* g : groups) objects->InsertRear(g);
+        for (QzTargetCamera* c : cameras) objects->InsertRear(c);
+        objects->InsertRear(place);
+        std::string name = path;
+        std::string reader = kFileLoaderReaderName;
+        ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), objects, kSaveAllFlags), 0);
+        DeleteQzObjectArray(objects);
+    }
+    theCUIKApp.ClearAll();
+    HeardObjects heard;
+    ASSERT_EQ(theApp.LoadComposition(path.c_str()), 1);
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_STREQ(Level()->GetName(), "Default Level");
+    QzScene* scene = Level()->GetLevelScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetObjectCount(), 2 * kCount + 1);
+    // The editors hear of each object once: with the loaded composition,
+    // not also as it joins the level.
+    EXPECT_EQ(heard.joined, 0);
+    EXPECT_EQ(heard.loaded, 2 * kCount + 2) << "the objects and the level made for them";
+    EXPECT_EQ(Level()->GetObjectCount(), 2 * kCount);
+    ASSERT_EQ(Level()->GetPlaceCount(), 1);
+    EXPECT_STREQ(Level()->GetPlace(0)->GetName(), "place");
+    std::string wrong;
+    for (int i = 0; i < scene->GetObjectCount() && wrong.empty(); ++i) {
+        QzObject* o = scene->GetObjectA(i);
+        const std::string name = o->GetName();
+        const int count = scene->GetObjectDescriptor(o)->refCount;
+        if (o->GetClassID() == QZCID_PLACE) {
+            if (count != 1) wrong = name + " counted " + std::to_string(count);
+            continue;
+        }
+        const int k = std::stoi(name.substr(name.find(' ') + 1));
+        if (o->GetClassID() == QZCID_GROUP) {
+            if (count != kCount) wrong = name + " counted " + std::to_string(count);
+            continue;
+        }
+        Qz3dEntity* target = static_cast<QzTargetCamera*>(o)->GetTarget();
+        const std::string aimed = target ? target->GetName() : "";
+        if (count != kCount - k + 1) wrong = name + " counted " + std::to_string(count);
+        if (aimed != (k > 0 ? "camera " + std::to_string(k - 1) : "")) wrong = name + " aims at " + aimed;
+    }
+    EXPECT_EQ(wrong, "");
 }
 
 TEST_F(AppFiles, ClearAllEmptiesTheEngineBetweenItsTwoNoticesAndReadsTheOptionsAgain) {

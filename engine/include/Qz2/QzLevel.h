@@ -46,6 +46,11 @@ public:
     // AddObject of each of `objects` in turn (null entries and levels
     // skipped), the level scene's part done as one AddObjectsToScene.
     void AddObjects(QzObject* const* objects, int count);
+    // As AddObjects, except that a place among `objects` joins as AddPlace
+    // takes it (among the level's places, not its objects): what a file
+    // without a level brings joins the level made for it in one
+    // AddObjectsToScene, in the order given.
+    void AddObjectsAndPlaces(QzObject* const* objects, int count);
     QZERROR RemoveObject(QzObject* obj);
     QZERROR RemoveObject(QZ_ID id);
     QzObject* RemoveObject(int index);

@@ -53,9 +53,13 @@ public:
     // AddObjectToScene of each of `objects` in turn (null entries skipped):
     // the same members in the same order, the same reference counts and the
     // same notices, in time proportional to what joins. Adding each object
-    // of a chain of groups on its own walks the rest of the chain every
-    // time; here each group is opened once, and the further visits it would
-    // have had only raise the counts of what its first visit added.
+    // of a chain of groups, or of target cameras each aiming at the next, on
+    // its own walks the rest of the chain every time; here each object is
+    // visited once, and the further visits it would have had only raise the
+    // counts of what its first visit added. Objects leading on to one
+    // another (groups holding each other, targets naming each other) count
+    // each of them once for every way into their ring, as one at a time
+    // does where the ring is a single loop.
     void AddObjectsToScene(QzObject* const* objects, int count, int dependencies);
     QZERROR RemoveObjectFromScene(QzObject* obj, int dependencies);
     int IsObjectHere(QzObject* obj);
@@ -130,8 +134,13 @@ private:
     std::int32_t holes_ = 0;
     bool lookingUp_ = false;  // IndexOf is asking a member for its slot
     // While AddObjectsToScene adds an object the first time: every object
-    // whose record that addition made or counted again, in order.
-    std::vector<QzObject*>* referenced_ = nullptr;
+    // whose record that addition made or counted again, in order, with the
+    // record's index.
+    struct Referenced {
+        QZ_ID object;
+        std::int32_t index;
+    };
+    std::vector<Referenced>* referenced_ = nullptr;
     std::int32_t Capacity() const { return static_cast<std::int32_t>(descriptors_.size()); }
     std::int32_t launchedBefore_ = 0;
     QZ_ID level_ = 0;

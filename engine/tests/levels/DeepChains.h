@@ -11,6 +11,7 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzGroup.h"
+#include "Qz2/QzTargetCamera.h"
 
 namespace deepchains {
 
@@ -30,6 +31,26 @@ inline std::vector<QzGroup*> GroupChain(int depth) {
         chain.push_back(CreateQzGroup(name.c_str()));
         if (i > 0) chain[static_cast<std::size_t>(i - 1)]->AddObject(chain.back());
     }
+    return chain;
+}
+
+// `depth` groups, each holding the next, the last holding the first.
+inline std::vector<QzGroup*> GroupLoop(int depth) {
+    std::vector<QzGroup*> loop = GroupChain(depth);
+    if (depth > 1) loop.back()->AddObject(loop.front());
+    return loop;
+}
+
+// `depth` target cameras, each aiming at the one before; with `ring` the
+// first aims at the last.
+inline std::vector<QzTargetCamera*> TargetChain(int depth, bool ring = false) {
+    std::vector<QzTargetCamera*> chain;
+    for (int i = 0; i < depth; ++i) {
+        const std::string name = "camera " + std::to_string(i);
+        chain.push_back(CreateQzTargetCamera(name.c_str()));
+        if (i > 0) chain.back()->SetTarget(chain[static_cast<std::size_t>(i - 1)]);
+    }
+    if (ring && depth > 1) chain.front()->SetTarget(chain.back());
     return chain;
 }
 

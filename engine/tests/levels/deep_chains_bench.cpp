@@ -137,6 +137,61 @@ void BM_GroupChainJoinsAScene(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupChainJoinsAScene)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// `objects` joining a scene together as a player's level takes what it
+// loaded, against a plain walk down the same list adding each object's own
+// record alone to another scene (without what it leads on to), both in
+// processor time. Linear growth keeps the ratio at both sizes.
+template <class Make>
+void JoinsAScene(benchmark::State& state, Make make) {
+    if (!qztest::StartEngineOnce()) {
+        state.SkipWithError("the OpenGL render engine could not be bound");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    Clock::duration ours{}, limit{};
+    for (auto _ : state) {
+        const std::vector<QzObject*> objects = make(count);
+        QzScene* plain = CreateQzScene("plain");
+        QzScene* together = CreateQzScene("together");
+        auto t0 = ThreadTime();
+        for (QzObject* o : objects) QzBeObjectAddToScene(static_cast<QzBeObject*>(o), plain, 0);
+        auto t1 = ThreadTime();
+        together->AddObjectsToScene(objects.data(), count, 1);
+        auto t2 = ThreadTime();
+        if (together->GetObjectCount() != count || plain->GetObjectCount() != count)
+            state.SkipWithError("an object did not join");
+        QzClearAll();
+        limit += t1 - t0;
+        ours += t2 - t1;
+    }
+    state.counters["ratio"] = limit.count() > 0 ? static_cast<double>(ours.count()) / limit.count() : 0.0;
+    state.counters["ms"] =
+        std::chrono::duration<double, std::milli>(ours).count() / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// A chain of groups whose deepest group holds the top one, every group
+// listed: each entry goes round the loop once (one at a time, 20,000 groups
+// took four minutes).
+void BM_GroupLoopJoinsAScene(benchmark::State& state) {
+    JoinsAScene(state, [](int n) {
+        std::vector<QzGroup*> loop = deepchains::GroupLoop(n);
+        return std::vector<QzObject*>(loop.begin(), loop.end());
+    });
+}
+BENCHMARK(BM_GroupLoopJoinsAScene)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Target cameras each aiming at the one before, every camera listed from the
+// first: each addition follows the targets down to the first camera (one at
+// a time, 5,000 cameras took 17 s and 20,000 never ended).
+void BM_TargetChainJoinsAScene(benchmark::State& state) {
+    JoinsAScene(state, [](int n) {
+        std::vector<QzTargetCamera*> chain = deepchains::TargetChain(n);
+        return std::vector<QzObject*>(chain.begin(), chain.end());
+    });
+}
+BENCHMARK(BM_TargetChainJoinsAScene)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 void BM_ScriptChain(benchmark::State& state) {
     AgainstCreation(state, [](int n) {
         QzBeObject* owner = deepchains::ScriptChain(n);

@@ -29,6 +29,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzScene.h"
+#include "Qz2/QzTargetCamera.h"
 #include "QzTestEngine.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "WyMatrix.h"
@@ -394,6 +395,88 @@ TEST_F(DeepChains, GroupsHoldingEachOtherJoinAndLeaveASceneOnce) {
         QzScene* scene = drawn.level->GetLevelScene();
         if (scene->GetObjectCount() != 3) return void(failed = "joined " + std::to_string(scene->GetObjectCount()));
         drawn.level->RemoveObject(first);
+        if (scene->GetObjectCount() != 0) return void(failed = "left " + std::to_string(scene->GetObjectCount()));
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// A chain of groups whose deepest group holds the top one, every group
+// listed, joins a level together and plays: each group is a member once,
+// counted once for every group listed (each entry goes round the loop once,
+// as one group added at a time does). Adding fell back to one group at a
+// time on meeting the loop, walking it whole for each group: 20,000 took
+// minutes.
+TEST_F(DeepChains, ALoopOfGroupsListedWholeJoinsALevelOnceEach) {
+    manyobjects::DrawnLevel drawn(engine.Window());
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<QzGroup*> loop = GroupLoop(kDepth);
+        std::vector<QzObject*> objects(loop.begin(), loop.end());
+        drawn.level->AddObjects(objects.data(), kDepth);
+        QzScene* scene = drawn.level->GetLevelScene();
+        if (scene->GetObjectCount() != kDepth)
+            return void(failed = "joined " + std::to_string(scene->GetObjectCount()));
+        for (QzGroup* g : loop) {
+            const QzSceneObjectDesc* d = scene->GetObjectDescriptor(g);
+            if (!d || d->refCount != kDepth)
+                return void(failed = std::string(g->GetName()) + " counted " + std::to_string(d ? d->refCount : 0));
+        }
+        if (!PlayLevel(drawn.level, 3)) return void(failed = "!PlayLevel(drawn.level, 3)");
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// Target cameras each aiming at the one before, listed from the first, join
+// a level together and play: each is a member once, counted as often as one
+// camera added at a time reaches it (once for itself and once from each
+// camera after it; in a ring, once from every camera), and each still aims
+// at the one before. Following the targets recursed once a camera, each step
+// looked up in the list of the way: 5,000 cameras took 17 s and 20,000
+// never ended.
+TEST_F(DeepChains, ChainsOfTargetCamerasJoinALevelOnceEachAimingAsBefore) {
+    for (bool ring : {false, true}) {
+        SCOPED_TRACE(ring ? "a ring" : "a chain");
+        manyobjects::DrawnLevel drawn(engine.Window());
+        std::string failed = "the walk";
+        ASSERT_TRUE(OnSmallStack([&] {
+            std::vector<QzTargetCamera*> chain = TargetChain(kDepth, ring);
+            std::vector<QzObject*> objects(chain.begin(), chain.end());
+            drawn.level->AddObjects(objects.data(), kDepth);
+            QzScene* scene = drawn.level->GetLevelScene();
+            if (scene->GetObjectCount() != kDepth)
+                return void(failed = "joined " + std::to_string(scene->GetObjectCount()));
+            for (int i = 0; i < kDepth; ++i) {
+                QzTargetCamera* c = chain[static_cast<std::size_t>(i)];
+                const QzSceneObjectDesc* d = scene->GetObjectDescriptor(c);
+                if (!d || d->refCount != (ring ? kDepth : kDepth - i))
+                    return void(failed = std::string(c->GetName()) + " counted " + std::to_string(d ? d->refCount : 0));
+                QzTargetCamera* before =
+                    i > 0 ? chain[static_cast<std::size_t>(i - 1)] : (ring ? chain.back() : nullptr);
+                if (c->GetTarget() != before) return void(failed = std::string(c->GetName()) + " aims elsewhere");
+            }
+            if (!PlayLevel(drawn.level, 3)) return void(failed = "!PlayLevel(drawn.level, 3)");
+            failed.clear();
+        }));
+        EXPECT_EQ(failed, "");
+        QzClearAll();
+    }
+}
+
+// The last of a chain of target cameras, added alone, takes the whole chain
+// into the level's scene, and its removal takes it out again, on a small
+// stack (each camera followed its target in a frame of its own).
+TEST_F(DeepChains, TheLastOfAChainOfTargetCamerasTakesTheChainInAndOutOnASmallStack) {
+    manyobjects::DrawnLevel drawn(engine.Window());
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<QzTargetCamera*> chain = TargetChain(kDepth);
+        QzScene* scene = drawn.level->GetLevelScene();
+        drawn.level->AddObject(chain.back());
+        if (scene->GetObjectCount() != kDepth)
+            return void(failed = "joined " + std::to_string(scene->GetObjectCount()));
+        drawn.level->RemoveObject(chain.back());
         if (scene->GetObjectCount() != 0) return void(failed = "left " + std::to_string(scene->GetObjectCount()));
         failed.clear();
     }));

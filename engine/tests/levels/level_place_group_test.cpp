@@ -16,6 +16,8 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
+#include "Qz2/QzTargetCamera.h"
+#include "Qz2/QzTargetLight.h"
 #include "WyBbox.h"
 
 using namespace leveltest;
@@ -165,6 +167,19 @@ std::vector<std::pair<std::string, int>> Members(QzScene* s) {
     return members;
 }
 
+// What each target camera and target light of a scene aims at, in order.
+std::vector<std::string> Aims(QzScene* s) {
+    std::vector<std::string> aims;
+    for (int i = 0; i < s->GetObjectCount(); ++i) {
+        QzObject* o = s->GetObjectA(i);
+        Qz3dEntity* target = nullptr;
+        if (o && o->GetClassID() == QZCID_TARGETCAMERA) target = static_cast<QzTargetCamera*>(o)->GetTarget();
+        if (o && o->GetClassID() == QZCID_TARGETLIGHT) target = static_cast<QzTargetLight*>(o)->GetTarget();
+        if (target) aims.push_back(std::string(o->GetName()) + " > " + target->GetName());
+    }
+    return aims;
+}
+
 QzGroup* GroupOf(const char* name, std::initializer_list<QzBeObject*> members) {
     QzGroup* g = CreateQzGroup(name);
     for (QzBeObject* m : members) g->AddObject(m);
@@ -229,6 +244,42 @@ TEST(LevelGroups, ObjectsAddedTogetherJoinAsTheyDoOneAtATime) {
              a->AddObject(b);
              return std::vector<QzObject*>{a, x, b, GroupOf("C", {b})};
          }},
+        {"a loop of groups, the deepest holding the top, entered at several groups", 1,
+         [] {
+             auto* x = new Thing("x");
+             std::vector<QzGroup*> loop;
+             for (int i = 0; i < 6; ++i) loop.push_back(GroupOf(("ring " + std::to_string(i)).c_str(), {}));
+             for (int i = 0; i < 6; ++i) loop[static_cast<std::size_t>(i)]->AddObject(loop[(i + 1) % 6]);
+             loop[2]->AddObject(x);
+             loop[4]->AddObject(WithScript(new Thing("y")));
+             return std::vector<QzObject*>{loop[3], x, loop[0], GroupOf("outside", {loop[5], x}), loop[5], loop[1]};
+         }},
+        {"a chain of target cameras, each aiming at the one before, listed from either end", 1,
+         [] {
+             std::vector<QzObject*> list{NewEntity("aimed at")};
+             for (int i = 0; i < 5; ++i) {
+                 QzTargetCamera* c = CreateQzTargetCamera(("camera " + std::to_string(i)).c_str());
+                 c->SetTarget(static_cast<Qz3dEntity*>(list.back()));
+                 list.push_back(c);
+             }
+             list.push_back(list[2]);
+             list.insert(list.begin(), list[4]);
+             return list;
+         }},
+        {"target cameras and lights naming each other in a ring, entered from a group and a place", 1,
+         [] {
+             QzTargetCamera* a = CreateQzTargetCamera("a");
+             QzTargetLight* b = CreateQzTargetLight("b");
+             QzTargetCamera* c = CreateQzTargetCamera("c");
+             a->SetTarget(b);
+             b->SetTarget(c);
+             c->SetTarget(a);
+             WithScript(b);
+             QzPlace* place = CreateQzPlace("place");
+             place->AddEntity(c);
+             place->AddEntity(NewEntity("beside"));
+             return std::vector<QzObject*>{GroupOf("holder", {place, b}), a, place, c};
+         }},
         {"without dependencies", 0,
          [] {
              auto* x = new Thing("x");
@@ -236,17 +287,67 @@ TEST(LevelGroups, ObjectsAddedTogetherJoinAsTheyDoOneAtATime) {
              return std::vector<QzObject*>{GroupOf("H", {g, x}), g};
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::vector<QzObject*> objects = c.objects();
-        QzScene* oneAtATime = CreateQzScene("one at a time");
-        for (QzObject* o : objects)
-            if (o) oneAtATime->AddObjectToScene(o, c.dependencies);
-        QzScene* together = CreateQzScene("together");
-        together->AddObjectsToScene(objects.data(), static_cast<int>(objects.size()), c.dependencies);
-        EXPECT_EQ(Members(together), Members(oneAtATime));
-        EXPECT_GE(Members(together).size(), 2u);
+    // Objects are found by their ids while the engine's ids are few, by
+    // their addresses once many more ids were given out than objects join.
+    for (const char* ids : {"few ids", "many ids"}) {
+        SCOPED_TRACE(ids);
+        if (ids == std::string("many ids")) {
+            std::vector<QZ_ID> spent;
+            for (int i = 0; i < 6000; ++i) spent.push_back((new Thing("spent"))->GetID());
+            for (QZ_ID id : spent) QzDestroyObject(id);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::vector<QzObject*> objects = c.objects();
+            QzScene* oneAtATime = CreateQzScene("one at a time");
+            for (QzObject* o : objects)
+                if (o) oneAtATime->AddObjectToScene(o, c.dependencies);
+            QzScene* together = CreateQzScene("together");
+            const std::vector<std::string> aims = Aims(oneAtATime);
+            together->AddObjectsToScene(objects.data(), static_cast<int>(objects.size()), c.dependencies);
+            EXPECT_EQ(Members(together), Members(oneAtATime));
+            EXPECT_GE(Members(together).size(), 2u);
+            EXPECT_EQ(Aims(together), aims) << "the targets are kept";
+        }
     }
+}
+
+// Objects and places added to a level together join it as AddObject and
+// AddPlace one at a time do: the places among the level's places and in
+// it, the other objects among its objects, and the level scene's members in
+// the same order with the same counts.
+TEST(LevelGroups, ObjectsAndPlacesAddedTogetherJoinALevelAsOneAtATime) {
+    auto build = [] {
+        QzPlace* place = CreateQzPlace("place");
+        QzTargetCamera* camera = CreateQzTargetCamera("camera");
+        Qz3dEntity* aimed = NewEntity("aimed at");
+        camera->SetTarget(aimed);
+        place->AddEntity(camera);
+        QzGroup* group = GroupOf("group", {place, camera});
+        return std::vector<QzObject*>{aimed, group, place, camera, CreateQzPlace("empty place")};
+    };
+    QzLevel* oneAtATime = CreateQzLevel("one at a time");
+    oneAtATime->CreateLevelScene();
+    for (QzObject* o : build()) {
+        if (o->GetClassID() == QZCID_PLACE)
+            oneAtATime->AddPlace(static_cast<QzPlace*>(o));
+        else
+            oneAtATime->AddObject(o);
+    }
+    QzLevel* together = CreateQzLevel("together");
+    together->CreateLevelScene();
+    const std::vector<QzObject*> objects = build();
+    together->AddObjectsAndPlaces(objects.data(), static_cast<int>(objects.size()));
+    EXPECT_EQ(Members(together->GetLevelScene()), Members(oneAtATime->GetLevelScene()));
+    ASSERT_EQ(together->GetPlaceCount(), 2);
+    EXPECT_EQ(together->GetPlace(0), objects[2]);
+    EXPECT_EQ(together->GetPlace(1), objects[4]);
+    EXPECT_EQ(together->GetPlace(0)->GetLevel(), together);
+    EXPECT_EQ(together->GetPlace(1)->GetLevel(), together);
+    ASSERT_EQ(together->GetObjectCount(), 3);
+    EXPECT_EQ(together->GetObjectA(0), objects[0]);
+    EXPECT_EQ(together->GetObjectA(1), objects[1]);
+    EXPECT_EQ(together->GetObjectA(2), objects[3]);
 }
 
 TEST(LevelGroups, ChunkRoundTripRestoresMembersOnBothSides) {

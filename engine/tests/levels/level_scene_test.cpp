@@ -8,9 +8,12 @@
 #include "LevelTestSupport.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzScene.h"
+#include "Qz2/QzTargetCamera.h"
+#include "Qz2/QzTargetLight.h"
 #include "kernel_fixtures.h"
 
 using namespace leveltest;
@@ -377,6 +380,48 @@ TEST_F(LevelHostScenes, AddedMessageCarriesObjectAndSceneAndSkipsInternalObjects
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].wParam, a->GetID());
     EXPECT_EQ(static_cast<QZ_ID>(added[0].lParam), s->GetID());
+}
+
+// Objects added together in interface mode are each announced once, in the
+// order one object at a time announces them: groups in a loop, target
+// cameras in a chain and a ring of targets.
+TEST_F(LevelHostScenes, ObjectsAddedTogetherAreAnnouncedOnceEachAsOneAtATimeAnnouncesThem) {
+    QzSetInterfaceMode(1);
+    std::vector<QzObject*> objects;
+    std::vector<QzGroup*> loop;
+    for (int i = 0; i < 5; ++i) {
+        loop.push_back(CreateQzGroup("ring"));
+        if (i > 0) loop[static_cast<std::size_t>(i - 1)]->AddObject(loop.back());
+    }
+    loop.back()->AddObject(loop.front());
+    loop[2]->AddObject(new Thing("held"));
+    std::vector<QzTargetCamera*> chain;
+    for (int i = 0; i < 5; ++i) {
+        chain.push_back(CreateQzTargetCamera("camera"));
+        if (i > 0) chain.back()->SetTarget(chain[static_cast<std::size_t>(i - 1)]);
+    }
+    QzTargetLight* light = CreateQzTargetLight("light");
+    light->SetTarget(chain[3]);
+    chain[0]->SetTarget(light);
+    for (std::size_t i : {3u, 0u, 4u}) objects.push_back(loop[i]);
+    for (std::size_t i : {1u, 4u, 2u}) objects.push_back(chain[i]);
+    objects.push_back(light);
+    auto announced = [&] {
+        std::vector<std::uintptr_t> ids;
+        for (const auto& m : window.Messages())
+            if (m.message == QZWM_SCENEOBJECTADDED) ids.push_back(m.wParam);
+        return ids;
+    };
+    QzScene* oneAtATime = CreateQzScene("one at a time");
+    QzScene* together = CreateQzScene("together");
+    window.Clear();
+    for (QzObject* o : objects) oneAtATime->AddObjectToScene(o, 1);
+    const std::vector<std::uintptr_t> expected = announced();
+    window.Clear();
+    together->AddObjectsToScene(objects.data(), static_cast<int>(objects.size()), 1);
+    EXPECT_EQ(announced(), expected);
+    EXPECT_EQ(expected.size(), 12u);
+    EXPECT_EQ(together->GetObjectCount(), 12);
 }
 
 TEST_F(LevelHostScenes, DeletedMemberIsReportedRemoved) {
