@@ -1,6 +1,7 @@
 // The composition file format: header, descriptors, data block, packing,
 // header summary and the refusals of the reader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <csignal>
@@ -16,6 +17,7 @@
 #include "Qz2/QzSynchro.h"
 #include "core/QzPackPrivate.h"
 #include "sys/debugout.h"
+#include "zelktest/NoWait.h"
 
 using chunktest::ConsoleCapture;
 using namespace filetest;
@@ -717,6 +719,56 @@ TEST(FileFormat, TheCheckGivesTheReadersRefusalWithoutTouchingTheLoadState) {
     EXPECT_STREQ(reason, "Error Reading File");
     EXPECT_EQ(QzCheckFile(nullptr, nullptr), QZERR_INVALIDFILE);
     EXPECT_EQ(QzCheckFile((dir / "good.qcp").c_str(), nullptr), QZ_OK);
+}
+
+// A composition named by a FIFO, a folder or a device is refused before it
+// is opened: a FIFO without a writer held the loader (and the player's
+// render thread) for good.
+TEST(FileFormat, ANameThatIsNoRegularFileIsRefusedAtOnce) {
+    zelktest::TempDir dir;
+    const fs::path fifo = dir / "pipe.qcp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.qcp");
+    ASSERT_EQ(SaveAll(dir / "good.qcp", {CreateQzSynchroObject(const_cast<char*>("kept"))}), QZ_OK);
+    struct Reader {
+        const char* what;
+        QZERROR (*read)(const char* path);
+    };
+    const Reader readers[] = {
+        {"info",
+         [](const char* path) {
+             QzFileInfo info{};
+             return QzGetFileInfo(path, &info);
+         }},
+        {"load",
+         [](const char* path) {
+             QzFile* file = CreateQzFile();
+             QzObjectArray* array = CreateQzObjectArray();
+             const QZERROR answer = file->Load(path, array, 0);
+             DeleteQzObjectArray(array);
+             DeleteQzFile(file);
+             return answer;
+         }},
+        {"check", [](const char* path) { return QzCheckFile(path, nullptr); }},
+    };
+    struct Name {
+        std::string path;
+        QZERROR answer;
+    };
+    const Name names[] = {
+        {fifo.string(), QZERR_INVALIDFILE},
+        {(dir / "folder.qcp").string(), QZERR_INVALIDFILE},
+        {"/dev/null", QZERR_INVALIDFILE},
+        {(dir / "good.qcp").string(), QZ_OK},
+    };
+    for (const Reader& reader : readers) {
+        for (const Name& name : names) {
+            const auto [answer, inTime] =
+                zelktest::AnswerWithoutWaiting(fifo, [&] { return reader.read(name.path.c_str()); });
+            EXPECT_TRUE(inTime) << reader.what << " waited on " << name.path;
+            EXPECT_EQ(answer, name.answer) << reader.what << " " << name.path;
+        }
+    }
 }
 
 TEST(FileFormat, TheListOfASaveHoldsWhatTheSaveWritesAndWritesNothing) {

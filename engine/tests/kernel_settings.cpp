@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "pixafel/PixafelImage.h"
 #include "kernel_fixtures.h"
 #include "sys/crtrand.h"
+#include "zelktest/NoWait.h"
 
 namespace {
 
@@ -88,6 +90,57 @@ TEST(KernelSettings, FindingFilesThroughTheLists) {
     std::vector<char> longPath(tooLong.begin(), tooLong.end());
     longPath.push_back(0);
     EXPECT_EQ(QzFindTextureFile(longPath.data()), longPath.data());
+}
+
+// A name that is no regular file is passed over at once: a FIFO without a
+// writer held the finder, and the load of every texture, sprite, sound or
+// component that named it, for good.
+TEST(KernelSettings, FindingPassesOverNamesThatAreNoRegularFiles) {
+    zelktest::TempDir dir;
+    Touch(dir / "B" / "wood.tga");
+    Touch(dir / "B" / "boom.wav");
+    Touch(dir / "B" / "part.nmo");
+    std::filesystem::create_directories(dir / "A");
+    const std::filesystem::path fifo = dir / "A" / "wood.tga";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A link leads to the same FIFO, which the test's writers can free.
+    std::filesystem::create_symlink(fifo, dir / "A" / "boom.wav");
+    std::filesystem::create_directories(dir / "A" / "part.nmo");
+    const std::string a = (dir / "A").string(), b = (dir / "B").string();
+    // The last added folder is tried first: A, where the names are no files.
+    QzAddImageSearchPath(b.c_str());
+    QzAddImageSearchPath(a.c_str());
+    QzAddSoundSearchPath(b.c_str());
+    QzAddSoundSearchPath(a.c_str());
+    QzAddComponentSearchPath(b.c_str());
+    QzAddComponentSearchPath(a.c_str());
+    struct Case {
+        const char* what;
+        char* (*find)(char* path);
+        std::string name;
+        std::filesystem::path want;
+    };
+    const Case cases[] = {
+        {"texture by name", QzFindTextureFile, "wood.tga", dir / "B" / "wood.tga"},
+        {"texture named as the FIFO", QzFindTextureFile, fifo.string(), dir / "B" / "wood.tga"},
+        {"sound by name", QzFindSoundFile, "boom.wav", dir / "B" / "boom.wav"},
+        {"component by name", QzFindComponentFile, "part.nmo", dir / "B" / "part.nmo"},
+    };
+    for (const Case& c : cases) {
+        const auto [found, inTime] = zelktest::AnswerWithoutWaiting(fifo, [&] {
+            std::vector<char> name(c.name.begin(), c.name.end());
+            name.push_back(0);
+            return S(c.find(name.data()));
+        });
+        EXPECT_TRUE(inTime) << c.what << " waited on a FIFO";
+        EXPECT_EQ(found, c.want.string()) << c.what;
+    }
+    QzRemoveImageSearchPath(a.c_str());
+    QzRemoveImageSearchPath(b.c_str());
+    QzRemoveSoundSearchPath(a.c_str());
+    QzRemoveSoundSearchPath(b.c_str());
+    QzRemoveComponentSearchPath(a.c_str());
+    QzRemoveComponentSearchPath(b.c_str());
 }
 
 TEST(KernelSettings, ListEntriesEndingInASeparatorGetNoSecondOne) {

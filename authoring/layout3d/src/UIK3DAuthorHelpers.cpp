@@ -145,10 +145,18 @@ void FillCameraPlane(QzMesh* mesh) {
 }  // namespace
 
 void CUIK3DEditor::CreateAuthorHelpers() {
-    CUIK3DEditorHost* host = Get3DEditorHost();
-    host->SetStatusFpsText("NA");
+    Get3DEditorHost()->SetStatusFpsText("NA");
     m_selectionGroupId = static_cast<QZ_ID>(-1);
+    CreateViewCameras();
+    CreateHelperSprites();
+    if (!LoadInterfaceTemplates()) return;
+    CreateTemporaryObject();
+    CreateReferenceGrid();
+    CreateCameraPlane();
+    for (int i = 0; i < GetLayoutViewCount(); ++i) GetLayoutView(i)->AttachHelpers(1);
+}
 
+void CUIK3DEditor::CreateViewCameras() {
     QZ_ID* cameraIds[5] = {&m_perspectiveCameraId, &m_topCameraId, &m_frontCameraId, &m_rightCameraId,
                            &m_orthoCameraId};
     for (int i = 0; i < 5; ++i) {
@@ -156,14 +164,24 @@ void CUIK3DEditor::CreateAuthorHelpers() {
         if (camera && m_authorCameras) m_authorCameras->InsertRear(camera);
         *cameraIds[i] = camera ? camera->GetID() : 0;
     }
+}
 
+// The axis letters, kept out of sight until a view places them, and the
+// read-out sprite.
+void CUIK3DEditor::CreateHelperSprites() {
     QZ_ID* spriteIds[4] = {&m_axisLabelX, &m_axisLabelY, &m_axisLabelZ, &m_debugSprite};
     for (int i = 0; i < 4; ++i) *spriteIds[i] = MakeSprite(kSprites[i], i == 3);
     for (QZ_ID id : {m_axisLabelX, m_axisLabelY, m_axisLabelZ})
         if (QzObject* o = id ? QzGetObject(id) : nullptr) static_cast<QzSpriteText*>(o)->SetPosition(-100, -100);
+}
 
+// The template objects of the interface file, each found by its name and
+// marked an interface object. A file that cannot be read, or one that lacks
+// a template, ends the program.
+bool CUIK3DEditor::LoadInterfaceTemplates() {
+    CUIK3DEditorHost* host = Get3DEditorHost();
     QzObjectArray* loaded = CreateQzObjectArray();
-    if (!loaded) return;
+    if (!loaded) return false;
     QZ_ID* templates[kInterfaceTemplateCount] = {
         &m_tplCurvePoint, &m_tplCurrentCurvePoint, &m_tplSpot,   &m_tplDirectional,  &m_tplParallel,
         &m_tplPoint,      &m_tplLightTarget,       &m_tplCamera, &m_tplCameraTarget, &m_tplFrame};
@@ -176,7 +194,7 @@ void CUIK3DEditor::CreateAuthorHelpers() {
     if (!read || loaded->GetCount() == 0) {
         DeleteQzObjectArray(loaded);
         Exit("Interface objects file not found !!!! (Data/interface.qob)");
-        return;
+        return false;
     }
     for (loaded->Reset(); !loaded->EndOfList(); loaded->Next()) {
         QzObject* o = loaded->GetData();
@@ -194,16 +212,24 @@ void CUIK3DEditor::CreateAuthorHelpers() {
     DeleteQzObjectArray(loaded);
     if (!missing.empty()) {
         Exit("The following objects are missing from the interface.qob file:\n\n" + missing);
-        return;
+        return false;
     }
+    return true;
+}
 
+// The pivot of the transform and camera tools: never drawn, never picked.
+void CUIK3DEditor::CreateTemporaryObject() {
     m_temporaryObjectId = 0;
     if (Qz3dEntity* pivot = Interface(CreateQz3dEntity("ZELK_Temporary Object"))) {
         m_temporaryObjectId = pivot->GetID();
         pivot->SetRenderChannels(0);
         pivot->SetPickable(0);
     }
+}
 
+// The reference grid at the origin, hidden, with its line mesh placed and
+// built from the grid settings.
+void CUIK3DEditor::CreateReferenceGrid() {
     if (Qz3dEntity* grid = Interface(CreateQz3dEntity("ZELK_Reference_Grid"))) {
         m_gridEntityId = grid->GetID();
         WyVector origin(0, 0, 0);
@@ -219,7 +245,11 @@ void CUIK3DEditor::CreateAuthorHelpers() {
             BuildReferenceGridMesh();
         }
     }
+}
 
+// The plane the curve point tools cast the mouse ray against: a two-sided
+// mesh ten units across, never drawn, never picked.
+void CUIK3DEditor::CreateCameraPlane() {
     if (Qz3dEntity* plane = Interface(CreateQz3dEntity("ZELK_CameraPlane"))) {
         m_cameraPlaneId = plane->GetID();
         WyVector origin(0, 0, 0);
@@ -240,8 +270,6 @@ void CUIK3DEditor::CreateAuthorHelpers() {
             plane->SetScale(10, 10, 10);
         }
     }
-
-    for (int i = 0; i < GetLayoutViewCount(); ++i) GetLayoutView(i)->AttachHelpers(1);
 }
 
 void CUIK3DEditor::PlaceReferenceGrid() {

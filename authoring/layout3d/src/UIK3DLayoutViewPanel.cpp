@@ -242,6 +242,97 @@ void MakeChoiceOnly(CUIKComboBox* combo, const int* colors) {
     edit->Invalidate();
 }
 
+// A graphic item of the frame without control, or null when the frame
+// refused it.
+CUIKGraphicItem* AddPlainItem(CUIKWindow* frame, const char* name, RECT r, int color, UINT id, const char* tip) {
+    if (!frame->AddGraphicItem(name, 0, r, UIColor(color), id, tip)) return nullptr;
+    return frame->GetGraphicItem(id, name);
+}
+
+// What lies under the panel's controls and around the render area: the
+// free space, the left bar and the 3D view's background, whose size follow
+// the frame's.
+void AddPanelBackground(CUIKWindow* frame, int W, int H, const char* viewTip) {
+    if (CUIKGraphicItem* i = AddPlainItem(frame, "Free Space", RECT{0, 21, 6, H}, 6, 53, nullptr)) i->SetDrawFrame(0);
+    if (CUIKGraphicItem* i = AddPlainItem(frame, "Left Bar", RECT{6, 21, 76, H}, 3, 2, nullptr)) i->SetDrawBorder(0);
+    AddPlainItem(frame, "3DView Background", RECT{76, 21, W, H}, 4, 4, viewTip);
+}
+
+// The tool bar across the frame's top and the pictures that open it.
+void AddToolbar(CUIKWindow* frame, int W) {
+    if (CUIKGraphicItem* i =
+            AddPlainItem(frame, "TOOLBARBITMAP", RECT{0, 0, W, 21}, 7, kLayoutToolbarBitmap, nullptr)) {
+        i->SetColors(UIColor(7), UIColor(7), UIColor(7), UIColor(7), UIColor(0));
+        i->SetBackColor(UIColor(2));
+        i->SetDrawFrame(1);
+    }
+    struct Picture {
+        const char* name;
+        RECT r;
+        UINT id;
+        int bitmap;
+    };
+    for (const Picture& p : {Picture{"", RECT{1, 1, 7, 20}, 54, 834}, Picture{"1", RECT{7, 1, 8, 20}, 55, 705},
+                             Picture{"2", RECT{160, 1, 161, 20}, 55, 705}})
+        if (frame->AddGraphicItem(p.name, 10, p.r, UIColor(2), p.id, nullptr))
+            if (CUIKGraphicItem* i = frame->GetGraphicItem(p.id, p.name)) i->SetBitmap(p.bitmap);
+}
+
+// The entries of a menu button of the panel, the first one chosen.
+void FillMenuButton(CUIKMenuButton* m, const PanelItem& it, const RECT& r) {
+    m->SetFlags(it.menuStyle);
+    m->SetCellRect(0, 0, r.right - r.left, r.bottom - r.top);
+    for (const MenuEntry& entry : it.menu) {
+        if (!entry.text) continue;
+        CUIKMenuButtonValues v;
+        v.id = static_cast<std::int32_t>(entry.id);
+        v.image = -1;
+        v.image2 = -1;
+        v.normalBitmap = entry.bitmaps[0];
+        v.hotBitmap = entry.bitmaps[1];
+        v.checkedBitmap = entry.bitmaps[2];
+        v.color1 = 0;
+        v.color2 = 0xFFFFFFFF;
+        v.font = 0;
+        v.flags = 0;
+        v.user = 0;
+        m->AddItem(entry.text, v);
+    }
+    m->SelectItem(0);
+}
+
+// A panel item the frame made (`made`, with its graphic item `item`) as the
+// table gives it: its pictures, menu, colours, the editor's state it shows,
+// and whether it is hidden.
+void SetUpPanelItem(CUIKObject* made, CUIKGraphicItem* item, const PanelItem& it, const RECT& r,
+                    const CUIK3DEditor& editor) {
+    auto* control = dynamic_cast<CUIKWrapper*>(made);
+    if (it.kind == 10 && item) item->SetBitmap(static_cast<int>(it.bitmaps[0]));
+    if (it.kind == 0 && item && it.id == kLayoutButtonsBox) item->SetDrawFrame(0);
+    if (auto* b = dynamic_cast<CUIKButton*>(made)) {
+        b->SetButtonStyle(4);
+        b->LoadBitmaps(it.bitmaps[0], it.bitmaps[1], it.bitmaps[2], it.bitmaps[3], it.bitmaps[4]);
+    }
+    if (auto* m = dynamic_cast<CUIKMenuButton*>(made)) FillMenuButton(m, it, r);
+    if (control && it.controlColors[0] >= 0) {
+        const int* k = it.controlColors;
+        control->SetColors(UIColor(k[0]), UIColor(k[1]), UIColor(k[2]), UIColor(k[3]), UIColor(k[4]));
+        if (it.readOnly) MakeChoiceOnly(dynamic_cast<CUIKComboBox*>(made), k);
+    }
+    if (it.id == kLayoutAxisSelect)
+        if (auto* combo = dynamic_cast<CUIKComboBox*>(made)) {
+            for (int i = 0; i < 5; ++i) combo->AddString(editor.m_referenceNames[i]);
+            combo->SelectString(editor.m_referenceNames[0]);
+        }
+    if (it.id == kLayoutLockSelection)
+        if (auto* b = dynamic_cast<CUIKButton*>(made)) b->SetCheck(editor.m_selectionLocked ? 1 : 0);
+    if (it.hidden) {
+        if (control) control->Hide();
+        if (it.hidden == 2 && item) item->Hide();
+        if (!control && item) item->Hide();
+    }
+}
+
 // The cursor set last by any layout view, and its resource id.
 HCURSOR gLastCursor = nullptr;
 int gLastCursorId = 0;
@@ -318,16 +409,19 @@ int CUIK3DLayoutView::BuildPanel() {
     if (!frame || !m_3dEditor) return 0;
     RECT c{0, 0, 0, 0};
     frame->GetClientRect(&c);
-    const int W = c.right, H = c.bottom;
-    auto tip = [this](int n) -> const char* { return n >= 0 ? GetTooltip(n) : nullptr; };
-    auto plain = [&](const char* name, RECT r, int color, UINT id, const char* t) -> CUIKGraphicItem* {
-        if (!frame->AddGraphicItem(name, 0, r, UIColor(color), id, t)) return nullptr;
-        return frame->GetGraphicItem(id, name);
-    };
-    if (CUIKGraphicItem* i = plain("Free Space", RECT{0, 21, 6, H}, 6, 53, nullptr)) i->SetDrawFrame(0);
-    if (CUIKGraphicItem* i = plain("Left Bar", RECT{6, 21, 76, H}, 3, 2, nullptr)) i->SetDrawBorder(0);
-    plain("3DView Background", RECT{76, 21, W, H}, 4, 4, tip(4));
+    AddPanelBackground(frame, c.right, c.bottom, GetTooltip(4));
+    CreateRenderWindow(frame, c.right, c.bottom);
+    AddToolbar(frame, c.right);
+    for (const PanelItem& it : kPanel) {
+        RECT r{it.rect[0], it.rect[1], it.rect[2], it.rect[3]};
+        const char* t = it.tip == -2 ? it.tipText : it.tip >= 0 ? GetTooltip(it.tip) : nullptr;
+        CUIKObject* made = frame->AddGraphicItem(it.name, it.kind, r, UIColor(it.color), it.id, t);
+        if (made) SetUpPanelItem(made, frame->GetGraphicItem(it.id, it.name), it, r, *m_3dEditor);
+    }
+    return 0;
+}
 
+void CUIK3DLayoutView::CreateRenderWindow(CUIKWindow* frame, int W, int H) {
     m_renderX = 77;
     m_renderY = 22;
     m_renderWidth = W - 78;
@@ -342,76 +436,6 @@ int CUIK3DLayoutView::BuildPanel() {
     } else {
         render->Release();
     }
-
-    if (CUIKGraphicItem* i = plain("TOOLBARBITMAP", RECT{0, 0, W, 21}, 7, kLayoutToolbarBitmap, nullptr)) {
-        i->SetColors(UIColor(7), UIColor(7), UIColor(7), UIColor(7), UIColor(0));
-        i->SetBackColor(UIColor(2));
-        i->SetDrawFrame(1);
-    }
-    struct Picture {
-        const char* name;
-        RECT r;
-        UINT id;
-        int bitmap;
-    };
-    for (const Picture& p : {Picture{"", RECT{1, 1, 7, 20}, 54, 834}, Picture{"1", RECT{7, 1, 8, 20}, 55, 705},
-                             Picture{"2", RECT{160, 1, 161, 20}, 55, 705}})
-        if (frame->AddGraphicItem(p.name, 10, p.r, UIColor(2), p.id, nullptr))
-            if (CUIKGraphicItem* i = frame->GetGraphicItem(p.id, p.name)) i->SetBitmap(p.bitmap);
-
-    for (const PanelItem& it : kPanel) {
-        RECT r{it.rect[0], it.rect[1], it.rect[2], it.rect[3]};
-        const char* t = it.tip == -2 ? it.tipText : tip(it.tip);
-        CUIKObject* made = frame->AddGraphicItem(it.name, it.kind, r, UIColor(it.color), it.id, t);
-        if (!made) continue;
-        CUIKGraphicItem* item = frame->GetGraphicItem(it.id, it.name);
-        auto* control = dynamic_cast<CUIKWrapper*>(made);
-        if (it.kind == 10 && item) item->SetBitmap(static_cast<int>(it.bitmaps[0]));
-        if (it.kind == 0 && item && it.id == kLayoutButtonsBox) item->SetDrawFrame(0);
-        if (auto* b = dynamic_cast<CUIKButton*>(made)) {
-            b->SetButtonStyle(4);
-            b->LoadBitmaps(it.bitmaps[0], it.bitmaps[1], it.bitmaps[2], it.bitmaps[3], it.bitmaps[4]);
-        }
-        if (auto* m = dynamic_cast<CUIKMenuButton*>(made)) {
-            m->SetFlags(it.menuStyle);
-            m->SetCellRect(0, 0, r.right - r.left, r.bottom - r.top);
-            for (const MenuEntry& entry : it.menu) {
-                if (!entry.text) continue;
-                CUIKMenuButtonValues v;
-                v.id = static_cast<std::int32_t>(entry.id);
-                v.image = -1;
-                v.image2 = -1;
-                v.normalBitmap = entry.bitmaps[0];
-                v.hotBitmap = entry.bitmaps[1];
-                v.checkedBitmap = entry.bitmaps[2];
-                v.color1 = 0;
-                v.color2 = 0xFFFFFFFF;
-                v.font = 0;
-                v.flags = 0;
-                v.user = 0;
-                m->AddItem(entry.text, v);
-            }
-            m->SelectItem(0);
-        }
-        if (control && it.controlColors[0] >= 0) {
-            const int* k = it.controlColors;
-            control->SetColors(UIColor(k[0]), UIColor(k[1]), UIColor(k[2]), UIColor(k[3]), UIColor(k[4]));
-            if (it.readOnly) MakeChoiceOnly(dynamic_cast<CUIKComboBox*>(made), k);
-        }
-        if (it.id == kLayoutAxisSelect)
-            if (auto* combo = dynamic_cast<CUIKComboBox*>(made)) {
-                for (int i = 0; i < 5; ++i) combo->AddString(m_3dEditor->m_referenceNames[i]);
-                combo->SelectString(m_3dEditor->m_referenceNames[0]);
-            }
-        if (it.id == kLayoutLockSelection)
-            if (auto* b = dynamic_cast<CUIKButton*>(made)) b->SetCheck(m_3dEditor->m_selectionLocked ? 1 : 0);
-        if (it.hidden) {
-            if (control) control->Hide();
-            if (it.hidden == 2 && item) item->Hide();
-            if (!control && item) item->Hide();
-        }
-    }
-    return 0;
 }
 
 void CUIK3DLayoutView::LayoutPanel() {

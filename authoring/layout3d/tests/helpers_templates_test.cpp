@@ -193,12 +193,19 @@ TEST_P(TemplateFiles, MissingTemplatesEndTheProgram) {
         EXPECT_EQ(host.exits, 0);
         EXPECT_TRUE(log.empty());
         for (int i = 0; i < kInterfaceTemplateCount; ++i) EXPECT_NE(*TemplateField(i), 0) << i;
+        EXPECT_NE(editor->m_temporaryObjectId, 0u);
+        EXPECT_NE(editor->m_gridEntityId, 0u);
+        EXPECT_NE(editor->m_cameraPlaneId, 0u);
         return;
     }
     EXPECT_EQ(host.exits, 1);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, c.message);
     EXPECT_EQ(log[0].caption, "Warning");
+    // A program that ends makes none of the helpers that follow the templates.
+    EXPECT_EQ(editor->m_temporaryObjectId, 0u);
+    EXPECT_EQ(editor->m_gridEntityId, 0u);
+    EXPECT_EQ(editor->m_cameraPlaneId, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -606,6 +606,90 @@ TEST_F(Attributes, CopySelectAllPasteAndRemoveReachEveryRow) {
     EXPECT_EQ(list->GetRowCount(), 1);
 }
 
+// The bar's copy and paste buttons and the list menu's entries each copy the
+// selected row's value and paste it into every selected row.
+TEST_F(Attributes, TheBarsButtonsAndTheListMenuCopyAndPaste) {
+    const int speed = Type("speed", nullptr, 3);
+    std::vector<Qz3dEntity*> objects;
+    for (const char* name : {"A", "B", "C"}) {
+        objects.push_back(CreateQz3dEntity(name));
+        QzGetCurrentLevel()->AddObject(objects.back());
+        QzObjectAttributes::SetAttribute(objects.back(), speed);
+    }
+    CUIKEntityListCtrl* list = ListOf({std::string(kNoCategoryLabel) + "/speed"});
+    ASSERT_EQ(list->GetRowCount(), 3);
+    struct Case {
+        const char* what;
+        UINT copy, paste;
+        float value;
+    };
+    const Case cases[] = {
+        {"buttons", AttributeManagerView::kCopyButton, AttributeManagerView::kPasteButton, 3.0f},
+        {"menu", AttributeManagerView::kCmdCopy, AttributeManagerView::kCmdPaste, 7.0f},
+    };
+    for (const Case& c : cases) {
+        float value = c.value;
+        QzObjectAttributes::GetAttributeParameter(objects[0], speed)->SetValue(&value);
+        list->ClearSelection(FALSE, FALSE);
+        for (int i = 0; i < list->GetRowCount(); ++i)
+            if (list->GetRow(i)->object == objects[0]->GetID()) list->SelectRow(list->GetRow(i), 9, FALSE);
+        theClipBoard.Clear(1);
+        view->HandleMessage(view->GetWindow(), WM_COMMAND, c.copy, 0);
+        ASSERT_EQ(theClipBoard.GetCount(), 1) << c.what;
+        view->SelectAllRows();
+        view->HandleMessage(view->GetWindow(), WM_COMMAND, c.paste, 0);
+        for (Qz3dEntity* o : objects) {
+            float read = 0.0f;
+            QzObjectAttributes::GetAttributeParameter(o, speed)->GetValue(&read);
+            EXPECT_FLOAT_EQ(read, c.value) << c.what << " " << o->GetName();
+        }
+    }
+    theClipBoard.Clear(1);
+}
+
+// A key or a moved split bar is answered by the control it came from alone:
+// Delete in the list removes the selected rows' attribute, from any other
+// window it removes nothing; the panes follow the split bar, not a like
+// notification of another window.
+TEST_F(Attributes, NotificationsAreAnsweredForTheControlTheyCameFrom) {
+    Listed l = ObjectWithSpeed();
+    ASSERT_EQ(l.list->GetRowCount(), 1);
+    l.list->SelectRow(l.list->GetRow(0), 9, FALSE);
+    auto key = [&](CWnd* from, UINT vk) {
+        NMKEY k{};
+        k.hdr.hwndFrom = from->GetSafeHwnd();
+        k.hdr.code = static_cast<UINT>(-15);
+        k.nVKey = vk;
+        view->HandleMessage(view->GetWindow(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&k));
+    };
+    key(view->GetSplitBar(), VK_DELETE);
+    EXPECT_TRUE(QzObjectAttributes::HasAttribute(l.a, l.speed)) << "a key of the split bar";
+    key(view->GetList(), VK_DELETE);
+    EXPECT_FALSE(QzObjectAttributes::HasAttribute(l.a, l.speed)) << "Delete in the list";
+
+    WinPumpMessages();
+    CWnd* frame = view->GetWindow()->GetWnd();
+    auto placed = [&](CWnd* pane) {
+        CRect r;
+        pane->GetWindowRect(&r);
+        frame->ScreenToClient(&r);
+        return r;
+    };
+    const CRect split = placed(view->GetSplitBar());
+    view->GetSplitBar()->MoveWindow(split.left + 40, split.top, split.Width(), split.Height(), TRUE);
+    auto moved = [&](CWnd* from) {
+        NMHDR h{};
+        h.hwndFrom = from->GetSafeHwnd();
+        h.code = 3;
+        view->HandleMessage(view->GetWindow(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&h));
+    };
+    moved(view->GetList());
+    EXPECT_EQ(placed(view->GetTree()).right, split.left) << "the list's notification moves nothing";
+    moved(view->GetSplitBar());
+    EXPECT_EQ(placed(view->GetTree()).right, split.left + 40) << "the tree ends at the moved split bar";
+    EXPECT_EQ(placed(view->GetList()).left, split.right + 40) << "the list starts after it";
+}
+
 // The list's context menu: copy, paste and remove, each a plain enabled
 // command.
 TEST_F(Attributes, TheListMenuOffersCopyPasteAndRemove) {

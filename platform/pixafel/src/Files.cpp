@@ -1,7 +1,6 @@
 // Image files: finding them (search paths, names matched without regard to
 // case or separator), reading and writing them.
 #include <dirent.h>
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "Bytes.h"
 #include "pixafel/PixafelImage.h"
+#include "sys/regularfile.h"
 
 namespace pixafel {
 namespace {
@@ -68,11 +68,13 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+// A regular file only, never waited for: a FIFO put where a picture was
+// found would hold the loader for good.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = zsys::OpenRegularFile(path.c_str());
     if (fd < 0) return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kMaxFileSize;
+    bool ok = ::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) <= kMaxFileSize;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(st.st_size));
         std::size_t done = 0;

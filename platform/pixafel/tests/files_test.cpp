@@ -1,12 +1,14 @@
 // Image files: search paths, names in any case and with either separator,
 // saving that never leaves a broken file behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <iterator>
 
 #include "TestImages.h"
 #include "pixafel/PixafelImage.h"
+#include "zelktest/NoWait.h"
 #include "zelktest/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +69,28 @@ TEST_F(PixafelFiles, SearchPathsFindFilesInALaterFolder) {
     EXPECT_EQ(pixafel::SearchPaths().size(), 1u);
     EXPECT_TRUE(fs::equivalent(pixafel::FindImageFile("both.tga"), dir / "first" / "both.tga"));
     EXPECT_EQ(pixafel::FindImageFile("textures/wood.bmp"), "");
+}
+
+// A picture's name that is no regular file is refused before it is opened:
+// a FIFO without a writer would hold the loader for good.
+TEST_F(PixafelFiles, ANameThatIsNoRegularFileIsRefusedAtOnce) {
+    const fs::path fifo = dir / "pipe.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.bmp");
+    Put(dir / "real.bmp", pxtest::Pattern(3, 2, 24, 1));
+    pixafel::AddSearchPath(dir.Path().string());
+    const struct {
+        std::string name;
+        bool loads;
+    } cases[] = {{fifo.string(), false}, {"PIPE.BMP", false}, {"folder.bmp", false}, {"real.bmp", true}};
+    for (const auto& c : cases) {
+        const auto [loaded, inTime] = zelktest::AnswerWithoutWaiting(fifo, [&] {
+            Image img;
+            return pixafel::LoadImageFile(c.name, img);
+        });
+        EXPECT_TRUE(inTime) << c.name << " held the load";
+        EXPECT_EQ(loaded, c.loads) << c.name;
+    }
 }
 
 TEST_F(PixafelFiles, NamesMatchWithoutRegardToCaseOrSeparator) {

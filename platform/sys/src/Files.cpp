@@ -16,6 +16,7 @@
 #include "sys/codepage.h"
 #include "sys/errors.h"
 #include "sys/files.h"
+#include "sys/regularfile.h"
 #include "sys/sync.h"
 #include "sys/paths.h"
 
@@ -70,6 +71,21 @@ void FailMissing(const std::string& native) {
     }
     SetLastError(zsys::ErrorFromErrno(err));
 }
+
+// Whether `fd` holds a regular file, and the very one `named` describes
+// when the name was looked at before it was opened. A regular file reads
+// the same with or without O_NONBLOCK; the descriptor is handed on without
+// it, as callers expect of a file.
+bool HoldsTheRegularFile(int fd, const struct stat* named) {
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
+    if (named && (opened.st_dev != named->st_dev || opened.st_ino != named->st_ino)) return false;
+    const int status = ::fcntl(fd, F_GETFL);
+    return status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
+}
+
+// errno for a name that is there but no regular file.
+int NotARegularFile(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EACCES; }
 
 DWORD AttributesOf(const struct stat& st, const char* name) {
     DWORD a = 0;
@@ -174,6 +190,28 @@ std::string ResolveNativeNoCase(const std::string& native) {
 
 namespace zsys {
 
+int OpenRegularFile(const char* nativePath) {
+    if (!nativePath) {
+        errno = EINVAL;
+        return -1;
+    }
+    struct stat named {};
+    if (::stat(nativePath, &named) != 0) return -1;
+    if (!S_ISREG(named.st_mode)) {
+        errno = NotARegularFile(named);
+        return -1;
+    }
+    // Not waited for even when a FIFO took the file's place since.
+    const int fd = ::open(nativePath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (!HoldsTheRegularFile(fd, &named)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
 std::FILE* FileOpen(const char* path, const char* mode) {
     if (!path || !mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -182,7 +220,14 @@ std::FILE* FileOpen(const char* path, const char* mode) {
     // An existing file (or the folders of a new one) is found whatever
     // the letter case; a new file's own name is taken as given.
     std::string native = ResolveNativeNoCase(NativePath(path));
-    std::FILE* f = std::fopen(native.c_str(), mode);
+    std::FILE* f = nullptr;
+    if (mode[0] == 'r' && !std::strchr(mode, '+')) {
+        const int fd = OpenRegularFile(native.c_str());
+        f = fd < 0 ? nullptr : ::fdopen(fd, mode);
+        if (fd >= 0 && !f) ::close(fd);
+    } else {
+        f = std::fopen(native.c_str(), mode);
+    }
     if (!f) FailMissing(native);
     return f;
 }
@@ -245,16 +290,9 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& data) {
         return false;
     }
     std::string native = NativePath(path);
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(native.c_str());
     if (fd < 0) {
         FailMissing(native);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
     std::uint8_t chunk[65536];
@@ -715,7 +753,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     flags |= reading && writing ? O_RDWR : writing ? O_WRONLY : O_RDONLY;
     struct stat st {};
     bool existed = ::stat(native.c_str(), &st) == 0;
-    if (existed && S_ISDIR(st.st_mode)) {
+    if (existed && !S_ISREG(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -738,12 +776,19 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    int fd = ::open(native.c_str(), flags, 0666);
+    // Not waited for even when a FIFO took the file's place since it was
+    // looked at; a new file made in between is still a file.
+    int fd = ::open(native.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
         if (errno == EEXIST)
             SetLastError(ERROR_FILE_EXISTS);
         else
             FailMissing(native);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!HoldsTheRegularFile(fd, nullptr)) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     auto* file = new FileObject;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,7 +21,9 @@
 
 #include "sys/errors.h"
 #include "sys/files.h"
+#include "sys/regularfile.h"
 #include "sys/sync.h"
+#include "zelktest/NoWait.h"
 #include "zelktest/TestSupport.h"
 #include "SysTestFiles.h"
 
@@ -227,6 +231,84 @@ TEST_F(SysFiles, WholeFilesAndHandles) {
     EXPECT_EQ(CreateFile(P("/none").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A name that is no regular file is refused before anything waits for it or
+// reads it: a FIFO without a writer held every reader by name for good, and
+// a device was read as a file (one that never ends, for some).
+TEST_F(SysFiles, ANameThatIsNoRegularFileIsRefusedAtOnce) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(::mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+    struct Reader {
+        const char* what;
+        bool (*opens)(const std::string& name);
+    };
+    const Reader readers[] = {
+        {"CreateFile to read",
+         [](const std::string& name) {
+             HANDLE h = CreateFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+             if (h == INVALID_HANDLE_VALUE) return false;
+             CloseHandle(h);
+             return true;
+         }},
+        {"CreateFile to write",
+         [](const std::string& name) {
+             HANDLE h = CreateFile(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+             if (h == INVALID_HANDLE_VALUE) return false;
+             CloseHandle(h);
+             return true;
+         }},
+        {"ReadWholeFile",
+         [](const std::string& name) {
+             std::vector<std::uint8_t> data;
+             return zsys::ReadWholeFile(name.c_str(), data);
+         }},
+        {"FileOpen",
+         [](const std::string& name) {
+             std::FILE* f = zsys::FileOpen(name.c_str(), "rb");
+             if (f) std::fclose(f);
+             return f != nullptr;
+         }},
+        {"OpenRegularFile",
+         [](const std::string& name) {
+             const int fd = zsys::OpenRegularFile(name.c_str());
+             if (fd >= 0) ::close(fd);
+             return fd >= 0;
+         }},
+    };
+    struct Name {
+        std::string path;
+        bool file;
+    };
+    const Name names[] = {
+        {P("/pipe.bin"), false},
+        {P("/Sub"), false},
+        {"/dev/null", false},
+        {P("/beta.txt"), true},
+    };
+    for (const Reader& reader : readers) {
+        for (const Name& name : names) {
+            if (!fs::exists(name.path)) continue;
+            // The last error is the answering thread's own.
+            const auto [answer, inTime] = zelktest::AnswerWithoutWaiting(dir / "pipe.bin", [&] {
+                SetLastError(ERROR_SUCCESS);
+                const bool opened = reader.opens(name.path);
+                return std::make_pair(opened, GetLastError());
+            });
+            EXPECT_TRUE(inTime) << reader.what << " waited on " << name.path;
+            EXPECT_EQ(answer.first, name.file) << reader.what << " " << name.path;
+            if (!name.file && std::string(reader.what) != "OpenRegularFile") {
+                EXPECT_EQ(answer.second, static_cast<DWORD>(ERROR_ACCESS_DENIED)) << reader.what << " " << name.path;
+            }
+        }
+    }
+    // What a refusal leaves in errno tells a folder from the rest.
+    EXPECT_EQ(zsys::OpenRegularFile(P("/Sub").c_str()), -1);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(zsys::OpenRegularFile(P("/pipe.bin").c_str()), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(zsys::OpenRegularFile(P("/none").c_str()), -1);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(SysFiles, CopyOntoItselfKeepsTheFile) {

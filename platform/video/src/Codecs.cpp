@@ -8,7 +8,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,8 @@ extern "C" {
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "sys/regularfile.h"
 
 namespace zvideo {
 
@@ -122,24 +123,6 @@ const std::string& OneFileFormats() {
 // neighbour) gets none: the movie's own file is already open.
 int OpenNoOtherFile(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
-// The movie's file, opened once by its name: a regular file only, and
-// never waited for (a FIFO without a writer would hold the opener for
-// good, a device may never end). -1 when it is none.
-int OpenRegularFile(const char* path) {
-    struct stat named {};
-    if (::stat(path, &named) != 0 || !S_ISREG(named.st_mode)) return -1;
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    // What was opened is what was looked at, not something put in its place.
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev ||
-        opened.st_ino != named.st_ino) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 int ReadMovie(void* opaque, uint8_t* buffer, int size) {
     const int fd = static_cast<Movie*>(opaque)->fd;
     for (;;) {
@@ -164,7 +147,9 @@ constexpr int kReadBlock = 64 * 1024;
 
 // The demuxer's reads of the movie's file.
 bool AttachFile(Movie* m, const char* path) {
-    m->fd = OpenRegularFile(path);
+    // A regular file only, never waited for: a FIFO without a writer
+    // would hold the render thread for good, a device may never end.
+    m->fd = zsys::OpenRegularFile(path);
     if (m->fd < 0) return false;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kReadBlock));
     if (!buffer) return false;

@@ -498,6 +498,14 @@ private:
     void HandleSceneChanged();
     int HandleShortcutHelp();
     void DeleteDrawBuffers();
+    // The steps of CreateAuthorHelpers, in its order. LoadInterfaceTemplates
+    // is false when the program ends for want of the templates.
+    void CreateViewCameras();
+    void CreateHelperSprites();
+    bool LoadInterfaceTemplates();
+    void CreateTemporaryObject();
+    void CreateReferenceGrid();
+    void CreateCameraPlane();
 
     std::unique_ptr<LayoutHistory> history_;
     CUIK3DFrameUpdate frameUpdate_;

@@ -239,7 +239,12 @@ public:
     std::string m_menuNameLabels[6];
 
 protected:
+    // The panel's items and controls around the render window, made once
+    // with the view.
     int BuildPanel();
+    // The child window the render context draws in, filling the frame
+    // (W by H) right of the left bar and under the tool bar.
+    void CreateRenderWindow(CUIKWindow* frame, int W, int H);
     LRESULT HandleCommand(UINT id, UINT code);
     LRESULT HandleKey(UINT key);
     void StartTool(int tool, UINT id, int option);

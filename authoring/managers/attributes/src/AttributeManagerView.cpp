@@ -472,7 +472,6 @@ void AttributeManagerView::OnClearAll() {
 // ------------------------------------------------------------------ messages
 
 LRESULT AttributeManagerView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto uncheck = [&](UINT id) { ReleaseManagerButton(GetWindow(), id); };
     switch (message) {
     case WM_SIZE:
         LayoutControls();
@@ -481,93 +480,105 @@ LRESULT AttributeManagerView::HandleMessage(CUIKWindow*, UINT message, WPARAM wP
         DropManagerDrag();
         return 0;
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kAddCategory:
-            CreateAttributeOrCategory();
-            uncheck(kAddCategory);
-            break;
-        case kCmdCreate:
-            CreateAttributeOrCategory();
-            break;
-        case kCmdRename:
-            RenameSelected();
-            break;
-        case kCmdDelete:
-            DeleteSelected();
-            break;
-        case kCopyButton:
-            CopyValues();
-            uncheck(kCopyButton);
-            break;
-        case kCmdCopy:
-            CopyValues();
-            break;
-        case kPasteButton:
-            PasteValue();
-            uncheck(kPasteButton);
-            break;
-        case kCmdPaste:
-            PasteValue();
-            break;
-        case kCmdRemove:
-            RemoveAttributeFromObjects();
-            break;
-        case kCloseButton:
-            Close();
-            break;
-        default:
-            break;
-        }
+        OnCommand(LOWORD(wParam));
         return 0;
     case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-        if (!hdr) return 0;
-        const bool fromTree = tree_ && hdr->hwndFrom == tree_->GetSafeHwnd();
-        const bool fromList = list_ && hdr->hwndFrom == list_->GetSafeHwnd();
-        const bool fromSplit = split_ && hdr->hwndFrom == split_->GetSafeHwnd();
-        switch (static_cast<int>(hdr->code)) {
-        case 3:
-            if (fromSplit) FitToSplitBar();
-            return 0;
-        case -15:
-            if (fromTree) OnTreeKey(reinterpret_cast<NMKEY*>(lParam)->nVKey);
-            if (fromList) OnListKey(reinterpret_cast<NMKEY*>(lParam)->nVKey);
-            return 0;
-        case -3:
-            if (fromList) {
-                int column = 0;
-                CUIKListRow* row = ManagerRowUnderCursor(list_, &column);
-                EditRowValue(row, column);
-            }
-            return 0;
-        case -5:
-            if (fromTree || fromList) ShowContextMenu(fromTree ? kTree : kList);
-            return 1;
-        case -2:
-            DropManagerDrag();
-            return 0;
-        case -411:
-            if (fromTree) {
-                CUIKTreeItem* item = tree_->GetEditedItem();
-                CUIKLabelEdit* edit = tree_->GetLabelEdit();
-                if (item && edit && edit->GetSafeHwnd()) {
-                    char text[512] = {};
-                    edit->GetWindowText(text, 511);
-                    CommitRename(item, text);
-                }
-            }
-            return 0;
-        case -402:
-            if (fromTree) {
-                RebuildList();
-                return 1;
-            }
-            return 0;
-        default:
-            return 0;
-        }
+        return hdr ? OnNotify(hdr, lParam) : 0;
     }
     default:
         return 0;
+    }
+}
+
+// A button of the manager's bar is let up once its command ran; the menu
+// entries of the same commands have nothing to let up.
+void AttributeManagerView::OnCommand(UINT id) {
+    auto uncheck = [&](UINT button) { ReleaseManagerButton(GetWindow(), button); };
+    switch (id) {
+    case kAddCategory:
+        CreateAttributeOrCategory();
+        uncheck(kAddCategory);
+        break;
+    case kCmdCreate:
+        CreateAttributeOrCategory();
+        break;
+    case kCmdRename:
+        RenameSelected();
+        break;
+    case kCmdDelete:
+        DeleteSelected();
+        break;
+    case kCopyButton:
+        CopyValues();
+        uncheck(kCopyButton);
+        break;
+    case kCmdCopy:
+        CopyValues();
+        break;
+    case kPasteButton:
+        PasteValue();
+        uncheck(kPasteButton);
+        break;
+    case kCmdPaste:
+        PasteValue();
+        break;
+    case kCmdRemove:
+        RemoveAttributeFromObjects();
+        break;
+    case kCloseButton:
+        Close();
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT AttributeManagerView::OnNotify(const NMHDR* hdr, LPARAM lParam) {
+    const bool fromTree = tree_ && hdr->hwndFrom == tree_->GetSafeHwnd();
+    const bool fromList = list_ && hdr->hwndFrom == list_->GetSafeHwnd();
+    const bool fromSplit = split_ && hdr->hwndFrom == split_->GetSafeHwnd();
+    switch (static_cast<int>(hdr->code)) {
+    case 3:
+        if (fromSplit) FitToSplitBar();
+        return 0;
+    case -15:
+        if (fromTree) OnTreeKey(reinterpret_cast<NMKEY*>(lParam)->nVKey);
+        if (fromList) OnListKey(reinterpret_cast<NMKEY*>(lParam)->nVKey);
+        return 0;
+    case -3:
+        if (fromList) {
+            int column = 0;
+            CUIKListRow* row = ManagerRowUnderCursor(list_, &column);
+            EditRowValue(row, column);
+        }
+        return 0;
+    case -5:
+        if (fromTree || fromList) ShowContextMenu(fromTree ? kTree : kList);
+        return 1;
+    case -2:
+        DropManagerDrag();
+        return 0;
+    case -411:
+        if (fromTree) CommitTreeLabelEdit();
+        return 0;
+    case -402:
+        if (fromTree) {
+            RebuildList();
+            return 1;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void AttributeManagerView::CommitTreeLabelEdit() {
+    CUIKTreeItem* item = tree_->GetEditedItem();
+    CUIKLabelEdit* edit = tree_->GetLabelEdit();
+    if (item && edit && edit->GetSafeHwnd()) {
+        char text[512] = {};
+        edit->GetWindowText(text, 511);
+        CommitRename(item, text);
     }
 }

@@ -132,6 +132,17 @@ void VParamOp::AnalyseParamOp() {
         UIMessageBox("VParamOp::AnalyseParamOp(), QzParameterOperation is NULL", nullptr, MB_OK);
         return;
     }
+    DropRebuiltParts();
+    float ux = UX(), uy = UY();
+    rect_ = VRectF(0, 0, 3 * ux, 3 * ux);
+    float width = rect_.right - rect_.left;
+    VRectF r(rect_.left, rect_.top + uy, rect_.right, rect_.bottom - uy);
+    ShowInBody(op, r);
+    ShowInCaption(op, r, width);
+    MatchPinsToParameters(op);
+}
+
+void VParamOp::DropRebuiltParts() {
     // Keep the body, the caption and part 6; every other part is rebuilt.
     VNode* kept[3] = {nullptr, nullptr, nullptr};
     const int keptIds[3] = {VLID_MAINBOX, VLID_TITLE, VLID_MINIMIZEBAR};
@@ -159,25 +170,24 @@ void VParamOp::AnalyseParamOp() {
     }
     for (VNode* n : kept)
         if (n) AddChild(n);
+}
 
-    float ux = UX(), uy = UY();
-    rect_ = VRectF(0, 0, 3 * ux, 3 * ux);
-    float width = rect_.right - rect_.left;
-    VRectF r(rect_.left, rect_.top + uy, rect_.right, rect_.bottom - uy);
-
+void VParamOp::ShowInBody(QzParameterOperation* op, const VRectF& inside) {
     VNode* body = FindChildById(VLID_MAINBOX);
     if (!body) {
         auto* box = new VRectangle(VLID_MAINBOX);
-        box->SetRect(r);
+        box->SetRect(inside);
         body = NewPart(box);
         AddChild(body);
     }
     body->GetObject()->SetQzObject(op);
+}
 
+void VParamOp::ShowInCaption(QzParameterOperation* op, const VRectF& inside, float width) {
     VNode* captionNode = FindChildById(VLID_TITLE);
     if (!captionNode) {
         auto* text = new VText(VLID_TITLE);
-        VRectF c = r;
+        VRectF c = inside;
         if (c.right - c.left > width - 4.0f) c.right = c.left + width - 4.0f;
         text->SetRect(c);
         captionNode = NewPart(text);
@@ -190,7 +200,12 @@ void VParamOp::AnalyseParamOp() {
         caption->SetFitted(0);
         caption->SetTextAndFit(op->GetName() ? op->GetName() : "");
     }
+}
 
+// A pin for each parameter the operation has, none for one it lacks; a new
+// pin takes the parameter's name, a kept one gives it its own.
+void VParamOp::MatchPinsToParameters(QzParameterOperation* op) {
+    float ux = UX(), uy = UY();
     struct PinSpec {
         int localId;
         QzObject* parameter;

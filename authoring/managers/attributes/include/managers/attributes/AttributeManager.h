@@ -119,6 +119,12 @@ public:
     ZelkSplitBar* GetSplitBar() const { return split_; }
 
 private:
+    // What HandleMessage hands on: a command of a button or a menu entry,
+    // a notification of the tree, the list or the split bar, and the end of
+    // an in-place edit of a tree item.
+    void OnCommand(UINT id);
+    LRESULT OnNotify(const NMHDR* hdr, LPARAM lParam);
+    void CommitTreeLabelEdit();
     CUIKTreeItem* AddAttributeItem(CUIKTreeItem* parent, int type, const char* noParameterText);
     std::uint32_t ItemFlags(CUIKTreeItem* item);
     void EnableValueWindowsTo(int enable);

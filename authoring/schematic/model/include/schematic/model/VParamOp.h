@@ -60,6 +60,13 @@ public:
 
 private:
     VNode* NewPart(VObject* element);
+    // The steps of AnalyseParamOp: the parts that are rebuilt are dropped,
+    // the body and the caption are made when missing and show the
+    // operation, the pins follow its parameters.
+    void DropRebuiltParts();
+    void ShowInBody(QzParameterOperation* op, const VRectF& inside);
+    void ShowInCaption(QzParameterOperation* op, const VRectF& inside, float width);
+    void MatchPinsToParameters(QzParameterOperation* op);
     int Export(QzObject* p, bool input, VNode** twin);
 
     int addedInputs_ = 0;
