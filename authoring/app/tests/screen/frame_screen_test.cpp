@@ -321,13 +321,15 @@ TEST_P(FrameManagerScreen, MaximizedByTheWindowManagerItsStatusBarIsInsideAndIts
 }
 
 // Minimized by its own button and brought back by the task bar (the window
-// manager's activation), the frame is maximized as it was, its menu bar has
-// still no task bar button of its own, and the schematic takes the first
-// click.
+// manager's activation), the frame is maximized as it was with its status
+// bar inside, its menu bar has still no task bar button of its own, and the
+// schematic takes the first click.
 TEST_P(FrameManagerScreen, MinimizedAndBroughtBackTheMenuBarHasNoButtonAndTheSchematicTakesTheFirstClick) {
     Framed s(GetParam());
     ASSERT_TRUE(s.ok) << s.Why();
     ASSERT_TRUE(s.ShowSchematicGraph()) << s.Why();
+    s.Settle(s.PlayButton());
+    const ScreenImage play = s.session.Grab(s.PlayButton());
     const ScreenWindow bar = s.MenuBar();
     ASSERT_NE(bar.id, 0u);
     ASSERT_TRUE(ScreenSession::WaitUntil([&] { return s.session.Hints(bar.id).skipTaskbar; }, kLimit));
@@ -342,6 +344,7 @@ TEST_P(FrameManagerScreen, MinimizedAndBroughtBackTheMenuBarHasNoButtonAndTheSch
     EXPECT_TRUE(ScreenSession::WaitUntil([&] { return s.session.Hints(bar.id).skipTaskbar; }, 5s))
         << "the menu bar has no task bar button after the frame came back";
     s.session.MoveTo(s.frame.rect.CenterX(), s.frame.rect.y + 4);
+    EXPECT_TRUE(s.ComesBackTo(play, s.PlayButton(), 3)) << "the Play button is inside the frame brought back";
     s.Settle(s.frame.rect);
     EXPECT_TRUE(s.OneClickChanges(kBoxX, kBoxY, kBox)) << "one click selects the schematic's box";
     s.session.SaveFrame("frame-unminimized-box-clicked");
