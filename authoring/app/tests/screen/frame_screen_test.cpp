@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zelktest/ScreenTest.h"
@@ -133,6 +134,22 @@ struct Framed {
             if (w.id == frame.id) return w.rect;
         return ScreenRect{};
     }
+    // The frame's place once it stays put (a window manager may move it
+    // after it was sized).
+    ScreenRect SettledFrameRect() const {
+        ScreenRect last = FrameRect();
+        ScreenSession::WaitUntil(
+            [&] {
+                std::this_thread::sleep_for(300ms);
+                const ScreenRect now = FrameRect();
+                const bool same = now.x == last.x && now.y == last.y && now.width == last.width &&
+                                  now.height == last.height && now.width > 0;
+                last = now;
+                return same;
+            },
+            kLimit);
+        return last;
+    }
     bool WaitFrame(const ScreenRect& r) {
         return ScreenSession::WaitUntil(
             [&] {
@@ -208,12 +225,15 @@ struct Framed {
             session.Click(CaptionButton().CenterX(), CaptionButton().CenterY());
             // Restored, the button shows Max instead.
             if (!ComesToDiffer(restoreIcon, CaptionButton(), 5)) return false;
+            if (session.WindowManagerRunning() &&
+                !ScreenSession::WaitUntil([&] { return !session.Hints(frame.id).maximized; }, kLimit))
+                return false;
             // Made smaller by its sizing border's corner.
-            const ScreenRect restored = FrameRect();
+            const ScreenRect restored = SettledFrameRect();
             session.Drag(restored.Right() - 2, restored.Bottom() - 2, restored.x + smaller.width,
                          restored.y + smaller.height, 1, 12);
             if (!ScreenSession::WaitUntil([&] { return FrameRect().width < full.width; }, kLimit)) return false;
-            frame.rect = FrameRect();
+            frame.rect = SettledFrameRect();
             Settle(frame.rect);
             session.Click(CaptionButton().CenterX(), CaptionButton().CenterY());
         }
