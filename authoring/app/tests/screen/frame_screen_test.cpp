@@ -44,6 +44,10 @@ const ScreenRect kBox{kBoxX - 60, kBoxY - 16, 120, 32};
 constexpr int kRowX = 160, kRowY = 621;
 const ScreenRect kRow{20, kRowY - 9, 400, 18};
 const ScreenRect kLowerPane{150, 540, 1000, 200};
+// The 3D view's Select tool, the sample's cube and the view around it.
+constexpr int kSelectToolX = 41, kSelectToolY = 68;
+constexpr int kCubeX = 438, kCubeY = 250;
+const ScreenRect kCube{330, 180, 220, 150};
 
 // The window manager's side of the test: whether one runs, and whether a
 // task bar keeps a strip of the screen's bottom from the other windows.
@@ -267,8 +271,8 @@ std::string ChangeName(const ::testing::TestParamInfo<Change>& info) {
 class FrameChangeScreen : public ::testing::TestWithParam<Change> {};
 
 // After the frame was restored, made smaller and maximized again, one left
-// click on a box of the schematic selects it; the level view's rows take
-// their first click too.
+// click on a box of the schematic selects it; the level view's rows and the
+// 3D view's objects take their first click too.
 TEST_P(FrameChangeScreen, TheFirstClickInAViewAfterRestoreAndMaximizeIsTaken) {
     Framed s(GetParam().desk);
     ASSERT_TRUE(s.ok) << s.Why();
@@ -288,6 +292,13 @@ TEST_P(FrameChangeScreen, TheFirstClickInAViewAfterRestoreAndMaximizeIsTaken) {
     ASSERT_TRUE(s.RestoreAndMaximize(GetParam().byWindowManager)) << s.Why();
     EXPECT_TRUE(s.OneClickChanges(kRowX, kRowY, kRow)) << "one click selects the level view's row";
     s.session.SaveFrame("frame-row-clicked");
+
+    // The 3D view's Select tool chosen before the change.
+    s.session.Click(kSelectToolX, kSelectToolY);
+    s.Settle(kCube);
+    ASSERT_TRUE(s.RestoreAndMaximize(GetParam().byWindowManager)) << s.Why();
+    EXPECT_TRUE(s.OneClickChanges(kCubeX, kCubeY, kCube)) << "one click selects the 3D view's cube";
+    s.session.SaveFrame("frame-cube-clicked");
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, FrameChangeScreen,
