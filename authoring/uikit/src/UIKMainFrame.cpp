@@ -11,6 +11,7 @@
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKMainWindow.h"
+#include "uikit/UIKMenuBar.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKNotification.h"
 #include "win/shellapi.h"
@@ -43,6 +44,14 @@ int CUIKWinMainFrame::OnCreate(LPCREATESTRUCT cs) {
 
 void CUIKWinMainFrame::OnSize(UINT type, int cx, int cy) {
     CWnd::OnSize(type, cx, cy);
+    // Maximized or restored by anyone (the window manager too), the control
+    // bar's button follows, so that its next click does what it shows.
+    if ((type == SIZE_MAXIMIZED || type == SIZE_RESTORED) && static_cast<int>(type) != sizeKind_) {
+        const bool seen = sizeKind_ >= 0;
+        sizeKind_ = static_cast<int>(type);
+        CUIKMenuBar* bar = mainWindow_ ? mainWindow_->GetMenuBar() : nullptr;
+        if (seen && bar && bar->GetControlBar()) bar->GetControlBar()->ShowFrameState(type == SIZE_MAXIMIZED);
+    }
     if (!mainWindow_ || cx < 1 || cy < 1) return;
     CUIKAppServices* app = GetUIKApp();
     if (type == SIZE_RESTORED && app && !app->IsMainFrameShown()) app->SetMainFrameShown(1);
@@ -90,10 +99,20 @@ void CUIKWinMainFrame::SendObjectPair(UINT notification, WPARAM wParam, LPARAM l
     DeleteQzObjectArray(array);
 }
 
+// Maximized by the desktop's window manager (or anyone else), the frame
+// drops its sizing border as the program's own Max button has it do: with
+// the border its client area would be laid out beyond the area the manager
+// gives the window.
+LRESULT CUIKWinMainFrame::FollowSizeCommand(WPARAM wParam, LPARAM lParam) {
+    if ((wParam & 0xFFF0) == SC_MAXIMIZE && (GetStyle() & WS_THICKFRAME)) ModifyStyle(WS_THICKFRAME, 0, 0);
+    return CWnd::WindowProc(WM_SYSCOMMAND, wParam, lParam);
+}
+
 LRESULT CUIKWinMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;
+        if ((wParam & 0xFFF0) == SC_MAXIMIZE) return FollowSizeCommand(wParam, lParam);
         break;
     case WM_CLOSE:
         if (CUIKAppServices* app = GetUIKApp()) app->RequestExit();

@@ -429,6 +429,13 @@ void CUIKWinControlBar::OnSize(UINT type, int cx, int cy) {
     quit_->MoveWindow(r - 18, 1, r - 2, 14, TRUE);
     restore_->MoveWindow(r - 36, 1, r - 20, 14, TRUE);
     max_->MoveWindow(r - 36, 1, r - 20, 14, TRUE);
+    ShowFrameState(maximised_);
+    minimize_->MoveWindow(r - 54, 1, r - 38, 14, TRUE);
+}
+
+void CUIKWinControlBar::ShowFrameState(BOOL maximised) {
+    maximised_ = maximised;
+    if (!laidOut_) return;
     if (maximised_) {
         max_->Hide();
         restore_->Show();
@@ -436,7 +443,6 @@ void CUIKWinControlBar::OnSize(UINT type, int cx, int cy) {
         restore_->Hide();
         max_->Show();
     }
-    minimize_->MoveWindow(r - 54, 1, r - 38, 14, TRUE);
 }
 
 void CUIKWinControlBar::OnPaint() {
@@ -463,15 +469,11 @@ BOOL CUIKWinControlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (app) app->MinimizeMainFrame();
         break;
     case kUIKMaxButton:
-        max_->Hide();
-        restore_->Show();
-        maximised_ = TRUE;
+        ShowFrameState(TRUE);
         if (app) app->MaximizeMainFrame();
         break;
     case kUIKRestoreButton:
-        restore_->Hide();
-        max_->Show();
-        maximised_ = FALSE;
+        ShowFrameState(FALSE);
         if (app) app->RestoreMainFrame();
         break;
     default:

@@ -218,7 +218,10 @@ int CUIKWindow::MoveWindow(const RECT& rect) {
 
 void CUIKWindow::Show() {
     if (!wnd_ || !wnd_->GetSafeHwnd()) return;
-    if (IsActivatable())
+    // A window that comes into view takes over from the others; one shown
+    // already (its frame laid out again after a resize) leaves the active
+    // view as it is, so that no view loses its mouse to a resize.
+    if (IsActivatable() && !(wnd_->GetStyle() & WS_VISIBLE))
         if (CUIKWindowHost* host = Host()) host->DeactivateOtherWindows(wnd_);
     wnd_->ShowWindow(SW_SHOW);
 }

@@ -510,6 +510,42 @@ TEST_F(MainWindowTest, APressInATabWindowActivatesItAndItsBar) {
     EXPECT_TRUE(theirs->IsActive());
 }
 
+// The frames laid out again for a new size show their tab windows once
+// more: the window clicked last stays the active one, and no other is told
+// it lost the mouse.
+TEST_F(MainWindowTest, AResizeLeavesTheActiveTabWindowActive) {
+    AddView(main->Get3DWindow(), "a");
+    AddView(main->GetOrganizerWindow(), "o");
+    AddView(main->GetSchematicWindow(), "s");
+    CUIKWindow* lower = main->GetSchematicWindow()->GetTabBar()->GetTab(0)->window;
+    lower->GetWnd()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ASSERT_TRUE(lower->IsActive());
+    for (const CRect& r : {CRect(0, 0, 700, 500), CRect(0, 0, 900, 650), CRect(0, 0, 800, 600)}) {
+        frame->MoveWindow(&r, TRUE);
+        WinPumpMessages();
+        EXPECT_TRUE(lower->IsActive()) << r.Width();
+        EXPECT_FALSE(main->Get3DWindow()->GetTabBar()->GetTab(0)->window->IsActive()) << r.Width();
+    }
+}
+
+// Maximized or restored by someone other than its buttons (the window
+// manager), the frame has the control bar show the button that undoes it.
+TEST_F(MainWindowTest, TheCaptionButtonFollowsTheFramesState) {
+    CUIKWinControlBar* control = main->GetMenuBar()->GetControlBar();
+    auto shown = [&](UINT id) { return control->GetButton(id)->GetCWnd()->IsWindowVisible() != FALSE; };
+    const struct {
+        int command;
+        bool maximised;
+    } steps[] = {{SW_SHOWMAXIMIZED, true}, {SW_RESTORE, false}, {SW_SHOWMAXIMIZED, true}};
+    for (const auto& step : steps) {
+        frame->ShowWindow(step.command);
+        WinPumpMessages();
+        EXPECT_EQ(control->IsMaximised() != 0, step.maximised) << step.command;
+        EXPECT_EQ(shown(kUIKRestoreButton), step.maximised) << step.command;
+        EXPECT_EQ(shown(kUIKMaxButton), !step.maximised) << step.command;
+    }
+}
+
 // A long name is cut to the 99 characters the tab record holds.
 TEST_F(MainWindowTest, TabNamesAreCutTo99Characters) {
     std::string longName(150, 'x');

@@ -573,8 +573,13 @@ void Sync() {
                 k.iconic = false;
                 SDL_RestoreWindow(sw);
             }
-            if (!(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(sw);
+            // A window manager forgets what it was told of a window once
+            // the window is hidden (withdrawn): its owner's kind, its task
+            // bar button, its states are told again before it shows.
+            const bool mapping = !(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN);
+            if (mapping) k.described = false;
             Describe(t, sw);
+            if (mapping) SDL_ShowWindow(sw);
             int cw, ch, cx, cy;
             SDL_GetWindowSize(sw, &cw, &ch);
             SDL_GetWindowPosition(sw, &cx, &cy);
@@ -876,7 +881,15 @@ bool BackendWorkArea(RECT* area) {
             return true;
         }
     }
-    return false;
+    // No window shown yet (the frame maximized before its first showing):
+    // the display's own account of the area, when a window manager keeps
+    // part of the screen.
+    SDL_Rect usable, bounds;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || SDL_GetDisplayBounds(0, &bounds) != 0 || usable.w <= 0 ||
+        usable.h <= 0 || SDL_RectEquals(&usable, &bounds))
+        return false;
+    *area = RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    return true;
 }
 
 void BackendScreenSize(int* width, int* height) {

@@ -113,6 +113,11 @@ MINMAXINFO winsys::DefaultMinMaxInfo(HWND hwnd) {
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     if (style & WS_CHILD) {
         if (HWND p = GetParent(hwnd)) GetClientRect(p, &area);
+    } else {
+        // A maximized window fills what the desktop's panels and task bars
+        // leave free, as the window manager's own maximize does: laid out
+        // for the whole screen its lower part would lie outside the window.
+        BackendWorkArea(&area);
     }
     // Maximized, the frame's sides and bottom go just beyond the area; the caption stays in it.
     RECT in = NonClientInsets(style & ~WS_CAPTION, ex, false);

@@ -1331,6 +1331,38 @@ RECT FitWorkArea(RECT r) {
     return RECT{x, y, x + w, y + h};
 }
 
+// The window's size and its client area's width, as SetWindowPos compares
+// them to decide whether the window hears WM_SIZE.
+struct SizeSeen {
+    int width = 0, height = 0, clientWidth = 0;
+    bool operator==(const SizeSeen&) const = default;
+};
+
+SizeSeen SizeOf(HWND hwnd) {
+    Lock l(TreeLock());
+    Window* w = W(hwnd);
+    if (!w) return SizeSeen{};
+    return SizeSeen{w->rect.right - w->rect.left, w->rect.bottom - w->rect.top, w->client.right - w->client.left};
+}
+
+// A window maximized, minimized or restored hears its new state in WM_SIZE
+// even where its size stays (a frame of the screen's size restored to the
+// same size): what lays itself out by that state would miss the change.
+void TellStateKept(HWND hwnd, const SizeSeen& before) {
+    if (!(SizeOf(hwnd) == before)) return;
+    WPARAM kind = SIZE_RESTORED;
+    LPARAM size = 0;
+    {
+        Lock l(TreeLock());
+        Window* w = W(hwnd);
+        if (!w) return;
+        if (w->style & WS_MAXIMIZE) kind = SIZE_MAXIMIZED;
+        if (w->style & WS_MINIMIZE) kind = SIZE_MINIMIZED;
+        size = MAKELPARAM(static_cast<WORD>(ClientWidth(w)), static_cast<WORD>(ClientHeight(w)));
+    }
+    SendMessage(hwnd, WM_SIZE, kind, size);
+}
+
 }  // namespace
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
@@ -1379,9 +1411,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             Lock l(TreeLock());
             if (Window* w = W(hwnd)) w->normal = w->rect;
         }
+        const SizeSeen before = SizeOf(hwnd);
         setState(WS_MAXIMIZE, WS_MINIMIZE);
         SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_SHOWWINDOW | SWP_FRAMECHANGED | activate);
+        if (!maximized) TellStateKept(hwnd, before);
         if (minimized) ShowOwnedWithOwner(hwnd, true);
         break;
     }
@@ -1413,10 +1447,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             // It goes back to its place and size from before, within what
             // the desktop's panels leave free.
             if (!isChild) normal = FitWorkArea(normal);
+            const SizeSeen before = SizeOf(hwnd);
             setState(0, WS_MINIMIZE | WS_MAXIMIZE);
             SetWindowPos(hwnd, HWND_TOP, normal.left, normal.top, normal.right - normal.left,
                          normal.bottom - normal.top,
                          SWP_SHOWWINDOW | SWP_FRAMECHANGED | (cmd == SW_SHOWNOACTIVATE ? SWP_NOACTIVATE : activate));
+            TellStateKept(hwnd, before);
             if (minimized) ShowOwnedWithOwner(hwnd, true);
         } else {
             SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,

@@ -492,6 +492,35 @@ TEST(WinShow, MinimizingTakesTheOwnedPopupsAlongAndRestoringKeepsMaximized) {
     DestroyWindow(top);
 }
 
+// A window of the screen's size maximized and restored keeps its size, yet
+// hears each new state in WM_SIZE: a frame that shows its state (a caption
+// button's picture) follows it.
+TEST(WinShow, AStateChangeThatKeepsTheSizeIsStillToldInWmSize) {
+    RegisterRecorder();
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    HWND top = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
+    const struct {
+        int command;
+        WPARAM kind;
+    } steps[] = {{SW_SHOWMAXIMIZED, SIZE_MAXIMIZED}, {SW_RESTORE, SIZE_RESTORED}, {SW_SHOWMAXIMIZED, SIZE_MAXIMIZED}};
+    for (const auto& step : steps) {
+        ClearLog();
+        ShowWindow(top, step.command);
+        RECT r;
+        GetWindowRect(top, &r);
+        EXPECT_EQ(r.right - r.left, w);
+        EXPECT_EQ(r.bottom - r.top, h);
+        const auto sizes = RecordsOf(WM_SIZE);
+        ASSERT_EQ(sizes.size(), 1u) << step.command;
+        EXPECT_EQ(sizes[0].wParam, step.kind) << step.command;
+        EXPECT_EQ(sizes[0].lParam, MAKELPARAM(w, h)) << step.command;
+    }
+    ClearLog();
+    ShowWindow(top, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(RecordsOf(WM_SIZE).empty()) << "maximized again: no change to tell";
+    DestroyWindow(top);
+}
+
 TEST(WinHitTesting, ChildWindowFromPointFlags) {
     RegisterRecorder();
     HWND top =

@@ -539,6 +539,18 @@ TEST_P(DesktopScreen, FilesDroppedFromTheDesktopBecomeTexturesOrAreNamed) {
                 return false;
             },
             kLimit));
+        // The program places the question by where it holds the frame to
+        // be: its menu bar, which it lays out along the frame, shows that it
+        // has followed the window manager's last move.
+        EXPECT_TRUE(ScreenSession::WaitUntil(
+            [&] {
+                for (const ScreenWindow& w : s.session.Windows())
+                    if (w.id == s.frame.id) s.frame = w;
+                const ScreenWindow bar = s.MenuBar();
+                return bar.rect.x == s.frame.rect.x + 16 && bar.rect.y == s.frame.rect.y;
+            },
+            kLimit))
+            << "the menu bar follows the frame";
         s.Settle(s.frame.rect);
     }
     s.session.RequestClose(s.frame.id);

@@ -322,7 +322,9 @@ void CUIKSchematicView::ResetMouseActions() {
 }
 
 void CUIKSchematicView::Activate() {
-    if (!IsActive()) {
+    // The tab bar marks the view it shows active without activating it: a
+    // view deactivated meanwhile has its mouse off though it reads active.
+    if (!IsActive() || !actions_.IsMouseDispatchOn()) {
         ResetMouseActions();
         if (CUIKWindow* window = GetWindow())
             if (CWnd* wnd = window->GetWnd())
@@ -428,7 +430,7 @@ void CUIKSchematicView::RefreshAfterToolbarCommand() {
     // actions and drops the shortcuts whose parameters went meanwhile. The
     // mouse is handled again too, as after any activation: the focus given
     // below finds the view active and would not turn it back on.
-    if (!IsActive()) {
+    if (!IsActive() || !actions_.IsMouseDispatchOn()) {
         ResetMouseActions();
         if (shortcuts_.PurgeShortcuts(window_) && window_ && window_->GetMode() == 1)
             window_->Draw(nullptr, true, nullptr, false);

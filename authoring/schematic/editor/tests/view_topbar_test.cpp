@@ -1,7 +1,8 @@
 // The top bar's state: the first command after the view was left resets
 // the mouse actions, takes the mouse back and drops the shortcuts whose
-// parameters went, later ones only move the focus; the scene caption names
-// the level for its own scene and the scene otherwise.
+// parameters went, later ones only move the focus; a view its tab bar
+// marked active after it was left takes the mouse back when activated; the
+// scene caption names the level for its own scene and the scene otherwise.
 #include <string>
 
 #include "EditingFixture.h"
@@ -58,6 +59,25 @@ TEST_F(TopBar, TheFirstCommandAfterTheViewWasLeftResetsTheMouseLaterOnesOnlyMove
     EXPECT_TRUE(view->IsActive());
     EXPECT_EQ(Registered(), registered - 1);
     Command(kTbLeftPart);
+}
+
+// Left for another view, then marked active again by its tab bar (a frame
+// laid out anew shows its current tab so), the view takes the mouse back at
+// its next activation (a click into it), and so does a top bar command.
+TEST_F(TopBar, AViewMarkedActiveByItsTabBarTakesTheMouseBackWhenActivated) {
+    constexpr UINT kOtherViewActivated = 1135;
+    for (bool byCommand : {false, true}) {
+        view->HandleViewEvent(view, frame, kOtherViewActivated, 0, 0);
+        ASSERT_EQ(view->GetActionSlots().IsMouseDispatchOn(), 0);
+        view->SetActive(1);
+        if (byCommand)
+            Command(kTbGrid);
+        else
+            view->Activate();
+        EXPECT_EQ(view->GetActionSlots().IsMouseDispatchOn(), 1) << byCommand;
+        EXPECT_EQ(view->GetActionSlots().GetSecondActionCode(), kScContext) << byCommand;
+        if (byCommand) Command(kTbGrid);
+    }
 }
 
 TEST_F(TopBar, TheSceneCaptionNamesTheLevelForItsOwnSceneAndTheSceneOtherwise) {

@@ -44,7 +44,12 @@ private:
     // An engine message naming two objects: the notification with the
     // array [object of lParam, object of wParam], or nothing.
     void SendObjectPair(UINT notification, WPARAM wParam, LPARAM lParam);
+    // A system command that maximizes the frame.
+    LRESULT FollowSizeCommand(WPARAM wParam, LPARAM lParam);
     CUIKMainWindow* mainWindow_ = nullptr;
+    // The last size kind the frame had, SIZE_MAXIMIZED or SIZE_RESTORED
+    // (-1 before its first).
+    int sizeKind_ = -1;
     CImageList iconList_;
 };
 

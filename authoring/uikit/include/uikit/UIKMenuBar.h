@@ -92,6 +92,9 @@ public:
     void DragMainFrame(int x, int y, BOOL buttonDown);
     CUIKButton* GetButton(UINT id) const;
     int IsMaximised() const { return maximised_; }
+    // Shows the button that undoes the frame's state: Restore while it is
+    // maximized, Max while it is not, whoever changed it.
+    void ShowFrameState(BOOL maximised);
     int IsDraggingFrame() const { return dragging_; }
 
 private:
