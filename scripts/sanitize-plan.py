@@ -91,7 +91,7 @@ GROUPS = [
     'app_dialogs_tests app_instance_screen_tests app_level_tests app_objects_tests app_prefs_tests '
     'ZelkScenarioTests',
     'ZelkScreenTests ZelkNewUserScreenTests ZelkEditsScreenTests',
-    'ZelkDesktopScreenTests ZelkScenarioScreenTests ZelkWindowManagerScreenTests',
+    'ZelkDesktopScreenTests ZelkScenarioScreenTests ZelkWindowManagerScreenTests ZelkFrameScreenTests',
 ]
 GROUPS = [g.split() for g in GROUPS]
 # A program's part is the one its folder lies in, but for the on-screen
