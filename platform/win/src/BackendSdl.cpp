@@ -444,6 +444,12 @@ void Vanish(SDL_Window* sw, bool destroy) {
     } else {
         SDL_HideWindow(sw);
     }
+    // What the window covered is shown again from the windows' own
+    // surfaces at the next present, without waiting for the display to ask
+    // (it asks through events a busy program does not read).
+    Lock l(TreeLock());
+    for (Window* t : Desktop()->children)
+        if (t->backend && t->backend != sw) t->dirty = true;
 }
 
 // When a window of ours that had the keyboard went (a menu, a dialog), the
@@ -643,6 +649,20 @@ void BackendTitleChanged(Window* w) {
 void BackendPresentDirty() {
     DecideFromEnvironment();
     if (OnSdlThread()) Sync();
+}
+
+void BackendPresentPainted() {
+    // A paint that a window's own drawing asks for inside a sync (or inside
+    // an event being handled) is shown by that round.
+    thread_local bool presenting = false;
+    if (presenting || !OnSdlThread()) return;
+    presenting = true;
+    Sync();
+    presenting = false;
+}
+
+void BackendCursorChanged() {
+    if (OnSdlThread()) SyncCursor();
 }
 
 bool BackendPump() {
