@@ -8,8 +8,9 @@
 //   level branch, the "Deleting Objects" question answered with OK, against
 //   QzDeleteObject of the same number of boxes in the level.
 //
-// Each reports "ms" (the application's time of one run) and "ratio" (its
-// time over the engine's, both measured in the same iteration). The
+// Each reports "ms" (the application's time of one run, from the answer to
+// its dialog to its end) and "ratio" (its time over the engine's, both
+// measured in the same iteration). The
 // application starts headless over the program folder beside this one (or
 // $ZELK_BIN_DIR) with a private profile, and ends through its own exit
 // sequence before the program's statics go.
@@ -106,7 +107,8 @@ std::string BoxFile(int count) {
 }
 
 // Answers the file dialog with `path` and every other question with OK or
-// Yes while it lives.
+// Yes while it lives, and notes when it gave the last answer: the work is
+// timed from there (the time a dialog waits for its answer is the user's).
 class Answers {
 public:
     explicit Answers(std::string path) : path_(std::move(path)) {
@@ -114,18 +116,25 @@ public:
             HWND root = GetAncestor(s.window, GA_ROOT);
             if (s.kind == WinModalKind::CommonDialog) {
                 SetDlgItemTextA(root, edt1, path_.c_str());
+                answered_ = Clock::now();
                 ::SendMessage(GetDlgItem(root, IDOK), BM_CLICK, 0, 0);
                 return TRUE;
             }
             if (s.kind == WinModalKind::MessageBox) {
                 HWND yes = ::GetDlgItem(s.window, IDYES);
+                answered_ = Clock::now();
                 ::SendMessage(yes ? yes : ::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
                 return TRUE;
             }
             if (s.kind != WinModalKind::Dialog) return FALSE;
+            answered_ = Clock::now();
             ::SendMessage(s.window, WM_COMMAND, IDOK, 0);
             return TRUE;
         });
+    }
+    // When the last answer was given; `otherwise` when none was asked for.
+    Clock::time_point Answered(Clock::time_point otherwise) const {
+        return answered_ == Clock::time_point{} ? otherwise : answered_;
     }
     ~Answers() { WinSetModalScript({}); }
     Answers(const Answers&) = delete;
@@ -133,6 +142,7 @@ public:
 
 private:
     std::string path_;
+    Clock::time_point answered_{};
 };
 
 // Back to an empty default level, as File > New leaves it.
@@ -187,10 +197,11 @@ void ImportObjects(benchmark::State& state) {
     double ours = 0, bare = 0;
     for (auto _ : state) {
         ClearComposition();
-        const auto a = Clock::now();
+        auto a = Clock::now();
         {
             Answers answers(path);
             benchmark::DoNotOptimize(theApp.ImportFile(1));
+            a = answers.Answered(a);
         }
         const auto b = Clock::now();
         ClearComposition();
@@ -249,10 +260,11 @@ void LevelViewDelete(benchmark::State& state) {
             return;
         }
         state.ResumeTiming();
-        const auto a = Clock::now();
+        auto a = Clock::now();
         {
             Answers answers("");
             view->DeleteSelection();
+            a = answers.Answered(a);
         }
         const auto b = Clock::now();
         state.PauseTiming();

@@ -520,9 +520,19 @@ CUIKTreeItem* CUIKEntityTreeCtrl::GetPrevInDisplay(CUIKTreeItem* item) const {
 CUIKTreeItem* CUIKEntityTreeCtrl::GetNextSiblingItem(CUIKTreeItem* item) const {
     if (!item || !item->parent) return nullptr;
     CUIKTreeItem* p = item->parent;
-    for (int i = 0; i + 1 < p->childCount; ++i)
-        if (p->children[i] == item) return p->children[i + 1];
-    return nullptr;
+    // A walk along the siblings asks for the one after the last answered:
+    // it is found where that one was, not searched for among thousands.
+    int at = -1;
+    if (p == siblingHintParent_ && siblingHint_ < p->childCount && p->children[siblingHint_] == item) {
+        at = siblingHint_;
+    } else {
+        for (int i = 0; i < p->childCount && at < 0; ++i)
+            if (p->children[i] == item) at = i;
+    }
+    if (at < 0 || at + 1 >= p->childCount) return nullptr;
+    siblingHintParent_ = p;
+    siblingHint_ = at + 1;
+    return p->children[at + 1];
 }
 
 CUIKTreeItem* CUIKEntityTreeCtrl::GetPrevSiblingItem(CUIKTreeItem* item) const {

@@ -652,13 +652,18 @@ void BackendPresentDirty() {
 }
 
 void BackendPresentPainted() {
-    // A paint that a window's own drawing asks for inside a sync (or inside
-    // an event being handled) is shown by that round.
-    thread_local bool presenting = false;
-    if (presenting || !OnSdlThread()) return;
-    presenting = true;
-    Sync();
-    presenting = false;
+    // Only the pictures of windows the display already shows: making,
+    // showing, stacking and activating windows is left to the round that
+    // reads messages, which may come in the middle of a change of windows.
+    if (!OnSdlThread()) return;
+    Lock l(TreeLock());
+    for (Window* t : Desktop()->children) {
+        auto* sw = static_cast<SDL_Window*>(t->backend);
+        if (!sw || !t->dirty || !(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) continue;
+        if (!(t->style & WS_VISIBLE) || (t->style & WS_MINIMIZE)) continue;
+        t->dirty = false;
+        Present(t);
+    }
 }
 
 void BackendCursorChanged() {

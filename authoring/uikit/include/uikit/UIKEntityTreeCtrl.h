@@ -305,6 +305,10 @@ private:
     // Set while items already taken out of the display list and the
     // selection are destroyed: they need not be looked for there again.
     bool listsPurged_ = false;
+    // Where GetNextSiblingItem found its last answer: the parent, and the
+    // answer's index among its children (checked before it is used).
+    mutable const CUIKTreeItem* siblingHintParent_ = nullptr;
+    mutable int siblingHint_ = 0;
     std::vector<CUIKTreeItem*> selection_;
     int hScroll_ = 0;
     int vScroll_ = 0;
