@@ -92,6 +92,7 @@ GROUPS = [
     'ZelkScenarioTests',
     'ZelkScreenTests ZelkNewUserScreenTests ZelkEditsScreenTests',
     'ZelkDesktopScreenTests ZelkScenarioScreenTests ZelkWindowManagerScreenTests ZelkFrameScreenTests',
+    'ZelkLongWorkScreenTests',
 ]
 GROUPS = [g.split() for g in GROUPS]
 # A program's part is the one its folder lies in, but for the on-screen

@@ -143,6 +143,12 @@ QzSceneObjectDesc* QzScene::GetObjectDescriptor(QzObject* obj) {
     return index >= 0 ? &descriptors_[index] : nullptr;
 }
 
+int QzScene::FindDescriptor(QZ_ID id) const {
+    for (int i = 0; i < count_; ++i)
+        if (descriptors_[i].object == id) return i;
+    return -1;
+}
+
 int QzScene::IndexOf(QzObject* obj) {
     if (!obj) return -1;
     int index = -1;
@@ -880,16 +886,18 @@ int QzScene::Notify(int kind, QZ_ID id, int arg) {
         if (!object) return 0;
         if (object->IsInScene(this, nullptr) && object != this) return 1;
         break;
-    case QZNOTIFY_DELETE:
+    case QZNOTIFY_DELETE: {
         if (!object) Notify(QZNOTIFY_CHECK, 0, 0);
-        for (int i = 0; id && i < count_; ++i)
-            if (descriptors_[i].object == id) {
-                MakeHole(i);
-                if (QzGetInterfaceMode() && !IsInternalBeObject(object))
-                    QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, id, static_cast<std::intptr_t>(GetID()));
-                break;
-            }
+        // A live object knows where it is in the scene: a scene of many
+        // objects is not searched for each one deleted.
+        const int at = !id ? -1 : object ? IndexOf(object) : FindDescriptor(id);
+        if (at >= 0) {
+            MakeHole(at);
+            if (QzGetInterfaceMode() && !IsInternalBeObject(object))
+                QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, id, static_cast<std::intptr_t>(GetID()));
+        }
         break;
+    }
     case QZNOTIFY_GETSIZE: {
         int size = QzBeObject::Notify(kind, id, arg) + 20;
         for (int i = 0; i < Capacity(); ++i) {

@@ -225,9 +225,17 @@ QZERROR Qz3dEntity::ComputeEnclosingPlaces(QzObjectArray* places) {
 
 // --- hierarchy -------------------------------------------------------------------------
 
+// Parent and child each act on the other's deletion.
+static void NoteRelated(Qz3dEntity* a, Qz3dEntity* b) {
+    if (!a || !b) return;
+    QzNoteHeld(a->GetID(), b->GetID());
+    QzNoteHeld(b->GetID(), a->GetID());
+}
+
 int Qz3dEntity::SetParent(Qz3dEntity* parent, int keepWorldPos) {
     if (!moveable_) return 0;
     qzentityedits::Changed();
+    NoteRelated(this, parent);
     return QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetParent, moveable_, parent ? parent->moveable_ : nullptr,
                         keepWorldPos);
 }
@@ -235,6 +243,7 @@ int Qz3dEntity::SetParent(Qz3dEntity* parent, int keepWorldPos) {
 int Qz3dEntity::AddChild(Qz3dEntity* child, int keepWorldPos) {
     if (!moveable_ || !child || !child->moveable_) return 0;
     qzentityedits::Changed();
+    NoteRelated(this, child);
     return QzRenderCall(&Wy3DFunctionTable::WyMoveable_AddChild, moveable_, child->moveable_, keepWorldPos);
 }
 
@@ -300,9 +309,11 @@ void Qz3dEntity::CleanLists() {
 }
 
 // Every deletion but those of a script's parts, which only of those it
-// holds as a behavioral object.
+// holds as a behavioral object, and those of frames and 3D objects, which
+// only of its parent and its children.
 static const bool k3dEntityDeleteReactions =
-    QzDeclareDeleteReactions(typeid(Qz3dEntity), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(Qz3dEntity), QzClassSet::All().Without(Qz3dEntity::kHierarchyDeletions),
+                             QzBeObject::kScriptParts | Qz3dEntity::kHierarchyDeletions);
 
 int Qz3dEntity::Notify(int kind, QZ_ID id, int arg) {
     QzObject* o = QzGetObject(id);

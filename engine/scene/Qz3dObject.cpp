@@ -24,7 +24,8 @@ Qz3dObject::Qz3dObject(const char* name) : Qz3dEntity(name) {}
 Qz3dObject::~Qz3dObject() = default;
 
 static const bool k3dObjectDeleteReactions =
-    QzDeclareDeleteReactions(typeid(Qz3dObject), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(Qz3dObject), QzClassSet::All().Without(Qz3dEntity::kHierarchyDeletions),
+                             QzBeObject::kScriptParts | Qz3dEntity::kHierarchyDeletions);
 
 int Qz3dObject::Notify(int kind, QZ_ID id, int arg) {
     const int answer = Qz3dEntity::Notify(kind, id, arg);

@@ -59,11 +59,14 @@ void ErrorLogDialog::Layout() {
 
 void ErrorLogDialog::AddText(const char* text) {
     if (!text || !list_ || !list_->GetSafeHwnd()) return;
+    // A hidden log is drawn when it is shown: rows drawn on the way would be
+    // drawn for nobody, each line of a long run of lines again.
+    const BOOL shown = ::IsWindowVisible(list_->GetSafeHwnd());
     const char* piece = text;
     for (;;) {
         const char* end = std::strchr(piece, '\n');
         std::string line(piece, end ? static_cast<size_t>(end - piece) : std::strlen(piece));
-        if (list_->GetRowCount() > kMaxRowsBeforeAdd) list_->DeleteRowAt(0, TRUE);
+        if (list_->GetRowCount() > kMaxRowsBeforeAdd) list_->DeleteRowAt(0, shown);
         list_->InsertRow(line.c_str(), 0, nullptr);
         if (!end) break;
         piece = end + 1;

@@ -137,6 +137,11 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
             deleteMesh = dialog.deleteMesh;
             deleteMaterials = dialog.deleteMaterials;
             deleteTextures = dialog.deleteTextures;
+            // What the question covered is drawn again before the work, and
+            // the wait cursor, which the question's own cursor replaced,
+            // shows again.
+            if (CWnd* frame = GetHost()->GetMainFrameWnd(); frame && frame->GetSafeHwnd()) frame->UpdateWindow();
+            wait.Restore();
         }
         asked = true;
         // An object the engine keeps for another one's use stays: it is

@@ -243,7 +243,11 @@ void CUIKEntityListCtrl::AutoFitColumn(int column) {
 int CUIKEntityListCtrl::GetColumnFitWidth(int column) {
     if (rowCount_ == 0) return header_ && header_->m_hWnd ? header_->GetItemWidth(column) : 0;
     int widest = 0;
-    for (CUIKListRow* row = GetFirstShownRow(); row; row = GetNextShownRow(row)) {
+    // By index: a walk from row to row looks each row up again, which a log
+    // of hundreds of rows, fitted again at each added line, cannot afford.
+    for (int i = 0; i < rowCount_; ++i) {
+        CUIKListRow* row = rows_[i];
+        if (row->flags & UIK_ROW_HIDDEN) continue;
         RECT r{0, 0, 0, 0};
         GetCellRect(row, column, &r, TRUE);
         widest = std::max(widest, static_cast<int>(r.right - r.left));

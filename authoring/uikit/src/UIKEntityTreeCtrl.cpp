@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "Qz2/QzObject.h"
 #include "UIKColumns.h"
@@ -190,6 +191,10 @@ CUIKTreeItem* CUIKEntityTreeCtrl::LinkItem(CUIKTreeItem* item, CUIKTreeItem* par
 }
 
 void CUIKEntityTreeCtrl::RemoveFromLists(CUIKTreeItem* item) {
+    if (listsPurged_) {
+        item->flags &= ~UIK_TREE_SELECTED;
+        return;
+    }
     display_.erase(std::remove(display_.begin(), display_.end(), item), display_.end());
     auto it = std::find(selection_.begin(), selection_.end(), item);
     if (it != selection_.end()) selection_.erase(it);
@@ -351,14 +356,68 @@ void CUIKEntityTreeCtrl::DeleteObjectItems(CUIKTreeItem* under, QZ_ID object) {
     dirty_ = 1;
 }
 
+// Many items at once (the objects of a large deletion): each parent's
+// children, the display list and the selection are each rebuilt once, where
+// deleting item by item would search and shift them for every item.
 void CUIKEntityTreeCtrl::DeleteItemsOfDeletedObjects(CUIKTreeItem* under) {
-    if (!under) {
-        under = &root_;
-        for (CUIKTreeItem* s : std::vector<CUIKTreeItem*>(selection_))
-            if ((s->flags & UIK_TREE_OBJECT) && !QzGetObject(s->object)) RemoveFromLists(s);
-    }
-    DeleteMatching(under, 0, true);
+    std::vector<CUIKTreeItem*> cut;
+    CutItemsOfDeletedObjects(under ? under : &root_, &cut);
     dirty_ = 1;
+    if (cut.empty()) return;
+    std::unordered_set<const CUIKTreeItem*> gone;
+    std::vector<const CUIKTreeItem*> walk(cut.begin(), cut.end());
+    while (!walk.empty()) {
+        const CUIKTreeItem* item = walk.back();
+        walk.pop_back();
+        gone.insert(item);
+        for (int i = 0; i < item->childCount; ++i) walk.push_back(item->children[i]);
+    }
+    auto going = [&gone](const CUIKTreeItem* item) { return gone.count(item) != 0; };
+    display_.erase(std::remove_if(display_.begin(), display_.end(), going), display_.end());
+    for (CUIKTreeItem* s : selection_)
+        if (going(s)) s->flags &= ~UIK_TREE_SELECTED;
+    selection_.erase(std::remove_if(selection_.begin(), selection_.end(), going), selection_.end());
+    listsPurged_ = true;
+    for (CUIKTreeItem* item : cut) DestroyItem(item);
+    listsPurged_ = false;
+}
+
+void CUIKEntityTreeCtrl::CutItemsOfDeletedObjects(CUIKTreeItem* under, std::vector<CUIKTreeItem*>* cut) {
+    const std::size_t before = cut->size();
+    for (int i = under->childCount - 1; i >= 0; --i) {
+        CUIKTreeItem* c = under->children[i];
+        if ((c->flags & UIK_TREE_OBJECT) && !QzGetObject(c->object))
+            cut->push_back(c);
+        else if (c->childCount > 0)
+            CutItemsOfDeletedObjects(c, cut);
+    }
+    if (cut->size() == before) return;
+    std::vector<CUIKTreeItem*> kept;
+    for (int i = 0; i < under->childCount; ++i) {
+        CUIKTreeItem* c = under->children[i];
+        if (c->parent == under && !((c->flags & UIK_TREE_OBJECT) && !QzGetObject(c->object))) kept.push_back(c);
+    }
+    for (std::size_t i = before; i < cut->size(); ++i) (*cut)[i]->parent = nullptr;
+    // As taking the children out one by one would leave the parent.
+    if (kept.empty()) {
+        delete[] under->children;
+        under->children = nullptr;
+        under->childCount = under->childCapacity = 0;
+        if (under != &root_) {
+            under->flags &= ~UIK_TREE_EXPANDED;
+            if (under->flags & UIK_TREE_NEEDSCHILDREN) RemoveFromLists(under);
+        }
+    } else if (under->flags & UIK_TREE_GROWBYSTEP) {
+        for (int i = 0; i < under->childCapacity; ++i)
+            under->children[i] = i < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(i)] : nullptr;
+        under->childCount = static_cast<int>(kept.size());
+    } else {
+        auto** exact = new CUIKTreeItem*[kept.size()];
+        std::copy(kept.begin(), kept.end(), exact);
+        delete[] under->children;
+        under->children = exact;
+        under->childCount = under->childCapacity = static_cast<int>(kept.size());
+    }
 }
 
 int CUIKEntityTreeCtrl::SetItemData(CUIKTreeItem* item, std::uintptr_t data) {
@@ -461,9 +520,19 @@ CUIKTreeItem* CUIKEntityTreeCtrl::GetPrevInDisplay(CUIKTreeItem* item) const {
 CUIKTreeItem* CUIKEntityTreeCtrl::GetNextSiblingItem(CUIKTreeItem* item) const {
     if (!item || !item->parent) return nullptr;
     CUIKTreeItem* p = item->parent;
-    for (int i = 0; i + 1 < p->childCount; ++i)
-        if (p->children[i] == item) return p->children[i + 1];
-    return nullptr;
+    // A walk along the siblings asks for the one after the last answered:
+    // it is found where that one was, not searched for among thousands.
+    int at = -1;
+    if (p == siblingHintParent_ && siblingHint_ < p->childCount && p->children[siblingHint_] == item) {
+        at = siblingHint_;
+    } else {
+        for (int i = 0; i < p->childCount && at < 0; ++i)
+            if (p->children[i] == item) at = i;
+    }
+    if (at < 0 || at + 1 >= p->childCount) return nullptr;
+    siblingHintParent_ = p;
+    siblingHint_ = at + 1;
+    return p->children[at + 1];
 }
 
 CUIKTreeItem* CUIKEntityTreeCtrl::GetPrevSiblingItem(CUIKTreeItem* item) const {

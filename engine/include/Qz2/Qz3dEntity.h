@@ -59,6 +59,11 @@ using QzMoveableCallback = int (*)(WyDevice* device, WyMoveable* moveable, void*
 
 class Qz3dEntity : public QzBeObject {
 public:
+    // The classes of the entities a frame or a 3D object acts on the
+    // deletion of only while it is their parent or their child (it notes
+    // each as held when the hierarchy joins them): a scene of many boxes
+    // costs each deletion the few entities related to it, not all of them.
+    static constexpr QzClassSet kHierarchyDeletions{QZCID_3DENTITY, QZCID_3DOBJECT};
     explicit Qz3dEntity(const char* name = nullptr);
     // Wraps an existing render-engine moveable instead of creating one.
     Qz3dEntity(const char* name, WyObject* moveable);

@@ -125,6 +125,8 @@ private:
     void CloseHoles();
     QzSceneObjectDesc* AppendSlot(QzObject* obj, int* index);
     int IndexOf(QzObject* obj);
+    // The record of the object with this id, searched; -1 without one.
+    int FindDescriptor(QZ_ID id) const;
     bool IsCurrent();
 
     // The records held, grown by whole steps; the first count_ are in use,

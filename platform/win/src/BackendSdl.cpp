@@ -444,6 +444,12 @@ void Vanish(SDL_Window* sw, bool destroy) {
     } else {
         SDL_HideWindow(sw);
     }
+    // What the window covered is shown again from the windows' own
+    // surfaces at the next present, without waiting for the display to ask
+    // (it asks through events a busy program does not read).
+    Lock l(TreeLock());
+    for (Window* t : Desktop()->children)
+        if (t->backend && t->backend != sw) t->dirty = true;
 }
 
 // When a window of ours that had the keyboard went (a menu, a dialog), the
@@ -648,6 +654,25 @@ void BackendTitleChanged(Window* w) {
 void BackendPresentDirty() {
     DecideFromEnvironment();
     if (OnSdlThread()) Sync();
+}
+
+void BackendPresentPainted() {
+    // Only the pictures of windows the display already shows: making,
+    // showing, stacking and activating windows is left to the round that
+    // reads messages, which may come in the middle of a change of windows.
+    if (!OnSdlThread()) return;
+    Lock l(TreeLock());
+    for (Window* t : Desktop()->children) {
+        auto* sw = static_cast<SDL_Window*>(t->backend);
+        if (!sw || !t->dirty || !(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) continue;
+        if (!(t->style & WS_VISIBLE) || (t->style & WS_MINIMIZE)) continue;
+        t->dirty = false;
+        Present(t);
+    }
+}
+
+void BackendCursorChanged() {
+    if (OnSdlThread()) SyncCursor();
 }
 
 bool BackendPump() {

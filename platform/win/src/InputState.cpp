@@ -909,9 +909,13 @@ HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-    std::lock_guard<std::mutex> l(G().lock);
-    HCURSOR old = G().current;
-    G().current = cursor;
+    HCURSOR old;
+    {
+        std::lock_guard<std::mutex> l(G().lock);
+        old = G().current;
+        G().current = cursor;
+    }
+    BackendCursorChanged();
     return old;
 }
 
@@ -928,9 +932,14 @@ int WinCurrentCursorId() {
 }
 
 int ShowCursor(BOOL show) {
-    std::lock_guard<std::mutex> l(G().lock);
-    G().showCount += show ? 1 : -1;
-    return G().showCount;
+    int count;
+    {
+        std::lock_guard<std::mutex> l(G().lock);
+        G().showCount += show ? 1 : -1;
+        count = G().showCount;
+    }
+    BackendCursorChanged();
+    return count;
 }
 
 BOOL GetCursorPos(LPPOINT pt) {

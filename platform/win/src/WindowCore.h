@@ -265,6 +265,15 @@ void BackendWindowMoved(Window* w);
 void BackendWindowDestroyed(Window* w);
 void BackendTitleChanged(Window* w);
 void BackendPresentDirty();
+// What was just painted on the caller's demand (UpdateWindow, RedrawWindow
+// with RDW_UPDATENOW) reaches the screen now: a program busy after it reads
+// no message, and the screen would keep showing what was there before (a
+// closed dialog) until it does.
+void BackendPresentPainted();
+// The cursor the windows asked for (SetCursor, ShowCursor) is shown now,
+// for the same reason: a wait cursor set before long work must show while
+// no message is read.
+void BackendCursorChanged();
 // Moves device events into the input layer; answers whether any came.
 bool BackendPump();
 // Longest wait before device events must be looked at again (ms), or -1.

@@ -258,13 +258,14 @@ bool Invalidate(HWND hwnd, const Rects* rects, UINT flags) {
 
 bool RegionRects(HRGN rgn, Rects* out) { return GdiGetRegionRects(rgn, out); }
 
-void UpdateTree(HWND hwnd, bool children, bool eraseOnly) {
+// Whether anything of the tree was painted.
+bool UpdateTree(HWND hwnd, bool children, bool eraseOnly) {
     bool paint = false;
     std::vector<HWND> kids;
     {
         Lock l(TreeLock());
         Window* w = W(hwnd);
-        if (!w || !VisibleChain(w)) return;
+        if (!w || !VisibleChain(w)) return false;
         paint = NeedsPaint(w);
         if (children)
             for (Window* c : w->children) kids.push_back(c->handle);
@@ -276,7 +277,7 @@ void UpdateTree(HWND hwnd, bool children, bool eraseOnly) {
             {
                 Lock l(TreeLock());
                 Window* w = W(hwnd);
-                if (!w) return;
+                if (!w) return true;
                 nc = w->ncPaint;
                 w->ncPaint = false;
                 erase = w->erase;
@@ -289,7 +290,7 @@ void UpdateTree(HWND hwnd, bool children, bool eraseOnly) {
                 {
                     Lock l(TreeLock());
                     Window* w = W(hwnd);
-                    if (!w) return;
+                    if (!w) return true;
                     dc = MakeDC(w, true, &upd);
                 }
                 SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
@@ -299,7 +300,8 @@ void UpdateTree(HWND hwnd, bool children, bool eraseOnly) {
             SendMessage(hwnd, WM_PAINT, 0, 0);
         }
     }
-    for (HWND k : kids) UpdateTree(k, true, eraseOnly);
+    for (HWND k : kids) paint = UpdateTree(k, true, eraseOnly) || paint;
+    return paint;
 }
 
 }  // namespace
@@ -369,7 +371,10 @@ BOOL UpdateWindow(HWND hwnd) {
         SetError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    UpdateTree(hwnd, false, false);
+    // A top-level window is shown again even when nothing of it was
+    // invalid: what covered it (a dialog just closed) may still be on the
+    // screen.
+    if (UpdateTree(hwnd, false, false) || GetAncestor(hwnd, GA_PARENT) == GetDesktopWindow()) BackendPresentPainted();
     return TRUE;
 }
 
@@ -397,9 +402,11 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN rgn, UINT flags) {
                 for (Window* t : Desktop()->children)
                     if (t->tid == CurrentThreadId()) tops.push_back(t->handle);
             }
-            for (HWND t : tops) UpdateTree(t, true, !(flags & RDW_UPDATENOW));
-        } else {
-            UpdateTree(hwnd, kids, !(flags & RDW_UPDATENOW));
+            bool painted = false;
+            for (HWND t : tops) painted = UpdateTree(t, true, !(flags & RDW_UPDATENOW)) || painted;
+            if (painted) BackendPresentPainted();
+        } else if (UpdateTree(hwnd, kids, !(flags & RDW_UPDATENOW))) {
+            BackendPresentPainted();
         }
     }
     return TRUE;

@@ -187,7 +187,10 @@ void LevelView::DeleteSelection() {
     for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(items_.tree->GetSelection()))
         askPlace = CollectForDeletion(item, collection, askPlace);
     if (collection->GetCount() > 0) {
-        if (!DeleteEngineObjects(collection, GetEditor(), 1, 1)) {
+        BeginObjectBatch();
+        const int deleted = DeleteEngineObjects(collection, GetEditor(), 1, 1);
+        EndObjectBatch();
+        if (!deleted) {
             DeleteQzObjectArray(collection);
             items_.tree->EnableDrawing(1);
             Redraw();

@@ -193,6 +193,7 @@ void LevelEditor::AddObjectsToLevel(QzObjectArray* array, int rebuild) {
     }
     QzLevel* level = QzGetCurrentLevel();
     if (!array || !level) return;
+    for (LevelView* v : views) v->BeginObjectBatch();
     for (int i = 0; i < array->GetCount(); ++i) {
         QzObject* object = array->PositionFind(i);
         if (!object || object == level || QzIsChildClassOf(object, QZCID_LEVEL)) continue;
@@ -203,6 +204,7 @@ void LevelEditor::AddObjectsToLevel(QzObjectArray* array, int rebuild) {
         else if (QzIsChildClassOf(object, QZCID_BEOBJECT) || QzIsChildClassOf(object, QZCID_ANIMATION))
             level->AddObject(object);
     }
+    for (LevelView* v : views) v->EndObjectBatch();
     if (first) first->Redraw();
 }
 

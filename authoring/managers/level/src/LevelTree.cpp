@@ -702,15 +702,57 @@ void LevelView::ClearTree() {
 void LevelView::OnObjectAddedToScene(QzObject* object, QzScene* scene) {
     if (QzIsInLoad() || !object || !scene) return;
     QzLevel* level = QzGetCurrentLevel();
+    const int one = batchDepth_ == 0 ? 1 : 0;
     if (level && scene == level->GetLevelScene()) {
-        AddLevelObjectItem(object, 1, 1);
+        AddLevelObjectItem(object, one, one);
+        if (!one) {
+            batchLast_ = object->GetID();
+            ++batchAdded_;
+        }
     } else if (SceneNode* node = FindSceneNode(scene)) {
-        AddSceneObjectItem(object, node, 1, 1);
+        AddSceneObjectItem(object, node, one, one);
+        if (!one) ++batchAdded_;
     }
+}
+
+void LevelView::BeginObjectBatch() {
+    if (batchDepth_++ > 0) return;
+    batchAdded_ = 0;
+    batchLast_ = 0;
+    batchDeleted_ = false;
+    batchRemoved_.clear();
+    if (!items_.tree) return;
+    batchDrawing_ = items_.tree->IsDrawingEnabled();
+    items_.tree->EnableDrawing(0);
+    items_.loading = 1;
+}
+
+void LevelView::EndObjectBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0 || !items_.tree) return;
+    items_.loading = 0;
+    if (batchDeleted_) OnObjectDeleted(0, 0);
+    // Objects that left a scene and still exist leave that scene's items.
+    std::vector<std::pair<QZ_ID, QZ_ID>> removed;
+    removed.swap(batchRemoved_);
+    for (const auto& [objectId, sceneId] : removed) {
+        QzObject* object = QzGetObject(objectId);
+        QzObject* scene = QzGetObject(sceneId);
+        if (object && IsA(scene, QZCID_SCENE)) OnObjectRemovedFromScene(object, static_cast<QzScene*>(scene));
+    }
+    if (batchAdded_ > 0) items_.tree->SortChildren(nullptr, TRUE);
+    items_.tree->EnableDrawing(batchDrawing_);
+    CUIKTreeItem* last =
+        batchLast_ && items_.levelItem ? items_.tree->FindObjectItem(batchLast_, items_.levelItem) : nullptr;
+    if (last) items_.SelectAlone(last);
+    Redraw();
 }
 
 void LevelView::OnObjectRemovedFromScene(QzObject* object, QzScene* scene) {
     if (QzIsInLoad() || !object || !scene) return;
+    if (batchDepth_ > 0) {
+        batchRemoved_.emplace_back(object->GetID(), scene->GetID());
+        return;
+    }
     QzLevel* level = QzGetCurrentLevel();
     if (level && scene == level->GetLevelScene()) {
         RemoveObjectItems(object->GetID());
@@ -722,6 +764,15 @@ void LevelView::OnObjectRemovedFromScene(QzObject* object, QzScene* scene) {
 
 void LevelView::OnObjectDeleted(QZ_ID id, int redraw) {
     if (!items_.tree) return;
+    if (batchDepth_ > 0) {
+        // One walk over the tree at the batch's end takes every deleted
+        // object's items away.
+        batchDeleted_ = true;
+        if (sceneList_ && sceneList_->GetSafeHwnd())
+            for (int i = sceneList_->GetCount() - 1; i >= 0; --i)
+                if (static_cast<QZ_ID>(sceneList_->GetItemData(i)) == id) sceneList_->DeleteString(i);
+        return;
+    }
     // A deleted level takes its whole part of the tree along.
     if (items_.levelItem && !QzGetObject(items_.levelItem->object)) {
         items_.levelItem = items_.levelScriptsFolder = transPlaceFolder_ = placeFolder_ = items_.worksetFolder =
@@ -858,7 +909,9 @@ void LevelTreeItems::RenameSelected() {
 }
 
 int LevelTreeItems::Redraw() {
-    if (tree && tree->GetSafeHwnd()) {
+    // While drawing is held (a long change of many items) the tree is laid
+    // out and drawn once, when it is given back.
+    if (tree && tree->GetSafeHwnd() && tree->IsDrawingEnabled()) {
         tree->CollectShownItems(nullptr);
         tree->UpdateVerticalLayout();
         tree->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

@@ -1,6 +1,7 @@
 // The setup view's event handler: toolbar, tabs, page scrolling by bar and
 // by drag, the transform edits of page 0, the text page's controls and its
 // colour box.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -139,18 +140,28 @@ LRESULT SetupView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, 
             ::ReleaseCapture();
         OnRightButtonUp(LOWORD(wParam));
         return 0;
-    case WM_DROPFILES: {
-        // Files from the desktop land where the organizer's files of their
-        // kind would (a picture on the texture's previews).
-        auto drop = reinterpret_cast<HDROP>(wParam);
-        const std::vector<std::string> files = DroppedFileNames(drop, nullptr);
-        DragFinish(drop);
-        if (CUIKEntitySet* set = DroppedFilesEntitySet(files, QZCID_TEXTURE)) OnDrop(set);
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 1;
-    }
     default:
         return 0;
     }
+}
+
+void SetupView::OnDropFiles(HDROP drop) {
+    // Files from the desktop land where the organizer's files of their kind
+    // would (a picture on the texture's previews). A file of a kind the
+    // program reads that this setup has no use for is named as one of no
+    // kind is, so that the drop is never taken without a word.
+    const std::vector<std::string> files = DroppedFileNames(drop, nullptr);
+    DragFinish(drop);
+    droppedFilesTaken_.clear();
+    if (CUIKEntitySet* set = DroppedFilesEntitySet(files, QZCID_TEXTURE)) OnDrop(set);
+    for (const std::string& file : files)
+        if (DroppedFileClass(file) != 0 &&
+            std::find(droppedFilesTaken_.begin(), droppedFilesTaken_.end(), file) == droppedFilesTaken_.end())
+            ReportDroppedFileUnused(file);
+    droppedFilesTaken_.clear();
 }
 
 void SetupView::OnScroll(int bar, WPARAM wParam) {

@@ -1,6 +1,9 @@
 // The material setup on real materials of the scene: the alpha and power
 // lines, the mode combos, the swatches and the colour box, the border colour
 // line, the texture combo and the "Used by" list with its upkeep.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "SetupPictures.h"
 #include "setups/material/MaterialSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
+#include "host/GlobalHelpers.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKListCtrl.h"
@@ -20,7 +24,9 @@
 #include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"
+#include "win/shellapi.h"
 #include "win/winmodal.h"
+#include "zelktest/TestSupport.h"
 
 using namespace setuptest;
 
@@ -603,6 +609,39 @@ TEST_F(MaterialSetupTest, TheTextureComboFollowsTheScenesTextures) {
     app.center->SendNotification(21, nullptr, IdData(id));
     EXPECT_EQ(matEditor->GetPendingTextureID(), 0u);
     EXPECT_EQ(combo->GetCurSel(), 0) << "-- None --";
+}
+
+// Files dropped from the desktop on the material setup: it uses none of
+// them, and says so in the status line for each kind the program reads
+// elsewhere (a picture, a 3DS file) as for a file of no kind.
+TEST_F(MaterialSetupTest, FilesDroppedFromTheDesktopItDoesNotUseAreNamed) {
+    ASSERT_NO_FATAL_FAILURE(GiveStatusBar());
+    zelktest::TempDir dir;
+    const std::filesystem::path picture = dir / "wall picture.bmp";
+    ASSERT_TRUE(zelktest::WriteSmallBmp(picture));
+    const std::filesystem::path boxes = dir / "boxes.3ds", other = dir / "notes.xyz";
+    std::ofstream(boxes, std::ios::binary) << "MM";
+    std::ofstream(other) << "not for the program";
+    WyColor diffuse;
+    material->GetDiffuse(&diffuse);
+    for (const std::filesystem::path& file : {picture, boxes, other}) {
+        SCOPED_TRACE(file.filename().string());
+        PrintStatus("before the drop", 0);
+        // The drop's block as the window system hands it to the page.
+        const std::string name = file.string();
+        HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + name.size() + 2);
+        auto* d = static_cast<DROPFILES*>(GlobalLock(block));
+        d->pFiles = sizeof(DROPFILES);
+        std::memcpy(reinterpret_cast<char*>(d) + sizeof(DROPFILES), name.c_str(), name.size() + 1);
+        GlobalUnlock(block);
+        EXPECT_EQ(view->HandleViewEvent(view, page, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0), 1);
+        WinPumpMessages();
+        EXPECT_EQ(Status(), "Cannot use dropped file: " + file.filename().string());
+        EXPECT_EQ(material->GetTexture(), nullptr);
+    }
+    WyColor after;
+    material->GetDiffuse(&after);
+    EXPECT_EQ(std::memcmp(&diffuse, &after, sizeof after), 0) << "the material is left as it was";
 }
 
 }  // namespace

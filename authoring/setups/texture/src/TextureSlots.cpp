@@ -279,6 +279,7 @@ int TextureSetupView::HandleDroppedSet(CUIKEntitySet* set) {
             if (!e || !QzIsChildClassOf(e->GetQzClassID(), kSetupClassTexture)) continue;
             const std::string path = static_cast<const char*>(e->GetInfoText());
             if (path.empty()) continue;
+            NoteDroppedFileTaken(path);
             if (onColour) {
                 SlotCommand(modifier ? kSlotAdd : kSlotReplace, path.c_str());
             } else {

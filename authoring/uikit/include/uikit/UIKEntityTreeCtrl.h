@@ -102,6 +102,7 @@ public:
     void SetChildGrowBy(int count) { growBy_ = count; }
     int GetChildGrowBy() const { return growBy_; }
     void EnableDrawing(int on) { drawing_ = on; }
+    int IsDrawingEnabled() const { return drawing_; }
     void ToggleHiddenItems();
     int IsHidingItems() const { return hideHidden_; }
     void SetCurrentItem(CUIKTreeItem* item) { current_ = item; }
@@ -275,6 +276,10 @@ private:
     void ScrollHorizontalTo(int position);
     void EraseBelowContent(HDC dc);
     void DeleteMatching(CUIKTreeItem* under, QZ_ID object, bool deletedOnly);
+    // Takes the items of deleted objects under `under` out of their parents,
+    // each parent's children rebuilt once, and lists them in the order the
+    // walk meets them.
+    void CutItemsOfDeletedObjects(CUIKTreeItem* under, std::vector<CUIKTreeItem*>* cut);
     CString LabelOf(const CUIKTreeItem* item) const;
     HFONT FontHandle() const { return font_ ? static_cast<HFONT>(font_->GetSafeHandle()) : nullptr; }
     int MeasureSample(SIZE* size);
@@ -297,6 +302,13 @@ private:
     int buttonWidth_ = 0;
     int gap_ = 2;
     std::vector<CUIKTreeItem*> display_;
+    // Set while items already taken out of the display list and the
+    // selection are destroyed: they need not be looked for there again.
+    bool listsPurged_ = false;
+    // Where GetNextSiblingItem found its last answer: the parent, and the
+    // answer's index among its children (checked before it is used).
+    mutable const CUIKTreeItem* siblingHintParent_ = nullptr;
+    mutable int siblingHint_ = 0;
     std::vector<CUIKTreeItem*> selection_;
     int hScroll_ = 0;
     int vScroll_ = 0;

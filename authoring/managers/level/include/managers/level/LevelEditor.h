@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
@@ -185,6 +186,12 @@ public:
     CUIKTreeItem* AddObjectItemByClass(QzObject* object, LevelClassFolders* folders, CUIKTreeItem* scene, int redraw,
                                        int sort);
     void OnObjectAddedToScene(QzObject* object, QzScene* scene);
+    // Many objects join or leave the level between these two: their items
+    // are filed as they come, but sorted, taken away, drawn and the last one
+    // added selected once, at the end (one by one each would walk, sort and
+    // draw the whole tree).
+    void BeginObjectBatch();
+    void EndObjectBatch();
     void OnObjectRemovedFromScene(QzObject* object, QzScene* scene);
     void OnObjectDeleted(QZ_ID id, int redraw);
     void OnObjectRenamed(QZ_ID id, int resort);
@@ -355,6 +362,17 @@ private:
     // The tree and its fixed items, which the scripts and worksets parts
     // file into; their notifications go out from the level editor.
     LevelTreeItems items_;
+    // Objects of a batch (BeginObjectBatch) that got an item; the last one
+    // added is selected at its end.
+    int batchDepth_ = 0;
+    int batchAdded_ = 0;
+    QZ_ID batchLast_ = 0;
+    // Objects deleted, and objects that left a scene (object, scene), during
+    // a batch: their items go at its end.
+    bool batchDeleted_ = false;
+    std::vector<std::pair<QZ_ID, QZ_ID>> batchRemoved_;
+    // Whether the tree drew before the batch.
+    int batchDrawing_ = 1;
     LevelScripts scripts_{items_, GetEditor()};
     LevelWorksets worksets_{items_, GetEditor()};
 };

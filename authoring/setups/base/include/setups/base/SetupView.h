@@ -13,9 +13,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Qz2/QzTypes.h"
 #include "mfc/afxwin.h"
+#include "win/shellapi.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKString.h"
 
@@ -185,6 +188,9 @@ public:
     static void SetLastShownLineFlags(DWORD flags);
 
 protected:
+    // A file dropped from the desktop was used by this view's OnDrop; the
+    // files of the drop that no call names are reported as unused.
+    void NoteDroppedFileTaken(const std::string& path) { droppedFilesTaken_.push_back(path); }
     // Writes "%#.4f" of the value into the edit of the page window.
     void WriteValue(UINT id, float value);
     // Page scrolling: moves the bar and the page window.
@@ -193,6 +199,9 @@ protected:
     void NeededBars(bool* horizontal, bool* vertical, int* width, int* height);
 
 private:
+    // Files from the desktop: each is given to OnDrop as the organizer's
+    // file of its kind; what OnDrop did not take is named in the status line.
+    void OnDropFiles(HDROP drop);
     LRESULT OnCommand(CUIKWindow* window, UINT id, UINT code, QzObject* object, QzObject* entity);
     void OnCommit(CUIKWindow* window, UINT id, WPARAM wParam, QzObject* object, QzObject* entity, QzObject* viewed);
     void OnColorBoxReport(WPARAM wParam);
@@ -225,6 +234,7 @@ private:
     CButton swatchText_;
     CUIKColorBox* colorBox_ = nullptr;
     int editedColor_ = -1;
+    std::vector<std::string> droppedFilesTaken_;
 };
 
 // Formats a float as the transform lines do ("%#.4f").
