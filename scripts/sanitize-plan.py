@@ -90,9 +90,8 @@ GROUPS = [
     'schematic_editor_view_tests schematic_editor_viewparts_tests SchematicScreenTests',
     'app_dialogs_tests app_instance_screen_tests app_level_tests app_objects_tests app_prefs_tests '
     'ZelkScenarioTests',
-    'ZelkScreenTests ZelkNewUserScreenTests ZelkEditsScreenTests',
+    'ZelkScreenTests ZelkNewUserScreenTests ZelkEditsScreenTests ZelkLongWorkScreenTests',
     'ZelkDesktopScreenTests ZelkScenarioScreenTests ZelkWindowManagerScreenTests ZelkFrameScreenTests',
-    'ZelkLongWorkScreenTests',
 ]
 GROUPS = [g.split() for g in GROUPS]
 # A program's part is the one its folder lies in, but for the on-screen
