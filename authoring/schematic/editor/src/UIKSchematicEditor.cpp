@@ -1,3 +1,6 @@
+// The schematic editor: its making and going, its views and graph
+// managers, its settings, and the notifications it turns into calls on its
+// views (Edit > Undo and Redo among them, through its history).
 #include "schematic/editor/UIKSchematicEditor.h"
 
 #include <cstdint>
