@@ -47,6 +47,7 @@ public:
     }
     CUIKMainWindow* GetMainWindow() override { return app_.GetMainWindow(); }
     CWnd* GetMainFrameWnd() override { return app_.GetMainFrameWnd(); }
+    CUIKUndoOrder& GetUndoOrder() override { return app_.GetUndoOrder(); }
 
     int IsPlaying() override { return app_.IsPlaying(); }
     int Play() override { return app_.Play(); }

@@ -1,6 +1,8 @@
 // The host in use and the default one.
 #include "host/Host.h"
 
+#include "host/UndoOrder.h"
+
 CUIKHost::~CUIKHost() = default;
 
 namespace {
@@ -34,6 +36,7 @@ public:
     CUIK3DEditorShortcuts* Get3DShortcuts() override { return nullptr; }
     CUIKMainWindow* GetMainWindow() override { return nullptr; }
     CWnd* GetMainFrameWnd() override { return nullptr; }
+    CUIKUndoOrder& GetUndoOrder() override { return undoOrder_; }
 
     int IsPlaying() override { return 0; }
     int Play() override { return 0; }
@@ -64,6 +67,9 @@ public:
     int AskSaveModifiedLevel() override { return 1; }
     int IsSavePreferencesOnExit() override { return 0; }
     void Exit() override {}
+
+private:
+    CUIKUndoOrder undoOrder_;
 };
 
 CUIKNoHost gNoHost;

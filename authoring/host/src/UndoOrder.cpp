@@ -2,30 +2,39 @@
 #include "host/UndoOrder.h"
 
 #include <algorithm>
-#include <vector>
 
-namespace {
+bool CUIKUndoParticipant::TakesUndoTurn(bool redo) { return !order_ || order_->TakesTurn(this, redo); }
 
-struct UndoOrder {
-    std::uint64_t clock = 0;
-    std::vector<CUIKUndoParticipant*> participants;
-    // The command being delivered: whether it is a redo, the participant
-    // that acts (null when none has a step) and those asked so far.
-    bool open = false;
-    bool redo = false;
-    const CUIKUndoParticipant* turn = nullptr;
-    std::vector<const CUIKUndoParticipant*> asked;
-};
-
-UndoOrder& Order() {
-    static UndoOrder order;
-    return order;
+CUIKUndoParticipant::~CUIKUndoParticipant() {
+    if (order_) order_->Remove(this);
 }
 
-const CUIKUndoParticipant* Newest(const UndoOrder& order, bool redo) {
+std::uint64_t CUIKUndoParticipant::NextUndoStamp() { return order_ ? order_->NextStamp() : 1; }
+
+CUIKUndoOrder::~CUIKUndoOrder() {
+    for (CUIKUndoParticipant* p : participants_) p->order_ = nullptr;
+}
+
+void CUIKUndoOrder::Add(CUIKUndoParticipant* participant) {
+    if (!participant) return;
+    if (participant->order_ && participant->order_ != this) participant->order_->Remove(participant);
+    if (std::find(participants_.begin(), participants_.end(), participant) == participants_.end())
+        participants_.push_back(participant);
+    participant->order_ = this;
+    open_ = false;
+}
+
+void CUIKUndoOrder::Remove(CUIKUndoParticipant* participant) {
+    const auto kept = std::remove(participants_.begin(), participants_.end(), participant);
+    if (kept != participants_.end()) participant->order_ = nullptr;
+    participants_.erase(kept, participants_.end());
+    open_ = false;
+}
+
+const CUIKUndoParticipant* CUIKUndoOrder::Newest(bool redo) const {
     const CUIKUndoParticipant* newest = nullptr;
     std::uint64_t stamp = 0;
-    for (const CUIKUndoParticipant* p : order.participants) {
+    for (const CUIKUndoParticipant* p : participants_) {
         const std::uint64_t s = redo ? p->NewestRedoStamp() : p->NewestUndoStamp();
         if (s > stamp) {
             stamp = s;
@@ -35,42 +44,21 @@ const CUIKUndoParticipant* Newest(const UndoOrder& order, bool redo) {
     return newest;
 }
 
-}  // namespace
-
-std::uint64_t NextUndoStamp() { return ++Order().clock; }
-
-void AddUndoParticipant(CUIKUndoParticipant* participant) {
-    UndoOrder& order = Order();
-    if (participant &&
-        std::find(order.participants.begin(), order.participants.end(), participant) == order.participants.end())
-        order.participants.push_back(participant);
-    order.open = false;
-}
-
-void RemoveUndoParticipant(CUIKUndoParticipant* participant) {
-    UndoOrder& order = Order();
-    order.participants.erase(std::remove(order.participants.begin(), order.participants.end(), participant),
-                             order.participants.end());
-    order.open = false;
-}
-
-bool TakesUndoTurn(const CUIKUndoParticipant* participant, bool redo) {
-    UndoOrder& order = Order();
+bool CUIKUndoOrder::TakesTurn(const CUIKUndoParticipant* participant, bool redo) {
     // A participant asked twice, or a command of the other kind, begins a
     // new command: one whose participants were not all asked is over.
-    const bool askedBefore = std::find(order.asked.begin(), order.asked.end(), participant) != order.asked.end();
-    if (!order.open || askedBefore || order.redo != redo) {
-        order.open = true;
-        order.redo = redo;
-        order.turn = Newest(order, redo);
-        order.asked.clear();
+    const bool askedBefore = std::find(asked_.begin(), asked_.end(), participant) != asked_.end();
+    if (!open_ || askedBefore || redo_ != redo) {
+        open_ = true;
+        redo_ = redo;
+        turn_ = Newest(redo);
+        asked_.clear();
     }
-    order.asked.push_back(participant);
-    const bool takes = !order.turn || order.turn == participant;
-    const bool everyAsked =
-        std::all_of(order.participants.begin(), order.participants.end(), [&](const CUIKUndoParticipant* p) {
-            return std::find(order.asked.begin(), order.asked.end(), p) != order.asked.end();
-        });
-    if (everyAsked) order.open = false;
+    asked_.push_back(participant);
+    const bool takes = !turn_ || turn_ == participant;
+    const bool everyAsked = std::all_of(participants_.begin(), participants_.end(), [&](const CUIKUndoParticipant* p) {
+        return std::find(asked_.begin(), asked_.end(), p) != asked_.end();
+    });
+    if (everyAsked) open_ = false;
     return takes;
 }

@@ -12,6 +12,7 @@
 
 #include "host/Host.h"
 #include "host/Layout3DShortcuts.h"
+#include "host/UndoOrder.h"
 #include "uikit/UIKApp.h"
 
 namespace hosttest {
@@ -45,6 +46,7 @@ public:
     CUIK3DEditorShortcuts* Get3DShortcuts() override { return shortcuts; }
     CUIKMainWindow* GetMainWindow() override { return mainWindow; }
     CWnd* GetMainFrameWnd() override { return mainFrame; }
+    CUIKUndoOrder& GetUndoOrder() override { return undoOrder; }
 
     int IsPlaying() override { return playing; }
     int Play() override { return playing = 1; }
@@ -94,6 +96,8 @@ public:
     CUIK3DEditorShortcuts* shortcuts = nullptr;
     CUIKMainWindow* mainWindow = nullptr;
     CWnd* mainFrame = nullptr;
+    // The order the histories of the editors made under this host share.
+    CUIKUndoOrder undoOrder;
     int playing = 0, reset = 1;
     int frameRateLimited = 0, frameRate = 0, behavioralRateSeparate = 0, behavioralRate = 0;
     int traceMode = 0, debugMode = 0;

@@ -181,7 +181,7 @@ public:
     }
     // The command reached this history: what it put back, 0 for nothing.
     int Hear(bool isRedo, std::vector<int>& done) {
-        if (!TakesUndoTurn(this, isRedo)) return 0;
+        if (!TakesUndoTurn(isRedo)) return 0;
         auto& from = isRedo ? redo : undo;
         auto& to = isRedo ? undo : redo;
         if (from.empty()) return 0;
@@ -197,9 +197,10 @@ public:
 }  // namespace
 
 TEST(UndoOrder, TheKeysFollowTheEditsAcrossHistoriesWhoeverHearsFirst) {
+    CUIKUndoOrder& order = GetHost()->GetUndoOrder();
     FakeHistory schematic, layout;
-    AddUndoParticipant(&schematic);
-    AddUndoParticipant(&layout);
+    order.Add(&schematic);
+    order.Add(&layout);
     schematic.Edit(1);
     layout.Edit(2);
     schematic.Edit(3);
@@ -225,17 +226,17 @@ TEST(UndoOrder, TheKeysFollowTheEditsAcrossHistoriesWhoeverHearsFirst) {
     command(false, false);
     command(false, false);
     EXPECT_EQ(done, (std::vector<int>{-4, -3, -2, 2, 3, -3, -2, -1}));
-    RemoveUndoParticipant(&schematic);
-    RemoveUndoParticipant(&layout);
+    order.Remove(&schematic);
+    order.Remove(&layout);
     // Alone, a history answers every command.
     FakeHistory only;
-    AddUndoParticipant(&only);
+    order.Add(&only);
     only.Edit(5);
     done.clear();
     only.Hear(false, done);
     only.Hear(true, done);
     EXPECT_EQ(done, (std::vector<int>{-5, 5}));
-    RemoveUndoParticipant(&only);
+    order.Remove(&only);
 }
 
 namespace {
@@ -249,20 +250,43 @@ public:
 };
 
 TEST(UndoOrder, WithoutAStepEveryOneTakesAndTheFirstStampCounts) {
+    CUIKUndoOrder& order = GetHost()->GetUndoOrder();
     FixedStamps a, b;
-    AddUndoParticipant(&a);
-    AddUndoParticipant(&b);
+    order.Add(&a);
+    order.Add(&b);
     // No step anywhere: each is answered true (each has nothing to put back).
-    EXPECT_TRUE(TakesUndoTurn(&a, false));
-    EXPECT_TRUE(TakesUndoTurn(&b, false));
-    EXPECT_TRUE(TakesUndoTurn(&b, true));
-    EXPECT_TRUE(TakesUndoTurn(&a, true));
+    EXPECT_TRUE(order.TakesTurn(&a, false));
+    EXPECT_TRUE(order.TakesTurn(&b, false));
+    EXPECT_TRUE(order.TakesTurn(&b, true));
+    EXPECT_TRUE(order.TakesTurn(&a, true));
     // The very first stamp the counter gives is a step like any other.
     b.undo = 1;
-    EXPECT_FALSE(TakesUndoTurn(&a, false));
-    EXPECT_TRUE(TakesUndoTurn(&b, false));
-    RemoveUndoParticipant(&a);
-    RemoveUndoParticipant(&b);
+    EXPECT_FALSE(order.TakesTurn(&a, false));
+    EXPECT_TRUE(order.TakesTurn(&b, false));
+    order.Remove(&a);
+    order.Remove(&b);
+}
+
+// Each host's order is its own: a history added to one leaves the other,
+// and one whose order went answers alone instead of asking it.
+TEST(UndoOrder, AHistoryTakesTurnsInTheOneOrderItWasAddedTo) {
+    FixedStamps history, other;
+    {
+        CUIKUndoOrder first;
+        CUIKUndoOrder second;
+        first.Add(&history);
+        first.Add(&other);
+        other.undo = first.NextStamp();
+        EXPECT_FALSE(history.TakesUndoTurn(false));
+        EXPECT_TRUE(other.TakesUndoTurn(false));
+        second.Add(&history);
+        // In the second order alone, its turn no longer waits for `other`.
+        EXPECT_TRUE(history.TakesUndoTurn(false));
+        EXPECT_TRUE(first.TakesTurn(&other, false));
+        EXPECT_EQ(second.NextStamp(), 1u);
+    }
+    EXPECT_TRUE(history.TakesUndoTurn(true));
+    EXPECT_TRUE(other.TakesUndoTurn(false));
 }
 
 }  // namespace

@@ -111,7 +111,9 @@ CUIK3DEditor::CUIK3DEditor(CUIKEntitySet* set, CUIKWindow* window)
               UINotify::Undo, UINotify::Redo})
             center->AddObserver(this, id);
     }
-    AddUndoParticipant(history_.get());
+    // Its steps take their turns with the other editors' (it leaves the
+    // order when it goes).
+    GetHost()->GetUndoOrder().Add(history_.get());
     gEditor = this;
     SetLive3DLayout(this);
 }
@@ -132,7 +134,6 @@ CUIK3DEditor::~CUIK3DEditor() {
     }
     // The steps name this editor's composition.
     history_->Clear();
-    RemoveUndoParticipant(history_.get());
     for (QzObjectArray* a : {m_cameras, m_lights, m_frames, m_currentCurvePoints, m_lightsShownInPlay,
                              m_camerasShownInPlay, m_curvesShownInPlay, m_framesShownInPlay, m_cameraConesShown,
                              m_lightConesShown, m_curves, m_authorCameras, m_selection, m_playHelpers})
@@ -505,10 +506,10 @@ int CUIK3DEditor::HandleNotification(CUIKNotification* n) {
         break;
     case UINotify::Undo:
         // The schematic's steps share the keys: the newest step acts.
-        if (TakesUndoTurn(history_.get(), false) && history_->Undo(this)) InvalidateLayoutViews();
+        if (history_->TakesUndoTurn(false) && history_->Undo(this)) InvalidateLayoutViews();
         break;
     case UINotify::Redo:
-        if (TakesUndoTurn(history_.get(), true) && history_->Redo(this)) InvalidateLayoutViews();
+        if (history_->TakesUndoTurn(true) && history_->Redo(this)) InvalidateLayoutViews();
         break;
     case UINotify::ObjectChanged:
         if (QzObject* o = QzGetObject(dataId))

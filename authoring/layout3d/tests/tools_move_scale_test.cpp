@@ -489,13 +489,16 @@ TEST_F(Tools, UndoPutsBackAParentAndTheChildItCarried) {
 
 // Another editor's step older than a drag: Undo takes the drag back first.
 TEST_F(Tools, UndoTakesBackTheNewestStepOfAllTheEditors) {
+    CUIKUndoOrder& order = GetHost()->GetUndoOrder();
     struct OlderEdit : CUIKUndoParticipant {
-        std::uint64_t stamp = NextUndoStamp();
+        explicit OlderEdit(CUIKUndoOrder& order) : order(order) {}
+        CUIKUndoOrder& order;
+        std::uint64_t stamp = order.NextStamp();
         std::uint64_t NewestUndoStamp() const override { return stamp; }
         std::uint64_t NewestRedoStamp() const override { return 0; }
-        ~OlderEdit() { RemoveUndoParticipant(this); }
-    } older;
-    AddUndoParticipant(&older);
+        ~OlderEdit() { order.Remove(this); }
+    } older(order);
+    order.Add(&older);
     Through(editor->m_frontCameraId, 320, 240);
     Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
     editor->m_selection->InsertRear(cube);

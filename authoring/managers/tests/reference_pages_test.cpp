@@ -168,7 +168,7 @@ std::string Excerpt(const std::string& source, const std::string& start, const c
 // view's key handler and the keys of its key tables, read from its source.
 TEST_F(Reference, TheShortcutPagesListEveryKeyOfTheirView) {
     const fs::path sources(ZELK_SOURCE_DIR);
-    const std::string schematic = ReadText(sources / "authoring/schematic/editor/src/SchematicKeys.cpp");
+    const std::string schematic = ReadText(sources / "authoring/schematic/editor/src/view/SchematicKeys.cpp");
     const std::string layout = ReadText(sources / "authoring/layout3d/src/UIK3DViewMessages.cpp");
     struct Page {
         std::string file;

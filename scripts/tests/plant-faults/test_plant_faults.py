@@ -170,7 +170,7 @@ class PlantFaults(unittest.TestCase):
         spec = importlib.util.spec_from_file_location('plant_faults', TOOL)
         tool = importlib.util.module_from_spec(spec)
         spec.loader.exec_module(tool)
-        for name, folder in (('authoring/schematic/editor/src/UIKSchematicView.cpp', 'authoring/schematic/editor'),
+        for name, folder in (('authoring/schematic/editor/src/view/UIKSchematicView.cpp', 'authoring/schematic/editor'),
                              ('platform/win/src/commdlg/FileDialog.cpp', 'platform/win'),
                              ('engine/include/QzContext.h', 'engine'),
                              ('controls/src/ZelkBars.cpp', 'controls'),

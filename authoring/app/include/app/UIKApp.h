@@ -31,6 +31,7 @@
 #include "app/UIKRecentFiles.h"
 #include "app/UIKAppState.h"
 #include "host/Host.h"
+#include "host/UndoOrder.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKString.h"
@@ -135,6 +136,9 @@ public:
     CUIKEditor* GetLevelEditor() const { return levelEditor_; }
     CUIKEditor* GetSchematicEditor() const { return schematicEditor_; }
     CUIKEditor* GetSnapShotEditor() const { return snapshotEditor_; }
+    // The order in which Edit > Undo and Redo take back the steps of the
+    // open editors' histories, whichever editor made them.
+    CUIKUndoOrder& GetUndoOrder() { return undoOrder_; }
     // The factory. Panes: 0 the 3D layout frame, 1 the organizer frame, any
     // other the schematic frame. Null for an unknown type name, a unique
     // editor already open, or a row whose editor is not part of the program.
@@ -400,6 +404,9 @@ private:
     int snapshotHeldRef_ = 0;
     CUIKString applicationFolderOverride_;
     CUIKAppServices* previousApp_ = nullptr;
+    // The order of the editors' undo steps; before the host that answers
+    // it, so that it outlives the host.
+    CUIKUndoOrder undoOrder_;
     // What the editors ask of the application, installed beside it.
     std::unique_ptr<CUIKHost> host_;
     CUIKHost* previousHost_ = nullptr;

@@ -2,16 +2,18 @@
 // lie below the program and never see its objects; every question they have
 // for it (its UI services, folders, trace and debug modes, the editor
 // factory and the open editors, play state, the composition's modified
-// flag, the main window, the 3D layout editor's shortcuts) goes through the
-// host, never through the framework's own door to the application
-// (uikit/UIKApp.h), which is the framework's alone.
+// flag, the main window, the 3D layout editor's shortcuts, the order of
+// the editors' undo steps) goes through the host, never through the
+// framework's own door to the application (uikit/UIKApp.h), which is the
+// framework's alone.
 //
 // The application installs its own host when its object is made, as it
 // installs itself as the framework's application (uikit/UIKApp.h); a test
 // installs a small fake. Every question is pure, so a host that forgets an
 // answer fails to link rather than quietly answering 0. Until one is
 // installed, GetHost() answers the default host, which has no application
-// behind it: it answers 0, null or an empty folder, and does nothing.
+// behind it: it answers 0, null or an empty folder, and does nothing; the
+// editors made under it take their undo turns in an order of its own.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ class CUIKList;
 class CUIKMainWindow;
 class CUIKNotificationCenter;
 class CUIKStatusBar;
+class CUIKUndoOrder;
 class CWnd;
 
 // UI class id of the setup editors (they hear UINotify::SetupRefresh).
@@ -96,6 +99,10 @@ public:
     virtual CUIKMainWindow* GetMainWindow() = 0;
     // The main window's frame window; null without one.
     virtual CWnd* GetMainFrameWnd() = 0;
+    // The order in which Edit > Undo and Redo take back the steps of the
+    // editors' histories (host/UndoOrder.h); an editor adds its history to
+    // the one of the host it is made under.
+    virtual CUIKUndoOrder& GetUndoOrder() = 0;
 
     // ------------------------------------------------------------ play
     virtual int IsPlaying() = 0;

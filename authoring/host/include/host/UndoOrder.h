@@ -5,32 +5,79 @@
 // made and again each time undo or redo moves it to the other list: undo
 // puts back the step with the newest stamp among the editors' undo lists,
 // redo the newest among their redo lists.
-// Every editor that takes part is asked once per command, in the order the
-// notification reaches them; the first one asked decides for all, so that
-// the one that acts does not change the answer the others get.
+// The counter and the histories taking part are one CUIKUndoOrder, which
+// the application owns and editors reach through their host
+// (CUIKHost::GetUndoOrder); an editor adds its history to the order it was
+// made under, and the history asks that order whose turn a command is.
+// Every history that takes part is asked once per command, in the order the
+// notification reaches the editors; the first one asked decides for all, so
+// that the one that acts does not change the answer the others get.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+class CUIKUndoOrder;
+
+// A history whose steps take their turns in an order. It belongs to at
+// most one order at a time and leaves it when it goes.
 class CUIKUndoParticipant {
 public:
     // The stamp of the step undo (redo) would put back next, 0 without one.
     virtual std::uint64_t NewestUndoStamp() const = 0;
     virtual std::uint64_t NewestRedoStamp() const = 0;
 
+    // Asked when the undo (redo) command reaches the history: true when it
+    // holds the step to put back. With no step anywhere every one is
+    // answered true (each has nothing to put back), as is a history outside
+    // any order.
+    bool TakesUndoTurn(bool redo);
+
 protected:
-    ~CUIKUndoParticipant() = default;
+    CUIKUndoParticipant() = default;
+    CUIKUndoParticipant(const CUIKUndoParticipant&) = delete;
+    CUIKUndoParticipant& operator=(const CUIKUndoParticipant&) = delete;
+    ~CUIKUndoParticipant();
+
+    // A stamp newer than every one its order gave before; outside an order
+    // 1, enough to tell a step from none.
+    std::uint64_t NextUndoStamp();
+
+private:
+    friend class CUIKUndoOrder;
+    CUIKUndoOrder* order_ = nullptr;
 };
 
-// A stamp newer than every one given before.
-std::uint64_t NextUndoStamp();
+class CUIKUndoOrder {
+public:
+    CUIKUndoOrder() = default;
+    // The histories still taking part are let go (they answer alone).
+    ~CUIKUndoOrder();
+    CUIKUndoOrder(const CUIKUndoOrder&) = delete;
+    CUIKUndoOrder& operator=(const CUIKUndoOrder&) = delete;
 
-// An editor's history takes part from its editor's making to its going; a
-// history is kept once.
-void AddUndoParticipant(CUIKUndoParticipant* participant);
-void RemoveUndoParticipant(CUIKUndoParticipant* participant);
+    // A stamp newer than every one given before.
+    std::uint64_t NextStamp() { return ++clock_; }
 
-// Asked by each participant when the undo (redo) command reaches it: true
-// when it holds the step to put back. With no step anywhere every one is
-// answered true (each has nothing to put back).
-bool TakesUndoTurn(const CUIKUndoParticipant* participant, bool redo);
+    // A history takes part from its editor's making to its going; one
+    // added again is kept once, one in another order leaves that one.
+    void Add(CUIKUndoParticipant* participant);
+    void Remove(CUIKUndoParticipant* participant);
+
+    // Asked by each participant when the undo (redo) command reaches it:
+    // true when it holds the step to put back. With no step anywhere every
+    // one is answered true (each has nothing to put back).
+    bool TakesTurn(const CUIKUndoParticipant* participant, bool redo);
+
+private:
+    const CUIKUndoParticipant* Newest(bool redo) const;
+
+    std::uint64_t clock_ = 0;
+    std::vector<CUIKUndoParticipant*> participants_;
+    // The command being delivered: whether it is a redo, the participant
+    // that acts (null when none has a step) and those asked so far.
+    bool open_ = false;
+    bool redo_ = false;
+    const CUIKUndoParticipant* turn_ = nullptr;
+    std::vector<const CUIKUndoParticipant*> asked_;
+};

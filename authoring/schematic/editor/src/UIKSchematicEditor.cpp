@@ -1,3 +1,6 @@
+// The schematic editor: its making and going, its views and graph
+// managers, its settings, and the notifications it turns into calls on its
+// views (Edit > Undo and Redo among them, through its history).
 #include "schematic/editor/UIKSchematicEditor.h"
 
 #include <cstdint>
@@ -125,7 +128,9 @@ CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
         // Edit > Undo and Redo reach the schematic's history.
         for (std::uint32_t id : {UINotify::Undo, UINotify::Redo}) center->AddObserver(this, id);
     }
-    AddUndoParticipant(&history_);
+    // Its steps take their turns with the other editors' (it leaves the
+    // order when it goes).
+    GetHost()->GetUndoOrder().Add(&history_);
     options_.automaticLink = theSchematicSettings.automaticLink;
 }
 
@@ -136,7 +141,6 @@ CUIKSchematicEditor::~CUIKSchematicEditor() {
         if (auto* view = dynamic_cast<CUIKSchematicView*>(GetView(i))) view->CloseView();
     // The kept copies are engine objects, which outlive the editor.
     history_.Clear();
-    RemoveUndoParticipant(&history_);
     ClearQzNodeMap();
     UnregisterActions();
     for (managers_.Rewind(); !managers_.IsAtEnd(); managers_.Next())
@@ -406,10 +410,10 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::Undo:
         // The 3D layout's placements share the keys: the newest step acts.
-        if (TakesUndoTurn(&history_, false) && view) history_.Undo(view->HistoryParts(), window);
+        if (history_.TakesUndoTurn(false) && view) history_.Undo(view->HistoryParts(), window);
         break;
     case UINotify::Redo:
-        if (TakesUndoTurn(&history_, true) && view) history_.Redo(view->HistoryParts(), window);
+        if (history_.TakesUndoTurn(true) && view) history_.Redo(view->HistoryParts(), window);
         break;
     case UINotify::GraphChanged:
         if (column) {

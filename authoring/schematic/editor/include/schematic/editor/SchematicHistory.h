@@ -43,7 +43,7 @@
 // in the script's behaviors and drawing are noted: undo builds them again
 // and gives them back those places, at the cost of what was deleted (and
 // of one pass over the script's list), not of a copy of the script.
-// Each kind of step is a type of its own (src/SchematicSteps.h) that says
+// Each kind of step is a type of its own (src/history/SchematicSteps.h) that says
 // what it keeps and how it is put back; this class keeps the lists of steps
 // and decides which kind an edit gets. The schematic editor owns the
 // history (CUIKSchematicEditor::History()) and hands it to its views, whose
@@ -174,7 +174,7 @@ public:
 
 private:
     // One undo step: a step of each script the edit touched
-    // (src/SchematicSteps.h), put back in this order.
+    // (src/history/SchematicSteps.h), put back in this order.
     using UndoStep = std::vector<std::unique_ptr<schematic_history::Step>>;
     // The kept steps as the steps being put back see them.
     class KeptSteps;

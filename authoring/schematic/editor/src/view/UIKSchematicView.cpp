@@ -1,3 +1,6 @@
+// The schematic view: its making, toolbar and layout, what it does when
+// objects come, change and go or the composition plays, and the parts it
+// hands its history.
 #include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/UIKSchematicView.h"
 

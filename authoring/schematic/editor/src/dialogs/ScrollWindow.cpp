@@ -1,3 +1,4 @@
+// The scrolling container of the behavior parameters dialog's lines.
 #include "schematic/editor/ScrollWindow.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The makers of the view's filter box and debugging tools window and the
+// runner of the link delay options, registered by the parts that hold them
+// (SchematicViewParts.h).
 #include "schematic/editor/SchematicViewParts.h"
 
 namespace {

@@ -423,6 +423,117 @@ private:
     CUIKVectorWindow* window_;
 };
 
+// Which of a parameter's name, type and value the parameter dialog lets the
+// author change, and what the dialog left.
+struct ParameterEditability {
+    int type = 1;
+    int value = 1;
+    int name = 1;
+};
+
+struct ParameterDialogOutcome {
+    // The parameter took the answers; or it read its state before back.
+    bool accepted = false;
+    bool cancelled = false;
+    // A box's shape changed.
+    bool needRedraw = false;
+};
+
+// The parameter the dialog edits, with its pin or box (`child`), the
+// behavior box picked with it, that box's drawn behavior and the engine
+// object that owns the parameter.
+struct EditedParameter {
+    VNode* child = nullptr;
+    VNode* pickedBehavior = nullptr;
+    VBehavior* behavior = nullptr;
+    QzObject* owner = nullptr;
+    bool ownerIsOperation = false;
+    ParameterEditability editable;
+};
+
+void OfferEditability(EditParameterDialog& dialog, const ParameterEditability& editable) {
+    dialog.SetTypeEditable(editable.type);
+    dialog.SetValueEditable(editable.value);
+    dialog.SetNameEditable(editable.name);
+}
+
+// A sealed behavior that owns an edited parameter is told of the edition
+// and its pins are drawn again.
+void RefreshSealedOwner(const EditedParameter& edited, SchematicReplacer& replacer, CUIKVectorWindow* window) {
+    if (!IsSealedBehavior(edited.owner)) return;
+    static_cast<QzBehavior*>(edited.owner)->NotifyEdition();
+    replacer.RefreshSealedPins(window, edited.pickedBehavior);
+}
+
+// The dialog on an input: one that is none of its behavior's inputs (nor
+// its target) keeps its type and value, an operation's input its type.
+ParameterDialogOutcome RunInputParameterDialog(EditParameterDialog& dialog, QzParameterIn* in,
+                                               const EditedParameter& edited, SchematicReplacer& replacer,
+                                               CUIKVectorWindow* window, QzStateChunk*& saved) {
+    ParameterDialogOutcome outcome;
+    const int oldType = in->GetType();
+    ParameterEditability editable = edited.editable;
+    if (edited.behavior && edited.behavior->GetInputParameterIndex(in) < 0 &&
+        in != edited.behavior->GetTargetParameter())
+        editable.type = editable.value = 0;
+    if (edited.ownerIsOperation) editable.type = 0;
+    OfferEditability(dialog, editable);
+    dialog.SetParameterIn(in);
+    saved = in->SaveState(0xFFFFFFFF);
+    if (dialog.DoModal() != IDOK) {
+        if (saved) in->ReadState(saved);
+        outcome.cancelled = true;
+        return outcome;
+    }
+    outcome.accepted = true;
+    in->SetName(const_cast<char*>(static_cast<const char*>(dialog.GetName())));
+    if (dialog.GetType() != oldType && dialog.GetType() >= 0) in->SetType(dialog.GetType());
+    RefreshSealedOwner(edited, replacer, window);
+    edited.child->GetObject()->SetName(in->GetName());
+    return outcome;
+}
+
+// The dialog on an output or a local parameter: the object's own parameter
+// keeps everything; an output that is none of its behavior's outputs keeps
+// its type and value, one owned by what is no behavior keeps its name but
+// gives its value, an operation's output keeps its type. A shortcut without
+// source keeps its name.
+ParameterDialogOutcome RunOutputParameterDialog(EditParameterDialog& dialog, QzParameterOut* out, bool isLocal,
+                                                bool orphanShortcut, const EditedParameter& edited,
+                                                SchematicReplacer& replacer, CUIKVectorWindow* window,
+                                                QzStateChunk*& saved) {
+    ParameterDialogOutcome outcome;
+    const int oldType = out->GetType();
+    const std::string oldName = out->GetName() ? out->GetName() : "";
+    ParameterEditability editable = edited.editable;
+    if (out->IsMyselfParameter()) editable.name = editable.type = editable.value = 0;
+    if (!isLocal) {
+        if (edited.behavior && edited.behavior->GetOutputParameterIndex(out) < 0) editable.type = editable.value = 0;
+        if (edited.owner && !QzIsChildClassOf(edited.owner->GetClassID(), QZCID_BEHAVIOR)) {
+            editable.value = 1;
+            editable.name = 0;
+        }
+        if (edited.ownerIsOperation) editable.type = 0;
+    }
+    OfferEditability(dialog, editable);
+    if (isLocal)
+        dialog.SetParameterLocal(static_cast<QzParameterLocal*>(out));
+    else
+        dialog.SetParameter(out);
+    saved = out->SaveState(0xFFFFFFFF);
+    if (dialog.DoModal() != IDOK) {
+        if (saved) out->ReadState(saved);
+        outcome.cancelled = true;
+        return outcome;
+    }
+    outcome.accepted = true;
+    if (!orphanShortcut) out->SetName(const_cast<char*>(static_cast<const char*>(dialog.GetName())));
+    if (dialog.GetType() != oldType && dialog.GetType() >= 0) out->SetType(dialog.GetType());
+    if (!isLocal) RefreshSealedOwner(edited, replacer, window);
+    outcome.needRedraw = ShowEditedOutput(edited.child, out, isLocal, oldName, orphanShortcut);
+    return outcome;
+}
+
 }  // namespace
 
 int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) {
@@ -430,100 +541,52 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     auto* element = static_cast<VParamAble*>(picked->GetObject());
     VNode* child = element->GetActiveChild();
     if (!child) return 0;
-    int typeEditable = 1, valueEditable = 1, nameEditable = 1;
-    bool accepted = false, cancelled = false, needRedraw = false;
-    if (IsVObjectKindOf(element, VT_PARAMOP)) typeEditable = valueEditable = 0;
     QzObject* parameter = child->GetObject() ? child->GetObject()->GetQzObject() : nullptr;
     if (!parameter) {
         UIMessageBox("parameter has not QzObject, it will be deleted", "Warning", MB_OK);
         removal_.DeleteElement(window_, child, nullptr, 1);
         return 0;
     }
-    auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
+    EditedParameter edited;
+    edited.child = child;
+    edited.pickedBehavior = pickedBehavior;
+    edited.behavior = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
+    edited.owner = OwnerOf(parameter);
+    edited.ownerIsOperation = edited.owner && QzIsChildClassOf(edited.owner->GetClassID(), QZCID_PARAMETEROPERATION);
+    // An operation's box lets no type or value change.
+    if (IsVObjectKindOf(element, VT_PARAMOP)) edited.editable.type = edited.editable.value = 0;
     const bool orphanShortcut = IsVNodeKindOf(child, VT_PARAMLOCAL) &&
                                 static_cast<VParam*>(child->GetObject())->IsShortcut() &&
                                 !static_cast<VParam*>(child->GetObject())->GetSourceNode();
     QzStateChunk* saved = nullptr;
+    ParameterDialogOutcome outcome;
     {
         PauseGuard pause;
         EditParameterDialog dialog(window_->GetWindow());
         const int cls = parameter->GetClassID();
-        QzObject* owner = OwnerOf(parameter);
-        const bool ownerIsOperation = owner && QzIsChildClassOf(owner->GetClassID(), QZCID_PARAMETEROPERATION);
-        if (cls == QZCID_PARAMETERIN) {
-            auto* in = static_cast<QzParameterIn*>(parameter);
-            const int oldType = in->GetType();
-            if (vb && vb->GetInputParameterIndex(in) < 0 && in != vb->GetTargetParameter())
-                typeEditable = valueEditable = 0;
-            if (ownerIsOperation) typeEditable = 0;
-            dialog.SetTypeEditable(typeEditable);
-            dialog.SetValueEditable(valueEditable);
-            dialog.SetNameEditable(nameEditable);
-            dialog.SetParameterIn(in);
-            saved = in->SaveState(0xFFFFFFFF);
-            if (dialog.DoModal() == IDOK) {
-                accepted = true;
-                in->SetName(const_cast<char*>(static_cast<const char*>(dialog.GetName())));
-                if (dialog.GetType() != oldType && dialog.GetType() >= 0) in->SetType(dialog.GetType());
-                if (IsSealedBehavior(owner)) {
-                    static_cast<QzBehavior*>(owner)->NotifyEdition();
-                    replacer_.RefreshSealedPins(window_, pickedBehavior);
-                }
-                child->GetObject()->SetName(in->GetName());
-            } else {
-                if (saved) in->ReadState(saved);
-                cancelled = true;
-            }
-        } else if (cls == QZCID_PARAMETEROUT || cls == QZCID_PARAMETERLOCAL) {
-            auto* out = static_cast<QzParameterOut*>(parameter);
-            const int oldType = out->GetType();
-            const std::string oldName = out->GetName() ? out->GetName() : "";
-            if (out->IsMyselfParameter()) nameEditable = typeEditable = valueEditable = 0;
-            if (cls == QZCID_PARAMETEROUT) {
-                if (vb && vb->GetOutputParameterIndex(out) < 0) typeEditable = valueEditable = 0;
-                if (owner && !QzIsChildClassOf(owner->GetClassID(), QZCID_BEHAVIOR)) {
-                    valueEditable = 1;
-                    nameEditable = 0;
-                }
-                if (ownerIsOperation) typeEditable = 0;
-            }
-            dialog.SetTypeEditable(typeEditable);
-            dialog.SetValueEditable(valueEditable);
-            dialog.SetNameEditable(nameEditable);
-            if (cls == QZCID_PARAMETERLOCAL)
-                dialog.SetParameterLocal(static_cast<QzParameterLocal*>(out));
-            else
-                dialog.SetParameter(out);
-            saved = out->SaveState(0xFFFFFFFF);
-            if (dialog.DoModal() == IDOK) {
-                accepted = true;
-                if (!orphanShortcut) out->SetName(const_cast<char*>(static_cast<const char*>(dialog.GetName())));
-                if (dialog.GetType() != oldType && dialog.GetType() >= 0) out->SetType(dialog.GetType());
-                if (cls == QZCID_PARAMETEROUT && IsSealedBehavior(owner)) {
-                    static_cast<QzBehavior*>(owner)->NotifyEdition();
-                    replacer_.RefreshSealedPins(window_, pickedBehavior);
-                }
-                needRedraw |= ShowEditedOutput(child, out, cls == QZCID_PARAMETERLOCAL, oldName, orphanShortcut);
-            } else {
-                if (saved) out->ReadState(saved);
-                cancelled = true;
-            }
-        }
+        if (cls == QZCID_PARAMETERIN)
+            outcome = RunInputParameterDialog(dialog, static_cast<QzParameterIn*>(parameter), edited, replacer_,
+                                              window_, saved);
+        else if (cls == QZCID_PARAMETEROUT || cls == QZCID_PARAMETERLOCAL)
+            outcome =
+                RunOutputParameterDialog(dialog, static_cast<QzParameterOut*>(parameter), cls == QZCID_PARAMETERLOCAL,
+                                         orphanShortcut, edited, replacer_, window_, saved);
     }
     window_->SetFocus();
     replacer_.RefreshSealedPins(window_, picked);
     if (replacer_.CheckParameterTypeChange(window_, picked, saved) == 1) {
-        needRedraw = true;
+        outcome.needRedraw = true;
         modified = true;
     }
-    if (accepted && IsVNodeKindOf(child, VT_PARAM)) {
+    if (outcome.accepted && IsVNodeKindOf(child, VT_PARAM)) {
         auto* p = static_cast<VParam*>(child->GetObject());
-        if ((p->HasShortcuts() || p->IsShortcut()) && shortcuts_.RefreshShortcutsOf(child) == 1) needRedraw = true;
+        if ((p->HasShortcuts() || p->IsShortcut()) && shortcuts_.RefreshShortcutsOf(child) == 1)
+            outcome.needRedraw = true;
     }
     if (saved) DeleteQzStateChunk(saved);
-    if (accepted) modified = true;
-    if (needRedraw) window_->Draw(nullptr, true, nullptr, false);
-    return cancelled ? 1 : 0;
+    if (outcome.accepted) modified = true;
+    if (outcome.needRedraw) window_->Draw(nullptr, true, nullptr, false);
+    return outcome.cancelled ? 1 : 0;
 }
 
 namespace {

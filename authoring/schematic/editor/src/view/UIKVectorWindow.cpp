@@ -1,3 +1,5 @@
+// The vector window: the surface the view's graphs are drawn, scrolled and
+// zoomed on, and whose mouse and key events it hands to the view.
 #include "schematic/editor/UIKVectorWindow.h"
 
 #include <algorithm>

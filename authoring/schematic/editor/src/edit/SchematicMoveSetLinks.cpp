@@ -3,6 +3,7 @@
 // every enclosing behavior up to the drop container, or a box re-homed in
 // the nested behavior whose pin it feeds.
 #include <cstdio>
+#include <optional>
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
@@ -246,105 +247,146 @@ void NameAndLinkCrossingIo(VNode* made, VObject* pe, const VPointF& at, VLink* l
     }
 }
 
-}  // namespace
+// A crossing as it climbs: the pin or box that crossed (P) and its drawn
+// element, the node on whose border it crossed (A), the drop container (B),
+// the graph manager, what crosses (CrossingKindOf) and where, and the local
+// parameter box that moves out once the climb reaches B.
+struct Crossing {
+    VNode* P = nullptr;
+    VObject* pe = nullptr;
+    VNode* A = nullptr;
+    VNode* B = nullptr;
+    VManager* M = nullptr;
+    int kind = 0;
+    float px = 0.0f;
+    float py = 0.0f;
+    VNode* movedBox = nullptr;
+};
 
-int SchematicMoveSet::CreateParameterLink(VNode* node) {
-    VNode* P = node ? node : edit_.crossedNode;
-    VNode* A = edit_.crossSourceNode;
-    VNode* B = edit_.crossTargetNode;
-    VManager* M = window_ ? window_->GetManager() : nullptr;
-    if (!P || !A || !M) return 0;
-    const VPointF pp = P->GetAbsolutePosition();
-    const float px = pp.x, py = pp.y;
-    VObject* pe = P->GetObject();
-    const int kind = CrossingKindOf(pe);
-    if (kind && !pe->GetQzObject()) {
-        WarnCrossing(kind);
+// A local parameter box crossing: into a nested behavior B it is re-homed
+// there (the answer is MoveBoxInward's); out over the top edge of the
+// behavior that holds it, the pin it feeds takes its place in the crossing
+// and the box moves out when the climb reaches B. The answer when the
+// crossing ends here, none when the climb goes on.
+std::optional<int> TakeLocalBoxAcross(Crossing& c, bool inward) {
+    VNode* boxContainer = c.P->GetParentObjectNode();
+    if (!c.B || !IsVNodeKindOf(c.B, VT_PARAMABLE) || IsVNodeKindOf(c.B, VT_PARAMOP) ||
+        !IsVNodeKindOf(c.A, VT_PARAMABLE))
+        return 0;
+    if (!boxContainer || boxContainer == c.B) return 0;
+    if (!c.A->IsRelatedTo(c.B)) return 0;
+    if (c.B->GetTopParent(0) != boxContainer->GetTopParent(0)) return 0;
+    auto* box = static_cast<VParamLocal*>(c.pe);
+    if (inward) return MoveBoxInward(c.P, c.B, boxContainer, c.M);
+    // Outward: only over the top edge of the behavior that holds it.
+    if (c.py < 0.0f || c.py > c.A->GetAbsolutePosition().y) return 0;
+    if (!IsVNodeKindOf(boxContainer, VT_BEHAVIOR) || !(c.py < boxContainer->GetAbsolutePosition().y)) return 0;
+    if (!box->GetQzObject()) {
+        WarnCrossing(3);
         return 0;
     }
-    const bool inward = B && B->IsDescendantOf(A);
-    if ((kind == 1 || kind == 2) && inward) {
-        RemoveInnermostExport(P, B, kind, M);
-        return 1;
+    VNode* pin = TakePinFedByBox(c.P, c.A, c.B, c.M);
+    if (!pin) return 0;
+    c.movedBox = c.P;
+    c.P = pin;
+    c.pe = pin->GetObject();
+    c.A = pin->GetParentObjectNode();
+    if (!c.A) return 0;
+    return std::nullopt;
+}
+
+// The exported pin `made` on C (at `cp`, its box `h` high) takes the name
+// of the one crossing and stands on C's top edge when that crossed above
+// C, on its bottom edge when below, facing the way its parameter flows;
+// `place` is where it stands (kept from the level below otherwise).
+void PlaceExportedPin(VNode* made, const Crossing& c, const VPointF& cp, float h, VPointF& place) {
+    made->GetObject()->SetName(c.pe->GetName());
+    if (c.py < cp.y) {
+        place = VPointF(c.px, cp.y - VManager::GetUnitY());
+        static_cast<VParamPin*>(made->GetObject())->BuildShape(c.kind == 2 ? 1 : 0);
+    } else if (c.py >= cp.y + h) {
+        place = VPointF(c.px, cp.y + h);
+        static_cast<VParamPin*>(made->GetObject())->BuildShape(c.kind == 2 ? 0 : 1);
     }
-    VNode* movedBox = nullptr;
-    if (kind == 3) {
-        VNode* boxContainer = P->GetParentObjectNode();
-        if (!B || !IsVNodeKindOf(B, VT_PARAMABLE) || IsVNodeKindOf(B, VT_PARAMOP) || !IsVNodeKindOf(A, VT_PARAMABLE))
-            return 0;
-        if (!boxContainer || boxContainer == B) return 0;
-        if (!A->IsRelatedTo(B)) return 0;
-        if (B->GetTopParent(0) != boxContainer->GetTopParent(0)) return 0;
-        auto* box = static_cast<VParamLocal*>(pe);
-        if (inward) {
-            return MoveBoxInward(P, B, boxContainer, M);
-        }
-        // Outward: only over the top edge of the behavior that holds it.
-        if (py < 0.0f || py > A->GetAbsolutePosition().y) return 0;
-        if (!IsVNodeKindOf(boxContainer, VT_BEHAVIOR) || !(py < boxContainer->GetAbsolutePosition().y)) return 0;
-        if (!box->GetQzObject()) {
-            WarnCrossing(3);
-            return 0;
-        }
-        VNode* pin = TakePinFedByBox(P, A, B, M);
-        if (!pin) return 0;
-        movedBox = P;
-        P = pin;
-        pe = pin->GetObject();
-        A = pin->GetParentObjectNode();
-        if (!A) return 0;
-    }
-    // The walk runs up to B when B encloses A, or to the top without B.
-    bool walk = B == A || (B && A->IsDescendantOf(B));
-    if (!B && !movedBox) walk = true;
-    if (!walk) return 1;
-    VNode* C = A;
+    made->SetAbsolutePosition(place);
+}
+
+// The climb from A up to B (or to the top without B): each behavior C on
+// the way gets a pin, input or output for the one crossing on the level
+// below, linked to it, which then crosses on C's border. 1, or 0 when a
+// local box's pin could not be made or stands below C.
+int ClimbCrossing(Crossing& c) {
+    VNode* C = c.A;
     VPointF place;
-    while (C && C != B) {
+    while (C && C != c.B) {
         C = C->GetParent();
         if (!C || !IsVNodeKindOf(C, VT_BEHAVIOR)) continue;
         auto* ce = static_cast<VBehavior*>(C->GetObject());
         const float h = ce->GetMainBoxHeight(), w = ce->GetMainBoxWidth();
         const VPointF cp = C->GetAbsolutePosition();
-        if (C == B) {
-            const bool insideBox =
-                kind == 0 || (kind == 4 || kind == 5 ? (cp.x <= px && px < cp.x + w) : (cp.y <= py && py < cp.y + h));
+        if (C == c.B) {
+            const bool insideBox = c.kind == 0 || (c.kind == 4 || c.kind == 5 ? (cp.x <= c.px && c.px < cp.x + w)
+                                                                              : (cp.y <= c.py && c.py < cp.y + h));
             if (insideBox) continue;
         }
         // The level below: a behavior, or the parameter operation whose pin
         // crossed.
-        auto* ae = static_cast<VParamAble*>(A->GetObject());
-        QzObject* p = pe ? pe->GetQzObject() : nullptr;
-        VNode* made = MakeCrossingPin(kind, ae, ce, p);
-        if (!made) return kind == 3 ? 0 : 1;
-        if (kind == 3 && py >= cp.y + h) return 0;
-        VNode* linkNode = M->CreateObject(VT_LINK);
+        auto* ae = static_cast<VParamAble*>(c.A->GetObject());
+        QzObject* p = c.pe ? c.pe->GetQzObject() : nullptr;
+        VNode* made = MakeCrossingPin(c.kind, ae, ce, p);
+        if (!made) return c.kind == 3 ? 0 : 1;
+        if (c.kind == 3 && c.py >= cp.y + h) return 0;
+        VNode* linkNode = c.M->CreateObject(VT_LINK);
         auto* link = linkNode ? static_cast<VLink*>(linkNode->GetObject()) : nullptr;
-        if (kind == 1 || kind == 2 || kind == 3) {
-            made->GetObject()->SetName(pe->GetName());
-            if (py < cp.y) {
-                place = VPointF(px, cp.y - VManager::GetUnitY());
-                static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 1 : 0);
-            } else if (py >= cp.y + h) {
-                place = VPointF(px, cp.y + h);
-                static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 0 : 1);
-            }
-            made->SetAbsolutePosition(place);
-            if (link) SetParameterLinkEnds(link, p, C, A, kind == 2);
+        if (c.kind == 1 || c.kind == 2 || c.kind == 3) {
+            PlaceExportedPin(made, c, cp, h, place);
+            if (link) SetParameterLinkEnds(link, p, C, c.A, c.kind == 2);
         } else {
-            const VPointF at = kind == 4 ? VPointF(cp.x - VManager::GetUnitX(), py) : VPointF(cp.x + w, py);
-            NameAndLinkCrossingIo(made, pe, at, link, kind == 4, C, A, ce);
+            const VPointF at = c.kind == 4 ? VPointF(cp.x - VManager::GetUnitX(), c.py) : VPointF(cp.x + w, c.py);
+            NameAndLinkCrossingIo(made, c.pe, at, link, c.kind == 4, C, c.A, ce);
         }
         AttachCrossingLink(linkNode, ce, ae);
-        P = made;
-        pe = made->GetObject();
-        A = C;
+        c.P = made;
+        c.pe = made->GetObject();
+        c.A = C;
         // The box that fed the exported pin moves out into B, linked to the
         // new pin.
-        if (kind == 3 && movedBox && C->GetParent() == B && B) {
-            MoveBoxOutInto(movedBox, B, made, C, place, M);
-            movedBox = nullptr;
+        if (c.kind == 3 && c.movedBox && C->GetParent() == c.B && c.B) {
+            MoveBoxOutInto(c.movedBox, c.B, made, C, place, c.M);
+            c.movedBox = nullptr;
         }
     }
     return 1;
+}
+
+}  // namespace
+
+int SchematicMoveSet::CreateParameterLink(VNode* node) {
+    Crossing c;
+    c.P = node ? node : edit_.crossedNode;
+    c.A = edit_.crossSourceNode;
+    c.B = edit_.crossTargetNode;
+    c.M = window_ ? window_->GetManager() : nullptr;
+    if (!c.P || !c.A || !c.M) return 0;
+    const VPointF pp = c.P->GetAbsolutePosition();
+    c.px = pp.x;
+    c.py = pp.y;
+    c.pe = c.P->GetObject();
+    c.kind = CrossingKindOf(c.pe);
+    if (c.kind && !c.pe->GetQzObject()) {
+        WarnCrossing(c.kind);
+        return 0;
+    }
+    const bool inward = c.B && c.B->IsDescendantOf(c.A);
+    if ((c.kind == 1 || c.kind == 2) && inward) {
+        RemoveInnermostExport(c.P, c.B, c.kind, c.M);
+        return 1;
+    }
+    if (c.kind == 3)
+        if (const std::optional<int> ended = TakeLocalBoxAcross(c, inward)) return *ended;
+    // The climb runs up to B when B encloses A, or to the top without B.
+    bool climb = c.B == c.A || (c.B && c.A->IsDescendantOf(c.B));
+    if (!c.B && !c.movedBox) climb = true;
+    if (!climb) return 1;
+    return ClimbCrossing(c);
 }

@@ -63,7 +63,7 @@ VParamAble* OwnerOf(VNode* end) {
 
 void Refuse(const char* text) { PrintStatus(text, 1); }
 
-void EndStep(SchematicMouseEvent& event) {
+void EndLinkStep(SchematicMouseEvent& event) {
     event.previous = event.current;
     event.delta = POINT{0, 0};
 }
@@ -172,7 +172,7 @@ int SchematicLinkTool::TakeSource(const Context& c) {
     SchematicMouseEvent& e = c.event;
     if (e.flags & kMouseRightHeld) return CancelByRightButton(c);
     if (!(e.flags & kMouseLeftHeld)) {
-        EndStep(e);
+        EndLinkStep(e);
         return kActionKeepRunning;
     }
     e.flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
@@ -180,7 +180,7 @@ int SchematicLinkTool::TakeSource(const Context& c) {
     VNode* pin = PinUnder(picked, true);
     if (!pin) {
         c.window->SetPickedNode(nullptr);
-        EndStep(e);
+        EndLinkStep(e);
         return kActionKeepRunning;
     }
     rubberBand_ = 1;
@@ -193,7 +193,7 @@ int SchematicLinkTool::TakeSource(const Context& c) {
     if (!l || l->SetSourcePin(pin, picked) != 0) {
         Refuse("Link mode : invalid input");
         c.action->GoToLastState();
-        EndStep(e);
+        EndLinkStep(e);
         return kActionKeepRunning;
     }
     if (l->GetLinkType() == VLINK_PARAMETER) ghostLineStyle_ = 1;
@@ -204,7 +204,7 @@ int SchematicLinkTool::TakeSource(const Context& c) {
         owner->AddLink(link_);
         owner->SetPendingLink(link_);
     }
-    EndStep(e);
+    EndLinkStep(e);
     return kActionKeepRunning;
 }
 
@@ -213,7 +213,7 @@ int SchematicLinkTool::TakeDestinationOrPoint(const Context& c) {
     if (e.flags & kMouseRightHeld) return CancelByRightButton(c);
     const bool dragEnd = (e.flags & kMouseLeftReleased) && DraggedFromSource(e);
     if (!(e.flags & kMouseLeftPressed) && !dragEnd) {
-        EndStep(e);
+        EndLinkStep(e);
         return kActionKeepRunning;
     }
     e.flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
@@ -230,7 +230,7 @@ int SchematicLinkTool::TakeDestinationOrPoint(const Context& c) {
     }
     if (pin && l) return Connect(c, pin, picked);
     if (!l) {
-        EndStep(e);
+        EndLinkStep(e);
         return kActionKeepRunning;
     }
     return AddControlPoint(c, l);
@@ -311,7 +311,7 @@ int SchematicLinkTool::Connect(const Context& c, VNode* pin, VNode* picked) {
     c.parts.owner.MarkEdited();
     c.action->SetState(LinkState::Done);
     state_ = 0;
-    EndStep(c.event);
+    EndLinkStep(c.event);
     return kActionKeepRunning;
 }
 
@@ -354,7 +354,7 @@ int SchematicLinkTool::AddControlPoint(const Context& c, VLink* l) {
     }
     c.window->Draw(nullptr, true, nullptr, false);
     DrawRubberBand(c.window, c.parts.drawer, c.event.current);
-    EndStep(c.event);
+    EndLinkStep(c.event);
     return kActionKeepRunning;
 }
 

@@ -1,3 +1,5 @@
+// The names the schematic's mouse actions run under in the application's
+// action manager, and their codes.
 #include <cstring>
 
 #include "schematic/editor/SchematicActionSlots.h"
