@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "AppBenchmark.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzRenderContext.h"
@@ -29,42 +30,8 @@ namespace fs = std::filesystem;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-fs::path ProgramFolder() {
-    if (const char* bin = std::getenv("ZELK_BIN_DIR"); bin && *bin) return bin;
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-}
-
-void StopApplication() {
-    if (!theCUIKApp.HasExited()) theCUIKApp.Exit();
-    theApp.ExitInstance();
-}
-
-bool started = false;
-
-// Starts the application once for the whole run. Its editors hold render
-// contexts of the render engine, whose own statics go before the UI
-// framework's, and the window system keeps per-thread tables that go when
-// the main thread ends: the exit sequence runs before main returns.
-bool StartApplication() {
-    static const bool ready = [] {
-        char folder[] = "/tmp/zelk_idle_benchXXXXXX";
-        if (!mkdtemp(folder)) return false;
-        setenv("ZELK_REGISTRY_FILE", (std::string(folder) + "/registry.txt").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", folder, 1);
-        fs::path bin = ProgramFolder();
-        theCUIKApp.SetApplicationDirectory(bin.string().c_str());
-        CUIKGDIManager::SetResourceModuleName((bin / "Gliferu.so").string().c_str());
-        theApp.SetRegistryKey(kUIKRegistryKey);
-        theApp.WriteProfileInt("Misc Controls", "Sound Enabled", 0);
-        WinSetMessageBoxAnswer(IDOK);
-        return theApp.InitInstance() != FALSE;
-    }();
-    started = started || ready;
-    return ready;
-}
-
 void BM_IdlePassesAgainstBareProcess(benchmark::State& state) {
-    if (!StartApplication()) {
+    if (!appbench::StartApplication("zelk_idle_bench")) {
         state.SkipWithError("the application did not start");
         return;
     }
@@ -95,11 +62,4 @@ BENCHMARK(BM_IdlePassesAgainstBareProcess)->Unit(benchmark::kMillisecond)->Itera
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (started) StopApplication();
-    return 0;
-}
+int main(int argc, char** argv) { return appbench::Main(argc, argv); }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "AppBenchmark.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
@@ -30,33 +31,6 @@ namespace fs = std::filesystem;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-fs::path ProgramFolder() {
-    if (const char* bin = std::getenv("ZELK_BIN_DIR"); bin && *bin) return bin;
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-}
-
-std::string gFolder;
-bool gStarted = false;
-
-bool StartApplication() {
-    static bool started = [] {
-        char folder[] = "/tmp/zelk_load_benchXXXXXX";
-        if (!mkdtemp(folder)) return false;
-        gFolder = folder;
-        setenv("ZELK_REGISTRY_FILE", (gFolder + "/registry.txt").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", folder, 1);
-        fs::path bin = ProgramFolder();
-        theCUIKApp.SetApplicationDirectory(bin.string().c_str());
-        CUIKGDIManager::SetResourceModuleName((bin / "Gliferu.so").string().c_str());
-        theApp.SetRegistryKey(kUIKRegistryKey);
-        theApp.WriteProfileInt("Misc Controls", "Sound Enabled", 0);
-        WinSetMessageBoxAnswer(IDOK);
-        gStarted = theApp.InitInstance() != FALSE;
-        return gStarted;
-    }();
-    return started;
-}
-
 // A level of 10,000 entities saved as a composition; its path.
 std::string MakeComposition() {
     QzLevel* level = QzGetCurrentLevel();
@@ -64,12 +38,12 @@ std::string MakeComposition() {
         std::string name = "Entity " + std::to_string(i);
         level->AddObject(CreateQz3dEntity(name.c_str()));
     }
-    std::string path = gFolder + "/big.qcp";
+    std::string path = appbench::Folder() + "/big.qcp";
     return theApp.SaveComposition(path.c_str()) ? path : std::string();
 }
 
 void BM_LoadCompositionAgainstQzLoad(benchmark::State& state) {
-    if (!StartApplication()) {
+    if (!appbench::StartApplication("zelk_load_bench")) {
         state.SkipWithError("the application did not start");
         return;
     }
@@ -111,7 +85,7 @@ std::string MakeGroupChain(int count) {
         objects->InsertRear(g);
         above = g;
     }
-    std::string path = gFolder + "/chain" + std::to_string(count) + ".qcp";
+    std::string path = appbench::Folder() + "/chain" + std::to_string(count) + ".qcp";
     std::string reader = kFileLoaderReaderName;
     const bool saved = SaveObjectFile(path.data(), reader.data(), objects, kSaveAllFlags) == 0;
     DeleteQzObjectArray(objects);
@@ -124,7 +98,7 @@ std::string MakeGroupChain(int count) {
 // once, so both grow in proportion to the chain (one group at a time,
 // 5,000 groups took 78 s). "ms" is the opening's own time.
 void BM_OpenChainedGroupsWithoutLevelAgainstQzLoad(benchmark::State& state) {
-    if (!StartApplication()) {
+    if (!appbench::StartApplication("zelk_load_bench")) {
         state.SkipWithError("the application did not start");
         return;
     }
@@ -169,15 +143,4 @@ BENCHMARK(BM_OpenChainedGroupsWithoutLevelAgainstQzLoad)
 // The application ends as the program ends it, before the process's exit
 // handlers run: the engine and its render engine's driver go while all they
 // use still exists.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gStarted) {
-        WinSetMessageBoxAnswer(IDNO);
-        theCUIKApp.Exit();
-        theApp.ExitInstance();
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return appbench::Main(argc, argv); }

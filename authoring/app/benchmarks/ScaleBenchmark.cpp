@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "AppBenchmark.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
@@ -53,33 +54,6 @@ constexpr int kImportFlags = 10;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-fs::path ProgramFolder() {
-    if (const char* bin = std::getenv("ZELK_BIN_DIR"); bin && *bin) return bin;
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-}
-
-std::string gFolder;
-bool gStarted = false;
-
-bool StartApplication() {
-    static bool started = [] {
-        char folder[] = "/tmp/zelk_scale_benchXXXXXX";
-        if (!mkdtemp(folder)) return false;
-        gFolder = folder;
-        setenv("ZELK_REGISTRY_FILE", (gFolder + "/registry.txt").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", folder, 1);
-        fs::path bin = ProgramFolder();
-        theCUIKApp.SetApplicationDirectory(bin.string().c_str());
-        CUIKGDIManager::SetResourceModuleName((bin / "Gliferu.so").string().c_str());
-        theApp.SetRegistryKey(kUIKRegistryKey);
-        theApp.WriteProfileInt("Misc Controls", "Sound Enabled", 0);
-        WinSetMessageBoxAnswer(IDOK);
-        gStarted = theApp.InitInstance() != FALSE;
-        return gStarted;
-    }();
-    return started;
-}
-
 // Whether the views the work is measured with are open.
 bool ViewsOpen() {
     for (CUIKEditor* e : {theCUIKApp.GetLevelEditor(), theCUIKApp.Get3DEditor(), theCUIKApp.GetSchematicEditor()})
@@ -101,7 +75,7 @@ std::string BoxFile(int count) {
         editor.Add(w3ds::ObjectBlock("Box " + std::to_string(i),
                                      {w3ds::TriMesh({w3ds::VertexList(corners), w3ds::FaceList(faces)})}));
     }
-    const std::string path = gFolder + "/boxes" + std::to_string(count) + ".3ds";
+    const std::string path = appbench::Folder() + "/boxes" + std::to_string(count) + ".3ds";
     std::ofstream(path, std::ios::binary) << Chunk3DS(0x4D4D).Add(editor).Bytes();
     return path;
 }
@@ -179,7 +153,7 @@ LevelView* TheLevelView() {
 }
 
 bool Ready(benchmark::State& state) {
-    if (!StartApplication()) {
+    if (!appbench::StartApplication("zelk_scale_bench")) {
         state.SkipWithError("the application did not start");
         return false;
     }
@@ -290,15 +264,4 @@ BENCHMARK(LevelViewDelete)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kM
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gStarted) {
-        WinSetMessageBoxAnswer(IDNO);
-        theCUIKApp.Exit();
-        theApp.ExitInstance();
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return appbench::Main(argc, argv); }
