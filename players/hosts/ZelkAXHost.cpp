@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     zsys::DebugOutputCapture console;
     auto refusal = [&console] {
         for (const std::string& text : console.Texts())
-            if (text.rfind(kRefused, 0) == 0) return text;
+            if (text.rfind(kRefused, 0) == 0 && hosts::RefusalEndsThePlay(text)) return text;
         return std::string();
     };
     const HRESULT r = container.Embed(o.page, o.parameters, o.width, o.height);

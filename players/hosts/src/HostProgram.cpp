@@ -163,6 +163,11 @@ PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()
     }
 }
 
+bool RefusalEndsThePlay(const std::string& text) {
+    // The player core's words for a file the composition names.
+    return text.find(", which the composition names") == std::string::npos;
+}
+
 std::string PlayEndMessage(const char* program, PlayEnd end, const std::string& composition, int frames) {
     const std::string who = std::string(program) + ": ";
     switch (end) {

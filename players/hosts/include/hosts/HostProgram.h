@@ -79,6 +79,12 @@ PlayLength PlayLengthOf(const HostOptions& options, bool onScreen);
 // window closes.
 void EndDownloadsWithTheTime(const HostOptions& options, const PlayLength& length);
 
+// Whether a refusal the player said (a line of its console) leaves it
+// nothing to play: a file the composition names that the page may not make
+// it read is refused alone, and the composition plays on without it
+// whenever the refusal comes.
+bool RefusalEndsThePlay(const std::string& text);
+
 // The line a host prints when the wait ended otherwise than Played.
 std::string PlayEndMessage(const char* program, PlayEnd end, const std::string& composition, int frames);
 
