@@ -14,6 +14,8 @@ packages=(
   # on-screen tests drive the program with real X input and read the screen,
   # with and without a window manager
   libx11-dev libxtst-dev openbox
+  # the cursor the server shows, read back by the long-work screen test
+  libxfixes-dev
   # keyboard layouts set on the test servers (setxkbmap and its data)
   x11-xkb-utils xkb-data
   # fuzzing with libFuzzer

@@ -1,0 +1,230 @@
+// ZELK busy with long work on a private X server: while Resources > Import
+// File reads a large 3DS file, the server shows the wait cursor over the
+// program's window (read back with the XFixes extension) and the place of
+// the closed file dialog shows the window under it, not the dialog; after
+// the work the cursor is the arrow again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zelktest/ScreenTest.h"
+#include "zelktest/Writer3DS.h"
+
+// The X client library last: its macros (None, Bool, Status) name types of
+// the test framework.
+#include <X11/Xlib.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
+#undef None
+#undef Bool
+#undef Status
+
+namespace {
+
+using namespace screentest;
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1000;
+constexpr auto kLimit = 30s;
+// A place of the status bar where the pointer rests during the work.
+constexpr int kQuietX = 700, kQuietY = kHeight - 12;
+// Enough boxes that the import lasts long enough to be watched.
+constexpr int kBoxes = 6000;
+// Long enough for a few turns of an animated cursor.
+constexpr auto kWaitCursorRead = 3s;
+
+// The cursor the server shows, as XFixes gives it.
+struct ServerCursor {
+    int width = 0, height = 0, xhot = 0, yhot = 0;
+    std::vector<unsigned long> pixels;
+    bool operator==(const ServerCursor& o) const {
+        return width == o.width && height == o.height && xhot == o.xhot && yhot == o.yhot && pixels == o.pixels;
+    }
+    bool operator!=(const ServerCursor& o) const { return !(*this == o); }
+};
+
+bool OneOf(const ServerCursor& c, const std::vector<ServerCursor>& shapes) {
+    return std::find(shapes.begin(), shapes.end(), c) != shapes.end();
+}
+
+// The test's own connection to the server, for the cursor's image.
+struct Client {
+    Display* d = nullptr;
+    bool fixes = false;
+    explicit Client(const std::string& name) : d(XOpenDisplay(name.c_str())) {
+        int event = 0, error = 0;
+        fixes = d && XFixesQueryExtension(d, &event, &error);
+    }
+    ~Client() {
+        if (d) XCloseDisplay(d);
+    }
+    ServerCursor Cursor() const {
+        ServerCursor c;
+        XFixesCursorImage* image = XFixesGetCursorImage(d);
+        if (!image) return c;
+        c.width = image->width;
+        c.height = image->height;
+        c.xhot = image->xhot;
+        c.yhot = image->yhot;
+        c.pixels.assign(image->pixels, image->pixels + static_cast<size_t>(image->width) * image->height);
+        XFree(image);
+        return c;
+    }
+    // Every picture of the system's wait cursor as the server shows it: a
+    // window of the test's own under the pointer wears it while the cursor
+    // is read over a few turns of its animation (a themed wait cursor is
+    // animated, and which picture shows at a moment depends on when the
+    // server started it).
+    std::vector<ServerCursor> WaitCursor() {
+        ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 40, 40, 0, 0, 0);
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        XChangeWindowAttributes(d, w, CWOverrideRedirect, &a);
+        ::Cursor watch = XCreateFontCursor(d, XC_watch);
+        XDefineCursor(d, w, watch);
+        XMapRaised(d, w);
+        XWarpPointer(d, 0, DefaultRootWindow(d), 0, 0, 0, 0, 20, 20);
+        XSync(d, False);
+        std::this_thread::sleep_for(200ms);
+        std::vector<ServerCursor> shapes;
+        for (const auto end = std::chrono::steady_clock::now() + kWaitCursorRead;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(1ms)) {
+            ServerCursor shape = Cursor();
+            if (shape.width > 0 && !OneOf(shape, shapes)) shapes.push_back(std::move(shape));
+        }
+        XDestroyWindow(d, w);
+        XFreeCursor(d, watch);
+        XSync(d, False);
+        return shapes;
+    }
+};
+
+// A 3DS file of `count` boxes side by side.
+void WriteBoxes(const std::filesystem::path& path, int count) {
+    using namespace zelktest;
+    const std::vector<w3ds::Face> faces = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 4, 5}, {0, 5, 1},
+                                           {1, 5, 6}, {1, 6, 2}, {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}};
+    Chunk3DS editor(0x3D3D);
+    for (int i = 0; i < count; ++i) {
+        const float x = static_cast<float>(i % 100) * 3.0f, y = static_cast<float>(i / 100) * 3.0f;
+        editor.Add(w3ds::ObjectBlock("Box " + std::to_string(i), {w3ds::TriMesh({w3ds::VertexList({{x, y, 0},
+                                                                                                   {x + 1, y, 0},
+                                                                                                   {x + 1, y + 1, 0},
+                                                                                                   {x, y + 1, 0},
+                                                                                                   {x, y, 1},
+                                                                                                   {x + 1, y, 1},
+                                                                                                   {x + 1, y + 1, 1},
+                                                                                                   {x, y + 1, 1}}),
+                                                                                 w3ds::FaceList(faces)})}));
+    }
+    std::ofstream(path, std::ios::binary) << Chunk3DS(0x4D4D).Add(editor).Bytes();
+}
+
+// Of the pixels where the dialog differed from what it covered, outside
+// the rectangles `covered` (screen coordinates), the share (per cent) that
+// shows the dialog still; -1 when too few such pixels were left to judge.
+int DialogShare(const ScreenImage& now, const ScreenImage& dialog, const ScreenImage& under, const ScreenRect& at,
+                const std::vector<ScreenRect>& covered) {
+    int differing = 0, dialogs = 0;
+    for (int y = 0; y < at.height; ++y)
+        for (int x = 0; x < at.width; ++x) {
+            if (dialog.At(x, y) == under.At(x, y)) continue;
+            bool hidden = false;
+            for (const ScreenRect& c : covered) hidden = hidden || c.Contains(at.x + x, at.y + y);
+            if (hidden) continue;
+            ++differing;
+            if (now.At(x, y) == dialog.At(x, y)) ++dialogs;
+        }
+    return differing < 2000 ? -1 : dialogs * 100 / differing;
+}
+
+TEST(LongWorkScreen, AnImportShowsTheWaitCursorAndNotItsClosedDialog) {
+    zelktest::TempDir dir;
+    const std::filesystem::path file = dir / "boxes.3ds";
+    WriteBoxes(file, kBoxes);
+    ScreenOptions o;
+    o.width = kWidth;
+    o.height = kHeight;
+    o.start = false;
+    ScreenSession session(o);
+    ASSERT_TRUE(session.ServerUp()) << session.Error();
+    Client x(session.DisplayName());
+    ASSERT_NE(x.d, nullptr);
+    ASSERT_TRUE(x.fixes) << "the server has the XFixes extension";
+    const std::vector<ServerCursor> waitCursor = x.WaitCursor();
+    ASSERT_FALSE(waitCursor.empty());
+    ASSERT_TRUE(session.Start()) << session.Error();
+    ScreenWindow frame;
+    ASSERT_TRUE(session.WaitForProgramFrame(&frame)) << session.Error() << session.Output();
+    session.WaitForQuiet(frame.rect, 1500ms, kLimit);
+    session.MoveTo(kQuietX, kQuietY);
+    session.Sync();
+    std::this_thread::sleep_for(300ms);
+    const ServerCursor arrow = x.Cursor();
+    ASSERT_FALSE(OneOf(arrow, waitCursor)) << "the program shows its arrow before the work";
+
+    session.Click(kQuietX, kQuietY);
+    session.WaitForQuiet(frame.rect);
+    const ScreenImage before = session.Grab();
+    session.Key("Alt+R");
+    ASSERT_TRUE(ScreenSession::WaitUntil(
+        [&] {
+            for (const ScreenWindow& w : session.Windows())
+                if (w.id != frame.id && w.title != "Menu Bar") return true;
+            return false;
+        },
+        kLimit))
+        << "Alt+R opens Resources";
+    session.Key("i");
+    ScreenWindow dialog;
+    ASSERT_TRUE(session.WaitForWindow(&dialog, "Import File", 200, 100, kLimit)) << "Resources > Import File";
+    session.WaitForQuiet(dialog.rect);
+    session.Type(file.string());
+    session.WaitForQuiet(dialog.rect);
+    const ScreenImage shown = session.Grab(dialog.rect);
+    // What the dialog covers, as the frame showed it before.
+    ScreenImage under;
+    under.width = dialog.rect.width;
+    under.height = dialog.rect.height;
+    for (int y = 0; y < under.height; ++y)
+        for (int x = 0; x < under.width; ++x) under.pixels.push_back(before.At(dialog.rect.x + x, dialog.rect.y + y));
+    session.Key("Return");
+
+    // Watched until the work ends: the cursor the server shows and, once
+    // the dialog's window is gone, what stands where it was (the program's
+    // progress window, centred too, left out).
+    bool sawWait = false, backToArrow = false;
+    int mostOfTheDialog = 0, looks = 0;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end && !backToArrow) {
+        const ServerCursor now = x.Cursor();
+        if (OneOf(now, waitCursor)) sawWait = true;
+        if (sawWait && now == arrow) backToArrow = true;
+        if (!sawWait || backToArrow) continue;
+        bool dialogGone = true;
+        std::vector<ScreenRect> covered;
+        for (const ScreenWindow& w : session.Windows()) {
+            if (w.id == dialog.id) dialogGone = false;
+            if (w.id != frame.id && w.id != dialog.id && w.title != "Menu Bar") covered.push_back(w.rect);
+        }
+        if (!dialogGone) continue;
+        const int share = DialogShare(session.Grab(dialog.rect), shown, under, dialog.rect, covered);
+        if (share < 0) continue;
+        mostOfTheDialog = std::max(mostOfTheDialog, share);
+        ++looks;
+    }
+    session.SaveFrame("longwork-import-done");
+    EXPECT_TRUE(sawWait) << "the wait cursor shows during the import";
+    EXPECT_TRUE(backToArrow) << "the arrow comes back after it";
+    EXPECT_GT(looks, 0) << "the place of the dialog was seen during the work";
+    EXPECT_LT(mostOfTheDialog, 50) << "per cent of the closed dialog's pixels still shown during the work";
+}
+
+}  // namespace
