@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "LevelTestSupport.h"
+#include "QzTestEngine.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
@@ -382,10 +384,24 @@ TEST_F(LevelHostScenes, AddedMessageCarriesObjectAndSceneAndSkipsInternalObjects
     EXPECT_EQ(static_cast<QZ_ID>(added[0].lParam), s->GetID());
 }
 
+// Host messages from target cameras and lights, which need render objects:
+// the OpenGL render engine, started on the window that hears the messages.
+struct LevelHostScenesRendered : ::testing::Test {
+    kerneltest::HostWindow window;
+    std::unique_ptr<qztest::Engine> engine;
+    void SetUp() override {
+        qztest::EngineOptions options;
+        options.window = window.Handle();
+        engine = std::make_unique<qztest::Engine>(options);
+        ASSERT_TRUE(engine->Started()) << "the OpenGL render engine could not be bound";
+    }
+    void TearDown() override { engine.reset(); }
+};
+
 // Objects added together in interface mode are each announced once, in the
 // order one object at a time announces them: groups in a loop, target
 // cameras in a chain and a ring of targets.
-TEST_F(LevelHostScenes, ObjectsAddedTogetherAreAnnouncedOnceEachAsOneAtATimeAnnouncesThem) {
+TEST_F(LevelHostScenesRendered, ObjectsAddedTogetherAreAnnouncedOnceEachAsOneAtATimeAnnouncesThem) {
     QzSetInterfaceMode(1);
     std::vector<QzObject*> objects;
     std::vector<QzGroup*> loop;

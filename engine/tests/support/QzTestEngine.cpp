@@ -39,7 +39,8 @@ HWND NewHostWindow(int width, int height, bool shown) {
 HWND NewShownWindow(int width, int height) { return NewHostWindow(width, height, true); }
 
 Engine::Engine(const EngineOptions& options) {
-    hwnd_ = NewHostWindow(options.width, options.height, options.shown);
+    ownsWindow_ = options.window == nullptr;
+    hwnd_ = ownsWindow_ ? NewHostWindow(options.width, options.height, options.shown) : options.window;
     const std::string folder =
         options.renderEngines.empty() ? (zelktest::BinDir() / "RenderEngines").string() : options.renderEngines;
     QzParseRenderDll(folder.c_str());
@@ -59,7 +60,7 @@ Engine::Engine(const EngineOptions& options) {
 
 Engine::~Engine() {
     if (started_) QzEnd();
-    if (hwnd_) DestroyWindow(hwnd_);
+    if (hwnd_ && ownsWindow_) DestroyWindow(hwnd_);
 }
 
 bool StartEngineOnce() {

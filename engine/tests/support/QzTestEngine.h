@@ -21,6 +21,9 @@ struct EngineOptions {
     bool shown = false;
     int width = 64;
     int height = 64;
+    // The host window to start on (a test's own, hearing the engine's
+    // messages), kept when the engine ends; null for a new one.
+    HWND window = nullptr;
 };
 
 class Engine {
@@ -35,6 +38,7 @@ public:
 
 private:
     HWND hwnd_ = nullptr;
+    bool ownsWindow_ = false;
     bool started_ = false;
 };
 
