@@ -158,8 +158,15 @@ TEST_F(CameraToolsOnScreen, ToolsKeepWorkingAfterTogglingAndTheKeysAfterAButton)
     const ScreenImage dolly = Pane();
     S().MoveTo(kView.CenterX(), kView.CenterY());
     S().Key("o");
-    EXPECT_TRUE(PaneChangesFrom(dolly)) << "the Orbit key chose Orbit";
-    EXPECT_FALSE(Same(Pane(), noAction));
+    // Dolly goes off before Orbit comes on: the panel may show no tool for
+    // a moment between the two.
+    EXPECT_TRUE(ScreenSession::WaitUntil(
+        [&] {
+            const ScreenImage now = Pane();
+            return !Same(now, dolly) && !Same(now, noAction);
+        },
+        10s))
+        << "the Orbit key chose Orbit";
     S().SaveFrame("camera-tools-orbit-key");
     EXPECT_TRUE(S().Alive());
 }
