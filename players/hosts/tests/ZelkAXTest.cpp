@@ -335,8 +335,8 @@ TEST_F(ZelkAX, ALoadWithoutTransitionDuringADownloadLoadsTheNewerFileAfterIt) {
 }
 
 // A render thread that waits in the download of a movie its composition
-// names (the page's server took the request and never answers) holds no
-// stop: the stop gives the download up, and the control closes. Should the
+// names (the page's server took the request and never answers) does not
+// hold the thread's ending: the download is given up and the control closes. Should the
 // close hang, the server answers after 15 seconds (half the stall limit)
 // so that the test ends.
 TEST_F(ZelkAX, TheStopGivesUpAMovieThatNeverComes) {

@@ -12,7 +12,6 @@ page again).
 The fixture is copied to a fresh folder and built there by a direct
 compiler call, so that the test costs a few compiles of two small files."""
 import argparse
-import importlib.util
 import os
 import shutil
 import signal
@@ -20,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -167,9 +167,11 @@ class PlantFaults(unittest.TestCase):
         self.assertEqual(self.lines(self.log), log)
 
     def test_a_files_folder_is_the_one_holding_its_sources(self):
-        spec = importlib.util.spec_from_file_location('plant_faults', TOOL)
-        tool = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(tool)
+        # The tool's file name is no module name: it is read as one by hand.
+        tool = types.ModuleType('plant_faults')
+        tool.__file__ = TOOL
+        with open(TOOL, encoding='utf-8') as source:
+            exec(compile(source.read(), TOOL, 'exec'), tool.__dict__)
         for name, folder in (('authoring/schematic/editor/src/view/UIKSchematicView.cpp', 'authoring/schematic/editor'),
                              ('platform/win/src/commdlg/FileDialog.cpp', 'platform/win'),
                              ('engine/include/QzContext.h', 'engine'),

@@ -8,11 +8,11 @@ program. On small git histories: the last landing is the merge before the
 current change, and the landing number counts runs of merges.
 
     test_sanitize_plan.py --build FOLDER"""
-import importlib.util
 import os
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -20,9 +20,13 @@ SOURCE = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 TOOL = os.path.join(SOURCE, 'scripts', 'sanitize-plan.py')
 BUILD = None
 
-spec = importlib.util.spec_from_file_location('sanitize_plan', TOOL)
-plan = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(plan)
+# The plan's file name is no module name: it is read as one by hand, and
+# known by its name while it runs (its classes look their module up).
+plan = types.ModuleType('sanitize_plan')
+plan.__file__ = TOOL
+sys.modules['sanitize_plan'] = plan
+with open(TOOL, encoding='utf-8') as _source:
+    exec(compile(_source.read(), TOOL, 'exec'), plan.__dict__)
 
 
 def run(*args):
