@@ -42,6 +42,27 @@ std::string MakeComposition() {
     return theApp.SaveComposition(path.c_str()) ? path : std::string();
 }
 
+// One opening of `path` by the application and one QzLoad of it into a
+// fresh level, each timed and added to `ours` and `bare` (seconds);
+// `afterOpen` checks what the opening made before it is cleared.
+template <class Check>
+void TimeOpenAndLoad(const std::string& path, double& ours, double& bare, Check afterOpen) {
+    theCUIKApp.ClearAll();
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(theApp.LoadComposition(path.c_str()));
+    auto t1 = std::chrono::steady_clock::now();
+    afterOpen();
+    theCUIKApp.ClearAll();
+    theCUIKApp.ResetLevel("Default Level");
+    QzObjectArray* array = CreateQzObjectArray();
+    auto t2 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(QzLoad(path.c_str(), kFileLoaderReaderName, array, 2));
+    auto t3 = std::chrono::steady_clock::now();
+    DeleteQzObjectArray(array);
+    ours += Seconds(t1 - t0);
+    bare += Seconds(t3 - t2);
+}
+
 void BM_LoadCompositionAgainstQzLoad(benchmark::State& state) {
     if (!appbench::StartApplication("zelk_load_bench")) {
         state.SkipWithError("the application did not start");
@@ -54,21 +75,7 @@ void BM_LoadCompositionAgainstQzLoad(benchmark::State& state) {
     }
     double ours = 0;
     double bare = 0;
-    for (auto _ : state) {
-        theCUIKApp.ClearAll();
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(theApp.LoadComposition(path.c_str()));
-        auto t1 = std::chrono::steady_clock::now();
-        theCUIKApp.ClearAll();
-        theCUIKApp.ResetLevel("Default Level");
-        QzObjectArray* array = CreateQzObjectArray();
-        auto t2 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(QzLoad(path.c_str(), kFileLoaderReaderName, array, 2));
-        auto t3 = std::chrono::steady_clock::now();
-        DeleteQzObjectArray(array);
-        ours += Seconds(t1 - t0);
-        bare += Seconds(t3 - t2);
-    }
+    for (auto _ : state) TimeOpenAndLoad(path, ours, bare, [] {});
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;
     state.counters["objects"] = 10000;
 }
@@ -111,21 +118,10 @@ void BM_OpenChainedGroupsWithoutLevelAgainstQzLoad(benchmark::State& state) {
     double ours = 0;
     double bare = 0;
     for (auto _ : state) {
-        theCUIKApp.ClearAll();
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(theApp.LoadComposition(path.c_str()));
-        auto t1 = std::chrono::steady_clock::now();
-        if (QzGetCurrentLevel()->GetLevelScene()->GetObjectCount() != count)
-            state.SkipWithError("a group did not join the level");
-        theCUIKApp.ClearAll();
-        theCUIKApp.ResetLevel("Default Level");
-        QzObjectArray* array = CreateQzObjectArray();
-        auto t2 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(QzLoad(path.c_str(), kFileLoaderReaderName, array, 2));
-        auto t3 = std::chrono::steady_clock::now();
-        DeleteQzObjectArray(array);
-        ours += Seconds(t1 - t0);
-        bare += Seconds(t3 - t2);
+        TimeOpenAndLoad(path, ours, bare, [&] {
+            if (QzGetCurrentLevel()->GetLevelScene()->GetObjectCount() != count)
+                state.SkipWithError("a group did not join the level");
+        });
     }
     theCUIKApp.ClearAll();
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;
