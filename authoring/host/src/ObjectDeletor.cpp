@@ -215,6 +215,9 @@ void CUIKQzObjectDeletor::DeleteObject(QzObject* object, int, CUIKObject* sender
 
 void CUIKQzObjectDeletor::DeleteMesh(QzMesh* mesh, int explicitDelete, CUIKObject* sender, int notify,
                                      int engineNotify) {
+    // Without an option the mesh, its materials and their textures all stay:
+    // nothing to look through.
+    if (!explicitDelete && !deleteMesh && !deleteMaterials && !deleteTextures) return;
     QzObjectArray* materials = CreateQzObjectArray();
     mesh->ComputeMaterialList(materials);
     std::vector<QZ_ID> ids;

@@ -85,7 +85,7 @@ void SetPlayButtonCheck(BOOL check) {
 CUIKStatusBar::CUIKStatusBar() { SetClassID(UIK_CLASS_STATUSBAR); }
 
 CUIKStatusBar::~CUIKStatusBar() {
-    if (errorLog_ && !batchLines_.empty()) errorLog_->AddTexts(batchLines_);
+    HandOverBatchLines();
     delete errorLog_;
     delete profiler_;
     delete timeSettings_;
@@ -215,14 +215,7 @@ void CUIKStatusBar::PrintMessage(const char* text, int level) {
         item->SetText(text);
         if (batchDepth_ > 0) {
             batchPrinted_ = true;
-            if (errorLog_ && text) {
-                batchLines_.emplace_back(text);
-                // Each text is a line or more: a log that keeps only its last
-                // lines needs only the last texts.
-                const auto limit = static_cast<std::size_t>(std::max(errorLog_->GetLineLimit(), 0));
-                if (limit > 0 && batchLines_.size() >= 2 * limit)
-                    batchLines_.erase(batchLines_.begin(), batchLines_.end() - static_cast<std::ptrdiff_t>(limit));
-            }
+            if (errorLog_ && text) KeepBatchLine(text);
             if (GetTickCount() - batchShown_ >= kBatchDrawMs) ShowBatchedLines();
         } else {
             if (CDC* dc = w->GetDC()) {
@@ -248,19 +241,42 @@ void CUIKStatusBar::EndBatch() {
     if (batchPrinted_) ShowBatchedLines();
 }
 
+void CUIKStatusBar::KeepBatchLine(const char* text) {
+    // Each text is a line or more: a log that keeps only its last lines
+    // needs only the last texts. Once as many are kept, the oldest gives its
+    // place, and its storage, to the newest.
+    const auto limit = static_cast<std::size_t>(std::max(errorLog_->GetLineLimit(), 0));
+    if (limit == 0 || batchLines_.size() < limit) {
+        batchLines_.emplace_back(text);
+        return;
+    }
+    batchLines_[batchOldest_].assign(text);
+    batchOldest_ = (batchOldest_ + 1) % limit;
+}
+
+void CUIKStatusBar::HandOverBatchLines() {
+    std::rotate(batchLines_.begin(), batchLines_.begin() + static_cast<std::ptrdiff_t>(batchOldest_),
+                batchLines_.end());
+    batchOldest_ = 0;
+    if (errorLog_ && !batchLines_.empty()) errorLog_->AddTexts(batchLines_);
+    batchLines_.clear();
+}
+
 void CUIKStatusBar::ShowBatchedLines() {
     batchShown_ = GetTickCount();
     batchPrinted_ = false;
-    std::vector<std::string> lines;
-    lines.swap(batchLines_);
     CUIKGraphicItem* item = GetGraphicItem(kStatusMessage);
     CUIKWinWnd* w = GetWnd();
-    if (!item || !w || !w->GetSafeHwnd()) return;
+    if (!item || !w || !w->GetSafeHwnd()) {
+        batchLines_.clear();
+        batchOldest_ = 0;
+        return;
+    }
     if (CDC* dc = w->GetDC()) {
         item->Draw(dc);
         w->ReleaseDC(dc);
     }
-    if (errorLog_ && !lines.empty()) errorLog_->AddTexts(lines);
+    HandOverBatchLines();
 }
 
 CUIKStatusBatch::CUIKStatusBatch() {

@@ -8,6 +8,7 @@
 // for an error, flashes the error-log button and beeps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -104,12 +105,18 @@ private:
     void OnCommand(UINT id);
     // Draws the message pane and hands the log the lines kept for it.
     void ShowBatchedLines();
+    void KeepBatchLine(const char* text);
+    // The kept lines to the log, oldest first.
+    void HandOverBatchLines();
 
     int itemsCreated_ = 0;
     int batchDepth_ = 0;
     std::uint32_t batchShown_ = 0;
     bool batchPrinted_ = false;
+    // The lines kept for the log; past its line limit, a ring whose oldest
+    // is at batchOldest_.
     std::vector<std::string> batchLines_;
+    std::size_t batchOldest_ = 0;
     CUIKErrorLogDialog* errorLog_ = nullptr;
     CUIKProfilerDialog* profiler_ = nullptr;
     CUIKAppDialog* timeSettings_ = nullptr;
