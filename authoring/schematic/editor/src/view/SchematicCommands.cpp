@@ -187,10 +187,10 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     switch (command) {
     case kScCmdCreateBehaviorMode:
-        actions_.StartAction(kScCreateBehavior, 16);
+        SetPrimaryAction(kScCreateBehavior, 16);
         return 0;
     case kScCmdMoveScrollMode:
-        actions_.StartAction(0, 0);
+        SetPrimaryAction(0, 0);
         return 0;
     case kScCmdDeleteSelection:
         selection_.DeleteSelection(window_, 1);

@@ -59,7 +59,7 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
     switch (message) {
     case WM_SIZE:
         LayoutWindow();
-        column_.UpdateScrollbars();
+        UpdateScrollRanges();
         if (window_) {
             window_->ResetClip();
             if (VManager* m = window_->GetManager()) m->GetVisibleRect(window_, 0);
@@ -120,7 +120,7 @@ void CUIKSchematicView::ResetZoom() {
         m->GetVisibleRect(window_, 0);
     }
     Repaint();
-    column_.UpdateScrollbars();
+    UpdateScrollRanges();
     toolbar_.SetButtonCheck(kTbResetZoom, 0);
 }
 
@@ -257,7 +257,7 @@ void CUIKSchematicView::ToggleLeftPart() {
     if (s.showScriptLeftPart) {
         s.showScriptLeftPart = 0;
         ScriptLeftPartWidth = 0.0f;
-        column_.UpdateHScrollbar();
+        UpdateHorizontalScrollRange();
         toolbar_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, 0.0f, 0.0f);
@@ -270,7 +270,7 @@ void CUIKSchematicView::ToggleLeftPart() {
     } else {
         s.showScriptLeftPart = 1;
         ScriptLeftPartWidth = kScriptLeftColumn;
-        column_.UpdateHScrollbar();
+        UpdateHorizontalScrollRange();
         toolbar_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);

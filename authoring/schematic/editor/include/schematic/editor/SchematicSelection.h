@@ -40,6 +40,7 @@ public:
 
     VirtualArray& Ids() { return ids_; }
     int GetSelectionCount() { return ids_.GetCount(); }
+    int HasSingleSelection() const { return ids_.GetCount() == 1; }
     // -3 without a list.
     int GetSelectionIDs(CUIKList* ids);
     VNode* GetElement(int index);

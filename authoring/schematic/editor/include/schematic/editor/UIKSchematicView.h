@@ -135,9 +135,20 @@ public:
     // ---- drawn graphs saved with and read from compositions
     // (see SchematicViewPersistence)
     SchematicViewPersistence& GetPersistence() override { return persistence_; }
+    // What the editor's notifications ask: the drawn graphs of the scripts
+    // of objects loaded or added to the composition built and listed, the
+    // graph chunks kept for a save released after it, and a pasted
+    // behavior's graph built again from its chunk.
+    void AddScriptsOfObjects(QzObjectArray* objects) { persistence_.LoadGraphs(window_, objects, 0); }
+    void ClearSavedGraphs() { persistence_.ReleaseGraphChunks(); }
+    void ReloadBehaviorGraph(QzBehavior* behavior) { persistence_.ReloadGraph(behavior); }
 
     // ---- scroll bars of the script window
     void ApplyScrollbarSettings();
+    // Both ranges of the script window's scroll bars from the graph's
+    // extent, or the horizontal one alone (the widest visible script).
+    void UpdateScrollRanges() { column_.UpdateScrollbars(); }
+    void UpdateHorizontalScrollRange() { column_.UpdateHScrollbar(); }
 
     // ---- trace display and value boxes
     int RefreshValueBoxes(int redraw);
@@ -217,7 +228,10 @@ public:
     SchematicRemoval& GetRemoval() { return removal_; }
 
     // ---- context menu tests
+    // 1 when the clipboard holds output parameters alone.
     int CanPasteAsShortcut();
+    // Whether the class is, or derives from, the output parameter's.
+    static int IsParameterOutClass(int classId);
     // Error boxes; 0.
     int ReportBehaviorWithoutOwner();
     int ReportGraphWithoutBehavior();
@@ -229,6 +243,9 @@ public:
     // ---- the link tool: the link being drawn and its rubber band
     SchematicLinkTool& GetLinkTool() { return linkTool_; }
     SchematicActionSlots& GetActionSlots() { return actions_; }
+    // The mouse action of `kind` (0 none) becomes the primary one, the
+    // running one stopped, with the toolbar button `button` checked.
+    void SetPrimaryAction(int kind, UINT button) { actions_.StartAction(kind, button); }
 
     // ---- mouse-action flags
     int IsScriptBorderDragged() const { return borderDrag_; }
@@ -338,6 +355,16 @@ private:
     int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
                           const VPointF& drop);
     void HandleCursorKey(UINT key, bool ctrl, bool shift);
+    // The focused script folded or opened (nothing when it is so already, or
+    // no script has the focus), the column restacked.
+    void CollapseFocusedScript(int redraw);
+    void ExpandFocusedScript(int redraw);
+    void ToggleFocusedScript(bool collapse, int redraw);
+    // The visible scripts from the focused one to the column's top (foot)
+    // join the selection.
+    void SelectScriptsFromFocusUp();
+    void SelectScriptsFromFocusDown();
+    void SelectScriptsFromFocus(int step);
     // The letter keys of HandleKey, with the modifiers it read.
     int HandleLetterKey(UINT key, int alt, int ctrl, int shift);
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
