@@ -103,7 +103,7 @@ struct LinkedScript {
             QzBehavior* b = CreateQzBehavior(nullptr);
             b->InitFromGuid(zblocks::kDelayer);
             script->AddSubBehavior(b);
-            VNode* node = view->GetCreation().AddDroppedBehaviorIn(w, b);
+            VNode* node = view->GetCreation().CreateBehaviorNode(w, b);
             VNode* mainBox = node ? static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX) : nullptr;
             if (!mainBox || mainBox->GetObject()->GetRect().Width() <= 0.0f) {
                 state.SkipWithError("a block's box was not made");
@@ -427,7 +427,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     QzBehavior* inner = CreateQzBehavior(nullptr);
     inner->InitFromGuid(zblocks::kDelayer);
     group->AddSubBehavior(inner);
-    VNode* innerNode = view->GetCreation().AddDroppedBehaviorIn(w, inner);
+    VNode* innerNode = view->GetCreation().CreateBehaviorNode(w, inner);
     VNode* innerPin = innerNode ? static_cast<VBehavior*>(innerNode->GetObject())->GetInputIOPin(0) : nullptr;
     if (!innerPin) {
         state.SkipWithError("the block in the box was not made");

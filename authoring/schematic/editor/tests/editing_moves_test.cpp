@@ -303,7 +303,7 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
         view->GetMoveSet().CollectMovingNodes(c.node);
         view->GetMoveSet().BeginMove(c.node);
         ASSERT_EQ(view->GetMoveSet().Nodes().GetCount(), 1) << c.name;
-        view->GetMoveSet().SaveStepPositions();
+        view->GetMoveSet().SaveMovePositions();
         c.node->Offset(c.step);
         // The pointer lies over the script's background.
         view->GetMoveSet().ConstrainMovedNode(c.node, scriptNode, 0);
@@ -508,7 +508,7 @@ TEST_F(Moves, APinDraggedOutIsExportedUnlessItCameBackOverItsBlock) {
         view->GetMoveSet().BeginMove(pin);
         ASSERT_EQ(view->GetMoveSet().GetRecord(0)->mayCross, 1) << c.name;
         auto step = [&](VPointF d, VNode* pointer) {
-            view->GetMoveSet().SaveStepPositions();
+            view->GetMoveSet().SaveMovePositions();
             pin->Offset(d);
             view->GetMoveSet().ConstrainMovedNode(pin, pointer, 0);
         };
@@ -544,7 +544,7 @@ TEST_F(Moves, PinsDraggedOutTogetherAreAllExported) {
     view->GetMoveSet().CollectMovingNodes(pins[0]);
     ASSERT_EQ(view->GetMoveSet().Nodes().GetCount(), 2);
     view->GetMoveSet().BeginMove(pins[0]);
-    view->GetMoveSet().SaveStepPositions();
+    view->GetMoveSet().SaveMovePositions();
     for (int i = 0; i < 2; ++i) {
         auto* n = static_cast<VNode*>(view->GetMoveSet().Nodes().ElementAt(i));
         n->Offset(VPointF(0, -160));

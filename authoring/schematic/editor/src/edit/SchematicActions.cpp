@@ -149,7 +149,7 @@ void DragMoveSet(const Target& t) {
     const VPointF P = M->SetPosition(CursorGraph(e, m, w) - s.grabOffset);
     if (P.x == old.x && P.y == old.y) return;
     M->SetPosition(old);
-    parts.moveSet.SaveStepPositions();
+    parts.moveSet.SaveMovePositions();
     const VPointF delta = P - old;
     VPointF tried = delta;
     VPointF corrected = delta;

@@ -710,7 +710,7 @@ int SchematicCreation::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
     return 0;
 }
 
-VNode* SchematicCreation::AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) {
+VNode* SchematicCreation::CreateBehaviorNode(CUIKVectorWindow* window, QzBehavior* behavior) {
     auto* entity = new CUIKEntity(behavior);
     VNode* node = AddDroppedBehavior(window, entity);
     entity->Release();

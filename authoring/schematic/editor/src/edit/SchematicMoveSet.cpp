@@ -259,7 +259,7 @@ void SchematicMoveSet::ClassifyMovedNode(VNode* node, std::int32_t* onBorder, st
     if (feedsPin) *feedsPin = feeds;
 }
 
-void SchematicMoveSet::SaveStepPositions() {
+void SchematicMoveSet::SaveMovePositions() {
     const int n = std::min(recordCount_, nodes_.GetCount());
     for (int i = 0; i < n; ++i)
         if (auto* node = static_cast<VNode*>(nodes_.ElementAt(i))) records_[i].previous = node->GetPosition();

@@ -119,7 +119,7 @@ int CUIKSchematicView::OnCommand(UINT id) {
     else if (!LeavesGraphsAsTheyAre(id) && id != kScCmdPaste)
         history_.Prepare(HistoryParts(), picked);
     bool modified = false;
-    const int result = RunCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
+    const int result = ExecuteCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
     if (modified) MarkEdited();
     return result;
 }
@@ -182,8 +182,8 @@ bool ShowEditedOutput(VNode* child, QzParameterOut* out, bool isLocal, const std
 
 }  // namespace
 
-int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
-                                  bool& modified) {
+int CUIKSchematicView::ExecuteCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
+                                      bool& modified) {
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     switch (command) {
     case kScCmdCreateBehaviorMode:

@@ -118,7 +118,7 @@ VNode* SchematicScriptColumn::AddScript(QzBehavior* behavior, int hidden) {
 
     VNode* node = GetNodeFromQzObject(behavior);
     if (!node) {
-        node = creation_.AddDroppedBehaviorIn(window, behavior);
+        node = creation_.CreateBehaviorNode(window, behavior);
         // Sized to its pins and, a building block, to its title, as a block
         // dropped on the schematic is: the title is centred and clipped to
         // the box, so the usual five units would cut a long name at both ends.

@@ -85,7 +85,9 @@ public:
     // 0, or -1 without vector window.
     virtual int OnDrop(UINT controlId);
     int ShowContextMenu(int screenX, int screenY) override;
-    // Context-menu, toolbar-less and key commands (ids 0x1000-0x1FFF).
+    // Context-menu, toolbar-less and key commands (ids 0x1000-0x1FFF): what
+    // the command applies to is worked out and kept for undo, then
+    // ExecuteCommand dispatches it.
     int OnCommand(UINT commandId) override;
     int HandleKey(UINT key, int alt, int ctrl, int shift) override;
     // Takes the bitmap: the picked script keeps it, or it is deleted.
@@ -335,7 +337,10 @@ public:
     SchematicShortcutRegistry& GetShortcuts() { return shortcuts_; }
 
 private:
-    int RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
+    // The one dispatcher of the view's commands, on the picked node (and
+    // behavior) and the pointer's graph point; `modified` set when the
+    // command changed the composition.
+    int ExecuteCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
     // The commands on the picked element: its pins, breakpoints, inputs and
     // outputs, local parameter display, control points and snapshot.
     int ElementCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
