@@ -106,7 +106,7 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
     auto selected = [&] {
         std::vector<int> which;
         for (int i = 0; i < 3; ++i)
-            if (view->GetSelection().Contains(scripts[static_cast<std::size_t>(i)])) which.push_back(i);
+            if (view->GetSelection().IsInSelection(scripts[static_cast<std::size_t>(i)])) which.push_back(i);
         return which;
     };
     auto minimized = [&](int i) {

@@ -427,7 +427,7 @@ TEST_F(Moves, ALinkedBoxDraggedOutOverItsBehaviorsTopFeedsAnExportedInput) {
     VNode* moved = nullptr;
     ASSERT_NO_FATAL_FAILURE(ExpectExportedFromTop(made, &moved));
     EXPECT_LT(moved->GetAbsolutePosition().y, group->GetAbsolutePosition().y);
-    EXPECT_EQ(view->GetSelection().Contains(moved), 1);
+    EXPECT_EQ(view->GetSelection().IsInSelection(moved), 1);
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetMoveSet().Nodes().GetCount(), 0);
     EXPECT_EQ(view->GetMoveSet().GetRecordCount(), 0);
@@ -560,7 +560,8 @@ TEST_F(Moves, PinsDraggedOutTogetherAreAllExported) {
     view->GetMoveSet().ClearMovingNodes();
     QzBehavior* g = BehaviorOf(group);
     ASSERT_EQ(g->GetInputParameterCount(), 2);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(view->GetSelection().Contains(Box(group)->GetInputParameterPin(i)), 1) << i;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(view->GetSelection().IsInSelection(Box(group)->GetInputParameterPin(i)), 1) << i;
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 2);
 }
 

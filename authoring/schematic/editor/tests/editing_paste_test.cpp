@@ -72,7 +72,7 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
                 ++fresh;
                 VNode* n = GetNodeFromQzObject(b);
                 ASSERT_NE(n, nullptr);
-                EXPECT_TRUE(view->GetSelection().Contains(n));
+                EXPECT_TRUE(view->GetSelection().IsInSelection(n));
                 EXPECT_EQ(n->GetParent(), scriptNode);
             }
         }
@@ -146,7 +146,7 @@ TEST_F(Paste, ThePastedLinksControlPointMovesWithThePastedBlocks) {
     const VPointF was = point->GetPosition();
     EXPECT_FLOAT_EQ(at.x, was.x + shift.x);
     EXPECT_FLOAT_EQ(at.y, was.y + shift.y);
-    EXPECT_TRUE(view->GetSelection().Contains(pasted->GetControlPointAt(0)));
+    EXPECT_TRUE(view->GetSelection().IsInSelection(pasted->GetControlPointAt(0)));
 }
 
 // A paste at a script's bottom makes it taller, and the script under it

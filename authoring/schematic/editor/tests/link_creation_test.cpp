@@ -474,7 +474,7 @@ TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
     EXPECT_EQ(view->GetLinkTool().GetState(), 5);
     // The source pin is the selection while the link is drawn.
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
-    EXPECT_EQ(view->GetSelection().Contains(Box(d)->GetOutputIOPin(0)), 1);
+    EXPECT_EQ(view->GetSelection().IsInSelection(Box(d)->GetOutputIOPin(0)), 1);
     POINT p = At(VPointF(500, 300));
     ::SendMessage(Hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
     Idle();

@@ -418,7 +418,7 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             R->Release();
             R = nullptr;
             w->DrawDragRect(nullptr, 2);
-            parts.selection.UpdateCaption(parts.window);
+            parts.selection.UpdateSelectionCaption(parts.window);
             w->Draw(nullptr, true, nullptr, false);
             action->SetState(SelectActionState::Done);
             state = SelectActionState::Done;

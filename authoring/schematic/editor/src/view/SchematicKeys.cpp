@@ -195,7 +195,7 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
         if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return 0;
         if (shift) {
             selection_.SelectRange(window_, focused, selection_.GetAnchorScript(), 0);
-        } else if (selection_.Contains(focused)) {
+        } else if (selection_.IsInSelection(focused)) {
             selection_.RemoveFromSelection(focused, 1);
         } else {
             selection_.AddToSelection(focused, 1, 1);
@@ -214,14 +214,14 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
         }
         return 0;
     case 'E':
-        if (!actions_.HasCurrentAction() && selection_.HasSingleSelection()) EditSelectedElement();
+        if (!actions_.HasCurrentAction() && HasSingleSelection()) EditSelectedElement();
         return 0;
     case 'G':
         if (window) HandleViewEvent(this, window, WM_COMMAND, kTbGrid, 0);
         return 0;
     case 'I':
     case 'O': {
-        if (selection_.HasSingleSelection()) {
+        if (HasSingleSelection()) {
             VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(0));
             if (IsVNodeKindOf(n, VT_BEHAVIOR)) window_->SetPickedNode(n);
         }

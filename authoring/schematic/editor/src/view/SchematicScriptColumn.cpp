@@ -372,7 +372,7 @@ int SchematicScriptColumn::HideEach(CUIKVectorWindow* window, Hide hide) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
         if (!s) continue;
-        if (hide(node, s, selection_.Contains(node) != 0)) changed = true;
+        if (hide(node, s, selection_.IsInSelection(node) != 0)) changed = true;
         selection_.DeselectInside(window, node, 0);
     }
     if (changed) UpdateScriptLayout(window);
@@ -404,7 +404,7 @@ int SchematicScriptColumn::HideScripts(CUIKVectorWindow* window, QzObjectArray* 
         if (!s) continue;
         if (!s->IsViewMinimized()) changed = true;
         s->SetViewMinimized(1);
-        if (selection_.Contains(node)) selection_.RemoveFromSelection(node, 1);
+        if (selection_.IsInSelection(node)) selection_.RemoveFromSelection(node, 1);
         selection_.DeselectInside(window, node, 0);
     }
     if (changed) UpdateScriptLayout(window);
@@ -461,7 +461,7 @@ int SchematicScriptColumn::ExpandSelectedScripts(CUIKVectorWindow* window) {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
-        if (s && selection_.Contains(node) && s->IsMinimized()) s->Minimize(1);
+        if (s && selection_.IsInSelection(node) && s->IsMinimized()) s->Minimize(1);
     }
     UpdateScriptLayout(window);
     return 0;
@@ -471,7 +471,7 @@ int SchematicScriptColumn::CollapseSelectedScripts(CUIKVectorWindow* window) {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
-        if (s && selection_.Contains(node) && !s->IsMinimized()) s->Minimize(1);
+        if (s && selection_.IsInSelection(node) && !s->IsMinimized()) s->Minimize(1);
     }
     UpdateScriptLayout(window);
     return 0;

@@ -244,7 +244,7 @@ void CUIKSchematicView::ToggleIsolation() {
     // The first selected behavior, or the behavior of a selected part of one.
     VNode* chosen = nullptr;
     for (int i = 0; i < selection_.GetSelectionCount() && !chosen; ++i) {
-        VNode* n = selection_.GetElement(i);
+        VNode* n = selection_.GetSelectedElement(i);
         while (n && !IsVNodeKindOf(n, VT_BEHAVIOR) && !IsVNodeKindOf(n, VT_SCRIPT)) n = n->GetParent();
         if (IsVNodeKindOf(n, VT_BEHAVIOR)) chosen = n;
     }

@@ -211,7 +211,7 @@ void SchematicViewPersistence::ForgetDrawnScript(VNode* node) {
     VManager* m = window ? window->GetManager() : nullptr;
     VScript* script = IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
     if (!m || !script) return;
-    if (selection_.Contains(node)) selection_.RemoveFromSelection(node, 1);
+    if (selection_.IsInSelection(node)) selection_.RemoveFromSelection(node, 1);
     selection_.DeselectInside(window, node, 0);
     if (window->GetPickedNode() == node) window->SetPickedNode(nullptr);
     if (forgetHovered_) forgetHovered_();

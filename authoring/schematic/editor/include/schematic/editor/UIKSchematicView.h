@@ -370,6 +370,8 @@ private:
     void SelectScriptsFromFocusUp();
     void SelectScriptsFromFocusDown();
     void SelectScriptsFromFocus(int step);
+    // The keys that act on one element ask this of the selection.
+    int HasSingleSelection() const { return selection_.IsSingleSelection(); }
     // The letter keys of HandleKey, with the modifiers it read.
     int HandleLetterKey(UINT key, int alt, int ctrl, int shift);
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
