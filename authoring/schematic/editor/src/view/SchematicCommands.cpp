@@ -203,9 +203,9 @@ int CUIKSchematicView::ExecuteCommand(int command, VNode* picked, VNode* pickedB
     case kScCmdCopySelection:
         return clipboard_.CopySelection(window_);
     case kScCmdPaste:
-        return clipboard_.Paste(window_, picked, pointer, IsOverScriptLeftPart() != 0, modified);
+        return clipboard_.Paste(window_, picked, pointer, IsPointerOverScriptHeader() != 0, modified);
     case kScCmdPasteAsShortcut:
-        return clipboard_.PasteAsShortcut(window_, picked, pointer, IsOverScriptLeftPart() != 0, modified);
+        return clipboard_.PasteAsShortcut(window_, picked, pointer, IsPointerOverScriptHeader() != 0, modified);
     case kScCmdHtmlHelp:
         if (vb) ShowBehaviorHelp(vb);
         return 0;

@@ -616,8 +616,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
             if (!b) return ReportGraphWithoutBehavior();
             if (!b->GetOwner()) return ReportBehaviorWithoutOwner();
             if (!AddBehaviorPartEntries(menu, vb, child, plan)) {
-                AddBehaviorEntries(
-                    menu, vb, b, SchematicReplacer::IsBehaviorCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
+                AddBehaviorEntries(menu, vb, b, IsOwnerCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
                 plan.show = true;
             }
             break;

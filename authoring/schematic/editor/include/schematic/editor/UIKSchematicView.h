@@ -234,6 +234,11 @@ public:
     int CanPasteAsShortcut();
     // Whether the class is, or derives from, the output parameter's.
     static int IsParameterOutClass(int classId);
+    // Whether the owner may hold the behavior (the context menu's test for
+    // a target parameter); 1 without owner.
+    static int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
+        return SchematicReplacer::IsBehaviorCompatible(behavior, owner);
+    }
     // Error boxes; 0.
     int ReportBehaviorWithoutOwner();
     int ReportGraphWithoutBehavior();
@@ -330,8 +335,11 @@ public:
     SchematicEditState& GetEditState() { return edit_; }
     // The last pointer point of the vector window in graph coordinates.
     VPointF GetPointerPoint();
-    // In the script window, over the strip of the scripts' captions.
+    // In the script window, over the strip of the scripts' captions: the
+    // context menu's test, and the paste's (which then pastes into the
+    // script rather than at the pointer).
     int IsOverScriptLeftPart();
+    int IsPointerOverScriptHeader() { return IsOverScriptLeftPart(); }
     void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
     // Shortcut registry (see SchematicShortcutRegistry).
     SchematicShortcutRegistry& GetShortcuts() { return shortcuts_; }
