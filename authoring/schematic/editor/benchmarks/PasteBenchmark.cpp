@@ -200,7 +200,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         std::vector<VNode*> pasted;
         for (int i = kBehaviors; i < script->GetSubBehaviorCount(); ++i)
             if (VNode* n = GetNodeFromQzObject(script->GetSubBehavior(i))) pasted.push_back(n);
-        for (VNode* n : pasted) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
+        for (VNode* n : pasted) view->GetRemoval().RemoveNode(view->GetVectorWindow(), n, nullptr, 0);
         theClipBoard.Clear(1);
         state.ResumeTiming();
     }
@@ -367,7 +367,7 @@ void DeleteOfBlocksAmidTheirScript(benchmark::State& state) {
         view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         const auto t3 = std::chrono::steady_clock::now();
         view->GetRemoval().BeginBatch();
-        for (VNode* n : nodes) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
+        for (VNode* n : nodes) view->GetRemoval().RemoveNode(view->GetVectorWindow(), n, nullptr, 0);
         view->GetRemoval().EndBatch(view->GetVectorWindow());
         s.Window()->Draw(nullptr, true, nullptr, false);
         const auto t4 = std::chrono::steady_clock::now();

@@ -401,7 +401,7 @@ TEST_F(Moves, ALocalDraggedOntoTheBlockItFeedsEndsOffItOnTheSideItCameFrom) {
         // It moved toward the block, and its link stayed.
         EXPECT_NE(box->GetAbsolutePosition().x + box->GetAbsolutePosition().y, c.from.x + c.from.y) << c.name;
         EXPECT_TRUE(local->IsLinked(nullptr)) << c.name;
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), box, nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), box, nullptr, 0);
     }
 }
 

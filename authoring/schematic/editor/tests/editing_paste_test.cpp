@@ -201,7 +201,7 @@ TEST_F(Paste, ACopiedBoxDeletedBeforeThePasteLeavesNoDanglingEntry) {
     view->GetSelection().AddToSelection(local, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     ASSERT_EQ(theClipBoard.GetCount(), 1);
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), local, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), local, nullptr, 0), 0);
     const int before = script->GetLocalParameterCount();
     PasteAt(VPointF(400, 300));
     EXPECT_EQ(script->GetLocalParameterCount(), before + 1);

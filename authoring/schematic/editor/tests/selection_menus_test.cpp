@@ -272,7 +272,7 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
         (std::vector<std::string>{"Edit Link Delay <E>", "Insert Control Point", "-", "Create New Behavior Mode <C>"}));
     EXPECT_EQ(std::count(menu.begin(), menu.end(), "Paste <Ctrl V>"), 0);
 
-    view->GetRemoval().DeleteElement(view->GetVectorWindow(), io, nullptr, 0);
+    view->GetRemoval().RemoveNode(view->GetVectorWindow(), io, nullptr, 0);
     VNode* parameter = Link(a, b, true);
     Window()->Draw(nullptr, true, nullptr, false);
     EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("view-parameter-link")));

@@ -744,7 +744,7 @@ VNode* SchematicClipboard::PasteBehavior(CUIKVectorWindow* window, QzObject* o, 
                 script = targetEngine;
             }
             ReportAddBehaviorError(error, targetEngine ? targetEngine->GetOwner() : nullptr, script, copy);
-            removal_.DeleteElement(window, made, m, 1);
+            removal_.RemoveNode(window, made, m, 1);
             return nullptr;
         }
         picked->AddChild(made);

@@ -154,7 +154,7 @@ StepPtr AdditionStep::PutBack(const StepContext& c) {
         replaced = ScriptCopyStep::Take(DroppedIds(parts.droppedWhilePlaying), live);
     }
     parts.removal.BeginBatch();
-    for (VNode* node : going) parts.removal.DeleteElement(parts.window, node, nullptr, 0);
+    for (VNode* node : going) parts.removal.RemoveNode(parts.window, node, nullptr, 0);
     parts.removal.EndBatch(parts.window);
     // The paste may have made the script taller to hold what it added.
     if (drawn) drawn->AddHeight(height - drawn->GetHeight());

@@ -347,8 +347,8 @@ StepPtr MoveStep::PutBack(const StepContext& c) {
     for (const auto& [node, link] : LinksOfBoxes(gone)) links.push_back(node->GetID());
     parts.removal.BeginBatch();
     for (int id : links)
-        if (VNode* link = GetSchematicNode(id)) parts.removal.DeleteElement(parts.window, link, nullptr, 0);
-    for (VNode* box : gone) parts.removal.DeleteElement(parts.window, box, nullptr, 0);
+        if (VNode* link = GetSchematicNode(id)) parts.removal.RemoveNode(parts.window, link, nullptr, 0);
+    for (VNode* box : gone) parts.removal.RemoveNode(parts.window, box, nullptr, 0);
     parts.removal.EndBatch(parts.window);
     IdMap renamedEnds;
     BuildAgain(c, replaced.get(), &carried, &renamedEnds);

@@ -322,7 +322,7 @@ void CUIKSchematicView::AddParameterPin(bool input, VNode* pickedBehavior, bool&
     if (pin) {
         vb->SetActiveChild(pin);
         if (EditParameter(pickedBehavior, pickedBehavior, modified) != 0)
-            removal_.DeleteElement(window_, pin, m, 0);
+            removal_.RemoveNode(window_, pin, m, 0);
         else
             modified = true;
     }
@@ -359,7 +359,7 @@ void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
         CUIKList links;
         vb->GetLinksOfQzID(target->GetID(), &links, 0);
         for (links.Rewind(); !links.IsAtEnd(); links.Next())
-            removal_.DeleteElement(window_, static_cast<VNode*>(links.GetCurrent()), nullptr, 1);
+            removal_.RemoveNode(window_, static_cast<VNode*>(links.GetCurrent()), nullptr, 1);
         behavior->UseTarget(0);
     } else {
         behavior->UseTarget(1);
@@ -544,7 +544,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     QzObject* parameter = child->GetObject() ? child->GetObject()->GetQzObject() : nullptr;
     if (!parameter) {
         UIMessageBox("parameter has not QzObject, it will be deleted", "Warning", MB_OK);
-        removal_.DeleteElement(window_, child, nullptr, 1);
+        removal_.RemoveNode(window_, child, nullptr, 1);
         return 0;
     }
     EditedParameter edited;
@@ -770,7 +770,7 @@ void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
             CUIKList links;
             op->GetLinksOfQzID(ids[i], &links, 0);
             for (links.Rewind(); !links.IsAtEnd(); links.Next())
-                removal_.DeleteElement(window_, static_cast<VNode*>(links.GetCurrent()), m, 0);
+                removal_.RemoveNode(window_, static_cast<VNode*>(links.GetCurrent()), m, 0);
         }
         window_->Draw(nullptr, true, nullptr, false);
     }

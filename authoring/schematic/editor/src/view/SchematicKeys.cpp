@@ -75,7 +75,7 @@ void CUIKSchematicView::ToggleFocusedScript(bool collapse, int redraw) {
     if (collapse == (s->IsMinimized() != 0)) return;
     s->Minimize(1);
     column_.RestackScripts();
-    column_.UpdateScrollbars();
+    column_.UpdateScrollBars();
     if (redraw) window_->Draw(nullptr, true, nullptr, false);
 }
 

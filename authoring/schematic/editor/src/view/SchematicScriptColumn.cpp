@@ -105,7 +105,7 @@ VNode* SchematicScriptColumn::AddScript(QzBehavior* behavior, int hidden) {
         OutputDebugStringA("SchematicView::AddScript, behavior without owner");
         if (VNode* node = GetNodeFromQzObject(behavior)) {
             if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) node->GetObject()->SetQzObject(nullptr);
-            removal_.DeleteElement(window, node, m, 1);
+            removal_.RemoveNode(window, node, m, 1);
         }
         return nullptr;
     }
@@ -287,7 +287,7 @@ void SchematicScriptColumn::RestackScripts(QzBehavior* anchor) {
         if (node->IsVisible()) s->ComputeContentWidth(nullptr);
         if (counts) y += s->GetHeight();
     }
-    UpdateScrollbars();
+    UpdateScrollBars();
 }
 
 void SchematicScriptColumn::UpdateScriptLayout(CUIKVectorWindow* window) {
@@ -322,7 +322,7 @@ int SchematicScriptColumn::SortScripts(int restack) {
 
 void SchematicScriptColumn::ShowScriptOf(CUIKVectorWindow* window, QzObject* object) {
     if (!window || !object) {
-        UpdateScrollbars();
+        UpdateScrollBars();
         return;
     }
     VNode* node = GetNodeFromQzObject(object);
@@ -344,7 +344,7 @@ void SchematicScriptColumn::ShowScriptOf(CUIKVectorWindow* window, QzObject* obj
         RestackScripts(nullptr);
         window->ShowNode(node, false);
     }
-    UpdateScrollbars();
+    UpdateScrollBars();
 }
 
 bool SchematicScriptColumn::PurgeDeletedScripts(CUIKVectorWindow* window) {
@@ -358,7 +358,7 @@ bool SchematicScriptColumn::PurgeDeletedScripts(CUIKVectorWindow* window) {
     }
     for (VNode* n : gone) {
         n->GetObject()->SetQzObject(nullptr);
-        removal_.DeleteElement(window, n, m, 0);
+        removal_.RemoveNode(window, n, m, 0);
     }
     return !gone.empty();
 }

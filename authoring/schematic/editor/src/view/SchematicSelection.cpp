@@ -375,7 +375,7 @@ int SchematicSelection::DeleteSelection(CUIKVectorWindow* window, int redraw) {
         if (IsVNodeKindOf(n, VT_BEHAVIOR)) behaviorDeleted = true;
         bool isScript = IsVNodeKindOf(n, VT_SCRIPT);
         Mark(n, false);
-        removal_.DeleteElement(window, n, nullptr, 0);
+        removal_.RemoveNode(window, n, nullptr, 0);
         if (isScript && progress) progress->StepIt();
     }
     removal_.EndBatch(window);

@@ -493,7 +493,7 @@ void CUIKSchematicView::ApplyScrollbarSettings() {
         auto* v = static_cast<CUIKVectorWindow*>(windowSet_.windows.GetAt(i));
         if (v && v->GetMode() == 1) v->ShowScrollBars();
     }
-    column_.UpdateScrollbars();
+    column_.UpdateScrollBars();
 }
 
 // ---------------------------------------------------------------- value boxes and trace

@@ -164,7 +164,7 @@ void SchematicViewPersistence::LoadGraphs(CUIKVectorWindow* window, QzObjectArra
     if (processed) {
         column_.UpdateScriptLayout(window);
     } else {
-        column_.UpdateScrollbars();
+        column_.UpdateScrollBars();
         target->Draw(nullptr, true, nullptr, false);
     }
     IsolateLoadedBox(m, target);
@@ -202,7 +202,7 @@ void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
     column_.MarkUnsorted();
     column_.SortScripts(1);
     column_.RestackScripts(nullptr);
-    column_.UpdateScrollbars();
+    column_.UpdateScrollBars();
     IsolateLoadedBox(m, window);
 }
 
@@ -241,7 +241,7 @@ int SchematicViewPersistence::ShowScriptGraph(VNode* node) {
         static_cast<VScript*>(shown->GetObject())->UpdateLayout();
         column_.RestackScripts(nullptr);
     }
-    column_.UpdateScrollbars();
+    column_.UpdateScrollBars();
     window->Draw(nullptr, true, nullptr, false);
     SetLevelModified(1);
     return 1;

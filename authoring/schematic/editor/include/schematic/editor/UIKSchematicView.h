@@ -149,7 +149,7 @@ public:
     void ApplyScrollbarSettings();
     // Both ranges of the script window's scroll bars from the graph's
     // extent, or the horizontal one alone (the widest visible script).
-    void UpdateScrollRanges() { column_.UpdateScrollbars(); }
+    void UpdateScrollRanges() { column_.UpdateScrollBars(); }
     void UpdateHorizontalScrollRange() { column_.UpdateHScrollbar(); }
 
     // ---- trace display and value boxes
