@@ -66,15 +66,13 @@ TEST_F(Removal, BuildingBlocksKeepTheirDeclaredAndFixedPins) {
     VNode* flexible = Named(editblocks::kFlexible, "Flexible", 700);
     ASSERT_NE(Box(flexible)->AddInput(), nullptr);
     ASSERT_EQ(BehaviorOf(flexible)->GetInputCount(), 2);
-    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), Box(flexible)->GetInputIOPin(1), nullptr, 0),
-              0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), Box(flexible)->GetInputIOPin(1), nullptr, 0), 0);
     EXPECT_EQ(BehaviorOf(flexible)->GetInputCount(), 1);
     // Parameters: declared ones are kept, by flag or by prototype.
     Named(zblocks::kDelayer, "Delayer", 900);
     VNode* setter = Named(zblocks::kParameterSetter, "Setter", 1000);
-    EXPECT_EQ(
-        view->GetRemoval().RemoveNode(view->GetVectorWindow(), Box(setter)->GetInputParameterPin(0), nullptr, 0),
-        -1022);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), Box(setter)->GetInputParameterPin(0), nullptr, 0),
+              -1022);
     EXPECT_NE(Lines().find("Cannot remove Input Parameter <Value> : Building block <Setter> do not allow this"),
               std::string::npos);
     EXPECT_EQ(

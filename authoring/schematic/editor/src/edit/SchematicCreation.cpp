@@ -162,8 +162,7 @@ int SchematicCreation::CreationCommand(CUIKVectorWindow* window, int command, VN
         if (VNode* box = vb->AddLocalParameter(p.x, p.y, nullptr, edit_.localDisplayMode, 0)) {
             box->SetAbsolutePosition(p);
             vb->SetActiveChild(box);
-            if (editParameter_(pickedBehavior, pickedBehavior, modified) == 1)
-                removal_.RemoveNode(window, box, m, 0);
+            if (editParameter_(pickedBehavior, pickedBehavior, modified) == 1) removal_.RemoveNode(window, box, m, 0);
             window->SetFocus();
         }
         modified = true;
