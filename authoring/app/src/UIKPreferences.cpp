@@ -157,9 +157,19 @@ void CUIKAppFolders::Load() {
 
 int CUIKAppFolders::Save() const {
     CWinApp* app = AfxGetApp();
+    if (!app) return 0;
     int result = 0;
-    for (int i = 0; i < kUIKDirectoryCount; ++i)
-        result = app ? app->WriteProfileString(kUIKGeneralSection, kDirectoryEntries[i], directories_[i]) : 0;
+    for (int i = 0; i < kUIKDirectoryCount; ++i) {
+        // Each write replaces the whole profile file and waits for the disk
+        // (tens of milliseconds each on a busy one, before every import): a
+        // folder the profile already holds is left as it is.
+        const char* folder = directories_[i].GetString();
+        if (*folder && app->GetProfileString(kUIKGeneralSection, kDirectoryEntries[i], "") == folder) {
+            result = TRUE;
+            continue;
+        }
+        result = app->WriteProfileString(kUIKGeneralSection, kDirectoryEntries[i], folder);
+    }
     return result;
 }
 

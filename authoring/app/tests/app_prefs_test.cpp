@@ -2,6 +2,7 @@
 // options of "Misc Controls", the six folders of "General", the editors'
 // own preferences.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -163,6 +164,41 @@ TEST_F(AppPrefs, EachFolderSetterWritesAllSixFolders) {
     EXPECT_EQ(p.GetProfileString("General", "File Bitmap Directory", "missing"), "/bitmaps");
     EXPECT_STREQ(theCUIKApp.GetLevelDirectory(), "/levels");
     EXPECT_STREQ(theCUIKApp.GetDirectory(static_cast<CUIKDirectory>(99)), "");
+}
+
+// Each write of the profile replaces its file and waits for the disk: a
+// setter writes only the folders the profile does not hold yet, and the
+// profile still ends holding all six.
+TEST_F(AppPrefs, FolderSettersWriteTheProfileOnlyWhenItLacksAFolder) {
+    zelktest::ScopedEnv home("HOME", "/opt/zelk");
+    theCUIKApp.SetApplicationDirectory("/opt/zelk");
+    theCUIKApp.LoadDirectories();
+    // A replaced file is a new one, written at another time.
+    auto fileId = [this] {
+        struct stat st {};
+        if (::stat(profile_.RegistryFile().c_str(), &st) != 0) return std::string();
+        return std::to_string(st.st_ino) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    };
+    ASSERT_EQ(theCUIKApp.SetImportDirectory("/imports/"), TRUE);
+    const std::string written = fileId();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(theCUIKApp.SetImportDirectory("/imports/"), TRUE);
+    EXPECT_EQ(fileId(), written) << "the same folder again leaves the file as it was";
+    theApp.WriteProfileString("General", "File Behavior Directory", nullptr);
+    const std::string trimmed = fileId();
+    EXPECT_EQ(theCUIKApp.SetImportDirectory("/imports/"), TRUE);
+    EXPECT_NE(fileId(), trimmed) << "a folder gone from the profile is written back";
+    theCUIKApp.SetLevelDirectory("/levels/");
+    RegistryProfile p = PrivateProfile::Read();
+    const std::pair<const char*, const char*> expected[] = {{"File Import Directory", "/imports/"},
+                                                            {"File Import Place Directory", "/opt/zelk"},
+                                                            {"File Import Character Directory", "/opt/zelk"},
+                                                            {"File Behavior Directory", "/opt/zelk"},
+                                                            {"File Level Directory", "/levels/"},
+                                                            {"File Bitmap Directory", "/opt/zelk"}};
+    for (const auto& [entry, folder] : expected)
+        EXPECT_EQ(p.GetProfileString("General", entry, "missing"), folder) << entry;
 }
 
 // The file dialogs first open in the author's home folder, not in the

@@ -94,8 +94,7 @@ bool ScriptIsEmpty(QzBehavior* script) {
 
 namespace {
 
-// An organizer's model, character or animation file loaded into the layout
-// with the file import's flags.
+// An organizer's file loaded into the layout with the file import's flags.
 void LoadIntoLayout(CUIKEntity* entity, unsigned flags) {
     const std::string path = PathOf(entity);
     if (path.empty()) return;
@@ -126,14 +125,22 @@ bool PickUnderScreenPoint(const CUIK3DDropPlace& place, int x, int y, CUIK3DDrop
     return true;
 }
 
-// Whether the object is one of several the layout editor's selection holds.
-bool IsOneOfSelection(QzObject* object) {
+}  // namespace
+
+void CUIK3DViewDrops::DropEntityFile(CUIKEntity* entity) { LoadIntoLayout(entity, 11); }
+void CUIK3DViewDrops::DropCharacterFile(CUIKEntity* entity) { LoadIntoLayout(entity, 15); }
+void CUIK3DViewDrops::DropAnimationFile(CUIKEntity* entity) { LoadIntoLayout(entity, 1); }
+
+QzObject* CUIK3DViewDrops::FindInSelection(QzObject* object) {
     CUIK3DEditor* e = Get3DEditor();
-    if (!e || !e->m_selection || !object) return false;
-    return e->m_selection->IDFind(object->GetID()) && e->m_selection->GetCount() > 1;
+    if (!e || !e->m_selection || !object) return nullptr;
+    return e->m_selection->IDFind(object->GetID()) ? object : nullptr;
 }
 
-}  // namespace
+int CUIK3DViewDrops::AddEntityToSelection(CUIKEntity* entity) {
+    CUIK3DEditor* e = Get3DEditor();
+    return e ? Get3DEditorHost()->AddEntityToObjects(entity, e->m_selection, 1) : 0;
+}
 
 int CUIK3DViewDrops::ProcessDrop(WPARAM, CUIKObject* view, const CUIK3DDropPlace& place) {
     CUIK3DEditorHost* host = Get3DEditorHost();
@@ -168,13 +175,13 @@ void CUIK3DViewDrops::DropEntities(const CUIK3DDropPlace& place, CUIKEntitySet* 
         if (QzIsChildClassOf(cls, QZCID_BEHAVIOR) || QzIsChildClassOf(cls, QZCID_OBJECTDECLARATION))
             DropBehavior(place, entity, set, x, y);
         else if (QzIsChildClassOf(cls, QZCID_ANIMATION))
-            LoadIntoLayout(entity, 1);
+            DropAnimationFile(entity);
         else if (QzIsChildClassOf(cls, QZCID_CHARACTER))
-            LoadIntoLayout(entity, 15);
+            DropCharacterFile(entity);
         else if (QzIsChildClassOf(cls, QZCID_SPRITE3D))
             layout3d::DropSprite3DFile(entity);
         else if (QzIsChildClassOf(cls, QZCID_3DENTITY))
-            LoadIntoLayout(entity, 11);
+            DropEntityFile(entity);
         else if (QzIsChildClassOf(cls, QZCID_SOUND))
             layout3d::DropSoundFile(entity);
         else if (QzIsChildClassOf(cls, QZCID_SPRITE))
@@ -346,9 +353,8 @@ int CUIK3DViewDrops::DropBehavior(const CUIK3DDropPlace& place, CUIKEntity* enti
                             ? static_cast<QzObjectDeclaration*>(declarationObject)
                             : nullptr;
     QzObject* picked = Live(pick.entity3d);
-    if (picked && IsOneOfSelection(picked)) {
-        CUIK3DEditor* e = Get3DEditor();
-        if (!path.empty()) return e ? host->AddEntityToObjects(entity, e->m_selection, 1) : 0;
+    if (picked && FindInSelection(picked) && Get3DEditor()->m_selection->GetCount() > 1) {
+        if (!path.empty()) return AddEntityToSelection(entity);
         return UsableGuid(declaration) ? layout3d::AddBehaviorToSelection(declaration, place.dialogParent) : 0;
     }
     if (!path.empty()) return DropBehaviorFile(place, pick, path);

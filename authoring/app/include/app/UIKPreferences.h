@@ -61,7 +61,8 @@ public:
 
     // The six folders from "General", each defaulting to DefaultDirectory.
     void Load();
-    // Writes the six folders; the result of the last write.
+    // Writes each of the six folders the profile does not hold already; the
+    // result of the last folder's write (TRUE when it was there).
     int Save() const;
     const char* Get(CUIKDirectory which) const;
     // Stores the folder, then writes all six.

@@ -68,4 +68,15 @@ private:
     // Hands each entity of the organizer's kind on by its engine class, the
     // composition marked modified first; (x, y) the screen point of the drop.
     static void DropEntities(const CUIK3DDropPlace& place, CUIKEntitySet* set, int x, int y);
+    // An organizer's model, character or animation file loaded into the
+    // layout, each with the file import's flags for its kind.
+    static void DropEntityFile(CUIKEntity* entity);
+    static void DropCharacterFile(CUIKEntity* entity);
+    static void DropAnimationFile(CUIKEntity* entity);
+    // The object itself when the layout editor's selection holds it, else
+    // null (also without editor, selection or object).
+    static QzObject* FindInSelection(QzObject* object);
+    // A behavior file onto every selected object, the parameters asked for
+    // the first one only; 0 without the layout editor.
+    static int AddEntityToSelection(CUIKEntity* entity);
 };

@@ -204,8 +204,8 @@ void LevelEditor::AddObjectsToLevel(QzObjectArray* array, int rebuild) {
         else if (QzIsChildClassOf(object, QZCID_BEOBJECT) || QzIsChildClassOf(object, QZCID_ANIMATION))
             level->AddObject(object);
     }
+    // Each view draws itself once as its batch ends.
     for (LevelView* v : views) v->EndObjectBatch();
-    if (first) first->Redraw();
 }
 
 // One chunk per level view, in view order: the chunk at index i goes back

@@ -190,6 +190,12 @@ int LevelView::SendToScene(QzScene* scene) {
     return 1;
 }
 
+int LevelView::AddItemObjectToScene(QzObject* object, QzScene* scene) {
+    if (object->IsInScene(scene, nullptr)) return 0;
+    scene->AddObjectToScene(object, 1);
+    return 1;
+}
+
 int LevelView::DetachFromPlace(QzObject* object) {
     QzPlace* place = PlaceOf(object);
     if (!place) return 0;
@@ -215,10 +221,7 @@ int LevelView::DropOnContainer(CUIKTreeItem* target) {
         }
         if (o->GetClassID() == QZCID_BODYPART || !c) continue;
         if (IsA(c, QZCID_SCENE)) {
-            if (!o->IsInScene(static_cast<QzScene*>(c), nullptr)) {
-                static_cast<QzScene*>(c)->AddObjectToScene(o, 1);
-                moved = 1;
-            }
+            moved |= AddItemObjectToScene(o, static_cast<QzScene*>(c));
         } else if (IsA(c, QZCID_LEVEL)) {
             moved |= DetachFromPlace(o);
         } else if (IsA(c, QZCID_PLACE)) {

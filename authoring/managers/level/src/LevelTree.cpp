@@ -740,10 +740,12 @@ void LevelView::EndObjectBatch() {
         if (object && IsA(scene, QZCID_SCENE)) OnObjectRemovedFromScene(object, static_cast<QzScene*>(scene));
     }
     if (batchAdded_ > 0) items_.tree->SortChildren(nullptr, TRUE);
-    items_.tree->EnableDrawing(batchDrawing_);
+    // The last object added is selected and scrolled to while drawing is
+    // still held, so that the tree is drawn once, as it ends.
     CUIKTreeItem* last =
         batchLast_ && items_.levelItem ? items_.tree->FindObjectItem(batchLast_, items_.levelItem) : nullptr;
     if (last) items_.SelectAlone(last);
+    items_.tree->EnableDrawing(batchDrawing_);
     Redraw();
 }
 

@@ -3,6 +3,8 @@
 // follows.
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,6 +317,55 @@ TEST_F(LevelTree, ThePriorityCellIsFilledWhenItsRowIsDrawn) {
     CUIKListCell* cell = tree->GetCell(item, ColumnPriority);
     ASSERT_NE(cell, nullptr);
     EXPECT_STREQ(cell->GetText(), "12");
+}
+
+// How often each row's priority cell was filled, that is how often the row
+// was drawn, while the counter is in place of the view's own filler.
+std::map<void*, int> gRowsDrawn;
+CUIKListCell::DrawCallback gPriorityFiller = nullptr;
+void CountRowDrawn(void* item, int cellIndex, CUIKListCell* cell) {
+    ++gRowsDrawn[item];
+    if (gPriorityFiller) gPriorityFiller(item, cellIndex, cell);
+}
+
+// Objects a file brought are selected and scrolled to in the tree, which is
+// drawn once for all of them, not once for each step.
+TEST_F(LevelTree, LoadedObjectsAreDrawnOnceWithTheLastOneSelected) {
+    Qz3dEntity* zed = AddEntity("Zed");
+    Reload();
+    CUIKTreeItem* zedItem = tree->FindObjectItem(zed->GetID(), nullptr);
+    ASSERT_NE(zedItem, nullptr);
+    Reveal(zedItem);
+    tree->CollectShownItems(nullptr);
+    tree->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    CUIKListCell* cell = tree->GetCell(zedItem, ColumnPriority);
+    ASSERT_NE(cell, nullptr);
+    gPriorityFiller = cell->callback;
+    cell->callback = CountRowDrawn;
+    gRowsDrawn.clear();
+    // More than the view shows, named to sort just above the one there was:
+    // the last of them is scrolled to and the old one shows below it.
+    QzObjectArray* loaded = CreateQzObjectArray();
+    std::vector<QZ_ID> ids;
+    for (int i = 0; i < 200; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Loaded %03d", i);
+        Qz3dEntity* entity = CreateQz3dEntity(name);
+        ids.push_back(entity->GetID());
+        loaded->InsertRear(entity);
+    }
+    SendUINotification(UINotify::LoadedObjects, nullptr, loaded);
+    DeleteQzObjectArray(loaded);
+    cell->callback = gPriorityFiller;
+    CUIKTreeItem* last = tree->FindObjectItem(ids.back(), view->GetLevelItem());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(tree->GetSelectedCount(), 1);
+    EXPECT_EQ(tree->GetFirstSelectedItem(), last);
+    RECT client{};
+    tree->GetClientRect(&client);
+    EXPECT_LT(last->top - tree->GetScrollPosition(SB_VERT), client.bottom) << "the last object is scrolled to";
+    EXPECT_EQ(gRowsDrawn[zedItem], 1) << "the row below it is drawn once";
 }
 
 TEST_F(LevelTree, EditorReportsEveryNotificationItDoesNotFollow) {

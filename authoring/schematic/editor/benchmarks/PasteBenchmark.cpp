@@ -103,7 +103,7 @@ struct LinkedScript {
             QzBehavior* b = CreateQzBehavior(nullptr);
             b->InitFromGuid(zblocks::kDelayer);
             script->AddSubBehavior(b);
-            VNode* node = view->GetCreation().AddDroppedBehaviorIn(w, b);
+            VNode* node = view->GetCreation().CreateBehaviorNode(w, b);
             VNode* mainBox = node ? static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX) : nullptr;
             if (!mainBox || mainBox->GetObject()->GetRect().Width() <= 0.0f) {
                 state.SkipWithError("a block's box was not made");
@@ -200,7 +200,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         std::vector<VNode*> pasted;
         for (int i = kBehaviors; i < script->GetSubBehaviorCount(); ++i)
             if (VNode* n = GetNodeFromQzObject(script->GetSubBehavior(i))) pasted.push_back(n);
-        for (VNode* n : pasted) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
+        for (VNode* n : pasted) view->GetRemoval().RemoveNode(view->GetVectorWindow(), n, nullptr, 0);
         theClipBoard.Clear(1);
         state.ResumeTiming();
     }
@@ -367,7 +367,7 @@ void DeleteOfBlocksAmidTheirScript(benchmark::State& state) {
         view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         const auto t3 = std::chrono::steady_clock::now();
         view->GetRemoval().BeginBatch();
-        for (VNode* n : nodes) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
+        for (VNode* n : nodes) view->GetRemoval().RemoveNode(view->GetVectorWindow(), n, nullptr, 0);
         view->GetRemoval().EndBatch(view->GetVectorWindow());
         s.Window()->Draw(nullptr, true, nullptr, false);
         const auto t4 = std::chrono::steady_clock::now();
@@ -427,7 +427,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     QzBehavior* inner = CreateQzBehavior(nullptr);
     inner->InitFromGuid(zblocks::kDelayer);
     group->AddSubBehavior(inner);
-    VNode* innerNode = view->GetCreation().AddDroppedBehaviorIn(w, inner);
+    VNode* innerNode = view->GetCreation().CreateBehaviorNode(w, inner);
     VNode* innerPin = innerNode ? static_cast<VBehavior*>(innerNode->GetObject())->GetInputIOPin(0) : nullptr;
     if (!innerPin) {
         state.SkipWithError("the block in the box was not made");

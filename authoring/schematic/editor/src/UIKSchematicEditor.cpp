@@ -333,11 +333,6 @@ void SaveGraphOf(QzObject* behavior) {
 
 namespace {
 
-// The graphs a load brought, into the window the view works in.
-void LoadGraphsInView(CUIKSchematicView* view, QzObjectArray* objects) {
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), objects, 0);
-}
-
 // The scripts of the objects shown (hidden) in the window the view works in.
 void ShowScriptsInView(CUIKSchematicView* view, QzObjectArray* objects, bool show) {
     SchematicScriptColumn& column = view->GetScriptColumn();
@@ -364,7 +359,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     switch (id) {
     case UINotify::LoadedObjects:
     case UINotify::CompositionLoaded:
-        each([&](CUIKSchematicView* v) { LoadGraphsInView(v, static_cast<QzObjectArray*>(data)); });
+        each([&](CUIKSchematicView* v) { v->AddScriptsOfObjects(static_cast<QzObjectArray*>(data)); });
         break;
     case UINotify::ObjectCreated:
         each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
@@ -403,7 +398,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         each([](CUIKSchematicView* v) { v->GetPersistence().SaveGraphs(v->GetVectorWindow()); });
         break;
     case UINotify::SaveEnd:
-        each([](CUIKSchematicView* v) { v->GetPersistence().ReleaseGraphChunks(); });
+        each([](CUIKSchematicView* v) { v->ClearSavedGraphs(); });
         break;
     case UINotify::ObjectsDeleted:
         each([&](CUIKSchematicView* v) { v->OnObjectDeleted(idOf()); });
@@ -427,7 +422,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case UINotify::ScriptCopied: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior)) {
-            if (persistence) persistence->ReloadGraph(static_cast<QzBehavior*>(behavior));
+            if (view) view->ReloadBehaviorGraph(static_cast<QzBehavior*>(behavior));
             static_cast<QzBehavior*>(behavior)->SetInterfaceChunk(nullptr);
         }
         break;

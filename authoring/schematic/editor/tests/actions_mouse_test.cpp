@@ -46,7 +46,7 @@ TEST_F(Actions, AClickSelectsWithoutMoving) {
     EXPECT_EQ(a->GetPosition().x, before.x);
     EXPECT_EQ(a->GetPosition().y, before.y);
     ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
-    EXPECT_EQ(view->GetSelection().GetElement(0), a);
+    EXPECT_EQ(view->GetSelection().GetSelectedElement(0), a);
     EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("view-first-box-selected")));
 }
 
@@ -60,7 +60,7 @@ TEST_F(Actions, AClickOnAMemberOfTheSelectionSelectsItAlone) {
     Press(p.x, p.y);
     Release(p.x, p.y);
     ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
-    EXPECT_EQ(view->GetSelection().GetElement(0), b);
+    EXPECT_EQ(view->GetSelection().GetSelectedElement(0), b);
 }
 
 // Dragging empty space pans by the pointer's travel over the zoom; a drag
@@ -168,9 +168,9 @@ TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
         HoldCtrl(false);
         Release(to.x, to.y, k.releaseKeys);
         EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
-        EXPECT_EQ(view->GetSelection().Contains(a), k.a ? 1 : 0);
-        EXPECT_EQ(view->GetSelection().Contains(b), k.b ? 1 : 0);
-        EXPECT_EQ(view->GetSelection().Contains(c), k.c ? 1 : 0);
+        EXPECT_EQ(view->GetSelection().IsInSelection(a), k.a ? 1 : 0);
+        EXPECT_EQ(view->GetSelection().IsInSelection(b), k.b ? 1 : 0);
+        EXPECT_EQ(view->GetSelection().IsInSelection(c), k.c ? 1 : 0);
     }
     theSchematicSettings.strictMultiSelection = 0;
 }

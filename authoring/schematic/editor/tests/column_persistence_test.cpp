@@ -392,15 +392,15 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
 
 TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
     // No visible script.
-    view->GetScriptColumn().UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollBars();
     EXPECT_EQ(Bar(SB_HORZ).nMax, 0);
     ScriptLeftPartWidth = 0.0f;
-    view->GetScriptColumn().UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollBars();
     EXPECT_EQ(Bar(SB_HORZ).nMax, -140);
     ScriptLeftPartWidth = kScriptLeftColumn;
 
     BigScript();
-    view->GetScriptColumn().UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollBars();
     const SCROLLINFO before = Bar(SB_HORZ);
     // At full size a page is the window's width.
     RECT client{};
@@ -408,7 +408,7 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
     ASSERT_GT(before.nMax, client.right - client.left);
     EXPECT_EQ(static_cast<int>(before.nPage), client.right - client.left);
     Manager()->SetZoom(0.5f, nullptr, Window());
-    view->GetScriptColumn().UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollBars();
     const SCROLLINFO after = Bar(SB_HORZ);
     EXPECT_EQ(after.nMax, before.nMax);
     EXPECT_EQ(after.nPage, 2 * before.nPage);
@@ -427,7 +427,7 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
 // numbers.
 TEST_F(Graphs, AMovedOriginRedrawsTheBarsThumb) {
     BigScript();
-    view->GetScriptColumn().UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollBars();
     HWND top = ::GetAncestor(Hwnd(), GA_ROOT);
     auto Shot = [&] {
         std::vector<std::uint32_t> px;
@@ -438,7 +438,7 @@ TEST_F(Graphs, AMovedOriginRedrawsTheBarsThumb) {
     ::UpdateWindow(top);
     const std::vector<std::uint32_t> before = Shot();
     Manager()->SetOrigin(VPointF(0.0f, 1500.0f), Window());
-    view->GetScriptColumn().UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollBars();
     ASSERT_EQ(Bar(SB_VERT).nPos, 1500);
     EXPECT_NE(Shot(), before);
 }
@@ -452,7 +452,7 @@ TEST_F(Graphs, TheWidestVisibleScriptSetsTheHorizontalRange) {
     view->GetScriptColumn().RestackScripts(nullptr);
     ASSERT_LT(static_cast<int>(ScriptOf(small)->GetContentWidth()), width);
     ASSERT_EQ(view->GetScriptColumn().Scripts().GetAt(1), small);
-    view->GetScriptColumn().UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollBars();
     EXPECT_EQ(Bar(SB_HORZ).nMax, width);
 }
 
@@ -501,7 +501,7 @@ TEST_F(Graphs, HiddenScriptsAddNothingToTheRangesAndTheThumbFollowsTheOrigin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.captionColumn);
         ScriptLeftPartWidth = c.captionColumn;
-        view->GetScriptColumn().UpdateScrollbars();
+        view->GetScriptColumn().UpdateScrollBars();
         EXPECT_EQ(Bar(SB_HORZ).nMax, c.range);
         EXPECT_EQ(Bar(SB_HORZ).nPos, c.position);
         EXPECT_EQ(Bar(SB_VERT).nMax, static_cast<int>(big->GetPosition().y + 3000.0f));

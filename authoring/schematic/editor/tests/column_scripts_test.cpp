@@ -273,7 +273,7 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
     move();
     view->GetScriptColumn().HideAllScripts(view->GetVectorWindow());
     EXPECT_FALSE(moved());
-    EXPECT_EQ(view->GetSelection().Contains(a), 0);
+    EXPECT_EQ(view->GetSelection().IsInSelection(a), 0);
 
     // Only the owner's first script in column order answers for it.
     view->GetScriptColumn().ShowAllScripts(view->GetVectorWindow());
@@ -316,13 +316,13 @@ TEST_F(Column, HidingDeselectsAndNotificationSixtyTwoShowsAHiddenScript) {
     view->GetScriptColumn().HideSelectedScripts(view->GetVectorWindow());
     EXPECT_EQ(ScriptOf(a)->IsViewMinimized(), 1);
     EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 0);
-    EXPECT_EQ(view->GetSelection().Contains(a), 0);
-    EXPECT_EQ(view->GetSelection().Contains(inside), 0);
+    EXPECT_EQ(view->GetSelection().IsInSelection(a), 0);
+    EXPECT_EQ(view->GetSelection().IsInSelection(inside), 0);
 
     view->GetSelection().AddToSelection(inside, 0, 0);
     view->GetScriptColumn().HideUnselectedScripts(view->GetVectorWindow());
     EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 1);
-    EXPECT_EQ(view->GetSelection().Contains(inside), 0);
+    EXPECT_EQ(view->GetSelection().IsInSelection(inside), 0);
 
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(A);

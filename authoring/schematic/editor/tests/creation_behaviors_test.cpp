@@ -316,7 +316,7 @@ TEST_F(Creation, ADroppedBlocksBoxStartsClosedAtTheCursorAndIsMarkedOnlyOnceTheC
             EXPECT_EQ(mainBox->GetObject()->GetBackColor(), GetUIColor(1));
             EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount(), 0);
         }
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), n, nullptr, 0);
     }
     host.reset = 1;
 }
@@ -347,7 +347,7 @@ TEST_F(Creation, ABehaviorTheContainerRefusesGivesBackWhatItTookIn) {
     EXPECT_EQ(qi->GetParent(), script);
     EXPECT_EQ(inner->GetParent(), scriptNode);
     EXPECT_EQ(picky->GetSubBehaviorCount(), 0);
-    view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
+    view->GetRemoval().RemoveNode(view->GetVectorWindow(), node, nullptr, 0);
 }
 
 // Without a container a new or placed behavior is top-level, and a new one
@@ -380,7 +380,7 @@ TEST_F(Creation, ABehaviorWithoutAContainerIsTopLevelAndOneInAContainerIsNot) {
         Box(node)->Update();
         EXPECT_EQ(view->GetCreation().PlaceBehavior(node, c.container, nullptr), 0);
         EXPECT_EQ((placed->GetFlags() & QZBEHAVIOR_TOPLEVEL) != 0, c.topLevel);
-        for (VNode* n : {node, made}) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
+        for (VNode* n : {node, made}) view->GetRemoval().RemoveNode(view->GetVectorWindow(), n, nullptr, 0);
     }
 }
 

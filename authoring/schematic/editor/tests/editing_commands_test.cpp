@@ -150,7 +150,7 @@ TEST_F(Editing, ParametersAndSettingsWithNothingToShowCloseAtOnceAsAccepted) {
         EXPECT_EQ(view->OnCommand(c.command), 0);
         EXPECT_FALSE(shown) << c.command;
         EXPECT_TRUE(IsLevelModified()) << c.command;
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), node, nullptr, 0);
         QzDestroyObject(feeder);
     }
 }

@@ -67,7 +67,7 @@ TEST_F(Drops, AFilesBehaviorsKeepTheirArrangementAroundTheDropPoint) {
     }
     SaveFile(objects, "sedit_three.qsc");
     DeleteQzObjectArray(objects);
-    for (VNode* n : drawn) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
+    for (VNode* n : drawn) view->GetRemoval().RemoveNode(view->GetVectorWindow(), n, nullptr, 0);
     ASSERT_EQ(script->GetSubBehaviorCount(), 0);
 
     PointAt(VPointF(400, 60));
@@ -152,7 +152,7 @@ TEST_F(Drops, AFilesScriptAndBehaviorAreTakenWithoutWarningAndTheScriptIsSortedI
     objects->InsertRear(s);
     objects->InsertRear(block);
     SaveFile(objects, "sedit_sorted.qsc");
-    view->GetRemoval().DeleteElement(view->GetVectorWindow(), drawn, nullptr, 0);
+    view->GetRemoval().RemoveNode(view->GetVectorWindow(), drawn, nullptr, 0);
     DeleteQzObjectArray(objects);
     QzDestroyObject(s);
     PointAt(VPointF(600, 60));
@@ -560,7 +560,7 @@ TEST_F(Drops, AnOutputDraggedOutOfTwoLevelsIsExportedOnBothLevels) {
             below = made;
             ++level;
         }
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), outer, nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), outer, nullptr, 0);
     }
 }
 

@@ -97,7 +97,7 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
         static_cast<VScript*>(scripts.back()->GetObject())->SetHeight(2000);
     }
     view->GetScriptColumn().RestackScripts(nullptr);
-    view->GetScriptColumn().UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollBars();
     const float step = 2.0f * VManager::GetUnitY();
     RECT client{};
     Window()->GetClientRect(&client);
@@ -106,7 +106,7 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
     auto selected = [&] {
         std::vector<int> which;
         for (int i = 0; i < 3; ++i)
-            if (view->GetSelection().Contains(scripts[static_cast<std::size_t>(i)])) which.push_back(i);
+            if (view->GetSelection().IsInSelection(scripts[static_cast<std::size_t>(i)])) which.push_back(i);
         return which;
     };
     auto minimized = [&](int i) {
@@ -212,7 +212,7 @@ TEST_F(Editing, EEditsASealedBehaviorsParametersAsSealed) {
         view->HandleKey('E', 0, 0, 0);
         EXPECT_EQ(IsLevelModified(), sealed);
         EXPECT_EQ(Window()->GetPickedNode(), node);
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), node, nullptr, 0);
     }
 }
 

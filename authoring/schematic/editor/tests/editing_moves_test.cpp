@@ -303,7 +303,7 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
         view->GetMoveSet().CollectMovingNodes(c.node);
         view->GetMoveSet().BeginMove(c.node);
         ASSERT_EQ(view->GetMoveSet().Nodes().GetCount(), 1) << c.name;
-        view->GetMoveSet().SaveStepPositions();
+        view->GetMoveSet().SaveMovePositions();
         c.node->Offset(c.step);
         // The pointer lies over the script's background.
         view->GetMoveSet().ConstrainMovedNode(c.node, scriptNode, 0);
@@ -401,7 +401,7 @@ TEST_F(Moves, ALocalDraggedOntoTheBlockItFeedsEndsOffItOnTheSideItCameFrom) {
         // It moved toward the block, and its link stayed.
         EXPECT_NE(box->GetAbsolutePosition().x + box->GetAbsolutePosition().y, c.from.x + c.from.y) << c.name;
         EXPECT_TRUE(local->IsLinked(nullptr)) << c.name;
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), box, nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), box, nullptr, 0);
     }
 }
 
@@ -427,7 +427,7 @@ TEST_F(Moves, ALinkedBoxDraggedOutOverItsBehaviorsTopFeedsAnExportedInput) {
     VNode* moved = nullptr;
     ASSERT_NO_FATAL_FAILURE(ExpectExportedFromTop(made, &moved));
     EXPECT_LT(moved->GetAbsolutePosition().y, group->GetAbsolutePosition().y);
-    EXPECT_EQ(view->GetSelection().Contains(moved), 1);
+    EXPECT_EQ(view->GetSelection().IsInSelection(moved), 1);
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetMoveSet().Nodes().GetCount(), 0);
     EXPECT_EQ(view->GetMoveSet().GetRecordCount(), 0);
@@ -508,7 +508,7 @@ TEST_F(Moves, APinDraggedOutIsExportedUnlessItCameBackOverItsBlock) {
         view->GetMoveSet().BeginMove(pin);
         ASSERT_EQ(view->GetMoveSet().GetRecord(0)->mayCross, 1) << c.name;
         auto step = [&](VPointF d, VNode* pointer) {
-            view->GetMoveSet().SaveStepPositions();
+            view->GetMoveSet().SaveMovePositions();
             pin->Offset(d);
             view->GetMoveSet().ConstrainMovedNode(pin, pointer, 0);
         };
@@ -544,7 +544,7 @@ TEST_F(Moves, PinsDraggedOutTogetherAreAllExported) {
     view->GetMoveSet().CollectMovingNodes(pins[0]);
     ASSERT_EQ(view->GetMoveSet().Nodes().GetCount(), 2);
     view->GetMoveSet().BeginMove(pins[0]);
-    view->GetMoveSet().SaveStepPositions();
+    view->GetMoveSet().SaveMovePositions();
     for (int i = 0; i < 2; ++i) {
         auto* n = static_cast<VNode*>(view->GetMoveSet().Nodes().ElementAt(i));
         n->Offset(VPointF(0, -160));
@@ -560,7 +560,8 @@ TEST_F(Moves, PinsDraggedOutTogetherAreAllExported) {
     view->GetMoveSet().ClearMovingNodes();
     QzBehavior* g = BehaviorOf(group);
     ASSERT_EQ(g->GetInputParameterCount(), 2);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(view->GetSelection().Contains(Box(group)->GetInputParameterPin(i)), 1) << i;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(view->GetSelection().IsInSelection(Box(group)->GetInputParameterPin(i)), 1) << i;
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 2);
 }
 

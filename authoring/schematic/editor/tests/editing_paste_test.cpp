@@ -72,7 +72,7 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
                 ++fresh;
                 VNode* n = GetNodeFromQzObject(b);
                 ASSERT_NE(n, nullptr);
-                EXPECT_TRUE(view->GetSelection().Contains(n));
+                EXPECT_TRUE(view->GetSelection().IsInSelection(n));
                 EXPECT_EQ(n->GetParent(), scriptNode);
             }
         }
@@ -146,7 +146,7 @@ TEST_F(Paste, ThePastedLinksControlPointMovesWithThePastedBlocks) {
     const VPointF was = point->GetPosition();
     EXPECT_FLOAT_EQ(at.x, was.x + shift.x);
     EXPECT_FLOAT_EQ(at.y, was.y + shift.y);
-    EXPECT_TRUE(view->GetSelection().Contains(pasted->GetControlPointAt(0)));
+    EXPECT_TRUE(view->GetSelection().IsInSelection(pasted->GetControlPointAt(0)));
 }
 
 // A paste at a script's bottom makes it taller, and the script under it
@@ -201,7 +201,7 @@ TEST_F(Paste, ACopiedBoxDeletedBeforeThePasteLeavesNoDanglingEntry) {
     view->GetSelection().AddToSelection(local, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     ASSERT_EQ(theClipBoard.GetCount(), 1);
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), local, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), local, nullptr, 0), 0);
     const int before = script->GetLocalParameterCount();
     PasteAt(VPointF(400, 300));
     EXPECT_EQ(script->GetLocalParameterCount(), before + 1);

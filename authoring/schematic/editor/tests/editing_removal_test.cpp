@@ -37,7 +37,7 @@ protected:
 TEST_F(Removal, TheStartElementIsNeverRemoved) {
     VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), start, nullptr, 1), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), start, nullptr, 1), 0);
     EXPECT_EQ(GetSchematicNode(start->GetID()), start);
 }
 
@@ -58,7 +58,7 @@ TEST_F(Removal, BuildingBlocksKeepTheirDeclaredAndFixedPins) {
         VNode* node = Named(c.block, c.name, x += 150);
         VNode* input = Box(node)->GetInputIOPin(0);
         ASSERT_NE(input, nullptr);
-        EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), input, nullptr, 0), c.result) << c.name;
+        EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), input, nullptr, 0), c.result) << c.name;
         EXPECT_NE(Lines().find(c.message), std::string::npos) << Lines();
         EXPECT_EQ(BehaviorOf(node)->GetInputCount(), 1);
     }
@@ -66,19 +66,17 @@ TEST_F(Removal, BuildingBlocksKeepTheirDeclaredAndFixedPins) {
     VNode* flexible = Named(editblocks::kFlexible, "Flexible", 700);
     ASSERT_NE(Box(flexible)->AddInput(), nullptr);
     ASSERT_EQ(BehaviorOf(flexible)->GetInputCount(), 2);
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), Box(flexible)->GetInputIOPin(1), nullptr, 0),
-              0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), Box(flexible)->GetInputIOPin(1), nullptr, 0), 0);
     EXPECT_EQ(BehaviorOf(flexible)->GetInputCount(), 1);
     // Parameters: declared ones are kept, by flag or by prototype.
     Named(zblocks::kDelayer, "Delayer", 900);
     VNode* setter = Named(zblocks::kParameterSetter, "Setter", 1000);
-    EXPECT_EQ(
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), Box(setter)->GetInputParameterPin(0), nullptr, 0),
-        -1022);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), Box(setter)->GetInputParameterPin(0), nullptr, 0),
+              -1022);
     EXPECT_NE(Lines().find("Cannot remove Input Parameter <Value> : Building block <Setter> do not allow this"),
               std::string::npos);
     EXPECT_EQ(
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), Box(flexible)->GetOutputParameterPin(0), nullptr, 0),
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), Box(flexible)->GetOutputParameterPin(0), nullptr, 0),
         -1023);
     EXPECT_NE(Lines().find("Output Parameter <R> belongs to Building block <Flexible> and cannot be deleted"),
               std::string::npos);
@@ -118,7 +116,7 @@ TEST_F(Removal, EachPinKindIsKeptByItsOwnFlagThenByThePrototypeElseRemoved) {
         VBehavior* box = Box(node);
         QzBehavior* b = BehaviorOf(node);
         const std::string declared = nameOf(k.item(b, 0));
-        EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), (box->*k.pin)(0), nullptr, 0), k.result)
+        EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), (box->*k.pin)(0), nullptr, 0), k.result)
             << k.what;
         EXPECT_NE(Lines().find(std::string(k.what) + " <" + declared +
                                "> belongs to Building block <Flex> and cannot be deleted"),
@@ -130,7 +128,7 @@ TEST_F(Removal, EachPinKindIsKeptByItsOwnFlagThenByThePrototypeElseRemoved) {
 
         const std::string added = nameOf(k.item(b, 2));
         b->SetFlags(b->GetFlags() & ~k.flag);
-        EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), (box->*k.pin)(2), nullptr, 0), k.result)
+        EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), (box->*k.pin)(2), nullptr, 0), k.result)
             << k.what;
         EXPECT_NE(Lines().find("Cannot remove " + std::string(k.what) + " <" + added +
                                "> : Building block <Flex> do not allow this"),
@@ -138,7 +136,7 @@ TEST_F(Removal, EachPinKindIsKeptByItsOwnFlagThenByThePrototypeElseRemoved) {
             << k.what << Lines();
         EXPECT_EQ(k.count(b), 3) << k.what;
         b->SetFlags(b->GetFlags() | k.flag);
-        EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), (box->*k.pin)(2), nullptr, 0), 0) << k.what;
+        EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), (box->*k.pin)(2), nullptr, 0), 0) << k.what;
         EXPECT_EQ(k.count(b), 2) << k.what;
     }
 }
@@ -164,7 +162,7 @@ TEST_F(Removal, APinWithoutItsEngineInputOrOutputGoesWithAWarning) {
         QzBehaviorIO* gone = c.input ? b->RemoveInput(0) : b->RemoveOutput(0);
         ASSERT_NE(gone, nullptr);
         QzDeleteObject(gone);
-        EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), pin, nullptr, 0), 0) << c.warning;
+        EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), pin, nullptr, 0), 0) << c.warning;
         // Once for the flag that keeps it, once for the prototype that
         // declares it.
         const std::string lines = Lines();
@@ -210,7 +208,7 @@ TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
     ASSERT_EQ(g->GetInputParameterCount(), 2);
     ASSERT_EQ(g->GetOutputParameterCount(), 1);
 
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), node, nullptr, 0), 0);
     EXPECT_EQ(g->GetInputParameterCount(), 0);
     EXPECT_EQ(g->GetOutputParameterCount(), 0);
     EXPECT_EQ(static_cast<VBehavior*>(group->GetObject())->GetInputParameterPin(0), nullptr);
@@ -233,7 +231,7 @@ TEST_F(Removal, AScriptThatLosesItsLowestBehaviorShrinksAndTheColumnFollows) {
     const float tall = column->GetHeight();
     ASSERT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + tall);
 
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), low, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), low, nullptr, 0), 0);
     EXPECT_LT(column->GetHeight(), tall);
     EXPECT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + column->GetHeight());
 }
@@ -251,7 +249,7 @@ TEST_F(Removal, ARemovedScriptGoesFromTheEngineAndTheColumnClosesUp) {
     SetLevelModified(0);
     NotificationLog deleted(21);
 
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), scriptNode, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), scriptNode, nullptr, 0), 0);
     EXPECT_EQ(QzGetObject(id), nullptr);
     EXPECT_EQ(deleted.ids, std::vector<QZ_ID>{id}) << "the other views hear of it";
     EXPECT_TRUE(IsLevelModified());
@@ -273,7 +271,7 @@ TEST_F(Removal, ARemovedScriptLeavesTheScenesThatHeldIt) {
     ASSERT_TRUE(script->IsInScene(scene, nullptr));
     const int held = scene->GetObjectCount();
 
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), scriptNode, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), scriptNode, nullptr, 0), 0);
     script = nullptr;
     EXPECT_EQ(scene->GetObjectCount(), held - 1);
     EXPECT_TRUE(owner->IsInScene(scene, nullptr));
@@ -287,7 +285,7 @@ TEST_F(Removal, TheTargetPinSkipsBothChecks) {
     Box(node)->UpdatePins(1, 1, 1, 1, 1);
     VNode* pin = Box(node)->GetTargetPin();
     ASSERT_NE(pin, nullptr);
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), pin, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), pin, nullptr, 0), 0);
     EXPECT_EQ(b->GetTargetParameter(), nullptr);
 }
 
@@ -295,7 +293,7 @@ TEST_F(Removal, ATopLevelBehaviorIsAnnouncedANestedOneIsNotAndNeitherOutlivesIts
     NotificationLog before(7), after(21);
     VNode* nested = Named(zblocks::kDelayer, "Nested", 300);
     const QZ_ID nestedId = BehaviorOf(nested)->GetID();
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), nested, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), nested, nullptr, 0), 0);
     EXPECT_TRUE(before.ids.empty());
     EXPECT_TRUE(after.ids.empty());
     EXPECT_EQ(QzGetObject(nestedId), nullptr);
@@ -308,7 +306,7 @@ TEST_F(Removal, ATopLevelBehaviorIsAnnouncedANestedOneIsNotAndNeitherOutlivesIts
     SetNodeForQzObject(alone, top);
     static_cast<VBehavior*>(top->GetObject())->Update();
     const QZ_ID id = alone->GetID();
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), top, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), top, nullptr, 0), 0);
     ASSERT_EQ(before.ids.size(), 1u);
     ASSERT_EQ(after.ids.size(), 1u);
     EXPECT_EQ(before.ids[0], id);
@@ -328,7 +326,7 @@ TEST_F(Removal, ARemovedBehaviorTakesTheBoxesOfTheLocalsThatFedIt) {
     const int boxId = box->GetObject()->GetLocalId();
     const QZ_ID localId = fed->GetID();
 
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), setter, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), setter, nullptr, 0), 0);
     EXPECT_EQ(QzGetObject(localId), nullptr);
     EXPECT_EQ(container->FindChildById(boxId), nullptr) << "no box is left for the destroyed local";
     EXPECT_EQ(script->GetLocalParameterCount(), 0);
@@ -344,7 +342,7 @@ TEST_F(Removal, ARemovedBehaviorTakesTheLocalsMadeForItsInputs) {
     ASSERT_EQ(made->GetClassID(), QZCID_PARAMETERLOCAL);
     const QZ_ID localId = made->GetID();
 
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), setter, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), setter, nullptr, 0), 0);
     EXPECT_EQ(QzGetObject(localId), nullptr);
 }
 

@@ -87,7 +87,7 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
             EXPECT_EQ(fresh->GetInputParameter(i)->GetOwner(), fresh);
         for (int i = 0; i < fresh->GetOutputParameterCount(); ++i)
             EXPECT_EQ(fresh->GetOutputParameter(i)->GetOwner(), fresh);
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), node, nullptr, 0);
     }
 }
 
@@ -284,7 +284,7 @@ TEST_F(Replace, EachCountIsComparedUnlessItsFlagsSayOtherwise) {
         view->GetReplacer().TestBuildingBlocks(view->GetVectorWindow());
         const std::string named = std::string("Building block ") + c.name + " must be updated";
         EXPECT_EQ(Lines().find(named) != std::string::npos, c.obsolete) << Lines();
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), node, nullptr, 0);
     }
 }
 

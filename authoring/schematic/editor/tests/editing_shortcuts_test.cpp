@@ -43,9 +43,9 @@ TEST_F(Shortcuts, TheLastShortcutTakesTheMarkAndTheSourceTakesItsShortcutsElsewh
     VNode* b = PasteShortcut();
     ASSERT_TRUE(a && b && a != b);
     auto* sourceParam = static_cast<VParam*>(source->GetObject());
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), a, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), a, nullptr, 0), 0);
     EXPECT_TRUE(sourceParam->HasShortcuts());
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), b, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), b, nullptr, 0), 0);
     EXPECT_FALSE(sourceParam->HasShortcuts());
 
     // In another container, a shortcut goes with its source even without
@@ -53,7 +53,7 @@ TEST_F(Shortcuts, TheLastShortcutTakesTheMarkAndTheSourceTakesItsShortcutsElsewh
     VNode* c = PasteShortcut();
     ASSERT_NE(c, nullptr);
     c->GetObject()->SetQzObject(nullptr);
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), source, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), source, nullptr, 0), 0);
     EXPECT_EQ(groupBox->GetShortcutCount(), 0);
 }
 
@@ -105,7 +105,7 @@ TEST_F(Shortcuts, ShortcutsFollowTheirSourceAndArePurgedOnce) {
     EXPECT_EQ(groupBox->GetShortcutNode(0), first);
 
     // The source goes: its shortcut in another container goes with it.
-    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), source, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().RemoveNode(view->GetVectorWindow(), source, nullptr, 0), 0);
     EXPECT_EQ(groupBox->GetShortcutCount(), 0);
 }
 

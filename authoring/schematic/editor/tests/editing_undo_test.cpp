@@ -1040,7 +1040,7 @@ TEST_F(Undo, TheScriptKeepsItsIdSoWhatNamesItStillFindsIt) {
         ASSERT_NE(drawn, nullptr);
         EXPECT_TRUE(view->GetScriptColumn().Scripts().Contains(drawn)) << "the view lists the script it draws";
         view->GetSelection().SelectOnly(view->GetVectorWindow(), drawn, 0);
-        EXPECT_TRUE(view->GetSelection().Contains(drawn));
+        EXPECT_TRUE(view->GetSelection().IsInSelection(drawn));
         view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     }
     QzDeleteObject(named);

@@ -204,7 +204,7 @@ TEST_F(Links, AControlPointLiesOnAStraightOrDiagonalSegmentRightOfTheColumn) {
             EXPECT_GE(point.x, 166.0f);
             EXPECT_LE(point.x, 174.0f);
         }
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), link->GetNode(), nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), link->GetNode(), nullptr, 0);
     }
 }
 
@@ -259,7 +259,7 @@ TEST_F(Links, AControlPointStaysInsideTheBehaviorOrScriptOfItsSource) {
         if (k.y != 0) {
             EXPECT_NEAR(point.y, k.y, u / 5);
         }
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), link->GetNode(), nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), link->GetNode(), nullptr, 0);
     }
 }
 
@@ -474,7 +474,7 @@ TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
     EXPECT_EQ(view->GetLinkTool().GetState(), 5);
     // The source pin is the selection while the link is drawn.
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
-    EXPECT_EQ(view->GetSelection().Contains(Box(d)->GetOutputIOPin(0)), 1);
+    EXPECT_EQ(view->GetSelection().IsInSelection(Box(d)->GetOutputIOPin(0)), 1);
     POINT p = At(VPointF(500, 300));
     ::SendMessage(Hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
     Idle();
@@ -599,8 +599,8 @@ TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
             EXPECT_EQ(link->GetSourceQzID(), delayer->GetOutput(0)->GetID());
             EXPECT_EQ(link->GetDestinationQzID(), counter->GetInput(0)->GetID());
         }
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), d, nullptr, 0);
-        view->GetRemoval().DeleteElement(view->GetVectorWindow(), c, nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), d, nullptr, 0);
+        view->GetRemoval().RemoveNode(view->GetVectorWindow(), c, nullptr, 0);
         Idle();
     }
     theSchematicSettings.automaticLink = saved;

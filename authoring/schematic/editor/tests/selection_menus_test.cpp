@@ -152,7 +152,7 @@ TEST_F(Selection, TheCaptionNamesOneElementOrSaysHowMany) {
     for (const Case& c : cases) {
         view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : c.selected) view->GetSelection().AddToSelection(n, 1, 0);
-        view->GetSelection().UpdateCaption(view->GetVectorWindow());
+        view->GetSelection().UpdateSelectionCaption(view->GetVectorWindow());
         EXPECT_EQ(Caption(), c.caption);
         if (c.kept) {
             EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept(c.kept)));
@@ -169,7 +169,7 @@ TEST_F(Selection, TheCaptionNamesOneElementOrSaysHowMany) {
 TEST_F(Selection, ClearingTheCompositionEmptiesTheCaption) {
     VNode* a = AddGraphBehavior(scriptNode, "Walker", 220, 60, 80, 40);
     view->GetSelection().AddToSelection(a, 1, 0);
-    view->GetSelection().UpdateCaption(view->GetVectorWindow());
+    view->GetSelection().UpdateSelectionCaption(view->GetVectorWindow());
     ASSERT_EQ(Caption(), "Walker");
     SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
     SendUINotification(UINotify::ClearEnd, nullptr, nullptr);
@@ -205,9 +205,10 @@ TEST_F(Selection, AClickSelectsByItsKeysAndForce) {
         EXPECT_EQ(view->GetSelection().SelectUnderMouse(view->GetVectorWindow(), c.force), 0);
         ASSERT_EQ(view->GetSelection().GetSelectionCount(), static_cast<int>(c.after.size()));
         for (size_t i = 0; i < c.after.size(); ++i)
-            EXPECT_EQ(view->GetSelection().GetElement(static_cast<int>(i)), c.after[i]);
+            EXPECT_EQ(view->GetSelection().GetSelectedElement(static_cast<int>(i)), c.after[i]);
         for (VNode* n : {a, b})
-            EXPECT_EQ(n->GetObject()->IsHighlighted(), view->GetSelection().Contains(n)) << n->GetObject()->GetName();
+            EXPECT_EQ(n->GetObject()->IsHighlighted(), view->GetSelection().IsInSelection(n))
+                << n->GetObject()->GetName();
     }
     WinInjectKey(VK_CONTROL, false);
 }
@@ -261,7 +262,7 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
     RightClick(onIo.x, onIo.y, &menuShown);
     // The press selects what it is on, so that the menu's commands act on it.
     ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
-    EXPECT_EQ(view->GetSelection().GetElement(0), io);
+    EXPECT_EQ(view->GetSelection().GetSelectedElement(0), io);
     EXPECT_TRUE(zelktest::MatchesPicture(menuShown, stest::Kept("menu-io-link")));
     EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("view-io-link-selected")));
     std::vector<std::string> menu = Menu();
@@ -271,7 +272,7 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
         (std::vector<std::string>{"Edit Link Delay <E>", "Insert Control Point", "-", "Create New Behavior Mode <C>"}));
     EXPECT_EQ(std::count(menu.begin(), menu.end(), "Paste <Ctrl V>"), 0);
 
-    view->GetRemoval().DeleteElement(view->GetVectorWindow(), io, nullptr, 0);
+    view->GetRemoval().RemoveNode(view->GetVectorWindow(), io, nullptr, 0);
     VNode* parameter = Link(a, b, true);
     Window()->Draw(nullptr, true, nullptr, false);
     EXPECT_TRUE(zelktest::MatchesPicture(FramePicture(), stest::Kept("view-parameter-link")));
@@ -714,7 +715,7 @@ TEST_F(Selection, ClicksOnScriptsSelectRangesFromTheAnchor) {
         WinInjectKey(VK_CONTROL, false);
         std::vector<VNode*> after;
         for (int i = 0; i < view->GetSelection().GetSelectionCount(); ++i)
-            after.push_back(view->GetSelection().GetElement(i));
+            after.push_back(view->GetSelection().GetSelectedElement(i));
         EXPECT_EQ(after, k.after);
     }
     // Ctrl moved the anchor: a Shift-click now ranges from it.
@@ -733,7 +734,7 @@ TEST_F(Selection, ClicksOnScriptsSelectRangesFromTheAnchor) {
     view->GetSelection().SelectUnderMouse(view->GetVectorWindow(), 1);
     WinInjectKey(VK_SHIFT, false);
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 2);
-    EXPECT_EQ(view->GetSelection().Contains(s[1]), 0);
+    EXPECT_EQ(view->GetSelection().IsInSelection(s[1]), 0);
 }
 
 // A click on a behavior's pin selects the pin; deselecting inside the
@@ -748,13 +749,13 @@ TEST_F(Selection, AClickOnAPinSelectsItAndDeselectingInsideItsBehaviorTakesItOut
     Window()->SetPickedNode(a);
     view->GetSelection().SelectUnderMouse(view->GetVectorWindow(), 1);
     ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
-    EXPECT_EQ(view->GetSelection().GetElement(0), pin);
+    EXPECT_EQ(view->GetSelection().GetSelectedElement(0), pin);
     view->GetSelection().AddToSelection(b, 1, 0);
     Window()->Draw(nullptr, true, nullptr, false);
     const Picture selected = Snap();
     view->GetSelection().DeselectInside(view->GetVectorWindow(), a, 1);
     ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
-    EXPECT_EQ(view->GetSelection().GetElement(0), b);
+    EXPECT_EQ(view->GetSelection().GetSelectedElement(0), b);
     EXPECT_EQ(pin->GetObject()->IsHighlighted(), 0);
     // The window shows the pin deselected at once.
     const Picture shown = Snap();
@@ -880,11 +881,11 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
         EXPECT_EQ(box.told, step.told);
         std::vector<VNode*> selected;
         for (int i = 0; i < view->GetSelection().GetSelectionCount(); ++i)
-            selected.push_back(view->GetSelection().GetElement(i));
+            selected.push_back(view->GetSelection().GetSelectedElement(i));
         EXPECT_EQ(selected, step.selected);
         // A removal of one of two entries of a node clears its mark all the same.
         if (std::string(step.name) != "remove one") {
-            for (VNode* n : {a, b}) EXPECT_EQ(n->GetObject()->IsHighlighted(), view->GetSelection().Contains(n));
+            for (VNode* n : {a, b}) EXPECT_EQ(n->GetObject()->IsHighlighted(), view->GetSelection().IsInSelection(n));
         }
     }
     box.told.clear();

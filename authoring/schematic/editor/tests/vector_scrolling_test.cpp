@@ -197,7 +197,7 @@ TEST_F(VectorWindow, ShowNodeOpensItsClosedBoxAndCentresAndSelectsIt) {
     Window()->ShowNode(inner, true);
     EXPECT_EQ(box->IsMinimized(), 0);
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
-    EXPECT_EQ(view->GetSelection().Contains(inner), 1);
+    EXPECT_EQ(view->GetSelection().IsInSelection(inner), 1);
     // The node's place, less the left parts' column, at the middle of the
     // rest of the window.
     RECT c{0, 0, 0, 0};

@@ -298,7 +298,7 @@ TEST_F(Schematic, FocusActivatesTheViewAnotherViewStopsItAndAResizeSetsTheScroll
     // selection and the activation go.
     Command(kTbZoom);
     view->GetSelection().AddToSelection(box, 1, 0);
-    view->GetSelection().UpdateCaption(view->GetVectorWindow());
+    view->GetSelection().UpdateSelectionCaption(view->GetVectorWindow());
     Window()->SetPickedNode(box);
     view->HandleViewEvent(view, frame, 1135, 0, 0);
     EXPECT_EQ(view->IsActive(), 0);

@@ -149,7 +149,7 @@ void DragMoveSet(const Target& t) {
     const VPointF P = M->SetPosition(CursorGraph(e, m, w) - s.grabOffset);
     if (P.x == old.x && P.y == old.y) return;
     M->SetPosition(old);
-    parts.moveSet.SaveStepPositions();
+    parts.moveSet.SaveMovePositions();
     const VPointF delta = P - old;
     VPointF tried = delta;
     VPointF corrected = delta;
@@ -249,7 +249,7 @@ void ReleaseMoveSet(const Target& t) {
     if (scripts.GetCount() > 0)
         parts.column.RestackScripts();
     else
-        parts.column.UpdateScrollbars();
+        parts.column.UpdateScrollBars();
     parts.moveSet.FreeMoveRecords(0);
     parts.moveSet.ClearMovingNodes();
     if (changed) w->Draw(nullptr, true, nullptr, false);
@@ -309,7 +309,7 @@ int ZoomStep(CUIKAction* action, int state, const Target& t) {
         if (!Left(e)) {
             ::ReleaseCapture();
             action->SetState(ZoomActionState::Press);
-            parts.column.UpdateScrollbars();
+            parts.column.UpdateScrollBars();
         } else if (e.delta.x != 0 || e.delta.y != 0) {
             float z = m->GetZoom(w) + static_cast<float>(e.delta.x + e.delta.y) * 0.01f;
             if (z > 1.0f) z = 1.0f;
@@ -418,7 +418,7 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             R->Release();
             R = nullptr;
             w->DrawDragRect(nullptr, 2);
-            parts.selection.UpdateCaption(parts.window);
+            parts.selection.UpdateSelectionCaption(parts.window);
             w->Draw(nullptr, true, nullptr, false);
             action->SetState(SelectActionState::Done);
             state = SelectActionState::Done;

@@ -292,7 +292,7 @@ SchematicClipboard::SchematicClipboard(SchematicSelection& selection, SchematicS
       history_(history),
       prepareUndo_(std::move(prepareUndo)) {}
 
-int SchematicClipboard::HoldsOnlyParameters() {
+int SchematicClipboard::ClipboardHoldsOnlyParameters() {
     for (int i = 0; i < theClipBoard.GetCount(); ++i) {
         int c = theClipBoard.GetSourceClassID(i);
         if (c != QZCID_PARAMETERIN && c != QZCID_PARAMETEROUT) return 0;
@@ -744,7 +744,7 @@ VNode* SchematicClipboard::PasteBehavior(CUIKVectorWindow* window, QzObject* o, 
                 script = targetEngine;
             }
             ReportAddBehaviorError(error, targetEngine ? targetEngine->GetOwner() : nullptr, script, copy);
-            removal_.DeleteElement(window, made, m, 1);
+            removal_.RemoveNode(window, made, m, 1);
             return nullptr;
         }
         picked->AddChild(made);
@@ -804,7 +804,7 @@ int SchematicClipboard::Paste(CUIKVectorWindow* window, VNode* picked, const VPo
     VManager* m = window->GetManager();
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
-    const bool accepted = FindPasteTarget(picked, HoldsOnlyParameters() != 0, overHeader,
+    const bool accepted = FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, overHeader,
                                           "Cannot paste anything on a minmized behavior/building block",
                                           "Cannot paste there", targetBehavior, targetScript);
     // The undo record is made before the selection goes: a copy takes the
@@ -896,7 +896,7 @@ int SchematicClipboard::PasteAsShortcut(CUIKVectorWindow* window, VNode* picked,
     VPointF offset, running;
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
-    if (!FindPasteTarget(picked, HoldsOnlyParameters() != 0, overHeader,
+    if (!FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, overHeader,
                          "Cannot paste anything on minmized behavior/building block", nullptr, targetBehavior,
                          targetScript))
         return 0;

@@ -162,8 +162,7 @@ int SchematicCreation::CreationCommand(CUIKVectorWindow* window, int command, VN
         if (VNode* box = vb->AddLocalParameter(p.x, p.y, nullptr, edit_.localDisplayMode, 0)) {
             box->SetAbsolutePosition(p);
             vb->SetActiveChild(box);
-            if (editParameter_(pickedBehavior, pickedBehavior, modified) == 1)
-                removal_.DeleteElement(window, box, m, 0);
+            if (editParameter_(pickedBehavior, pickedBehavior, modified) == 1) removal_.RemoveNode(window, box, m, 0);
             window->SetFocus();
         }
         modified = true;
@@ -188,7 +187,7 @@ int SchematicCreation::CreationCommand(CUIKVectorWindow* window, int command, VN
             box->SetAbsolutePosition(p);
             vs->SetActiveChild(box);
             if (editParameter_(picked, nullptr, modified) == 1)
-                removal_.DeleteElement(window, box, m, 1);
+                removal_.RemoveNode(window, box, m, 1);
             else
                 modified = true;
             window->SetFocus();
@@ -407,7 +406,7 @@ void SchematicCreation::MoveLinksInto(CUIKVectorWindow* window, VNode* n, VNode*
             if (t == VT_PARAMLOCAL || t == VT_PARAM) otherInside = true;
         }
         if (!otherInside) {
-            removal_.DeleteElement(window, ln, window ? window->GetManager() : nullptr, 0);
+            removal_.RemoveNode(window, ln, window ? window->GetManager() : nullptr, 0);
         } else if (l->GetSource() != C && l->GetDestination() != C) {
             if (QzBehaviorLink* el = l->GetQzLink()) {
                 if (P) P->RemoveSubBehaviorLink(el->GetID());
@@ -548,7 +547,7 @@ void SchematicCreation::TakeCoveredLocals(CUIKVectorWindow* window, VNode* N, VN
                 if (!l) continue;
                 VNode* other = l->GetSource() == C ? l->GetDestination() : l->GetSource();
                 if (other && E && E->Contains(other) && IsVNodeKindOf(other, VT_BEHAVIORCONTAINER))
-                    removal_.DeleteElement(window, ln, window ? window->GetManager() : nullptr, 0);
+                    removal_.RemoveNode(window, ln, window ? window->GetManager() : nullptr, 0);
             }
         } else {
             MoveCoveredBox(window, p, N, C, E, links);
@@ -635,7 +634,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode
                 // The container refused the new behavior: what it took in
                 // goes back, so that nothing is left in no graph.
                 GiveBack(moved, N, B, C, P);
-                removal_.DeleteElement(window, N, m, 0);
+                removal_.RemoveNode(window, N, m, 0);
                 MarkSchematicEdited(history_);
                 return nullptr;
             }
@@ -655,7 +654,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode
         if (l->GetOwnerNode() == N)
             l->MoveControlPointsTo(N);
         else
-            removal_.DeleteElement(window, ln, m, 0);
+            removal_.RemoveNode(window, ln, m, 0);
     }
     FitNewBehavior(nb);
     MarkSchematicEdited(history_);
@@ -710,7 +709,7 @@ int SchematicCreation::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
     return 0;
 }
 
-VNode* SchematicCreation::AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) {
+VNode* SchematicCreation::CreateBehaviorNode(CUIKVectorWindow* window, QzBehavior* behavior) {
     auto* entity = new CUIKEntity(behavior);
     VNode* node = AddDroppedBehavior(window, entity);
     entity->Release();

@@ -355,7 +355,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
         VNode* node = creation_.AddDroppedBehavior(window_, entity);
         if (!node) return 1;
         if (creation_.PlaceBehavior(node, target, enclosed) != 0) {
-            removal_.DeleteElement(window_, node, nullptr, 0);
+            removal_.RemoveNode(window_, node, nullptr, 0);
             return 1;
         }
         if (target && IsVNodeKindOf(target->GetTopParent(0), VT_SCRIPT))
@@ -421,7 +421,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
         VNode* node = GetNodeFromQzObject(b);
         if (!node) continue;
         if (creation_.PlaceBehavior(node, target, enclosed) < 0) {
-            removal_.DeleteElement(window_, node, nullptr, 0);
+            removal_.RemoveNode(window_, node, nullptr, 0);
             continue;
         }
         if (i == 0) {
@@ -445,7 +445,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     if (IsVNodeKindOf(target, VT_SCRIPT) && behaviors > 0) {
         static_cast<VScript*>(target->GetObject())->UpdateLayout();
         column_.RestackScripts();
-        column_.UpdateScrollbars();
+        column_.UpdateScrollBars();
     }
     if (IsVNodeKindOf(target, VT_BEHAVIOR)) static_cast<VBehavior*>(target->GetObject())->UpdateDepth(0);
     if (placed > 0) {
@@ -525,7 +525,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         vb->CreateLocalsForInputs();
         if (creation_.PlaceBehavior(node, target, enclosed) != 0) {
             vb->DeleteLocalsOfInputs();
-            removal_.DeleteElement(window_, node, nullptr, 1);
+            removal_.RemoveNode(window_, node, nullptr, 1);
             return 0;
         }
         vb->Update();
@@ -544,7 +544,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
     if (IsVNodeKindOf(target, VT_SCRIPT)) {
         static_cast<VScript*>(target->GetObject())->UpdateLayout();
         column_.RestackScripts();
-        column_.UpdateScrollbars();
+        column_.UpdateScrollBars();
     }
     return 1;
 }

@@ -288,7 +288,7 @@ int SchematicLinkTool::CheckParameterLink(const Context& c, VLink* l, int result
             o->GetDestinationQzID() != l->GetDestinationQzID())
             continue;
         l->ClearPendingLink();
-        c.parts.removal.DeleteElement(c.parts.window, n, nullptr, 0);
+        c.parts.removal.RemoveNode(c.parts.window, n, nullptr, 0);
     }
     if (l->BindParameters() != 0) return refuse("Invalid Parameter link");
     return kActionKeepRunning;

@@ -205,15 +205,15 @@ void SchematicMoveSet::BeginMove(VNode* dragged) {
         SchematicMoveRecord& r = records_[i];
         r.start = r.previous = n->GetPosition();
         const MoveGroup g = GroupOf(n);
-        if (g != kOtherGroup) Classify(n, &r.onBorder, &r.kind, &r.mayCross, &r.feedsPin, &blocks);
+        if (g != kOtherGroup) ClassifyMovedNode(n, &r.onBorder, &r.kind, &r.mayCross, &r.feedsPin, &blocks);
         if (g != group) r.mayCross = 0;
     }
     for (blocks.Rewind(); !blocks.IsAtEnd(); blocks.Next())
         static_cast<VBehavior*>(static_cast<VNode*>(blocks.GetCurrent())->GetObject())->UpdatePinPositions();
 }
 
-void SchematicMoveSet::Classify(VNode* node, std::int32_t* onBorder, std::int32_t* kind, std::int32_t* mayCross,
-                                std::int32_t* feedsPin, CUIKList* blocks) {
+void SchematicMoveSet::ClassifyMovedNode(VNode* node, std::int32_t* onBorder, std::int32_t* kind,
+                                         std::int32_t* mayCross, std::int32_t* feedsPin, CUIKList* blocks) {
     std::int32_t border = 0, type = 0, cross = 0, feeds = 0;
     VObject* e = node ? node->GetObject() : nullptr;
     VNode* container = node ? node->GetParentObjectNode() : nullptr;
@@ -259,7 +259,7 @@ void SchematicMoveSet::Classify(VNode* node, std::int32_t* onBorder, std::int32_
     if (feedsPin) *feedsPin = feeds;
 }
 
-void SchematicMoveSet::SaveStepPositions() {
+void SchematicMoveSet::SaveMovePositions() {
     const int n = std::min(recordCount_, nodes_.GetCount());
     for (int i = 0; i < n; ++i)
         if (auto* node = static_cast<VNode*>(nodes_.ElementAt(i))) records_[i].previous = node->GetPosition();

@@ -157,7 +157,7 @@ int SchematicRemoval::RemoveGuardedPin(CUIKVectorWindow* window, VNode* node, VM
     return 0;
 }
 
-int SchematicRemoval::DeleteElement(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw) {
+int SchematicRemoval::RemoveNode(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw) {
     if (!node || !window) return UIKResult::NothingDone;
     window->SetPickedNode(nullptr);
     if (forgetHovered_) forgetHovered_();

@@ -166,10 +166,10 @@ void SchematicReplacer::DeleteUnmatchedLinks(CUIKVectorWindow* window, const std
         if (cleanUp && IsVNodeKindOf(link->GetSourcePin(), VT_PARAMLOCAL) &&
             IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN))
             doomedBoxes.push_back(link->GetSourcePin());
-        removal_.DeleteElement(window, linkNode, m, 0);
+        removal_.RemoveNode(window, linkNode, m, 0);
     }
     for (VNode* box : doomedBoxes)
-        if (GetSchematicNode(box->GetID()) == box) removal_.DeleteElement(window, box, m, 0);
+        if (GetSchematicNode(box->GetID()) == box) removal_.RemoveNode(window, box, m, 0);
 }
 
 namespace {
@@ -443,7 +443,7 @@ void SchematicReplacer::RefreshSealedPins(CUIKVectorWindow* window, VNode* node)
         if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
         auto* link = static_cast<VLink*>(linkNode->GetObject());
         if (!link->IsValid()) {
-            removal_.DeleteElement(window, linkNode, nullptr, 0);
+            removal_.RemoveNode(window, linkNode, nullptr, 0);
             continue;
         }
         for (int end = 0; end < 2; ++end) {
@@ -511,7 +511,7 @@ int SchematicReplacer::CheckParameterTypeChange(CUIKVectorWindow* window, VNode*
     }
     for (bad.Rewind(); !bad.IsAtEnd(); bad.Next()) {
         auto* link = static_cast<VNode*>(bad.GetCurrent());
-        if (link && GetSchematicNode(link->GetID()) == link) removal_.DeleteElement(window, link, nullptr, 0);
+        if (link && GetSchematicNode(link->GetID()) == link) removal_.RemoveNode(window, link, nullptr, 0);
     }
     return 1;
 }

@@ -154,7 +154,7 @@ StepPtr AdditionStep::PutBack(const StepContext& c) {
         replaced = ScriptCopyStep::Take(DroppedIds(parts.droppedWhilePlaying), live);
     }
     parts.removal.BeginBatch();
-    for (VNode* node : going) parts.removal.DeleteElement(parts.window, node, nullptr, 0);
+    for (VNode* node : going) parts.removal.RemoveNode(parts.window, node, nullptr, 0);
     parts.removal.EndBatch(parts.window);
     // The paste may have made the script taller to hold what it added.
     if (drawn) drawn->AddHeight(height - drawn->GetHeight());
@@ -219,7 +219,7 @@ std::vector<VNode*> BoxesStep::KeptAlone(const SchematicHistoryParts& parts, VNo
     VNode* scriptNode = nullptr;
     const int count = chosen ? static_cast<int>(chosen->size()) : parts.selection.GetSelectionCount();
     for (int i = 0; i < count; ++i) {
-        VNode* node = chosen ? (*chosen)[static_cast<std::size_t>(i)] : parts.selection.GetElement(i);
+        VNode* node = chosen ? (*chosen)[static_cast<std::size_t>(i)] : parts.selection.GetSelectedElement(i);
         if (!node) return {};
         if (IsVNodeKindOf(node, VT_LINK)) {
             links.push_back(node);

@@ -77,7 +77,7 @@ void SchematicHistory::PrepareGesture(const SchematicHistoryParts& parts, VNode*
     };
     add(schematic_history::ScriptBehaviorOf(picked));
     for (int i = 0; i < parts.selection.GetSelectionCount(); ++i)
-        add(schematic_history::ScriptBehaviorOf(parts.selection.GetElement(i)));
+        add(schematic_history::ScriptBehaviorOf(parts.selection.GetSelectedElement(i)));
     pendingPicked_ = picked ? picked->GetID() : 0;
     for (QzBehavior* s : scripts) named_.push_back(s->GetID());
     if (!named_.empty()) pendingDropped_ = schematic_history::DroppedIds(parts.droppedWhilePlaying);

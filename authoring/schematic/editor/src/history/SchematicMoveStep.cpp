@@ -102,7 +102,7 @@ VNode* ChooseMoved(const SchematicHistoryParts& parts, VNode* picked, bool move,
     // A resize takes the box under the press alone.
     const int selected = move ? parts.selection.GetSelectionCount() : 0;
     for (int i = 0; i < selected; ++i) {
-        VNode* n = parts.selection.GetElement(i);
+        VNode* n = parts.selection.GetSelectedElement(i);
         if (!n || !(IsVNodeKindOf(n, VT_BEHAVIOR) || IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_BEHAVIORIO)))
             return nullptr;
         drawnInScript = drawnInScript && IsVNodeKindOf(n, VT_BEHAVIOR) && n->GetParent() &&
@@ -115,7 +115,7 @@ VNode* ChooseMoved(const SchematicHistoryParts& parts, VNode* picked, bool move,
     if (!pressed) return nullptr;
     choose(pressed);
     for (int i = 0; i < selected; ++i) {
-        VNode* top = SchematicTopBoxOf(parts.selection.GetElement(i));
+        VNode* top = SchematicTopBoxOf(parts.selection.GetSelectedElement(i));
         if (!top) return nullptr;
         choose(top);
     }
@@ -347,8 +347,8 @@ StepPtr MoveStep::PutBack(const StepContext& c) {
     for (const auto& [node, link] : LinksOfBoxes(gone)) links.push_back(node->GetID());
     parts.removal.BeginBatch();
     for (int id : links)
-        if (VNode* link = GetSchematicNode(id)) parts.removal.DeleteElement(parts.window, link, nullptr, 0);
-    for (VNode* box : gone) parts.removal.DeleteElement(parts.window, box, nullptr, 0);
+        if (VNode* link = GetSchematicNode(id)) parts.removal.RemoveNode(parts.window, link, nullptr, 0);
+    for (VNode* box : gone) parts.removal.RemoveNode(parts.window, box, nullptr, 0);
     parts.removal.EndBatch(parts.window);
     IdMap renamedEnds;
     BuildAgain(c, replaced.get(), &carried, &renamedEnds);

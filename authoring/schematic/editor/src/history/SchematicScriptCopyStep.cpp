@@ -306,7 +306,7 @@ StepPtr ScriptCopyStep::Replace(const StepContext& c, QzBehavior* live, QzBehavi
         // The script did not exist then: it goes, kept for redo.
         replaced = Take(dropped, live);
         if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
-            parts.removal.DeleteElement(parts.window, node, nullptr, 0);
+            parts.removal.RemoveNode(parts.window, node, nullptr, 0);
         } else {
             if (QzBeObject* holder = live->GetOwner()) holder->RemoveScript(live->GetID());
             DeleteEngineObjectByID(live->GetID(), parts.editor, 1, 1);

@@ -45,7 +45,7 @@ void SetBar(CUIKWinVectorWnd* wnd, int bar, float extent, float span, float posi
 
 }  // namespace
 
-void SchematicScriptColumn::UpdateScrollbars() {
+void SchematicScriptColumn::UpdateScrollBars() {
     UpdateHScrollbar();
     UpdateVScrollbar();
 }

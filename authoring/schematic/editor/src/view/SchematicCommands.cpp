@@ -119,7 +119,7 @@ int CUIKSchematicView::OnCommand(UINT id) {
     else if (!LeavesGraphsAsTheyAre(id) && id != kScCmdPaste)
         history_.Prepare(HistoryParts(), picked);
     bool modified = false;
-    const int result = RunCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
+    const int result = ExecuteCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
     if (modified) MarkEdited();
     return result;
 }
@@ -182,15 +182,15 @@ bool ShowEditedOutput(VNode* child, QzParameterOut* out, bool isLocal, const std
 
 }  // namespace
 
-int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
-                                  bool& modified) {
+int CUIKSchematicView::ExecuteCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
+                                      bool& modified) {
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     switch (command) {
     case kScCmdCreateBehaviorMode:
-        actions_.StartAction(kScCreateBehavior, 16);
+        SetPrimaryAction(kScCreateBehavior, 16);
         return 0;
     case kScCmdMoveScrollMode:
-        actions_.StartAction(0, 0);
+        SetPrimaryAction(0, 0);
         return 0;
     case kScCmdDeleteSelection:
         selection_.DeleteSelection(window_, 1);
@@ -203,9 +203,9 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdCopySelection:
         return clipboard_.CopySelection(window_);
     case kScCmdPaste:
-        return clipboard_.Paste(window_, picked, pointer, IsOverScriptLeftPart() != 0, modified);
+        return clipboard_.Paste(window_, picked, pointer, IsPointerOverScriptHeader() != 0, modified);
     case kScCmdPasteAsShortcut:
-        return clipboard_.PasteAsShortcut(window_, picked, pointer, IsOverScriptLeftPart() != 0, modified);
+        return clipboard_.PasteAsShortcut(window_, picked, pointer, IsPointerOverScriptHeader() != 0, modified);
     case kScCmdHtmlHelp:
         if (vb) ShowBehaviorHelp(vb);
         return 0;
@@ -322,7 +322,7 @@ void CUIKSchematicView::AddParameterPin(bool input, VNode* pickedBehavior, bool&
     if (pin) {
         vb->SetActiveChild(pin);
         if (EditParameter(pickedBehavior, pickedBehavior, modified) != 0)
-            removal_.DeleteElement(window_, pin, m, 0);
+            removal_.RemoveNode(window_, pin, m, 0);
         else
             modified = true;
     }
@@ -359,7 +359,7 @@ void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
         CUIKList links;
         vb->GetLinksOfQzID(target->GetID(), &links, 0);
         for (links.Rewind(); !links.IsAtEnd(); links.Next())
-            removal_.DeleteElement(window_, static_cast<VNode*>(links.GetCurrent()), nullptr, 1);
+            removal_.RemoveNode(window_, static_cast<VNode*>(links.GetCurrent()), nullptr, 1);
         behavior->UseTarget(0);
     } else {
         behavior->UseTarget(1);
@@ -544,7 +544,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     QzObject* parameter = child->GetObject() ? child->GetObject()->GetQzObject() : nullptr;
     if (!parameter) {
         UIMessageBox("parameter has not QzObject, it will be deleted", "Warning", MB_OK);
-        removal_.DeleteElement(window_, child, nullptr, 1);
+        removal_.RemoveNode(window_, child, nullptr, 1);
         return 0;
     }
     EditedParameter edited;
@@ -770,7 +770,7 @@ void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
             CUIKList links;
             op->GetLinksOfQzID(ids[i], &links, 0);
             for (links.Rewind(); !links.IsAtEnd(); links.Next())
-                removal_.DeleteElement(window_, static_cast<VNode*>(links.GetCurrent()), m, 0);
+                removal_.RemoveNode(window_, static_cast<VNode*>(links.GetCurrent()), m, 0);
         }
         window_->Draw(nullptr, true, nullptr, false);
     }

@@ -63,6 +63,22 @@ void CUIKSchematicView::Zoom(bool in) {
     window_->Draw(nullptr, true, nullptr, false);
 }
 
+void CUIKSchematicView::CollapseFocusedScript(int redraw) { ToggleFocusedScript(true, redraw); }
+void CUIKSchematicView::ExpandFocusedScript(int redraw) { ToggleFocusedScript(false, redraw); }
+
+// The focused script folds (collapse) or opens when it is not so already;
+// the column closes up behind it.
+void CUIKSchematicView::ToggleFocusedScript(bool collapse, int redraw) {
+    VNode* focused = selection_.GetCurrentScript();
+    if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return;
+    auto* s = static_cast<VScript*>(focused->GetObject());
+    if (collapse == (s->IsMinimized() != 0)) return;
+    s->Minimize(1);
+    column_.RestackScripts();
+    column_.UpdateScrollBars();
+    if (redraw) window_->Draw(nullptr, true, nullptr, false);
+}
+
 void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
     VManager* m = GetManager();
     RECT client{0, 0, 0, 0};
@@ -77,16 +93,10 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
             scroll(sign * (ctrl ? pageX : step), 0.0f);
             return;
         }
-        VNode* focused = selection_.GetCurrentScript();
-        if (focused && IsVNodeKindOf(focused, VT_SCRIPT)) {
-            auto* s = static_cast<VScript*>(focused->GetObject());
-            if ((key == VK_LEFT) != (s->IsMinimized() != 0)) {
-                s->Minimize(1);
-                column_.RestackScripts();
-                column_.UpdateScrollbars();
-                if (!ctrl) window_->Draw(nullptr, true, nullptr, false);
-            }
-        }
+        if (key == VK_LEFT)
+            CollapseFocusedScript(!ctrl);
+        else
+            ExpandFocusedScript(!ctrl);
         return;
     }
     // Up and Down.
@@ -185,7 +195,7 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
         if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return 0;
         if (shift) {
             selection_.SelectRange(window_, focused, selection_.GetAnchorScript(), 0);
-        } else if (selection_.Contains(focused)) {
+        } else if (selection_.IsInSelection(focused)) {
             selection_.RemoveFromSelection(focused, 1);
         } else {
             selection_.AddToSelection(focused, 1, 1);
@@ -198,20 +208,20 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
         if (ctrl) {
             command(kScCmdCopySelection);
         } else if (actions_.GetCurrentActionCode() == kScCreateBehavior) {
-            actions_.StartAction(kScScroll, 20);
+            SetPrimaryAction(kScScroll, 20);
         } else {
-            actions_.StartAction(kScCreateBehavior, 0);
+            SetPrimaryAction(kScCreateBehavior, 0);
         }
         return 0;
     case 'E':
-        if (!actions_.HasCurrentAction() && selection_.Ids().GetCount() == 1) EditSelectedElement();
+        if (!actions_.HasCurrentAction() && HasSingleSelection()) EditSelectedElement();
         return 0;
     case 'G':
         if (window) HandleViewEvent(this, window, WM_COMMAND, kTbGrid, 0);
         return 0;
     case 'I':
     case 'O': {
-        if (selection_.Ids().GetCount() == 1) {
+        if (HasSingleSelection()) {
             VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(0));
             if (IsVNodeKindOf(n, VT_BEHAVIOR)) window_->SetPickedNode(n);
         }
@@ -231,9 +241,9 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
             return 0;
         }
         if (actions_.GetCurrentActionCode() == kScLink)
-            actions_.StartAction(kScScroll, 20);
+            SetPrimaryAction(kScScroll, 20);
         else
-            actions_.StartAction(kScLink, kTbLink);
+            SetPrimaryAction(kScLink, kTbLink);
         return 0;
     }
     case 'P':
@@ -266,14 +276,10 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
 void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
     if (shift) {
         if (!ctrl) selection_.DeselectAll(window_, 0, 1);
-        VNode* focused = selection_.GetCurrentScript();
-        if (focused && column_.Scripts().Find(focused)) {
-            for (int i = column_.Scripts().GetCurrentIndex(); i >= 0 && i < column_.Scripts().GetCount();
-                 i += end ? 1 : -1) {
-                auto* s = static_cast<VNode*>(column_.Scripts().GetAt(i));
-                if (s && s->IsVisible()) selection_.AddToSelection(s, 1, 1);
-            }
-        }
+        if (end)
+            SelectScriptsFromFocusDown();
+        else
+            SelectScriptsFromFocusUp();
     }
     VPointF origin;
     if (end) {
@@ -282,6 +288,20 @@ void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
         origin = VPointF(0.0f, last->GetPosition().y);
     }
     window_->ScrollTo(&origin, true, true);
+}
+
+void CUIKSchematicView::SelectScriptsFromFocusUp() { SelectScriptsFromFocus(-1); }
+void CUIKSchematicView::SelectScriptsFromFocusDown() { SelectScriptsFromFocus(1); }
+
+// The visible scripts from the focused one to the column's top (step -1) or
+// foot (1) join the selection.
+void CUIKSchematicView::SelectScriptsFromFocus(int step) {
+    VNode* focused = selection_.GetCurrentScript();
+    if (!focused || !column_.Scripts().Find(focused)) return;
+    for (int i = column_.Scripts().GetCurrentIndex(); i >= 0 && i < column_.Scripts().GetCount(); i += step) {
+        auto* s = static_cast<VNode*>(column_.Scripts().GetAt(i));
+        if (s && s->IsVisible()) selection_.AddToSelection(s, 1, 1);
+    }
 }
 
 // E: the dialog of the single selected behavior, parameter or link.
@@ -548,9 +568,11 @@ bool AddBehaviorPartEntries(Menu& menu, VBehavior* vb, VNode* child, MenuPlan& p
 
 }  // namespace
 
+int CUIKSchematicView::IsParameterOutClass(int classId) { return QzIsChildClassOf(classId, QZCID_PARAMETEROUT); }
+
 int CUIKSchematicView::CanPasteAsShortcut() {
     for (int i = 0; i < theClipBoard.GetCount(); ++i)
-        if (!QzIsChildClassOf(theClipBoard.GetSourceClassID(i), QZCID_PARAMETEROUT)) return 0;
+        if (!IsParameterOutClass(theClipBoard.GetSourceClassID(i))) return 0;
     return 1;
 }
 
@@ -589,13 +611,12 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
             break;
         case VT_BEHAVIOR: {
             auto* vb = static_cast<VBehavior*>(element);
-            if (vb->IsMinimized() && !SchematicClipboard::HoldsOnlyParameters()) plan.paste = false;
+            if (vb->IsMinimized() && !SchematicClipboard::ClipboardHoldsOnlyParameters()) plan.paste = false;
             QzBehavior* b = vb->GetQzBehavior();
             if (!b) return ReportGraphWithoutBehavior();
             if (!b->GetOwner()) return ReportBehaviorWithoutOwner();
             if (!AddBehaviorPartEntries(menu, vb, child, plan)) {
-                AddBehaviorEntries(
-                    menu, vb, b, SchematicReplacer::IsBehaviorCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
+                AddBehaviorEntries(menu, vb, b, IsOwnerCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
                 plan.show = true;
             }
             break;

@@ -105,7 +105,7 @@ VNode* SchematicScriptColumn::AddScript(QzBehavior* behavior, int hidden) {
         OutputDebugStringA("SchematicView::AddScript, behavior without owner");
         if (VNode* node = GetNodeFromQzObject(behavior)) {
             if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) node->GetObject()->SetQzObject(nullptr);
-            removal_.DeleteElement(window, node, m, 1);
+            removal_.RemoveNode(window, node, m, 1);
         }
         return nullptr;
     }
@@ -118,7 +118,7 @@ VNode* SchematicScriptColumn::AddScript(QzBehavior* behavior, int hidden) {
 
     VNode* node = GetNodeFromQzObject(behavior);
     if (!node) {
-        node = creation_.AddDroppedBehaviorIn(window, behavior);
+        node = creation_.CreateBehaviorNode(window, behavior);
         // Sized to its pins and, a building block, to its title, as a block
         // dropped on the schematic is: the title is centred and clipped to
         // the box, so the usual five units would cut a long name at both ends.
@@ -287,7 +287,7 @@ void SchematicScriptColumn::RestackScripts(QzBehavior* anchor) {
         if (node->IsVisible()) s->ComputeContentWidth(nullptr);
         if (counts) y += s->GetHeight();
     }
-    UpdateScrollbars();
+    UpdateScrollBars();
 }
 
 void SchematicScriptColumn::UpdateScriptLayout(CUIKVectorWindow* window) {
@@ -322,7 +322,7 @@ int SchematicScriptColumn::SortScripts(int restack) {
 
 void SchematicScriptColumn::ShowScriptOf(CUIKVectorWindow* window, QzObject* object) {
     if (!window || !object) {
-        UpdateScrollbars();
+        UpdateScrollBars();
         return;
     }
     VNode* node = GetNodeFromQzObject(object);
@@ -344,7 +344,7 @@ void SchematicScriptColumn::ShowScriptOf(CUIKVectorWindow* window, QzObject* obj
         RestackScripts(nullptr);
         window->ShowNode(node, false);
     }
-    UpdateScrollbars();
+    UpdateScrollBars();
 }
 
 bool SchematicScriptColumn::PurgeDeletedScripts(CUIKVectorWindow* window) {
@@ -358,7 +358,7 @@ bool SchematicScriptColumn::PurgeDeletedScripts(CUIKVectorWindow* window) {
     }
     for (VNode* n : gone) {
         n->GetObject()->SetQzObject(nullptr);
-        removal_.DeleteElement(window, n, m, 0);
+        removal_.RemoveNode(window, n, m, 0);
     }
     return !gone.empty();
 }
@@ -372,7 +372,7 @@ int SchematicScriptColumn::HideEach(CUIKVectorWindow* window, Hide hide) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
         if (!s) continue;
-        if (hide(node, s, selection_.Contains(node) != 0)) changed = true;
+        if (hide(node, s, selection_.IsInSelection(node) != 0)) changed = true;
         selection_.DeselectInside(window, node, 0);
     }
     if (changed) UpdateScriptLayout(window);
@@ -404,7 +404,7 @@ int SchematicScriptColumn::HideScripts(CUIKVectorWindow* window, QzObjectArray* 
         if (!s) continue;
         if (!s->IsViewMinimized()) changed = true;
         s->SetViewMinimized(1);
-        if (selection_.Contains(node)) selection_.RemoveFromSelection(node, 1);
+        if (selection_.IsInSelection(node)) selection_.RemoveFromSelection(node, 1);
         selection_.DeselectInside(window, node, 0);
     }
     if (changed) UpdateScriptLayout(window);
@@ -461,7 +461,7 @@ int SchematicScriptColumn::ExpandSelectedScripts(CUIKVectorWindow* window) {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
-        if (s && selection_.Contains(node) && s->IsMinimized()) s->Minimize(1);
+        if (s && selection_.IsInSelection(node) && s->IsMinimized()) s->Minimize(1);
     }
     UpdateScriptLayout(window);
     return 0;
@@ -471,7 +471,7 @@ int SchematicScriptColumn::CollapseSelectedScripts(CUIKVectorWindow* window) {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
-        if (s && selection_.Contains(node) && !s->IsMinimized()) s->Minimize(1);
+        if (s && selection_.IsInSelection(node) && !s->IsMinimized()) s->Minimize(1);
     }
     UpdateScriptLayout(window);
     return 0;

@@ -83,19 +83,19 @@ int SchematicSelection::GetSelectionIDs(CUIKList* ids) {
     return 0;
 }
 
-VNode* SchematicSelection::GetElement(int index) {
+VNode* SchematicSelection::GetSelectedElement(int index) {
     if (index < 0 || index >= ids_.GetCount()) return nullptr;
     return NodeOfId(ids_.ElementAt(index));
 }
 
-int SchematicSelection::GetNodes(CUIKList* nodes) {
+int SchematicSelection::GetSelectedNodes(CUIKList* nodes) {
     if (!nodes) return UIKResult::NothingDone;
     for (int i = 0; i < ids_.GetCount(); ++i)
         if (VNode* n = NodeOfId(ids_.ElementAt(i))) nodes->AddTail(n);
     return 0;
 }
 
-int SchematicSelection::Contains(VNode* node) {
+int SchematicSelection::IsInSelection(VNode* node) {
     if (!node) return 0;
     return ids_.Find(IdWord(node)) >= 0 ? 1 : 0;
 }
@@ -198,11 +198,11 @@ int SchematicSelection::SelectUnderMouse(CUIKVectorWindow* window, int force) {
     }
     if (target && !IsVNodeKindOf(target, VT_SCRIPT)) {
         if (ctrl) {
-            if (Contains(target))
+            if (IsInSelection(target))
                 RemoveFromSelection(target, 1);
             else
                 AddToSelection(target, 1, 1);
-        } else if (force || !Contains(target)) {
+        } else if (force || !IsInSelection(target)) {
             SelectOnly(window, target, 1);
         }
     } else if (target) {
@@ -220,7 +220,7 @@ int SchematicSelection::SelectUnderMouse(CUIKVectorWindow* window, int force) {
             else
                 AddToSelection(target, 1, 1);
         } else {
-            if (force || !Contains(target)) SelectOnly(window, target, 1);
+            if (force || !IsInSelection(target)) SelectOnly(window, target, 1);
             SetAnchorScript(target);
             SetCurrentScript(target);
         }
@@ -228,7 +228,7 @@ int SchematicSelection::SelectUnderMouse(CUIKVectorWindow* window, int force) {
         panels_.filterBox->OnSelectionCleared();
     }
     window->Draw(nullptr, true, nullptr, false);
-    UpdateCaption(window);
+    UpdateSelectionCaption(window);
     return 0;
 }
 
@@ -275,7 +275,7 @@ VNode* SchematicSelection::GetCurrentScript() {
     return IsVNodeKindOf(node, VT_SCRIPT) ? node : nullptr;
 }
 
-int SchematicSelection::UpdateCaption(CUIKVectorWindow* window) {
+int SchematicSelection::UpdateSelectionCaption(CUIKVectorWindow* window) {
     if (!window) return 0;
     CUIKString text;
     if (ids_.GetCount() == 1) {
@@ -375,7 +375,7 @@ int SchematicSelection::DeleteSelection(CUIKVectorWindow* window, int redraw) {
         if (IsVNodeKindOf(n, VT_BEHAVIOR)) behaviorDeleted = true;
         bool isScript = IsVNodeKindOf(n, VT_SCRIPT);
         Mark(n, false);
-        removal_.DeleteElement(window, n, nullptr, 0);
+        removal_.RemoveNode(window, n, nullptr, 0);
         if (isScript && progress) progress->StepIt();
     }
     removal_.EndBatch(window);

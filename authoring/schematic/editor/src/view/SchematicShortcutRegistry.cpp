@@ -45,7 +45,7 @@ int SchematicShortcutRegistry::PurgeShortcuts(CUIKVectorWindow* window) {
         VNode* node = GetSchematicNode(static_cast<int>(reinterpret_cast<std::intptr_t>(ids_.ElementAt(i))));
         if (!node || !IsVNodeKindOf(node, VT_PARAM) || node->GetObject()->GetQzObject()) continue;
         ids_.RemoveAt(i, 1);
-        removal_.DeleteElement(window, node, window ? window->GetManager() : nullptr, 0);
+        removal_.RemoveNode(window, node, window ? window->GetManager() : nullptr, 0);
         removed = 1;
     }
     return removed;
@@ -71,7 +71,7 @@ void SchematicShortcutRegistry::RemoveShortcutsOf(CUIKVectorWindow* window, VNod
         if (!s || GetSchematicNode(s->GetID()) != s) continue;
         if (s->GetParentObjectNode() != container || s->GetObject()->GetQzObject()) {
             ids_.RemoveValue(ShortcutWord(s->GetID()), 1);
-            removal_.DeleteElement(window, s, window->GetManager(), 0);
+            removal_.RemoveNode(window, s, window->GetManager(), 0);
         }
     }
 }

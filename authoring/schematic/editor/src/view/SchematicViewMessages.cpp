@@ -59,7 +59,7 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
     switch (message) {
     case WM_SIZE:
         LayoutWindow();
-        column_.UpdateScrollbars();
+        UpdateScrollRanges();
         if (window_) {
             window_->ResetClip();
             if (VManager* m = window_->GetManager()) m->GetVisibleRect(window_, 0);
@@ -120,7 +120,7 @@ void CUIKSchematicView::ResetZoom() {
         m->GetVisibleRect(window_, 0);
     }
     Repaint();
-    column_.UpdateScrollbars();
+    UpdateScrollRanges();
     toolbar_.SetButtonCheck(kTbResetZoom, 0);
 }
 
@@ -244,7 +244,7 @@ void CUIKSchematicView::ToggleIsolation() {
     // The first selected behavior, or the behavior of a selected part of one.
     VNode* chosen = nullptr;
     for (int i = 0; i < selection_.GetSelectionCount() && !chosen; ++i) {
-        VNode* n = selection_.GetElement(i);
+        VNode* n = selection_.GetSelectedElement(i);
         while (n && !IsVNodeKindOf(n, VT_BEHAVIOR) && !IsVNodeKindOf(n, VT_SCRIPT)) n = n->GetParent();
         if (IsVNodeKindOf(n, VT_BEHAVIOR)) chosen = n;
     }
@@ -257,7 +257,7 @@ void CUIKSchematicView::ToggleLeftPart() {
     if (s.showScriptLeftPart) {
         s.showScriptLeftPart = 0;
         ScriptLeftPartWidth = 0.0f;
-        column_.UpdateHScrollbar();
+        UpdateHorizontalScrollRange();
         toolbar_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, 0.0f, 0.0f);
@@ -270,7 +270,7 @@ void CUIKSchematicView::ToggleLeftPart() {
     } else {
         s.showScriptLeftPart = 1;
         ScriptLeftPartWidth = kScriptLeftColumn;
-        column_.UpdateHScrollbar();
+        UpdateHorizontalScrollRange();
         toolbar_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);
@@ -493,7 +493,7 @@ void CUIKSchematicView::ApplyScrollbarSettings() {
         auto* v = static_cast<CUIKVectorWindow*>(windowSet_.windows.GetAt(i));
         if (v && v->GetMode() == 1) v->ShowScrollBars();
     }
-    column_.UpdateScrollbars();
+    column_.UpdateScrollBars();
 }
 
 // ---------------------------------------------------------------- value boxes and trace

@@ -134,7 +134,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     }
 
     if (VNode* h = m->GetHighlightedNode())
-        if (h->GetObject() && h->GetObject()->IsHighlighted() && !selection_.Contains(h)) {
+        if (h->GetObject() && h->GetObject()->IsHighlighted() && !selection_.IsInSelection(h)) {
             h->GetObject()->SetHighlight(false);
             m->SetHighlightedNode(nullptr);
         }

@@ -164,7 +164,7 @@ void SchematicViewPersistence::LoadGraphs(CUIKVectorWindow* window, QzObjectArra
     if (processed) {
         column_.UpdateScriptLayout(window);
     } else {
-        column_.UpdateScrollbars();
+        column_.UpdateScrollBars();
         target->Draw(nullptr, true, nullptr, false);
     }
     IsolateLoadedBox(m, target);
@@ -202,7 +202,7 @@ void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
     column_.MarkUnsorted();
     column_.SortScripts(1);
     column_.RestackScripts(nullptr);
-    column_.UpdateScrollbars();
+    column_.UpdateScrollBars();
     IsolateLoadedBox(m, window);
 }
 
@@ -211,7 +211,7 @@ void SchematicViewPersistence::ForgetDrawnScript(VNode* node) {
     VManager* m = window ? window->GetManager() : nullptr;
     VScript* script = IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
     if (!m || !script) return;
-    if (selection_.Contains(node)) selection_.RemoveFromSelection(node, 1);
+    if (selection_.IsInSelection(node)) selection_.RemoveFromSelection(node, 1);
     selection_.DeselectInside(window, node, 0);
     if (window->GetPickedNode() == node) window->SetPickedNode(nullptr);
     if (forgetHovered_) forgetHovered_();
@@ -241,7 +241,7 @@ int SchematicViewPersistence::ShowScriptGraph(VNode* node) {
         static_cast<VScript*>(shown->GetObject())->UpdateLayout();
         column_.RestackScripts(nullptr);
     }
-    column_.UpdateScrollbars();
+    column_.UpdateScrollBars();
     window->Draw(nullptr, true, nullptr, false);
     SetLevelModified(1);
     return 1;

@@ -344,7 +344,7 @@ void CUIKSchematicView::FocusNode(VNode* node, int select) {
 
 int CUIKSchematicView::Refresh() {
     if (suspendRefresh_) return 0;
-    column_.UpdateScrollbars();
+    column_.UpdateScrollBars();
     Repaint();
     return 0;
 }
@@ -356,7 +356,7 @@ int CUIKSchematicView::RefreshGraphs(QzBehavior*) {
     column_.MarkUnsorted();
     column_.SortScripts(0);
     column_.RestackScripts();
-    column_.UpdateScrollbars();
+    column_.UpdateScrollBars();
     if (panels_.IsFilterBoxOpen()) panels_.filterBox->Refresh();
     return 0;
 }
@@ -475,7 +475,7 @@ void CUIKSchematicView::ResetView() {
     SchematicClipboard::ClearCopiedLinks();
     SchematicClipboard::ClearCopiedParameters();
     SetSchematicClearing(0);
-    column_.UpdateScrollbars();
+    column_.UpdateScrollBars();
     SchematicClipboard::OnClipboardCleared();
     tracedNodeIds_.Clear(1);
     tracedNodeIds_.SetCapacity(500);

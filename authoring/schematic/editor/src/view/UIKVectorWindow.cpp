@@ -643,7 +643,7 @@ void CUIKVectorWindow::ShowNode(VNode* node, bool select) {
     }
     if (ownerView_) {
         ownerView_->OwnerView()->ActivateTab();
-        ownerView_->GetScriptColumn().UpdateScrollbars();
+        ownerView_->GetScriptColumn().UpdateScrollBars();
     }
     VPointF target = node->GetAbsolutePosition();
     if (IsVNodeKindOf(node, VT_LINK)) {

@@ -329,6 +329,9 @@ private:
     void AddAnimationUnder(CUIKTreeItem* ownerItem, QzObject* animation);
     void AddSceneListEntry(QzScene* scene);
     void RefreshAfterMove(int moved);
+    // What a drop on a scene's item does with each object: 1 when the object
+    // joined the scene, 0 when it was there already.
+    int AddItemObjectToScene(QzObject* object, QzScene* scene);
     int DetachFromPlace(QzObject* object);
     int MoveEntityToPlace(QzObject* object, QzPlace* place, PlaceNode* node);
     void SetVisibleCell(CUIKTreeItem* item, int shown);

@@ -84,7 +84,7 @@ public:
     static int FindShortcutEntry(VNode* node);
     static VPointF GetCopyOrigin();
     // 1 when the clipboard holds input and output parameters alone.
-    static int HoldsOnlyParameters();
+    static int ClipboardHoldsOnlyParameters();
 
     int CopySelection(CUIKVectorWindow* window);
     // The boxes (drawn behaviors of one script) and their links (among them

@@ -64,7 +64,7 @@ public:
     int PlaceBehavior(VNode* behavior, VNode* container, CUIKList* enclosed);
     VNode* AddDroppedBehavior(CUIKVectorWindow* window, CUIKEntity* entity);
     // The behavior dropped into the given window.
-    VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior);
+    VNode* CreateBehaviorNode(CUIKVectorWindow* window, QzBehavior* behavior);
     // A behavior's box dropped while the composition runs: it keeps the
     // fill that says so until the next reset, and the view lists it.
     void MarkDroppedWhilePlaying(VNode* behavior);

@@ -48,10 +48,10 @@ public:
     void PrepareMoveRecords(int count);
     // Fills the four outputs for a pin or box; a building block whose pins
     // the node moves on joins `blocks` once.
-    void Classify(VNode* node, std::int32_t* onBorder, std::int32_t* kind, std::int32_t* mayCross,
-                  std::int32_t* feedsPin, CUIKList* blocks);
+    void ClassifyMovedNode(VNode* node, std::int32_t* onBorder, std::int32_t* kind, std::int32_t* mayCross,
+                           std::int32_t* feedsPin, CUIKList* blocks);
     // Before each pointer step: every moving node's position as it stands.
-    void SaveStepPositions();
+    void SaveMovePositions();
     // Each moving node put at its position before the step plus an offset.
     void Place(const VPointF& offset);
     // 1 when it changed the node's position.

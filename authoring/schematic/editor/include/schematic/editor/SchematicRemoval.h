@@ -41,7 +41,7 @@ public:
     // the window's when null). 0 done, -3 for a null node or without vector
     // window, or the error of a building block that refuses the removal of
     // one of its pins.
-    int DeleteElement(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw);
+    int RemoveNode(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw);
     // 0 done or nothing to do; -1 refused (or without vector window).
     int UngroupBehavior(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw);
     // Between BeginBatch and its EndBatch (which may nest), a deleted

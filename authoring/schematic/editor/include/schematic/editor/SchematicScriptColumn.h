@@ -72,7 +72,7 @@ public:
     VNode* GetNextVisibleScript(VNode* node) { return AdjacentVisibleScript(node, true); }
     // The script window's scroll bars follow the column (each bar only when
     // the settings show it).
-    void UpdateScrollbars() override;
+    void UpdateScrollBars() override;
     void UpdateHScrollbar();
     void UpdateVScrollbar();
     int IsObjectScriptShown(QzObject* object);

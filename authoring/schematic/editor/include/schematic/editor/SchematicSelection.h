@@ -40,11 +40,12 @@ public:
 
     VirtualArray& Ids() { return ids_; }
     int GetSelectionCount() { return ids_.GetCount(); }
+    int IsSingleSelection() const { return ids_.GetCount() == 1; }
     // -3 without a list.
     int GetSelectionIDs(CUIKList* ids);
-    VNode* GetElement(int index);
-    int GetNodes(CUIKList* nodes);
-    int Contains(VNode* node);
+    VNode* GetSelectedElement(int index);
+    int GetSelectedNodes(CUIKList* nodes);
+    int IsInSelection(VNode* node);
     int AddToSelection(VNode* node, int unique, int notify);
     // -23 when the node was not selected.
     int RemoveFromSelection(VNode* node, int notify);
@@ -56,7 +57,7 @@ public:
     // keyboard holds them.
     int SelectUnderMouse(CUIKVectorWindow* window, int force) override;
     void SelectRange(CUIKVectorWindow* window, VNode* clicked, VNode* anchor, int replace);
-    int UpdateCaption(CUIKVectorWindow* window);
+    int UpdateSelectionCaption(CUIKVectorWindow* window);
     // The caption's text becomes the single selected element's name.
     int RenameFromCaption(CUIKVectorWindow* window);
     int ResetSelection(CUIKVectorWindow* window);

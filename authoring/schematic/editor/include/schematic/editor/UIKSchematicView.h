@@ -85,7 +85,9 @@ public:
     // 0, or -1 without vector window.
     virtual int OnDrop(UINT controlId);
     int ShowContextMenu(int screenX, int screenY) override;
-    // Context-menu, toolbar-less and key commands (ids 0x1000-0x1FFF).
+    // Context-menu, toolbar-less and key commands (ids 0x1000-0x1FFF): what
+    // the command applies to is worked out and kept for undo, then
+    // ExecuteCommand dispatches it.
     int OnCommand(UINT commandId) override;
     int HandleKey(UINT key, int alt, int ctrl, int shift) override;
     // Takes the bitmap: the picked script keeps it, or it is deleted.
@@ -135,9 +137,20 @@ public:
     // ---- drawn graphs saved with and read from compositions
     // (see SchematicViewPersistence)
     SchematicViewPersistence& GetPersistence() override { return persistence_; }
+    // What the editor's notifications ask: the drawn graphs of the scripts
+    // of objects loaded or added to the composition built and listed, the
+    // graph chunks kept for a save released after it, and a pasted
+    // behavior's graph built again from its chunk.
+    void AddScriptsOfObjects(QzObjectArray* objects) { persistence_.LoadGraphs(window_, objects, 0); }
+    void ClearSavedGraphs() { persistence_.ReleaseGraphChunks(); }
+    void ReloadBehaviorGraph(QzBehavior* behavior) { persistence_.ReloadGraph(behavior); }
 
     // ---- scroll bars of the script window
     void ApplyScrollbarSettings();
+    // Both ranges of the script window's scroll bars from the graph's
+    // extent, or the horizontal one alone (the widest visible script).
+    void UpdateScrollRanges() { column_.UpdateScrollBars(); }
+    void UpdateHorizontalScrollRange() { column_.UpdateHScrollbar(); }
 
     // ---- trace display and value boxes
     int RefreshValueBoxes(int redraw);
@@ -217,7 +230,15 @@ public:
     SchematicRemoval& GetRemoval() { return removal_; }
 
     // ---- context menu tests
+    // 1 when the clipboard holds output parameters alone.
     int CanPasteAsShortcut();
+    // Whether the class is, or derives from, the output parameter's.
+    static int IsParameterOutClass(int classId);
+    // Whether the owner may hold the behavior (the context menu's test for
+    // a target parameter); 1 without owner.
+    static int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
+        return SchematicReplacer::IsBehaviorCompatible(behavior, owner);
+    }
     // Error boxes; 0.
     int ReportBehaviorWithoutOwner();
     int ReportGraphWithoutBehavior();
@@ -229,6 +250,9 @@ public:
     // ---- the link tool: the link being drawn and its rubber band
     SchematicLinkTool& GetLinkTool() { return linkTool_; }
     SchematicActionSlots& GetActionSlots() { return actions_; }
+    // The mouse action of `kind` (0 none) becomes the primary one, the
+    // running one stopped, with the toolbar button `button` checked.
+    void SetPrimaryAction(int kind, UINT button) { actions_.StartAction(kind, button); }
 
     // ---- mouse-action flags
     int IsScriptBorderDragged() const { return borderDrag_; }
@@ -311,14 +335,20 @@ public:
     SchematicEditState& GetEditState() { return edit_; }
     // The last pointer point of the vector window in graph coordinates.
     VPointF GetPointerPoint();
-    // In the script window, over the strip of the scripts' captions.
+    // In the script window, over the strip of the scripts' captions: the
+    // context menu's test, and the paste's (which then pastes into the
+    // script rather than at the pointer).
     int IsOverScriptLeftPart();
+    int IsPointerOverScriptHeader() { return IsOverScriptLeftPart(); }
     void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
     // Shortcut registry (see SchematicShortcutRegistry).
     SchematicShortcutRegistry& GetShortcuts() { return shortcuts_; }
 
 private:
-    int RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
+    // The one dispatcher of the view's commands, on the picked node (and
+    // behavior) and the pointer's graph point; `modified` set when the
+    // command changed the composition.
+    int ExecuteCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
     // The commands on the picked element: its pins, breakpoints, inputs and
     // outputs, local parameter display, control points and snapshot.
     int ElementCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
@@ -338,6 +368,18 @@ private:
     int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
                           const VPointF& drop);
     void HandleCursorKey(UINT key, bool ctrl, bool shift);
+    // The focused script folded or opened (nothing when it is so already, or
+    // no script has the focus), the column restacked.
+    void CollapseFocusedScript(int redraw);
+    void ExpandFocusedScript(int redraw);
+    void ToggleFocusedScript(bool collapse, int redraw);
+    // The visible scripts from the focused one to the column's top (foot)
+    // join the selection.
+    void SelectScriptsFromFocusUp();
+    void SelectScriptsFromFocusDown();
+    void SelectScriptsFromFocus(int step);
+    // The keys that act on one element ask this of the selection.
+    int HasSingleSelection() const { return selection_.IsSingleSelection(); }
     // The letter keys of HandleKey, with the modifiers it read.
     int HandleLetterKey(UINT key, int alt, int ctrl, int shift);
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
