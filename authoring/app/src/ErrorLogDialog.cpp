@@ -1,8 +1,11 @@
 // The error log: the status line's history in a list of at most 501 rows.
 #include "app/ErrorLogDialog.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/DialogFrame.h"
 #include "uikit/UIKEntityListCtrl.h"
@@ -71,6 +74,36 @@ void ErrorLogDialog::AddText(const char* text) {
         if (!end) break;
         piece = end + 1;
     }
+    list_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void ErrorLogDialog::AddTexts(const std::vector<std::string>& texts) {
+    if (!list_ || !list_->GetSafeHwnd()) return;
+    // Line by line, the log would keep the last 501 lines of the old and the
+    // new together: only those are made, and only the old rows they push out
+    // go. The texts that give them are found from the end.
+    const auto kept = static_cast<std::size_t>(GetLineLimit());
+    std::size_t first = texts.size(), count = 0;
+    while (first > 0 && count < kept) {
+        --first;
+        count += 1 + static_cast<std::size_t>(std::count(texts[first].begin(), texts[first].end(), '\n'));
+    }
+    std::vector<std::string> lines;
+    lines.reserve(count);
+    for (std::size_t t = first; t < texts.size(); ++t) {
+        const std::string& text = texts[t];
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t end = text.find('\n', from);
+            lines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+            if (end == std::string::npos) break;
+            from = end + 1;
+        }
+    }
+    if (lines.size() > kept) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kept));
+    while (list_->GetRowCount() > 0 && static_cast<std::size_t>(list_->GetRowCount()) + lines.size() > kept)
+        list_->DeleteRowAt(0, FALSE);
+    list_->AppendTextRows(lines);
     list_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 

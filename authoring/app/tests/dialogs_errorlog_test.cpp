@@ -91,6 +91,59 @@ TEST_F(DialogTest, PrintedLinesOfEveryLevelEnterTheLogUpTo501) {
     EXPECT_EQ(rows.back(), "r");
 }
 
+// Texts handed over together (a status line batch) leave the rows that
+// adding them one by one leaves: the last 501 lines of old and new, in order.
+TEST_F(DialogTest, TextsAddedTogetherLeaveTheRowsOfTextsAddedOneByOne) {
+    auto texts = [](int count, const char* prefix) {
+        std::vector<std::string> t;
+        for (int i = 0; i < count; ++i) t.push_back(prefix + std::to_string(i));
+        return t;
+    };
+    struct Case {
+        int rowsBefore;
+        std::vector<std::string> added;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {"one"}},
+        {3, {"a\nb\n", "\n", "", "x\n\ny"}},
+        {0, texts(600, "line ")},
+        {400, texts(150, "new ")},
+        {501, texts(3, "more ")},
+        {10,
+         [&] {
+             std::vector<std::string> t = texts(499, "n ");
+             t.push_back("p\nq\nr\ns");
+             return t;
+         }()},
+        {200, {std::string(600, '\n')}},
+    };
+    for (const Case& c : cases) {
+        CUIKEntityListCtrl* list = app.log->GetList();
+        auto fill = [&] {
+            list->DeleteAllRows(TRUE);
+            for (int i = 0; i < c.rowsBefore; ++i) app.log->AddText(("old " + std::to_string(i)).c_str());
+        };
+        fill();
+        for (const std::string& t : c.added) app.log->AddText(t.c_str());
+        const std::vector<std::string> oneByOne = Rows(app.log);
+        fill();
+        app.log->AddTexts(c.added);
+        EXPECT_EQ(Rows(app.log), oneByOne) << c.rowsBefore << " rows, " << c.added.size() << " texts";
+    }
+    // Through the status bar: a batch of printed lines ends as the lines
+    // printed alone would leave the log.
+    app.log->GetList()->DeleteAllRows(TRUE);
+    {
+        CUIKStatusBatch batch;
+        for (const std::string& t : texts(700, "Object Deleted : Box ")) PrintStatus(t.c_str(), 0);
+    }
+    const std::vector<std::string> rows = Rows(app.log);
+    ASSERT_EQ(rows.size(), 501u);
+    EXPECT_EQ(rows.front(), "Object Deleted : Box 199");
+    EXPECT_EQ(rows.back(), "Object Deleted : Box 699");
+}
+
 TEST_F(DialogTest, ClearLogLeavesOnlyItsOwnLineAndHideLogHides) {
     PrintStatus("first", 0);
     PrintStatus("second\nthird", 0);

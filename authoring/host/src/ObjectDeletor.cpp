@@ -1,5 +1,6 @@
 // The deletor: the question before objects are deleted and the deletion of
 // an object with its dependents.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "host/ObjectCopierDeletor.h"
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKStatusBar.h"
 #include "zelk_ids.h"
 
 namespace {
@@ -122,6 +124,9 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
     }
 
     bool asked = false;
+    // Each deletion prints its line; the status line is drawn as the work
+    // goes and at its end, not once a line.
+    std::optional<CUIKStatusBatch> lines;
     for (QZ_ID id : ids) {
         QzObject* object = QzGetObject(id);
         if (!object || object->GetClassID() == QZCID_LEVEL) continue;
@@ -144,6 +149,7 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
             wait.Restore();
         }
         asked = true;
+        if (!lines) lines.emplace();
         // An object the engine keeps for another one's use stays: it is
         // not announced as deleted.
         if (!IsKeptByDeletor(object)) {
@@ -209,6 +215,9 @@ void CUIKQzObjectDeletor::DeleteObject(QzObject* object, int, CUIKObject* sender
 
 void CUIKQzObjectDeletor::DeleteMesh(QzMesh* mesh, int explicitDelete, CUIKObject* sender, int notify,
                                      int engineNotify) {
+    // Without an option the mesh, its materials and their textures all stay:
+    // nothing to look through.
+    if (!explicitDelete && !deleteMesh && !deleteMaterials && !deleteTextures) return;
     QzObjectArray* materials = CreateQzObjectArray();
     mesh->ComputeMaterialList(materials);
     std::vector<QZ_ID> ids;

@@ -29,6 +29,8 @@ int DepthOf(Qz3dEntity* e) {
 }  // namespace
 
 void LayoutHistory::Begin(QzObjectArray* selection) {
+    // Before new notes: a forgotten id may come back with a new object.
+    Settle();
     pending_.clear();
     dragging_ = true;
     if (!selection) return;
@@ -58,6 +60,7 @@ void LayoutHistory::Begin(QzObjectArray* selection) {
 
 void LayoutHistory::Commit() {
     if (!dragging_) return;
+    Settle();
     dragging_ = false;
     bool moved = false;
     for (Placement& p : pending_)
@@ -89,6 +92,7 @@ int LayoutHistory::Undo(CUIKObject* sender) { return Apply(sender, undo_, redo_,
 int LayoutHistory::Redo(CUIKObject* sender) { return Apply(sender, redo_, undo_, false); }
 
 int LayoutHistory::Apply(CUIKObject* sender, std::deque<Step>& from, std::deque<Step>& to, bool undo) {
+    Settle();
     if (from.empty() || dragging_) return 0;
     Step step = std::move(from.back());
     from.pop_back();
@@ -106,10 +110,20 @@ int LayoutHistory::Apply(CUIKObject* sender, std::deque<Step>& from, std::deque<
 }
 
 void LayoutHistory::Forget(QZ_ID id) {
-    const auto forget = [id](std::vector<Placement>& placements) {
-        placements.erase(
-            std::remove_if(placements.begin(), placements.end(), [id](const Placement& p) { return p.id == id; }),
-            placements.end());
+    if (undo_.empty() && redo_.empty() && pending_.empty()) return;
+    forgotten_.insert(id);
+    // A long run of deletions with no read between settles now and then,
+    // so that the gathered ids stay few.
+    constexpr std::size_t kManyForgotten = 4096;
+    if (forgotten_.size() >= kManyForgotten) Settle();
+}
+
+void LayoutHistory::Settle() const {
+    if (forgotten_.empty()) return;
+    const auto forget = [this](std::vector<Placement>& placements) {
+        placements.erase(std::remove_if(placements.begin(), placements.end(),
+                                        [this](const Placement& p) { return forgotten_.count(p.id) != 0; }),
+                         placements.end());
     };
     forget(pending_);
     for (std::deque<Step>* steps : {&undo_, &redo_}) {
@@ -117,9 +131,11 @@ void LayoutHistory::Forget(QZ_ID id) {
         steps->erase(std::remove_if(steps->begin(), steps->end(), [](const Step& s) { return s.placements.empty(); }),
                      steps->end());
     }
+    forgotten_.clear();
 }
 
 void LayoutHistory::Clear() {
+    forgotten_.clear();
     undo_.clear();
     redo_.clear();
     Drop();

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <unordered_set>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
@@ -39,15 +40,30 @@ public:
     // its views when a step was put back.
     int Undo(CUIKObject* sender);
     int Redo(CUIKObject* sender);
-    // The object is being deleted: the steps forget it.
+    // The object is being deleted: the steps forget it, and a step left
+    // with nothing goes. The ids gather and leave the steps together when
+    // the history is next read: a deletion of many objects would otherwise
+    // walk every step's placements once an object.
     void Forget(QZ_ID id);
     // The composition is cleared: every step goes.
     void Clear();
 
-    std::size_t UndoCount() const { return undo_.size(); }
-    std::size_t RedoCount() const { return redo_.size(); }
-    std::uint64_t NewestUndoStamp() const override { return undo_.empty() ? 0 : undo_.back().stamp; }
-    std::uint64_t NewestRedoStamp() const override { return redo_.empty() ? 0 : redo_.back().stamp; }
+    std::size_t UndoCount() const {
+        Settle();
+        return undo_.size();
+    }
+    std::size_t RedoCount() const {
+        Settle();
+        return redo_.size();
+    }
+    std::uint64_t NewestUndoStamp() const override {
+        Settle();
+        return undo_.empty() ? 0 : undo_.back().stamp;
+    }
+    std::uint64_t NewestRedoStamp() const override {
+        Settle();
+        return redo_.empty() ? 0 : redo_.back().stamp;
+    }
 
 private:
     struct Placement {
@@ -61,9 +77,14 @@ private:
         std::vector<Placement> placements;
     };
     int Apply(CUIKObject* sender, std::deque<Step>& from, std::deque<Step>& to, bool undo);
+    // Takes the forgotten ids out of the notes and steps. Every reader
+    // settles first, the const ones too: what they answer is the settled
+    // history, which is why the containers below are mutable.
+    void Settle() const;
 
-    std::deque<Step> undo_;
-    std::deque<Step> redo_;
-    std::vector<Placement> pending_;
+    mutable std::deque<Step> undo_;
+    mutable std::deque<Step> redo_;
+    mutable std::vector<Placement> pending_;
+    mutable std::unordered_set<QZ_ID> forgotten_;
     bool dragging_ = false;
 };

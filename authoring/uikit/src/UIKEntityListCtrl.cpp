@@ -291,7 +291,7 @@ CUIKListRow* CUIKEntityListCtrl::LinkRow(CUIKListRow* row, CUIKListRow* before, 
     for (int i = rowCount_; i > at; --i) rows_[i] = rows_[i - 1];
     rows_[at] = row;
     ++rowCount_;
-    if (columnCount_ == 0) UpdateHorizontalLayout();
+    if (columnCount_ == 0 && !holdLayout_) UpdateHorizontalLayout();
     layoutDirty_ = 1;
     return row;
 }
@@ -304,6 +304,22 @@ CUIKListRow* CUIKEntityListCtrl::InsertRow(const char* text, int image, CUIKList
     CUIKListRow* row = NewRow(text, before, unused);
     row->image = image;
     return row;
+}
+
+void CUIKEntityListCtrl::AppendTextRows(const std::vector<std::string>& texts) {
+    if (texts.empty()) return;
+    const int needed = rowCount_ + static_cast<int>(texts.size());
+    if (needed > rowCapacity_) {
+        auto** grown = new CUIKListRow*[static_cast<size_t>(needed)];
+        std::copy(rows_, rows_ + rowCount_, grown);
+        delete[] rows_;
+        rows_ = grown;
+        rowCapacity_ = needed;
+    }
+    holdLayout_ = true;
+    for (const std::string& text : texts) InsertRow(text.c_str(), 0, nullptr);
+    holdLayout_ = false;
+    if (columnCount_ == 0) UpdateHorizontalLayout();
 }
 
 CUIKListRow* CUIKEntityListCtrl::InsertObjectRow(QZ_ID object, CUIKListRow* before, std::uintptr_t unused) {

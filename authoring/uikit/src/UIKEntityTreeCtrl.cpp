@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
+#include <functional>
+#include <vector>
 
 #include "Qz2/QzObject.h"
 #include "UIKColumns.h"
@@ -364,15 +365,19 @@ void CUIKEntityTreeCtrl::DeleteItemsOfDeletedObjects(CUIKTreeItem* under) {
     CutItemsOfDeletedObjects(under ? under : &root_, &cut);
     dirty_ = 1;
     if (cut.empty()) return;
-    std::unordered_set<const CUIKTreeItem*> gone;
+    // A sorted list rather than a hash set: one block, searched by halves.
+    std::vector<const CUIKTreeItem*> gone;
     std::vector<const CUIKTreeItem*> walk(cut.begin(), cut.end());
     while (!walk.empty()) {
         const CUIKTreeItem* item = walk.back();
         walk.pop_back();
-        gone.insert(item);
+        gone.push_back(item);
         for (int i = 0; i < item->childCount; ++i) walk.push_back(item->children[i]);
     }
-    auto going = [&gone](const CUIKTreeItem* item) { return gone.count(item) != 0; };
+    std::sort(gone.begin(), gone.end(), std::less<const CUIKTreeItem*>());
+    auto going = [&gone](const CUIKTreeItem* item) {
+        return std::binary_search(gone.begin(), gone.end(), item, std::less<const CUIKTreeItem*>());
+    };
     display_.erase(std::remove_if(display_.begin(), display_.end(), going), display_.end());
     for (CUIKTreeItem* s : selection_)
         if (going(s)) s->flags &= ~UIK_TREE_SELECTED;

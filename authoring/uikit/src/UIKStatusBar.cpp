@@ -1,9 +1,12 @@
 // The status bar, the engine's console.
 #include "uikit/UIKStatusBar.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "Qz2/QzEngine.h"
+#include "sys/clock.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
@@ -82,6 +85,7 @@ void SetPlayButtonCheck(BOOL check) {
 CUIKStatusBar::CUIKStatusBar() { SetClassID(UIK_CLASS_STATUSBAR); }
 
 CUIKStatusBar::~CUIKStatusBar() {
+    HandOverBatchLines();
     delete errorLog_;
     delete profiler_;
     delete timeSettings_;
@@ -209,17 +213,82 @@ void CUIKStatusBar::PrintMessage(const char* text, int level) {
     CUIKWinWnd* w = GetWnd();
     if (item && w && w->GetSafeHwnd()) {
         item->SetText(text);
-        if (CDC* dc = w->GetDC()) {
-            item->Draw(dc);
-            w->ReleaseDC(dc);
+        if (batchDepth_ > 0) {
+            batchPrinted_ = true;
+            if (errorLog_ && text) KeepBatchLine(text);
+            if (GetTickCount() - batchShown_ >= kBatchDrawMs) ShowBatchedLines();
+        } else {
+            if (CDC* dc = w->GetDC()) {
+                item->Draw(dc);
+                w->ReleaseDC(dc);
+            }
+            if (errorLog_) errorLog_->AddText(text);
         }
-        if (errorLog_) errorLog_->AddText(text);
         if (level) theStatusErrorFlag = 1;
     }
     if (level && !theStatusQuietFlag) {
         SetErrorIndicator();
         if (!MessageBeep(MB_ICONASTERISK)) Beep(1000, 500);
     }
+}
+
+void CUIKStatusBar::BeginBatch() {
+    if (batchDepth_++ == 0) batchShown_ = GetTickCount();
+}
+
+void CUIKStatusBar::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    if (batchPrinted_) ShowBatchedLines();
+}
+
+void CUIKStatusBar::KeepBatchLine(const char* text) {
+    // Each text is a line or more: a log that keeps only its last lines
+    // needs only the last texts. Once as many are kept, the oldest gives its
+    // place, and its storage, to the newest.
+    const auto limit = static_cast<std::size_t>(std::max(errorLog_->GetLineLimit(), 0));
+    if (limit == 0 || batchLines_.size() < limit) {
+        batchLines_.emplace_back(text);
+        return;
+    }
+    batchLines_[batchOldest_].assign(text);
+    batchOldest_ = (batchOldest_ + 1) % limit;
+}
+
+void CUIKStatusBar::HandOverBatchLines() {
+    std::rotate(batchLines_.begin(), batchLines_.begin() + static_cast<std::ptrdiff_t>(batchOldest_),
+                batchLines_.end());
+    batchOldest_ = 0;
+    if (errorLog_ && !batchLines_.empty()) errorLog_->AddTexts(batchLines_);
+    batchLines_.clear();
+}
+
+void CUIKStatusBar::ShowBatchedLines() {
+    batchShown_ = GetTickCount();
+    batchPrinted_ = false;
+    CUIKGraphicItem* item = GetGraphicItem(kStatusMessage);
+    CUIKWinWnd* w = GetWnd();
+    if (!item || !w || !w->GetSafeHwnd()) {
+        batchLines_.clear();
+        batchOldest_ = 0;
+        return;
+    }
+    if (CDC* dc = w->GetDC()) {
+        item->Draw(dc);
+        w->ReleaseDC(dc);
+    }
+    HandOverBatchLines();
+}
+
+CUIKStatusBatch::CUIKStatusBatch() {
+    CUIKAppServices* app = GetUIKApp();
+    bar_ = app ? app->GetStatusBar() : nullptr;
+    if (bar_) bar_->BeginBatch();
+}
+
+CUIKStatusBatch::~CUIKStatusBatch() {
+    // The bar may have gone with its main window meanwhile.
+    CUIKAppServices* app = GetUIKApp();
+    if (bar_ && app && app->GetStatusBar() == bar_) bar_->EndBatch();
 }
 
 void CUIKStatusBar::SetPaneText(UINT id, const char* text) {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzErrors.h"
+#include "sys/clock.h"
 #include "sys/debugout.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
@@ -322,6 +324,87 @@ TEST_F(StatusBarTest, TheEnginesConsoleLinesShowLogAndFlagErrors) {
     bar->Release();
     bar = new CUIKStatusBar;
     EXPECT_EQ(QzOutputToConsole("nobody", 0), QZERR_INVALIDCONSOLEWINDOW);
+}
+
+// Work that prints a line per object prints inside a batch: every line is
+// still the pane's text in turn and goes to the log in order, and errors
+// still flag and beep at once, but the pane is drawn at most every
+// kBatchDrawMs and at the batch's end, with the last line.
+TEST_F(StatusBarTest, ABatchLogsEveryLineInOrderAndDrawsTheLastAtItsEnd) {
+    static DWORD now = 1000;
+    zsys::SetMillisecondClock([] { return now; });
+    RECT pane{};
+    bar->GetGraphicItemRect(kStatusMessage, &pane);
+    const COLORREF stale = RGB(255, 0, 255);
+    auto smear = [&] {
+        CDC* dc = bar->GetWnd()->GetDC();
+        dc->FillSolidRect(&pane, stale);
+        bar->GetWnd()->ReleaseDC(dc);
+    };
+    auto corner = [&] { return uiktest::ClientPixel(Bar(), pane.right - 1, pane.bottom - 1); };
+    const std::vector<std::string> before = app.errorLog->lines;
+    const int beeps = WinMessageBeepCount();
+    smear();
+    std::vector<std::string> printed;
+    {
+        CUIKStatusBatch outer;
+        EXPECT_EQ(bar->IsInBatch(), 1);
+        {
+            // A batch inside a batch ends nothing.
+            CUIKStatusBatch inner;
+            for (int i = 0; i < 300; ++i) {
+                printed.push_back("Object Deleted : Box " + std::to_string(i));
+                PrintStatus(printed.back().c_str(), 0);
+            }
+        }
+        EXPECT_EQ(bar->IsInBatch(), 1);
+        CUIKString text;
+        bar->GetGraphicItemText(kStatusMessage, &text);
+        EXPECT_EQ(text, CString("Object Deleted : Box 299"));
+        EXPECT_EQ(corner(), stale) << "nothing drawn line by line";
+        EXPECT_EQ(app.errorLog->lines, before);
+        // An error still flags, flashes and beeps at once.
+        printed.push_back("Cannot delete");
+        PrintStatus(printed.back().c_str(), 1);
+        EXPECT_EQ(theStatusErrorFlag, 1);
+        EXPECT_EQ(WinMessageBeepCount(), beeps + 1);
+        EXPECT_EQ(Button(kStatusErrorButton)->GetFlashTimer(), kUIKFlashTimer);
+        // Once the interval has passed, the next line is drawn and the log
+        // given what it was kept.
+        now += CUIKStatusBar::kBatchDrawMs;
+        printed.push_back("Object Deleted : Box 300");
+        PrintStatus(printed.back().c_str(), 0);
+        EXPECT_EQ(corner(), theUIColors[7]);
+        std::vector<std::string> logged = before;
+        logged.insert(logged.end(), printed.begin(), printed.end());
+        EXPECT_EQ(app.errorLog->lines, logged);
+        smear();
+        printed.push_back("Object Deleted : Last Box");
+        PrintStatus(printed.back().c_str(), 0);
+        EXPECT_EQ(corner(), stale);
+    }
+    EXPECT_EQ(bar->IsInBatch(), 0);
+    EXPECT_EQ(corner(), theUIColors[7]) << "the last line drawn at the end";
+    std::vector<std::string> logged = before;
+    logged.insert(logged.end(), printed.begin(), printed.end());
+    EXPECT_EQ(app.errorLog->lines, logged);
+    // The pane shows the last line as a line printed alone would.
+    auto paneShot = [&] {
+        ClientShot shot(Bar());
+        std::vector<COLORREF> px;
+        for (int y = pane.top; y < pane.bottom; ++y)
+            for (int x = pane.left; x < pane.right; ++x) px.push_back(shot.At(x, y));
+        return px;
+    };
+    const std::vector<COLORREF> batched = paneShot();
+    PrintStatus("Object Deleted : Last Box", 0);
+    EXPECT_EQ(paneShot(), batched);
+    // Outside a batch a line is drawn at once again.
+    smear();
+    PrintStatus("alone", 0);
+    EXPECT_EQ(corner(), theUIColors[7]);
+    EXPECT_EQ(app.errorLog->lines.back(), "alone");
+    zsys::SetMillisecondClock(nullptr);
 }
 
 TEST_F(StatusBarTest, TheFrameLoopButtonsDriveTheApplication) {

@@ -31,6 +31,9 @@ public:
     // Appends the text's lines (cut at every line feed, the piece after the
     // last one included), dropping the oldest row while more than 500 are kept.
     void AddText(const char* text) override;
+    // The same for each text in order, the list laid out and drawn once.
+    void AddTexts(const std::vector<std::string>& texts) override;
+    int GetLineLimit() override { return kMaxRowsBeforeAdd + 1; }
 
     void OnHideLog();
     // Deletes every row, then prints "Log Cleared" (level 0), which the log

@@ -1,9 +1,10 @@
 // Deleting from the level view (destroying, or only taking references
 // away, by the branch an item sits in) and saving selected objects and
 // scripts to object and script files.
-#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "LevelObjects.h"
 #include "Qz2/Qz3dEntity.h"
@@ -201,14 +202,15 @@ void LevelView::DeleteSelection() {
     DeleteQzObjectArray(collection);
 
     GroupQuestion question;
-    std::vector<CUIKTreeItem*> handled;
+    // A set: many references taken away at once would otherwise search
+    // the items handled so far once each.
+    std::unordered_set<const CUIKTreeItem*> handled;
     while (!items_.tree->GetSelection().empty()) {
         CUIKTreeItem* item = items_.tree->GetFirstSelectedItem();
-        if (std::find(handled.begin(), handled.end(), item) != handled.end()) {
+        if (!handled.insert(item).second) {
             items_.tree->SelectItem(item, 2 | 8, FALSE);
             continue;
         }
-        handled.push_back(item);
         if (!RemoveReference(item, &question)) continue;
         // Whatever is still selected leaves the selection once.
         if (!items_.tree->GetSelection().empty() && items_.tree->GetFirstSelectedItem() == item)

@@ -1,6 +1,7 @@
 // Deleting from the level view: what each branch destroys or only takes
 // away, the place question asked once per deletion, and the selection left.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,91 @@ TEST_F(LevelDelete, AnObjectLeavesASceneButIsDestroyedFromTheLevelsBranch) {
     EXPECT_EQ(Item("S/Entity/Frame/E"), nullptr);
     EXPECT_EQ(Item(lv + "/Trans-Place/Frame/E"), nullptr);
     ExpectSelectedAt(tree, levelRow);
+}
+
+// Hears notifications 7 and 21 with the object ids they carry, in order.
+class DeletionsHeard : public CUIKNotificationReceiver {
+public:
+    DeletionsHeard() {
+        for (UINT id : {UIKNotify::ObjectDeleting, UIKNotify::ObjectsDeleted})
+            theCUIKApp.GetNotificationCenter()->AddObserver(this, id);
+    }
+    ~DeletionsHeard() override { theCUIKApp.GetNotificationCenter()->RemoveObserver(this); }
+    int ReceiveNotification(CUIKNotification* n) override {
+        heard.emplace_back(n->GetNotificationID(), static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(n->GetData())));
+        return 0;
+    }
+    std::vector<std::pair<UINT, QZ_ID>> heard;
+};
+
+// Many objects deleted at once: each is announced before and after it goes,
+// in the order of the deletion, each has its line in the log, and the
+// status line shows the last one, drawn.
+TEST_F(LevelDelete, ManyObjectsAreEachAnnouncedLoggedAndTheLastShown) {
+    std::vector<Qz3dEntity*> entities;
+    for (int i = 0; i < 40; ++i) entities.push_back(AddEntity(("Box " + std::to_string(100 + i)).c_str()));
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    tree->ClearSelection(FALSE, FALSE);
+    for (Qz3dEntity* e : entities) {
+        CUIKTreeItem* item = Item(lv + "/Trans-Place/Frame/" + e->GetName());
+        ASSERT_NE(item, nullptr) << e->GetName();
+        tree->SelectItem(item, 9, FALSE);
+    }
+    CUIKStatusBar* bar = theCUIKApp.GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    RECT pane{};
+    bar->GetGraphicItemRect(kStatusMessage, &pane);
+    HWND barWindow = bar->GetWnd()->GetSafeHwnd();
+    {
+        HDC dc = ::GetDC(barWindow);
+        const HBRUSH stale = ::CreateSolidBrush(RGB(255, 0, 255));
+        ::FillRect(dc, &pane, stale);
+        ::DeleteObject(stale);
+        ::ReleaseDC(barWindow, dc);
+    }
+    NewLines();
+    DeletionsHeard heard;
+    DialogAnswers answers(IDC_PLACE_MOVE_ENTITIES);
+    std::vector<QZ_ID> ids;
+    for (Qz3dEntity* e : entities) ids.push_back(e->GetID());
+    view->DeleteSelection();
+
+    std::vector<std::string> lines;
+    std::vector<std::pair<UINT, QZ_ID>> told;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(QzGetObject(ids[i]), nullptr) << i;
+        lines.push_back("Object Deleted : Box " + std::to_string(100 + i));
+        told.emplace_back(UIKNotify::ObjectDeleting, ids[i]);
+        told.emplace_back(UIKNotify::ObjectsDeleted, ids[i]);
+    }
+    // The tree lists the selection in its own order: the lines follow it,
+    // and each object is announced before and after it goes, in the order
+    // of the lines.
+    std::vector<std::string> logged = NewLines();
+    std::vector<std::string> sortedLogged = logged;
+    std::sort(sortedLogged.begin(), sortedLogged.end());
+    EXPECT_EQ(sortedLogged, lines);
+    std::vector<std::pair<UINT, QZ_ID>> inLineOrder;
+    for (const std::string& line : logged) {
+        const std::size_t number = std::stoul(line.substr(line.rfind(' ') + 1)) - 100;
+        ASSERT_LT(number, ids.size()) << line;
+        inLineOrder.emplace_back(UIKNotify::ObjectDeleting, ids[number]);
+        inLineOrder.emplace_back(UIKNotify::ObjectsDeleted, ids[number]);
+    }
+    EXPECT_EQ(heard.heard, inLineOrder);
+    std::sort(told.begin(), told.end());
+    std::sort(inLineOrder.begin(), inLineOrder.end());
+    EXPECT_EQ(inLineOrder, told);
+    ASSERT_FALSE(logged.empty());
+    CUIKString shown;
+    bar->GetGraphicItemText(kStatusMessage, &shown);
+    EXPECT_EQ(std::string(static_cast<const char*>(shown)), logged.back());
+    // The pane was drawn with it: the stale colour is gone.
+    HDC dc = ::GetDC(barWindow);
+    const COLORREF corner = ::GetPixel(dc, pane.right - 1, pane.bottom - 1);
+    ::ReleaseDC(barWindow, dc);
+    EXPECT_NE(corner, RGB(255, 0, 255));
 }
 
 TEST_F(LevelDelete, TwoPlacesAskOnceAndTheAnswerDecidesTheirEntities) {

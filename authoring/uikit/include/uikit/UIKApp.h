@@ -9,6 +9,9 @@
 // ask their host and call the helpers below.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Qz2/QzTypes.h"
 #include "win/windows.h"
 
@@ -39,6 +42,13 @@ public:
 class CUIKErrorLogDialog : public CUIKAppDialog {
 public:
     virtual void AddText(const char* text) = 0;
+    // The texts in order, as many AddText calls would leave the log; a log
+    // may lay itself out and draw once for all of them.
+    virtual void AddTexts(const std::vector<std::string>& texts) {
+        for (const std::string& text : texts) AddText(text.c_str());
+    }
+    // How many of the last lines the log keeps; 0 for all.
+    virtual int GetLineLimit() { return 0; }
 };
 
 // The profiler: shows the engine's statistics while it is active.

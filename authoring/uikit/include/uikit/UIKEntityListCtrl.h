@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
@@ -155,6 +156,9 @@ public:
     CUIKListRow* InsertObjectRow(QZ_ID object, CUIKListRow* before, std::uintptr_t unused = 0);
     CUIKListRow* NewRow(const char* text, CUIKListRow* before, std::uintptr_t unused = 0);
     CUIKListRow* LinkRow(CUIKListRow* row, CUIKListRow* before, std::uintptr_t unused = 0);
+    // A row of each text (image 0) at the end, the rows laid out once for
+    // all of them rather than after each.
+    void AppendTextRows(const std::vector<std::string>& texts);
     void DeleteRow(CUIKListRow* row, BOOL redraw);
     void DeleteRowAt(int index, BOOL redraw);
     void DeleteAllRows(BOOL redraw);
@@ -337,6 +341,8 @@ private:
     int vScroll_ = 0;
     int contentHeight_ = 0;
     int layoutDirty_ = 1;
+    // While set, a linked row leaves the horizontal layout to its caller.
+    bool holdLayout_ = false;
     int highlightedGroup_ = 0;
     CUIKCompareFunction activeCompare_ = nullptr;
     std::vector<CUIKCompareFunction> compares_;

@@ -8,6 +8,11 @@
 // for an error, flashes the error-log button and beeps.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "uikit/UIKApp.h"
 #include "uikit/UIKWindow.h"
 
@@ -56,6 +61,15 @@ public:
     void Layout(int left, int top, int right, int bottom);
     // Shows and logs the line; a non-zero level is an error.
     void PrintMessage(const char* text, int level);
+    // Between BeginBatch and EndBatch (nested, counted), each printed line
+    // still becomes the message pane's text and goes to the log in order,
+    // errors still flag, flash and beep, but the pane is drawn and the log
+    // given its lines at most every kBatchDrawMs and once at the outer end:
+    // work that prints a line per object does not draw a line per object.
+    void BeginBatch();
+    void EndBatch();
+    int IsInBatch() const { return batchDepth_ > 0; }
+    static constexpr std::uint32_t kBatchDrawMs = 100;
     void SetSelectionText(const char* text);
     void SetActionText(const char* text);
     void SetXText(const char* text);
@@ -89,11 +103,36 @@ private:
     void PlaceDialogs();
     void SetPaneText(UINT id, const char* text);
     void OnCommand(UINT id);
+    // Draws the message pane and hands the log the lines kept for it.
+    void ShowBatchedLines();
+    void KeepBatchLine(const char* text);
+    // The kept lines to the log, oldest first.
+    void HandOverBatchLines();
 
     int itemsCreated_ = 0;
+    int batchDepth_ = 0;
+    std::uint32_t batchShown_ = 0;
+    bool batchPrinted_ = false;
+    // The lines kept for the log; past its line limit, a ring whose oldest
+    // is at batchOldest_.
+    std::vector<std::string> batchLines_;
+    std::size_t batchOldest_ = 0;
     CUIKErrorLogDialog* errorLog_ = nullptr;
     CUIKProfilerDialog* profiler_ = nullptr;
     CUIKAppDialog* timeSettings_ = nullptr;
+};
+
+// A batch (CUIKStatusBar::BeginBatch) of the application's status bar for
+// the scope's life; nothing without a bar.
+class CUIKStatusBatch {
+public:
+    CUIKStatusBatch();
+    ~CUIKStatusBatch();
+    CUIKStatusBatch(const CUIKStatusBatch&) = delete;
+    CUIKStatusBatch& operator=(const CUIKStatusBatch&) = delete;
+
+private:
+    CUIKStatusBar* bar_;
 };
 
 class CUIKWinStatusBar : public CUIKWinWnd {
