@@ -389,7 +389,8 @@ def make_plan(targets, dirs, programs, mode, changed, base_why, turn, budget):
                 hits = sorted(f for f in changed if is_code(f) and part_of(os.path.dirname(f)) in own)
                 if not hits:
                     continue
-                why = f'group {i}\'s code changed: {hits[0]}' + (f' and {len(hits) - 1} more' if len(hits) > 1 else '')
+                more = f' and {len(hits) - 1} more' if len(hits) > 1 else ''
+                why = f'group {i}\'s code changed: {hits[0]}{more}'
             for p in members:
                 if p in programs:
                     changed_group[p] = why
@@ -500,7 +501,7 @@ def main():
                 changed = changed_files(source, base)
                 base_why = f'change: {len(changed)} file(s) differ from {base[:12]} (the previous landing\'s end)'
             else:
-                base_why = f'change: unknown ({unknown}), so every program counts as touched'
+                base_why = f'change: unknown ({unknown}): every program counts as touched, every group as changed'
     planned, parts, left, header = make_plan(targets, dirs, programs, args.mode, changed, base_why,
                                              turn or 0, args.budget)
     ordered = sorted(planned, key=lambda p: (programs[p] != 'sanitized', p))

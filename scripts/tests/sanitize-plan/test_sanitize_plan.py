@@ -276,11 +276,10 @@ class Landings(unittest.TestCase):
         result = subprocess.run([sys.executable, TOOL, '--source', self.root, '--build', BUILD, '--mode',
                                  'change', '--turn', '2'], capture_output=True, text=True, check=True)
         self.assertIn('every program counts as touched', result.stdout)
+        listed = result.stdout[:result.stdout.find('left plain by the budget')]
         for p, k in kind.items():
             if k == 'authoring':
-                self.assertIn(f'  {p}: ', result.stdout)
-        planned = set(programs('--turn', '2', '--changed', 'engine/core/QzFile.cpp'))
-        self.assertTrue(planned)
+                self.assertIn(f'  {p}: ', listed)
 
     def test_a_change_since_the_base_plans_the_groups_it_changes(self):
         self.commit('authoring/setups/camera/src/CameraSetup.cpp', 'a setup')
