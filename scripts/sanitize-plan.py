@@ -14,36 +14,47 @@ authoring ones ("authoring": authoring/, controls, paramui). The plans:
 
 "change" puts under the sanitizers:
 
-1. The turn. The landing number counts the landings on the first-parent
-   line of HEAD (a landing merges its branches one after another, so a run
-   of merge commits is one landing). It picks one of the GROUPS below (the
-   number modulo their count) and one half of the engine's programs (modulo
-   2, split by their names' hash), so that every authoring group runs under
-   the sanitizers at least once in len(GROUPS) landings, and every engine
-   program in two. ZELK_SANITIZE_TURN (--turn) gives another number.
-2. The programs whose code the change touches, or the code of a target they
-   link or load. The change is every file that differs between the working
-   tree and the base: the last landing on HEAD's first-parent line before
-   the current change (the nearest merge commit, not counting the run of
-   merges HEAD itself ends when HEAD is a landing); ZELK_SANITIZE_BASE
-   (--base) gives another. Without git history back to a landing, every
-   program counts as touched. A file belongs to a target when it is one of
-   its sources (a test batch's sources included), lies in the target's own
-   folder (the deepest folder with a CMakeLists.txt that holds the file is
-   the target's folder or one above it), or lies under one of the target's
-   include folders (in the folder of that include folder's CMakeLists.txt).
-   Files outside every program's folders (docs, scripts, cmake/, the top
-   CMakeLists.txt) touch none: the turn takes those runs.
+1. The turn. The landing number counts the landings: the commits on HEAD's
+   first-parent line that change the base file (.ci/landed, below), one a
+   landing. It picks one of the GROUPS below (the number modulo their count)
+   and one half of the engine's programs (modulo 2, split by their names'
+   hash), so that every authoring group runs under the sanitizers at least
+   once in len(GROUPS) landings, and every engine program in two.
+   ZELK_SANITIZE_TURN (--turn) gives another number.
+2. The groups whose code the change touches, whole: an authoring group's
+   code is its programs' parts (below), and a group with a changed source,
+   header or build file in one of its parts runs, whatever the budget.
+3. The programs whose code the change touches, or the code of a target they
+   link or load, within a budget.
 
-The touched programs beyond the turn are bounded by a budget, so that a
-change to the engine, which every program links, does not put the whole
-suite under the sanitizers: an engine program weighs 1, an authoring one 2
-(it instruments its editor and most start ZELK), and together they weigh at
-most ZELK_SANITIZE_BUDGET (--budget, 16). Nearer ones come first: a program
-whose own files changed, then one linking a changed target directly, and so
-on; at equal distance the engine's programs (lighter), then the authoring
-groups in the order of the coming turns. The plan lists the touched programs
-left plain by the budget.
+The change is every file that differs between the working tree and the
+base: the commit the previous landing ended at, which .ci/landed holds.
+scripts/begin-landing.sh writes it, and commits it, when a session begins,
+so that what the session then merges and commits all counts, commits made
+after the merges included; ZELK_SANITIZE_BASE (--base) gives another base.
+When the base is unknown (no .ci/landed, a commit this clone lacks, as a
+shallow one does, or one that is not an ancestor of HEAD), every program
+counts as touched and every authoring group as changed.
+
+A file belongs to a target when it is one of its sources (a test batch's
+sources included), lies in the target's own folder (the deepest folder with
+a CMakeLists.txt that holds the file is the target's folder or one above
+it), or lies under one of the target's include folders (in the folder of
+that include folder's CMakeLists.txt). Files outside every program's
+folders (docs, scripts, cmake/, the top CMakeLists.txt) touch none: the turn
+takes those runs.
+
+The touched programs beyond the turn and the changed groups are bounded by
+the budget, so that a change to the engine, which every program links, does
+not put the whole suite under the sanitizers: an engine program weighs 1, an
+authoring one 2 (it instruments its editor and most start ZELK), and
+together they weigh at most ZELK_SANITIZE_BUDGET (--budget, 16). Nearer ones
+come first: a program whose own files changed, then one linking a changed
+target directly, and so on; at equal distance the engine's programs
+(lighter), then the authoring groups in the order of the coming turns. The
+plan lists the touched programs left plain by the budget: an authoring
+program is among them only when the change reaches it through a library
+below its group's parts (the engine, say), and the turn reaches it later.
 
 The authoring parts instrumented are those of the planned authoring
 programs, and the parts with a changed file that one of them links (a part:
@@ -213,41 +224,33 @@ def git(source, *args):
     return subprocess.run(['git', '-C', source, *args], capture_output=True, text=True)
 
 
-def first_parent_line(source):
-    """[(commit, is_merge)] from HEAD back along first parents, or None
-    outside a git checkout."""
-    out = git(source, 'rev-list', '--first-parent', '--parents', 'HEAD')
-    if out.returncode != 0:
-        return None
-    line = []
-    for row in out.stdout.split('\n'):
-        if row:
-            ids = row.split()
-            line.append((ids[0], len(ids) > 2))
-    return line
+# The file that holds the commit the previous landing ended at.
+LANDED = os.path.join('.ci', 'landed')
 
 
-def landing_number(line):
-    """The landings on the line: runs of merge commits."""
-    count = 0
-    for i, (_, merge) in enumerate(line):
-        earlier_is_merge = i + 1 < len(line) and line[i + 1][1]
-        if merge and not earlier_is_merge:
-            count += 1
-    return count
+def landing_number(source):
+    """The landings: the commits on HEAD's first-parent line that changed
+    the base file (0 outside a git checkout)."""
+    out = git(source, 'rev-list', '--first-parent', '--count', 'HEAD', '--', LANDED)
+    return int(out.stdout) if out.returncode == 0 and out.stdout.strip() else 0
 
 
-def last_landing(line):
-    """The nearest merge commit before the current change: HEAD's own run
-    of merges (a landing being checked) belongs to the change."""
-    i = 0
-    while i < len(line) and line[i][1]:
-        i += 1
-    while i < len(line):
-        if line[i][1]:
-            return line[i][0]
-        i += 1
-    return None
+def landed_base(source):
+    """(the commit the previous landing ended at, None) when this clone
+    holds it below HEAD, else (None, why it is unknown)."""
+    path = os.path.join(source, LANDED)
+    if not os.path.exists(path):
+        return None, f'{LANDED} is missing'
+    with open(path) as f:
+        rows = [row.strip() for row in f if row.strip() and not row.lstrip().startswith('#')]
+    if not rows:
+        return None, f'{LANDED} names no commit'
+    commit = rows[0]
+    if git(source, 'cat-file', '-e', commit + '^{commit}').returncode != 0:
+        return None, f'{LANDED} names {commit[:12]}, which this clone lacks'
+    if git(source, 'merge-base', '--is-ancestor', commit, 'HEAD').returncode != 0:
+        return None, f'{LANDED} names {commit[:12]}, which is not an ancestor of HEAD'
+    return commit, None
 
 
 def changed_files(source, base):
@@ -328,6 +331,22 @@ def part_of(folder):
     return '/'.join(bits[:2])
 
 
+def program_parts(targets, program):
+    """The authoring parts a program tests: its folder's, or those of the
+    editor it drives."""
+    if program in DRIVES:
+        return DRIVES[program]
+    part = part_of(targets[program]['home']) if program in targets else None
+    return [part] if part else []
+
+
+def is_code(path):
+    """Whether a changed file is a part's code: what its build compiles, or
+    how."""
+    name = os.path.basename(path)
+    return path.endswith(CODE_SUFFIXES + ('.rc', '.cmake')) or name == 'CMakeLists.txt'
+
+
 def engine_half(name):
     """The half an engine program belongs to, by its name's hash."""
     return 0 if hashlib.md5(name.encode()).hexdigest()[0] in '02468ace' else 1
@@ -360,6 +379,21 @@ def make_plan(targets, dirs, programs, mode, changed, base_why, turn, budget):
         for p in engine:
             if engine_half(p) == half:
                 planned[p] = f'turn (engine half {half})'
+        # The groups whose code changed, whole and outside the budget.
+        changed_group = {}
+        for i, members in enumerate(GROUPS):
+            if changed is None:
+                why = f'group {i}\'s code: the change is unknown'
+            else:
+                own = {part for p in members for part in program_parts(targets, p)}
+                hits = sorted(f for f in changed if is_code(f) and part_of(os.path.dirname(f)) in own)
+                if not hits:
+                    continue
+                more = f' and {len(hits) - 1} more' if len(hits) > 1 else ''
+                why = f'group {i}\'s code changed: {hits[0]}{more}'
+            for p in members:
+                if p in programs:
+                    changed_group[p] = why
         # The touched programs, nearest first.
         touched = {}
         by_file = {}
@@ -387,12 +421,14 @@ def make_plan(targets, dirs, programs, mode, changed, base_why, turn, budget):
                     return i
             return len(GROUPS)
 
-        order = sorted((p for p in touched if p not in planned),
+        order = sorted((p for p in touched if p not in planned and p not in changed_group),
                        key=lambda p: (touched[p][0], programs[p] != 'sanitized', turn_order(p), p))
         used = 0
         for p in touched:
-            if p in planned:
-                planned[p] += '; ' + touched[p][1]
+            if p in planned or p in changed_group:
+                planned[p] = '; '.join(w for w in (planned.get(p), touched[p][1]) if w)
+        for p, why in changed_group.items():
+            planned[p] = planned[p] + '; ' + why if p in planned else why
         for p in order:
             w = WEIGHT[programs[p]]
             if used + w <= budget:
@@ -400,7 +436,8 @@ def make_plan(targets, dirs, programs, mode, changed, base_why, turn, budget):
                 planned[p] = touched[p][1]
             else:
                 left[p] = touched[p][1]
-        header.append(f'budget beyond the turn: {used} of {budget} used (engine program 1, authoring 2)')
+        header.append(f'budget beyond the turn and the changed groups: {used} of {budget} used '
+                      '(engine program 1, authoring 2)')
     # The parts instrumented.
     parts = set()
     if mode == 'all':
@@ -408,10 +445,7 @@ def make_plan(targets, dirs, programs, mode, changed, base_why, turn, budget):
     elif mode == 'change':
         for p in planned:
             if programs[p] == 'authoring':
-                if p in DRIVES:
-                    parts.update(DRIVES[p])
-                elif p in targets and part_of(targets[p]['home']):
-                    parts.add(part_of(targets[p]['home']))
+                parts.update(program_parts(targets, p))
         if changed:
             reached = set()
             for p in planned:
@@ -453,20 +487,21 @@ def main():
     changed = None
     base_why = ''
     if args.mode == 'change':
-        line = first_parent_line(source)
         if turn is None:
-            turn = landing_number(line) if line else 0
+            turn = landing_number(source)
         if args.changed is not None:
             changed = sorted(set(args.changed))
             base_why = f'change: the {len(changed)} file(s) given'
+        elif args.base:
+            changed = changed_files(source, args.base)
+            base_why = f'change: {len(changed)} file(s) differ from {args.base[:12]} (given)'
         else:
-            base = args.base or (last_landing(line) if line else None)
+            base, unknown = landed_base(source)
             if base:
                 changed = changed_files(source, base)
-                how = 'given' if args.base else 'the last landing'
-                base_why = f'change: {len(changed)} file(s) differ from {base[:12]} ({how})'
+                base_why = f'change: {len(changed)} file(s) differ from {base[:12]} (the previous landing\'s end)'
             else:
-                base_why = 'change: no landing in the history, so every program counts as touched'
+                base_why = f'change: unknown ({unknown}): every program counts as touched, every group as changed'
     planned, parts, left, header = make_plan(targets, dirs, programs, args.mode, changed, base_why,
                                              turn or 0, args.budget)
     ordered = sorted(planned, key=lambda p: (programs[p] != 'sanitized', p))

@@ -19,7 +19,8 @@
 # ZELK_SANITIZE_PLAN: "engine" (the default) takes every engine and
 # players' program, "all" every authoring one too, with ZELK itself for the
 # on-screen ones on their private X servers, and "change" (CI's) the turn
-# and the programs the change since the last landing touches, within a
+# and what the change since the previous landing (.ci/landed) touches: the
+# authoring groups whose code it changes, and the other programs within a
 # budget. CI's plain build runs the rest. Every report of a sanitizer, also
 # from a program a test starts, is written to a file of its own in
 # sanitizer-reports/ of the build folder; the script prints them and fails

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The sanitizer plan (scripts/sanitize-plan.py) on the targets of a
 configured build folder, with the changed files given: a change to one
-group's library plans that group's programs and instruments its part; a
-change to the engine plans the engine's programs within the budget; an
-unchanged tree plans the turn alone, and the turns reach every authoring
-program. On small git histories: the last landing is the merge before the
-current change, and the landing number counts runs of merges.
+group's part plans that group whatever the budget and instruments its part;
+a change to the engine plans the engine's programs within the budget, also
+in a landing that changes groups too; an unchanged tree plans the turn
+alone, and the turns reach every authoring program. On small git histories:
+the base is the commit .ci/landed holds (scripts/begin-landing.sh writes
+it), so that commits after a landing's merges count too; the landings are
+counted by that file's commits; a missing or unknown base counts every
+program as touched.
 
     test_sanitize_plan.py --build FOLDER"""
 import os
@@ -124,67 +127,168 @@ class PlanOfTheTree(unittest.TestCase):
                          programs('--changed', '--turn', '4'))
 
 
+    def test_a_change_to_one_groups_part_plans_that_group_whatever_the_budget(self):
+        # (a changed file, the groups its part belongs to); the turn, group
+        # 4, is none of them, and the budget is spent before any is reached.
+        table = [
+            ('authoring/setups/camera/src/CameraSetup.cpp', [1]),
+            ('controls/include/controls/Controls.h', [0]),
+            ('authoring/layout3d/CMakeLists.txt', [5]),
+            ('authoring/schematic/model/src/Model.cpp', [6, 9]),
+            ('authoring/schematic/editor/tests/EditorTest.cpp', [6, 7, 8, 9]),
+            ('authoring/app/src/App.cpp', [10, 11, 12]),
+        ]
+        kind = kinds()
+        authoring = {p for p, k in kind.items() if k == 'authoring'}
+        for changed, groups in table:
+            for budget in ('0', '16'):
+                with self.subTest(changed=changed, budget=budget):
+                    args = ('--changed', changed, '--turn', '4', '--budget', budget)
+                    planned = set(programs(*args))
+                    for group in groups:
+                        self.assertLessEqual(set(plan.GROUPS[group]) & authoring, planned, f'group {group}')
+                    self.assertIn(plan.part_of(os.path.dirname(changed)), parts(*args))
+                    if budget == '0':
+                        # The other authoring programs come by the turn alone.
+                        expected = set(plan.GROUPS[4]).union(*(plan.GROUPS[g] for g in groups)) & authoring
+                        self.assertEqual(planned & authoring, expected)
+
+    def test_an_engine_change_in_a_large_landing_stays_within_the_budget(self):
+        kind = kinds()
+        changed = ['engine/core/QzFile.cpp', 'authoring/setups/camera/src/CameraSetup.cpp',
+                   'authoring/layout3d/src/Layout3D.cpp']
+        args = ('--changed', *changed, '--turn', '4')
+        planned = set(programs(*args))
+        groups = set(plan.GROUPS[1]) | set(plan.GROUPS[5])
+        self.assertLessEqual(groups & set(kind), planned)
+        beyond = planned - half(kind, 4) - set(plan.GROUPS[4]) - groups
+        self.assertTrue(beyond)
+        self.assertLessEqual(sum(plan.WEIGHT[kind[p]] for p in beyond), plan.DEFAULT_BUDGET)
+        out = run(*args)
+        left = out[out.index('left plain by the budget'):]
+        self.assertIn('ZelkScreenTests', left)
+        for p in groups:
+            self.assertNotIn(f'  {p}:', left)
+
+    def test_an_unknown_change_counts_every_program_and_changes_every_group(self):
+        kind = kinds()
+        targets, dirs = plan.load_targets(SOURCE, BUILD)
+        planned, instrumented, left, _ = plan.make_plan(targets, dirs, kind, 'change', None, '', 3, 16)
+        sanitized = {p for p, k in kind.items() if k in plan.WEIGHT}
+        authoring = {p for p, k in kind.items() if k == 'authoring'}
+        self.assertLessEqual(authoring, set(planned))
+        self.assertEqual(set(planned) | set(left), sanitized)
+        self.assertIn('authoring/app', instrumented)
+        self.assertIn('authoring/setups/timemanager', instrumented)
+
+
 class Landings(unittest.TestCase):
-    """A history: two commits, a landing of two branches (two merges), two
-    more commits."""
+    """A history: two commits, the landing begun after them, a landing of
+    two branches (two merges), then a commit after the merges."""
 
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.root = self.dir.name
         self.git('init', '-q', '-b', 'main')
+        os.makedirs(os.path.join(self.root, 'scripts'))
+        with open(os.path.join(SOURCE, 'scripts', 'begin-landing.sh')) as f:
+            self.write('scripts/begin-landing.sh', f.read())
+        os.chmod(os.path.join(self.root, 'scripts', 'begin-landing.sh'), 0o755)
+        self.git('add', 'scripts')
         self.commit('a.txt', 'first')
         self.commit('a.txt', 'second')
-        for branch in ('one', 'two'):
-            self.git('checkout', '-q', '-b', branch)
-            self.commit(branch + '.txt', branch)
-            self.git('checkout', '-q', 'main')
-            self.git('merge', '-q', '--no-ff', '-m', 'Merge ' + branch, branch)
-        self.landed = self.git('rev-parse', 'HEAD')
+        self.ended = self.git('rev-parse', 'HEAD')
+        self.begin()
+        self.land('one', 'two')
+        self.commit('b.txt', 'after the merges')
 
     def tearDown(self):
         self.dir.cleanup()
 
-    def git(self, *args):
+    def git(self, *args, cwd=None):
         env = dict(os.environ, GIT_AUTHOR_NAME='t', GIT_AUTHOR_EMAIL='t@t', GIT_COMMITTER_NAME='t',
                    GIT_COMMITTER_EMAIL='t@t')
-        return subprocess.run(['git', '-C', self.root, *args], check=True, capture_output=True, text=True,
-                              env=env).stdout.strip()
+        return subprocess.run(['git', '-C', cwd or self.root, *args], check=True, capture_output=True,
+                              text=True, env=env).stdout.strip()
+
+    def write(self, name, text):
+        path = os.path.join(self.root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w') as f:
+            f.write(text)
 
     def commit(self, name, text):
-        with open(os.path.join(self.root, name), 'w') as f:
-            f.write(text)
+        self.write(name, text)
         self.git('add', name)
         self.git('commit', '-q', '-m', text)
 
-    def test_commits_after_a_landing_are_the_change(self):
-        self.commit('b.txt', 'third')
-        self.commit('c.txt', 'fourth')
-        line = plan.first_parent_line(self.root)
-        self.assertEqual(plan.last_landing(line), self.landed)
-        self.assertEqual(plan.landing_number(line), 1)
-        self.assertEqual(plan.changed_files(self.root, self.landed), ['b.txt', 'c.txt'])
+    def begin(self):
+        env = dict(os.environ, GIT_AUTHOR_NAME='t', GIT_AUTHOR_EMAIL='t@t', GIT_COMMITTER_NAME='t',
+                   GIT_COMMITTER_EMAIL='t@t')
+        subprocess.run([os.path.join(self.root, 'scripts', 'begin-landing.sh')], check=True,
+                       capture_output=True, env=env)
 
-    def test_a_landing_being_checked_is_the_change_back_to_the_one_before(self):
-        self.commit('b.txt', 'third')
-        before = self.landed
-        for branch in ('three', 'four'):
+    def land(self, *branches):
+        for branch in branches:
             self.git('checkout', '-q', '-b', branch)
             self.commit(branch + '.txt', branch)
             self.git('checkout', '-q', 'main')
             self.git('merge', '-q', '--no-ff', '-m', 'Merge ' + branch, branch)
-        line = plan.first_parent_line(self.root)
-        self.assertEqual(plan.last_landing(line), before)
-        self.assertEqual(plan.landing_number(line), 2)
-        self.assertEqual(plan.changed_files(self.root, before), ['b.txt', 'four.txt', 'three.txt'])
 
-    def test_a_history_without_a_landing_has_no_base(self):
-        root = tempfile.mkdtemp(dir=self.root)
-        subprocess.run(['git', 'init', '-q', root], check=True)
-        subprocess.run(['git', '-C', root, '-c', 'user.name=t', '-c', 'user.email=t@t', 'commit', '-q',
-                        '--allow-empty', '-m', 'only'], check=True)
-        line = plan.first_parent_line(root)
-        self.assertIsNone(plan.last_landing(line))
-        self.assertEqual(plan.landing_number(line), 0)
+    def test_the_base_is_where_the_previous_landing_ended_and_commits_after_the_merges_count(self):
+        self.assertEqual(plan.landed_base(self.root), (self.ended, None))
+        self.assertEqual(plan.changed_files(self.root, self.ended),
+                         ['.ci/landed', 'b.txt', 'one.txt', 'two.txt'])
+        self.assertEqual(plan.landing_number(self.root), 1)
+
+    def test_each_landing_begun_counts_once(self):
+        self.begin()
+        self.assertEqual(plan.landing_number(self.root), 2)
+        self.begin()
+        self.assertEqual(plan.landing_number(self.root), 2)
+        self.land('three')
+        self.assertEqual(plan.landing_number(self.root), 2)
+        self.assertEqual(plan.changed_files(self.root, plan.landed_base(self.root)[0]),
+                         ['.ci/landed', 'three.txt'])
+
+    def test_a_missing_or_unknown_base_is_no_base(self):
+        shallow = os.path.join(self.root, 'shallow')
+        subprocess.run(['git', 'clone', '-q', '--depth', '1', 'file://' + self.root, shallow], check=True,
+                       capture_output=True)
+        self.assertIsNone(plan.landed_base(shallow)[0])
+        self.assertIn('lacks', plan.landed_base(shallow)[1])
+        self.git('checkout', '-q', '-b', 'side', self.ended)
+        self.commit('c.txt', 'aside')
+        aside = self.git('rev-parse', 'HEAD')
+        self.git('checkout', '-q', 'main')
+        self.write('.ci/landed', aside + '\n')
+        self.assertIn('not an ancestor', plan.landed_base(self.root)[1])
+        self.write('.ci/landed', '# no commit\n')
+        self.assertIsNone(plan.landed_base(self.root)[0])
+        os.remove(os.path.join(self.root, '.ci', 'landed'))
+        self.assertIn('missing', plan.landed_base(self.root)[1])
+
+    def test_the_plan_of_a_tree_without_a_base_counts_every_program(self):
+        # The tool on this history, with the build's targets: what this
+        # clone cannot see may have changed everywhere.
+        os.remove(os.path.join(self.root, '.ci', 'landed'))
+        kind = kinds()
+        result = subprocess.run([sys.executable, TOOL, '--source', self.root, '--build', BUILD, '--mode',
+                                 'change', '--turn', '2'], capture_output=True, text=True, check=True)
+        self.assertIn('every program counts as touched', result.stdout)
+        listed = result.stdout[:result.stdout.find('left plain by the budget')]
+        for p, k in kind.items():
+            if k == 'authoring':
+                self.assertIn(f'  {p}: ', listed)
+
+    def test_a_change_since_the_base_plans_the_groups_it_changes(self):
+        self.commit('authoring/setups/camera/src/CameraSetup.cpp', 'a setup')
+        result = subprocess.run([sys.executable, TOOL, '--source', self.root, '--build', BUILD, '--mode',
+                                 'change', '--turn', '4', '--budget', '0', '--print', 'programs'],
+                                capture_output=True, text=True, check=True)
+        planned = set(result.stdout.split())
+        self.assertLessEqual(set(plan.GROUPS[1]) & set(kinds()), planned)
+        self.assertNotIn('framesetup_tests', planned)
 
 
 if __name__ == '__main__':
