@@ -443,17 +443,22 @@ public:
         return {ways_.data() + node.firstWay, ways_.data() + node.endWay};
     }
 
-    // Walks down from the listed nodes in the order one object at a time
-    // makes its first visits, calling `visit` at each node's first visit
-    // (before its ways are read, as an addition reads a group's members
-    // after adding the group); finds the rings (nodes leading on to one
-    // another) on the way, then counts each node's visits, a listed node once
-    // per entry.
+    // Walks down from the listed objects (null entries skipped) in the order
+    // one object at a time makes its first visits, calling `visit` at each
+    // node's first visit (before its ways are read, as an addition reads a
+    // group's members after adding the group); finds the rings (nodes
+    // leading on to one another) on the way, then counts each node's visits,
+    // a listed object once per entry. Each entry is read as the walk comes
+    // to it, not all beforehand: a list that outgrows the caches is then
+    // read from memory once where the walk follows it.
     template <class Visit>
-    void Walk(const std::vector<std::uint32_t>& listed, Visit visit) {
-        for (std::uint32_t n : listed) ++nodes_[n].visits;
-        for (std::uint32_t n : listed)
+    void Walk(QzObject* const* objects, int count, Visit visit) {
+        for (int i = 0; i < count; ++i) {
+            if (!objects[i]) continue;
+            const std::uint32_t n = NodeOf(objects[i]);
+            ++nodes_[n].visits;
             if (nodes_[n].order == kNone) FindRings(n, visit);
+        }
         // Rings come out after every ring they lead on to: the first ring
         // out is counted last.
         for (std::size_t ring = ringEnds_.size(); ring-- > 0;) {
@@ -617,11 +622,6 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
     // once for every entry into the ring. Counts wrap as the 16-bit
     // reference counts they end in do.
     JoinGraph graph(count);
-    thread_local Spare<std::uint32_t> spareListed;
-    Lent<std::uint32_t> listed(spareListed);
-    listed.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        if (objects[i]) listed.push_back(graph.NodeOf(objects[i]));
     // A first visit's records in `referenced` run from where the one before
     // ended to its own end.
     struct FirstVisit {
@@ -635,10 +635,10 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
     referenced.reserve(static_cast<std::size_t>(count));
     firsts.reserve(static_cast<std::size_t>(count));
     // The records grow once for what is listed rather than step by step.
-    descriptors_.reserve(static_cast<std::size_t>(count_) + listed.size());
+    descriptors_.reserve(static_cast<std::size_t>(count_) + static_cast<std::size_t>(count));
     std::vector<Referenced>* outer = referenced_;
     referenced_ = &referenced;
-    graph.Walk(listed, [&](std::uint32_t n) {
+    graph.Walk(objects, count, [&](std::uint32_t n) {
         JoinGraph::Node& node = graph[n];
         switch (node.leadsOn) {
         case LeadsOn::Members:
