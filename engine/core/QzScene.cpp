@@ -353,6 +353,14 @@ LeadsOn HowItLeadsOn(QzObject* o) {
 // kept.
 constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
 
+// A join asks memory for the object listed this many entries after the
+// number it has visited, its first bytes (a group or a camera is under 192
+// bytes), before it reads it: lists mostly name objects in the order they
+// lead on to one another, and once they outgrow the caches each object read
+// would otherwise wait for memory in turn.
+constexpr std::size_t kReadAhead = 8;
+constexpr std::size_t kReadAheadBytes = 192;
+
 template <class T>
 struct Spare {
     std::vector<T> kept;
@@ -639,6 +647,10 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
     std::vector<Referenced>* outer = referenced_;
     referenced_ = &referenced;
     graph.Walk(objects, count, [&](std::uint32_t n) {
+        if (const std::size_t ahead = firsts.size() + kReadAhead; ahead < static_cast<std::size_t>(count)) {
+            if (const char* o = reinterpret_cast<const char*>(objects[ahead]))
+                for (std::size_t line = 0; line < kReadAheadBytes; line += 64) __builtin_prefetch(o + line);
+        }
         JoinGraph::Node& node = graph[n];
         switch (node.leadsOn) {
         case LeadsOn::Members:
