@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -30,6 +31,25 @@ namespace {
 constexpr int kGrowBy = 20;
 
 bool IsBeObject(QzObject* o) { return o && QzIsChildClassOf(o, QZCID_BEOBJECT); }
+
+// The record array of the largest scene destroyed lately (up to
+// kKeptRecordBytes), emptied, for the next scene that many objects join
+// together. A level's objects join its new scene right after the clearing
+// that destroyed the last level's, and the allocator has given that memory
+// back to the system: a fresh array for 20,000 records is paged in 4 KB at a
+// time. Left to the process's end: scenes may still be destroyed while it
+// ends.
+constexpr std::size_t kKeptRecordBytes = std::size_t{4} << 20;
+
+struct SpareRecords {
+    std::mutex lock;
+    std::vector<QzSceneObjectDesc> records;
+};
+
+SpareRecords& KeptRecords() {
+    static auto* spare = new SpareRecords;
+    return *spare;
+}
 
 bool IsInternalBeObject(QzObject* o) {
     return IsBeObject(o) && (static_cast<QzBeObject*>(o)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL);
@@ -119,6 +139,12 @@ QzScene::QzScene(const char* name) : QzBeObject(name) { SetPriority(30000); }
 QzScene::~QzScene() {
     qzcurrentscene::Changed();
     for (QzSceneObjectDesc& d : descriptors_) d.Clear();
+    if (descriptors_.capacity() * sizeof(QzSceneObjectDesc) > kKeptRecordBytes) return;
+    SpareRecords& spare = KeptRecords();
+    std::lock_guard<std::mutex> held(spare.lock);
+    if (descriptors_.capacity() <= spare.records.capacity()) return;
+    descriptors_.clear();
+    spare.records.swap(descriptors_);
 }
 
 QzLevel* QzScene::GetLevel() {
@@ -642,8 +668,23 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
     Lent<Referenced> referenced(spareReferenced);
     referenced.reserve(static_cast<std::size_t>(count));
     firsts.reserve(static_cast<std::size_t>(count));
-    // The records grow once for what is listed rather than step by step.
-    descriptors_.reserve(static_cast<std::size_t>(count_) + static_cast<std::size_t>(count));
+    // The records grow once for what is listed rather than step by step,
+    // into the array a destroyed scene left when it is large enough.
+    if (const std::size_t wanted = static_cast<std::size_t>(count_) + static_cast<std::size_t>(count);
+        descriptors_.capacity() < wanted) {
+        SpareRecords& spare = KeptRecords();
+        std::unique_lock<std::mutex> held(spare.lock);
+        if (spare.records.capacity() >= wanted) {
+            // The records move as they are: they own their chunks wherever
+            // they lie, and the emptied array left behind frees none.
+            spare.records.assign(descriptors_.begin(), descriptors_.end());
+            descriptors_.swap(spare.records);
+            spare.records.clear();
+        } else {
+            held.unlock();
+            descriptors_.reserve(wanted);
+        }
+    }
     std::vector<Referenced>* outer = referenced_;
     referenced_ = &referenced;
     graph.Walk(objects, count, [&](std::uint32_t n) {

@@ -363,6 +363,46 @@ TEST(LevelGroups, AJoinWithinAJoinLeavesBothScenesAsEachAlone) {
     EXPECT_EQ(outerTogether->GetObjectCount(), 8);
 }
 
+// A scene that many objects join together after a larger scene was
+// destroyed holds its own records only: those it had before, each with its
+// initial value, then the members that joined, none with a value or flag of
+// the destroyed scene's records.
+TEST(LevelGroups, AJoinAfterALargerSceneWasDestroyedHoldsOnlyItsOwnRecords) {
+    QzScene* destroyed = CreateQzScene("destroyed");
+    for (int i = 0; i < 3000; ++i) {
+        auto* t = new Thing("old");
+        destroyed->AddObjectToScene(t, 0);
+        destroyed->SetObjectInitialValue(t, t->SaveState(0xFFFFFFFF));
+        destroyed->SetObjectFlags(t, QZ_SCENEOBJECT_KEEP_STATE);
+    }
+    auto* before = new Thing("before");
+    QzScene* together = CreateQzScene("together");
+    together->AddObjectToScene(before, 0);
+    QzStateChunk* value = before->SaveState(0xFFFFFFFF);
+    together->SetObjectInitialValue(before, value);
+    QzDestroyObject(destroyed);
+
+    std::vector<QzGroup*> chain;
+    for (int i = 0; i < 100; ++i) {
+        chain.push_back(GroupOf(("group " + std::to_string(i)).c_str(), {}));
+        if (i > 0) chain[static_cast<std::size_t>(i - 1)]->AddObject(chain.back());
+    }
+    const std::vector<QzObject*> objects(chain.begin(), chain.end());
+    QzScene* oneAtATime = CreateQzScene("one at a time");
+    oneAtATime->AddObjectToScene(before, 0);
+    for (QzObject* o : objects) oneAtATime->AddObjectToScene(o, 1);
+    together->AddObjectsToScene(objects.data(), static_cast<int>(objects.size()), 1);
+
+    EXPECT_EQ(Members(together), Members(oneAtATime));
+    EXPECT_EQ(together->GetObjectInitialValue(before), value);
+    for (int i = 1; i < together->GetObjectCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(together->GetObjectInitialValue(i), nullptr);
+        EXPECT_EQ(together->GetObjectLastTimeValue(i), nullptr);
+        EXPECT_EQ(together->GetObjectFlags(i), QZ_SCENEOBJECT_ACTIVATE_AT_START);
+    }
+}
+
 // Objects and places added to a level together join it as AddObject and
 // AddPlace one at a time do: the places among the level's places and in
 // it, the other objects among its objects, and the level scene's members in
