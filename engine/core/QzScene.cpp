@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -30,6 +31,25 @@ namespace {
 constexpr int kGrowBy = 20;
 
 bool IsBeObject(QzObject* o) { return o && QzIsChildClassOf(o, QZCID_BEOBJECT); }
+
+// The record array of the largest scene destroyed lately (up to
+// kKeptRecordBytes), emptied, for the next scene that many objects join
+// together. A level's objects join its new scene right after the clearing
+// that destroyed the last level's, and the allocator has given that memory
+// back to the system: a fresh array for 20,000 records is paged in 4 KB at a
+// time. Left to the process's end: scenes may still be destroyed while it
+// ends.
+constexpr std::size_t kKeptRecordBytes = std::size_t{4} << 20;
+
+struct SpareRecords {
+    std::mutex lock;
+    std::vector<QzSceneObjectDesc> records;
+};
+
+SpareRecords& KeptRecords() {
+    static auto* spare = new SpareRecords;
+    return *spare;
+}
 
 bool IsInternalBeObject(QzObject* o) {
     return IsBeObject(o) && (static_cast<QzBeObject*>(o)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL);
@@ -119,6 +139,12 @@ QzScene::QzScene(const char* name) : QzBeObject(name) { SetPriority(30000); }
 QzScene::~QzScene() {
     qzcurrentscene::Changed();
     for (QzSceneObjectDesc& d : descriptors_) d.Clear();
+    if (descriptors_.capacity() * sizeof(QzSceneObjectDesc) > kKeptRecordBytes) return;
+    SpareRecords& spare = KeptRecords();
+    std::lock_guard<std::mutex> held(spare.lock);
+    if (descriptors_.capacity() <= spare.records.capacity()) return;
+    descriptors_.clear();
+    spare.records.swap(descriptors_);
 }
 
 QzLevel* QzScene::GetLevel() {
@@ -344,22 +370,71 @@ LeadsOn HowItLeadsOn(QzObject* o) {
     }
 }
 
+// A join's working arrays are lent by the thread and kept, emptied, for its
+// next join. A level's objects join together right after a clearing, and
+// the clearing gave the last level's memory back to the system: fresh
+// arrays for 20,000 objects (about 2 MB) cost a page fault every 4 KB, more
+// than the walk itself. A join within a join (a host told of an addition
+// adds more) takes arrays of its own; arrays grown past kKeptBytes are not
+// kept.
+constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
+
+// A join asks memory for the object listed this many entries after the
+// number it has visited, its first bytes (a group or a camera is under 192
+// bytes), before it reads it: lists mostly name objects in the order they
+// lead on to one another, and once they outgrow the caches each object read
+// would otherwise wait for memory in turn.
+constexpr std::size_t kReadAhead = 8;
+constexpr std::size_t kReadAheadBytes = 192;
+
+template <class T>
+struct Spare {
+    std::vector<T> kept;
+    bool lent = false;
+};
+
+template <class T>
+class Lent : public std::vector<T> {
+public:
+    explicit Lent(Spare<T>& spare) : spare_(spare.lent ? nullptr : &spare) {
+        if (!spare_) return;
+        spare_->lent = true;
+        this->swap(spare_->kept);
+    }
+    ~Lent() {
+        if (!spare_) return;
+        this->clear();
+        if (this->capacity() * sizeof(T) <= kKeptBytes) this->swap(spare_->kept);
+        spare_->lent = false;
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+
+private:
+    Spare<T>* spare_;
+};
+
 // The objects that join a scene together and those they lead on to, each
 // once, with the ways between them in the order an addition takes them.
 class JoinGraph {
 public:
     static constexpr std::uint32_t kNone = ~0u;
 
+    // 32 bytes: the walk reads one record per object, beside the object
+    // itself, and a chain of many objects outgrows the caches.
     struct Node {
         QzObject* object;
+        std::uint32_t order = kNone;  // in the search for rings; kNone until met
+        // While the search holds the node: the lowest order it reaches.
+        // Once its ring is found: the ring (or lone node) it belongs to.
+        std::uint32_t lowestOrRing = 0;
+        std::uint32_t visits = 0;                // as one object at a time would make them
+        std::uint32_t firstWay = 0, endWay = 0;  // in `ways_`
         LeadsOn leadsOn;
         bool expanded = false;
-        bool onStack = false;                     // in the search for rings
-        std::uint32_t firstWay = 0, endWay = 0;   // in `ways_`
-        std::uint32_t order = kNone, lowest = 0;  // the search for rings
-        std::uint32_t ring = kNone;               // the ring (or lone node) it belongs to
-        std::uint32_t visits = 0;                 // as one object at a time would make them
+        bool onStack = false;  // in the search for rings
     };
+    static_assert(sizeof(Node) <= 32);
 
     explicit JoinGraph(int count) {
         nodes_.reserve(static_cast<std::size_t>(count));
@@ -378,7 +453,7 @@ public:
             std::uint32_t& node = byId_[id];  // the node's index + 1
             if (!node) {
                 node = static_cast<std::uint32_t>(nodes_.size()) + 1;
-                nodes_.push_back({o, HowItLeadsOn(o)});
+                nodes_.push_back({.object = o, .leadsOn = HowItLeadsOn(o)});
             }
             return node - 1;
         }
@@ -388,7 +463,7 @@ public:
             if (slot.object == o) return slot.node;
             if (slot.object) continue;
             slot = {o, static_cast<std::uint32_t>(nodes_.size())};
-            nodes_.push_back({o, HowItLeadsOn(o)});
+            nodes_.push_back({.object = o, .leadsOn = HowItLeadsOn(o)});
             return slot.node;
         }
     }
@@ -402,17 +477,22 @@ public:
         return {ways_.data() + node.firstWay, ways_.data() + node.endWay};
     }
 
-    // Walks down from the listed nodes in the order one object at a time
-    // makes its first visits, calling `visit` at each node's first visit
-    // (before its ways are read, as an addition reads a group's members
-    // after adding the group); finds the rings (nodes leading on to one
-    // another) on the way, then counts each node's visits, a listed node once
-    // per entry.
+    // Walks down from the listed objects (null entries skipped) in the order
+    // one object at a time makes its first visits, calling `visit` at each
+    // node's first visit (before its ways are read, as an addition reads a
+    // group's members after adding the group); finds the rings (nodes
+    // leading on to one another) on the way, then counts each node's visits,
+    // a listed object once per entry. Each entry is read as the walk comes
+    // to it, not all beforehand: a list that outgrows the caches is then
+    // read from memory once where the walk follows it.
     template <class Visit>
-    void Walk(const std::vector<std::uint32_t>& listed, Visit visit) {
-        for (std::uint32_t n : listed) ++nodes_[n].visits;
-        for (std::uint32_t n : listed)
+    void Walk(QzObject* const* objects, int count, Visit visit) {
+        for (int i = 0; i < count; ++i) {
+            if (!objects[i]) continue;
+            const std::uint32_t n = NodeOf(objects[i]);
+            ++nodes_[n].visits;
             if (nodes_[n].order == kNone) FindRings(n, visit);
+        }
         // Rings come out after every ring they lead on to: the first ring
         // out is counted last.
         for (std::size_t ring = ringEnds_.size(); ring-- > 0;) {
@@ -424,7 +504,7 @@ public:
                 nodes_[*n].visits = entries;
                 auto [way, end] = Ways(*n);
                 for (; way != end; ++way)
-                    if (nodes_[*way].ring != ring) nodes_[*way].visits += entries;
+                    if (nodes_[*way].lowestOrRing != ring) nodes_[*way].visits += entries;
             }
         }
     }
@@ -489,53 +569,69 @@ private:
     // Tarjan's search for strongly connected parts, on a stack of its own.
     template <class Visit>
     void FindRings(std::uint32_t top, Visit& visit) {
-        struct Open {
-            std::uint32_t node, next;
-        };
-        std::vector<Open> open;
         auto enter = [&](std::uint32_t n) {
-            nodes_[n].order = nodes_[n].lowest = nextOrder_++;
+            nodes_[n].order = nodes_[n].lowestOrRing = nextOrder_++;
             stack_.push_back(n);
             nodes_[n].onStack = true;
-            open.push_back({n, 0});
+            open_.push_back({n, 0});
             visit(n);
         };
         enter(top);
-        while (!open.empty()) {
-            const std::uint32_t n = open.back().node;
+        while (!open_.empty()) {
+            const std::uint32_t n = open_.back().node;
             auto [way, end] = Ways(n);
-            if (way + open.back().next < end) {
-                const std::uint32_t to = way[open.back().next++];
+            if (way + open_.back().next < end) {
+                const std::uint32_t to = way[open_.back().next++];
                 if (nodes_[to].order == kNone)
                     enter(to);
                 else if (nodes_[to].onStack)
-                    nodes_[n].lowest = std::min(nodes_[n].lowest, nodes_[to].order);
+                    nodes_[n].lowestOrRing = std::min(nodes_[n].lowestOrRing, nodes_[to].order);
                 continue;
             }
-            open.pop_back();
-            if (!open.empty())
-                nodes_[open.back().node].lowest = std::min(nodes_[open.back().node].lowest, nodes_[n].lowest);
-            if (nodes_[n].lowest != nodes_[n].order) continue;
+            open_.pop_back();
+            if (!open_.empty()) {
+                std::uint32_t& above = nodes_[open_.back().node].lowestOrRing;
+                above = std::min(above, nodes_[n].lowestOrRing);
+            }
+            if (nodes_[n].lowestOrRing != nodes_[n].order) continue;
             const auto ring = static_cast<std::uint32_t>(ringEnds_.size());
             std::uint32_t member;
             do {
                 member = stack_.back();
                 stack_.pop_back();
                 nodes_[member].onStack = false;
-                nodes_[member].ring = ring;
+                nodes_[member].lowestOrRing = ring;
                 ringMembers_.push_back(member);
             } while (member != n);
             ringEnds_.push_back(static_cast<std::uint32_t>(ringMembers_.size()));
         }
     }
 
-    std::vector<Node> nodes_;
-    std::vector<std::uint32_t> byId_;
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> ways_;
+    // A node the search for rings has entered and not yet left, with the
+    // next of its ways to take.
+    struct Open {
+        std::uint32_t node, next;
+    };
+
+    struct Spares {
+        Spare<Node> nodes;
+        Spare<std::uint32_t> byId, ways, ringMembers, ringEnds, stack;
+        Spare<Slot> slots;
+        Spare<Open> open;
+    };
+    static Spares& Kept() {
+        thread_local Spares spares;
+        return spares;
+    }
+
+    Lent<Node> nodes_{Kept().nodes};
+    Lent<std::uint32_t> byId_{Kept().byId};
+    Lent<Slot> slots_{Kept().slots};
+    Lent<std::uint32_t> ways_{Kept().ways};
     // The rings found, one after another: each ends where ringEnds_ says.
-    std::vector<std::uint32_t> ringMembers_, ringEnds_;
-    std::vector<std::uint32_t> stack_;
+    Lent<std::uint32_t> ringMembers_{Kept().ringMembers}, ringEnds_{Kept().ringEnds};
+    Lent<std::uint32_t> stack_{Kept().stack};
+    Lent<Open> open_{Kept().open};
     std::uint32_t nextOrder_ = 0;
 };
 
@@ -560,23 +656,43 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
     // once for every entry into the ring. Counts wrap as the 16-bit
     // reference counts they end in do.
     JoinGraph graph(count);
-    std::vector<std::uint32_t> listed;
-    listed.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        if (objects[i]) listed.push_back(graph.NodeOf(objects[i]));
+    // A first visit's records in `referenced` run from where the one before
+    // ended to its own end.
     struct FirstVisit {
         std::uint32_t node;
-        std::size_t begin, end;  // in `referenced`
+        std::uint32_t end;
     };
-    std::vector<FirstVisit> firsts;
-    std::vector<Referenced> referenced;
+    thread_local Spare<FirstVisit> spareFirsts;
+    thread_local Spare<Referenced> spareReferenced;
+    Lent<FirstVisit> firsts(spareFirsts);
+    Lent<Referenced> referenced(spareReferenced);
     referenced.reserve(static_cast<std::size_t>(count));
     firsts.reserve(static_cast<std::size_t>(count));
+    // The records grow once for what is listed rather than step by step,
+    // into the array a destroyed scene left when it is large enough.
+    if (const std::size_t wanted = static_cast<std::size_t>(count_) + static_cast<std::size_t>(count);
+        descriptors_.capacity() < wanted) {
+        SpareRecords& spare = KeptRecords();
+        std::unique_lock<std::mutex> held(spare.lock);
+        if (spare.records.capacity() >= wanted) {
+            // The records move as they are: they own their chunks wherever
+            // they lie, and the emptied array left behind frees none.
+            spare.records.assign(descriptors_.begin(), descriptors_.end());
+            descriptors_.swap(spare.records);
+            spare.records.clear();
+        } else {
+            held.unlock();
+            descriptors_.reserve(wanted);
+        }
+    }
     std::vector<Referenced>* outer = referenced_;
     referenced_ = &referenced;
-    graph.Walk(listed, [&](std::uint32_t n) {
+    graph.Walk(objects, count, [&](std::uint32_t n) {
+        if (const std::size_t ahead = firsts.size() + kReadAhead; ahead < static_cast<std::size_t>(count)) {
+            if (const char* o = reinterpret_cast<const char*>(objects[ahead]))
+                for (std::size_t line = 0; line < kReadAheadBytes; line += 64) __builtin_prefetch(o + line);
+        }
         JoinGraph::Node& node = graph[n];
-        const std::size_t begin = referenced.size();
         switch (node.leadsOn) {
         case LeadsOn::Members:
         case LeadsOn::Entities:
@@ -592,15 +708,17 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
             AddObjectToScene(node.object, dependencies);
             break;
         }
-        firsts.push_back({n, begin, referenced.size()});
+        firsts.push_back({n, static_cast<std::uint32_t>(referenced.size())});
     });
     referenced_ = outer;
 
     // Each later visit would have counted again what the first one added.
+    std::uint32_t begin = 0;
     for (const FirstVisit& first : firsts) {
         const std::uint32_t again = graph[first.node].visits - 1;
+        const std::uint32_t from = std::exchange(begin, first.end);
         if (again == 0) continue;
-        for (std::size_t i = first.begin; i < first.end; ++i) {
+        for (std::uint32_t i = from; i < first.end; ++i) {
             // The record stays where it was made unless a host told of an
             // addition removed something meanwhile.
             const Referenced& r = referenced[i];

@@ -24,6 +24,10 @@ void QzSceneList::Set(QZ_ID scene, int descriptor) {
             e.descriptor = descriptor;
             return;
         }
+    // The smallest block the allocator hands out holds three entries: an
+    // object joining a second or third scene (the level's and one of its
+    // own) then finds room without moving its list.
+    if (entries_.capacity() == 0) entries_.reserve(kFirstRoom);
     entries_.push_back({scene, descriptor});
 }
 

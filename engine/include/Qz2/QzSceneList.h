@@ -27,5 +27,6 @@ private:
         QZ_ID scene;
         std::int32_t descriptor;
     };
+    static constexpr std::size_t kFirstRoom = 3;
     std::vector<Entry> entries_;
 };

@@ -312,6 +312,97 @@ TEST(LevelGroups, ObjectsAddedTogetherJoinAsTheyDoOneAtATime) {
     }
 }
 
+// An object whose joining a scene makes a join of its own: `list` joins
+// `other` together the first time, as a host told of the addition might add
+// more objects to another scene.
+class JoinsAnother : public Thing {
+public:
+    JoinsAnother(const char* name, std::vector<QzObject*> list) : Thing(name), list_(std::move(list)) {}
+    void AddToScene(QzScene* scene, int dependencies) override {
+        Thing::AddToScene(scene, dependencies);
+        if (!other_ || scene == other_) return;
+        QzScene* other = std::exchange(other_, nullptr);
+        other->AddObjectsToScene(list_.data(), static_cast<int>(list_.size()), 1);
+    }
+    QzScene* other_ = nullptr;
+
+private:
+    std::vector<QzObject*> list_;
+};
+
+// A join made while another is halfway (an object of a loop of groups,
+// joining, joins a chain and a loop of groups to another scene together)
+// leaves both scenes as each join alone leaves it.
+TEST(LevelGroups, AJoinWithinAJoinLeavesBothScenesAsEachAlone) {
+    std::vector<QzGroup*> inner;
+    for (int i = 0; i < 8; ++i) inner.push_back(GroupOf(("inner " + std::to_string(i)).c_str(), {}));
+    for (int i = 0; i + 1 < 8; ++i)
+        inner[static_cast<std::size_t>(i)]->AddObject(inner[static_cast<std::size_t>(i + 1)]);
+    inner[7]->AddObject(inner[4]);
+    auto* joining = new JoinsAnother("joining", {inner[0], inner[5], inner[2]});
+    std::vector<QzGroup*> outer;
+    for (int i = 0; i < 6; ++i) outer.push_back(GroupOf(("outer " + std::to_string(i)).c_str(), {}));
+    for (int i = 0; i < 6; ++i) outer[static_cast<std::size_t>(i)]->AddObject(outer[(i + 1) % 6]);
+    outer[2]->AddObject(joining);
+    outer[4]->AddObject(new Thing("after"));
+    const std::vector<QzObject*> objects{outer[3], outer[0], joining, outer[5]};
+
+    QzScene* innerAlone = CreateQzScene("inner alone");
+    for (QzObject* o : {inner[0], inner[5], inner[2]}) innerAlone->AddObjectToScene(o, 1);
+    QzScene* outerAlone = CreateQzScene("outer alone");
+    for (QzObject* o : objects) outerAlone->AddObjectToScene(o, 1);
+
+    QzScene* innerTogether = CreateQzScene("inner together");
+    QzScene* outerTogether = CreateQzScene("outer together");
+    joining->other_ = innerTogether;
+    outerTogether->AddObjectsToScene(objects.data(), static_cast<int>(objects.size()), 1);
+    EXPECT_EQ(joining->other_, nullptr) << "the inner join was made";
+    EXPECT_EQ(Members(outerTogether), Members(outerAlone));
+    EXPECT_EQ(Members(innerTogether), Members(innerAlone));
+    EXPECT_EQ(innerTogether->GetObjectCount(), 8);
+    EXPECT_EQ(outerTogether->GetObjectCount(), 8);
+}
+
+// A scene that many objects join together after a larger scene was
+// destroyed holds its own records only: those it had before, each with its
+// initial value, then the members that joined, none with a value or flag of
+// the destroyed scene's records.
+TEST(LevelGroups, AJoinAfterALargerSceneWasDestroyedHoldsOnlyItsOwnRecords) {
+    QzScene* destroyed = CreateQzScene("destroyed");
+    for (int i = 0; i < 3000; ++i) {
+        auto* t = new Thing("old");
+        destroyed->AddObjectToScene(t, 0);
+        destroyed->SetObjectInitialValue(t, t->SaveState(0xFFFFFFFF));
+        destroyed->SetObjectFlags(t, QZ_SCENEOBJECT_KEEP_STATE);
+    }
+    auto* before = new Thing("before");
+    QzScene* together = CreateQzScene("together");
+    together->AddObjectToScene(before, 0);
+    QzStateChunk* value = before->SaveState(0xFFFFFFFF);
+    together->SetObjectInitialValue(before, value);
+    QzDestroyObject(destroyed);
+
+    std::vector<QzGroup*> chain;
+    for (int i = 0; i < 100; ++i) {
+        chain.push_back(GroupOf(("group " + std::to_string(i)).c_str(), {}));
+        if (i > 0) chain[static_cast<std::size_t>(i - 1)]->AddObject(chain.back());
+    }
+    const std::vector<QzObject*> objects(chain.begin(), chain.end());
+    QzScene* oneAtATime = CreateQzScene("one at a time");
+    oneAtATime->AddObjectToScene(before, 0);
+    for (QzObject* o : objects) oneAtATime->AddObjectToScene(o, 1);
+    together->AddObjectsToScene(objects.data(), static_cast<int>(objects.size()), 1);
+
+    EXPECT_EQ(Members(together), Members(oneAtATime));
+    EXPECT_EQ(together->GetObjectInitialValue(before), value);
+    for (int i = 1; i < together->GetObjectCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(together->GetObjectInitialValue(i), nullptr);
+        EXPECT_EQ(together->GetObjectLastTimeValue(i), nullptr);
+        EXPECT_EQ(together->GetObjectFlags(i), QZ_SCENEOBJECT_ACTIVATE_AT_START);
+    }
+}
+
 // Objects and places added to a level together join it as AddObject and
 // AddPlace one at a time do: the places among the level's places and in
 // it, the other objects among its objects, and the level scene's members in
