@@ -218,6 +218,8 @@ TEST_F(Schematic, CloseViewDropsTheVectorWindowsAndActions) {
     EXPECT_EQ(view->GetWindowSet().FindWindowByMode(1), nullptr);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(view->GetActionSlots().HasCurrentAction(), 0);
+    // The script nodes went with the window's graph manager.
+    EXPECT_EQ(view->GetScriptColumn().Scripts().GetCount(), 0);
     EXPECT_EQ(view->Redraw(), 0);
 }
 

@@ -259,6 +259,11 @@ int CUIKSchematicView::LayoutWindow() {
 }
 
 int CUIKSchematicView::CloseView() {
+    // The drawn graphs go with their windows' managers below: nothing the
+    // view keeps may still name their nodes when it is given another frame.
+    ForgetHoveredNodes();
+    moveSet_.ClearMovingNodes();
+    column_.Scripts().RemoveAll();
     for (windowSet_.windows.Rewind(); !windowSet_.windows.IsAtEnd(); windowSet_.windows.Next()) {
         auto* v = static_cast<CUIKVectorWindow*>(windowSet_.windows.GetCurrent());
         // The editor's reference to the window's graph manager leaves with
