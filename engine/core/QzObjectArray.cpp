@@ -202,10 +202,13 @@ int QzObjectArray::GetPosition(QZ_ID id) {
 
 void QzObjectArray::Count(QZ_ID id, int change, Node* node) {
     if (!held_) return;
-    Held& held = (*held_)[id];
+    // One lookup: the entry found is the one changed or taken out.
+    auto it = change > 0 ? held_->try_emplace(id).first : held_->find(id);
+    if (it == held_->end()) return;
+    Held& held = it->second;
     held.count += change;
     if (held.count <= 0) {
-        held_->erase(id);
+        held_->erase(it);
         return;
     }
     // Of several entries none is kept: which comes first is not known.

@@ -181,10 +181,13 @@ int WyObjectList::FindByName(const char* n, WyObject* after) {
 
 void WyObjectList::Count(Node* node, int change) {
     if (!held_) return;
-    Held& held = (*held_)[node->index];
+    // One lookup: the entry found is the one changed or taken out.
+    auto it = change > 0 ? held_->try_emplace(node->index).first : held_->find(node->index);
+    if (it == held_->end()) return;
+    Held& held = it->second;
     held.count += change;
     if (held.count <= 0) {
-        held_->erase(node->index);
+        held_->erase(it);
         return;
     }
     // Of several nodes none is kept: which comes first is not known.
@@ -318,11 +321,13 @@ void WyObjectList::RemoveCurrent() {
     Unlink(n);
 }
 
-int WyObjectList::Remove(WyObject* object) {
+int WyObjectList::Remove(WyObject* object) { return Remove(object, wy3d::Registry().LiveIndex(object)); }
+
+int WyObjectList::Remove(WyObject* object, int32_t index) {
     // A live object is listed exactly when the index holds its slot (the
     // list's reference keeps the slot from being reused); its one node is
     // taken out without a walk.
-    if (const int32_t index = wy3d::Registry().LiveIndex(object); index && Indexed()) {
+    if (index && Indexed()) {
         auto it = held_->find(index);
         if (it == held_->end()) return 0;
         if (Node* n = it->second.node) {

@@ -115,6 +115,9 @@ public:
     void RemoveTail();
     void RemoveCurrent();
     int Remove(WyObject* object);
+    // The same, for a caller that has just read the object's registry slot
+    // (0 for a pointer that is not a live object): no second lookup.
+    int Remove(WyObject* object, int32_t liveIndex);
     void Clear();
     // Frees every node without releasing any object (when the registry goes
     // away with the library).

@@ -87,15 +87,18 @@ int WyScene::AttachObject(WyObject* object) {
 
 int WyScene::DetachObject(WyObject* object) {
     auto& reg = wy3d::Registry();
-    if (!reg.IsObjectSafe(object) || !reg.IsMember(this, object)) return 0;
+    // The slot is read once for every list the object leaves: the reference
+    // held below keeps it the object's until the end.
+    const int32_t index = reg.LiveIndex(object);
+    if (!index || !reg.IsMember(this, object)) return 0;
     // Hold the object while its last list references go.
     ++object->refCount;
     reg.RemoveMembership(object, this);
-    all.Remove(object);
-    if (WyObjectList* l = ClassList(object->classId)) l->Remove(object);
+    all.Remove(object, index);
+    if (WyObjectList* l = ClassList(object->classId)) l->Remove(object, index);
     if (object->IsOfClass(WYCLASS_MOVEABLE)) {
-        moveables.Remove(object);
-        if (!static_cast<WyMoveable*>(object)->parent) roots.Remove(object);
+        moveables.Remove(object, index);
+        if (!static_cast<WyMoveable*>(object)->parent) roots.Remove(object, index);
     }
     object->Release();
     return 1;

@@ -92,11 +92,11 @@ void CUIKWinMainFrame::SendObjectPair(UINT notification, WPARAM wParam, LPARAM l
     QzObject* second = QzGetObject(static_cast<QZ_ID>(wParam));
     QzObject* first = QzGetObject(static_cast<QZ_ID>(lParam));
     if (!first || !second) return;
-    QzObjectArray* array = CreateQzObjectArray();
-    array->InsertRear(first);
-    array->InsertRear(second);
-    SendUINotification(notification, mainWindow_, array);
-    DeleteQzObjectArray(array);
+    // The pair lives as long as the notification is delivered.
+    QzObjectArray pair;
+    pair.InsertRear(first);
+    pair.InsertRear(second);
+    SendUINotification(notification, mainWindow_, &pair);
 }
 
 // Maximized by the desktop's window manager (or anyone else), the frame

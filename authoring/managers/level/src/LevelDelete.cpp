@@ -189,6 +189,9 @@ void LevelView::DeleteSelection() {
         askPlace = CollectForDeletion(item, collection, askPlace);
     if (collection->GetCount() > 0) {
         BeginObjectBatch();
+        // Each object, and its mesh, leaves the level's scene: the record of
+        // those removals is made once at its size, not grown as they come.
+        batchRemoved_.reserve(2 * static_cast<std::size_t>(collection->GetCount()));
         const int deleted = DeleteEngineObjects(collection, GetEditor(), 1, 1);
         EndObjectBatch();
         if (!deleted) {

@@ -110,6 +110,22 @@ int LevelEditor::HandleNotification(CUIKNotification* notification) {
     if (!notification) return 0;
     const std::uint32_t id = notification->GetNotificationID();
     void* data = notification->GetData();
+    // Membership changes come once an object for work on many: the views
+    // are reached in place, without a list of them made for each.
+    switch (id) {
+    case UINotify::ObjectAddedToScene:
+    case UINotify::ObjectRemovedFromScene:
+    case UINotify::ObjectAddedToGroup:
+    case UINotify::ObjectRemovedFromGroup:
+        for (int i = 0; i < GetViewCount(); ++i) {
+            CUIKView* view = GetView(i);
+            if (view && view->GetClassID() == kLevelViewClassId)
+                FollowMembership(static_cast<LevelView*>(view), id, data);
+        }
+        return 0;
+    default:
+        break;
+    }
     std::vector<LevelView*> views = GetLevelViews();
     LevelView* first = views.empty() ? nullptr : views.front();
     switch (id) {
@@ -167,12 +183,6 @@ int LevelEditor::HandleNotification(CUIKNotification* notification) {
         if (first) first->OnScriptsLoaded(static_cast<QzObjectArray*>(data));
         return 0;
     }
-    case UINotify::ObjectAddedToScene:
-    case UINotify::ObjectRemovedFromScene:
-    case UINotify::ObjectAddedToGroup:
-    case UINotify::ObjectRemovedFromGroup:
-        for (LevelView* v : views) FollowMembership(v, id, data);
-        return 0;
     case UINotify::LevelObjectNoted:
         return 0;
     default:

@@ -2,6 +2,7 @@
 // list's order, the cells' texts, and which notifications the editor
 // follows.
 #include <climits>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -29,6 +30,7 @@
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKMainFrame.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKWindow.h"
 #include "win/commctrl_imagelist.h"
@@ -247,6 +249,48 @@ TEST_F(LevelTree, TheEditorPassesEachNotificationOnToItsView) {
     ASSERT_EQ(tree->FindObjectItem(s->GetID(), nullptr), nullptr);
     SendUINotification(UINotify::CompositionLoaded, nullptr, nullptr);
     EXPECT_NE(tree->FindObjectItem(s->GetID(), nullptr), nullptr);
+}
+
+// The main window turns the engine's word that an object joined or left a
+// scene or a group (the object first, its container second) into the
+// editors' notice: the level view follows each, in the order they come.
+TEST_F(LevelTree, MembershipWordsOfTheEngineReachTheViewThroughTheMainWindow) {
+    QzScene* s = AddScene("S");
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    const std::string inGroup = Label(view->GetLevelItem()) + "/Trans-Place/Group/G/Objects/F";
+    const std::string inScene = "S/Entity/Frame/F";
+    struct Step {
+        const char* what;
+        std::function<void()> engine;
+        const std::string* path;
+        bool shown;
+    };
+    auto word = [&](UINT message, QzObject* container) {
+        QzSendHostMessage(message, f->GetID(), static_cast<std::intptr_t>(container->GetID()));
+    };
+    const Step steps[] = {
+        {"joins the group", [&] { g->AddObject(f), word(kUIKEngineObjectsMessage52, g); }, &inGroup, true},
+        {"joins the scene", [&] { s->AddObjectToScene(f, 1); }, &inScene, true},
+        {"leaves the group", [&] { g->RemoveObject(f), word(kUIKEngineObjectsMessage53, g); }, &inGroup, false},
+        {"leaves the scene", [&] { s->RemoveObjectFromScene(f, 1); }, &inScene, false},
+        {"joins the group again", [&] { g->AddObject(f), word(kUIKEngineObjectsMessage52, g); }, &inGroup, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.engine();
+        Pump();
+        EXPECT_EQ(Item(*step.path) != nullptr, step.shown);
+    }
+    // A word naming an object that no longer exists reaches no one.
+    const int rows = static_cast<int>(Paths().size());
+    QzScene* gone = AddScene("Gone");
+    const QZ_ID goneId = gone->GetID();
+    QzDestroyObject(gone);
+    QzSendHostMessage(QZWM_SCENEOBJECTADDED, f->GetID(), static_cast<std::intptr_t>(goneId));
+    Pump();
+    EXPECT_EQ(static_cast<int>(Paths().size()), rows);
 }
 
 // The two activity cells each read their own bit of the object's flags in
