@@ -23,7 +23,7 @@
 class QzObjectArray;
 class CUIKObject;
 
-class LayoutHistory : public CUIKUndoParticipant {
+class LayoutHistory final : public CUIKUndoParticipant {
 public:
     // Steps kept for undo, the oldest dropped first.
     static constexpr std::size_t kDepth = 64;
