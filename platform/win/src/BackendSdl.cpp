@@ -62,6 +62,9 @@ bool BackendWindowManagerRunning(SDL_Window* window);
 // BackendSdlDisplay.cpp: whether the window manager shows the window
 // minimized, maximized; false when it cannot be asked.
 bool BackendReadWmState(SDL_Window* window, bool* minimized, bool* maximized);
+// BackendSdlDisplay.cpp: whether the display gives the window the keyboard
+// now.
+bool BackendHasInputFocus(SDL_Window* window);
 
 namespace {
 
@@ -441,10 +444,13 @@ void ShowActive() {
     if (sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) BackendActivateWindow(sw);
 }
 
-// Takes an SDL window off the display; notes when it had the keyboard.
+// Takes an SDL window off the display; notes when it had the keyboard. SDL
+// learns that a window took the keyboard only a while after the display
+// says so: a window shown and gone again within that while (a progress
+// window over a short save) had it all the same, and the display is asked.
 void Vanish(SDL_Window* sw, bool destroy) {
     if (BackendDisplayLost()) return;  // the process is ending: see BackendWatchDisplayLoss
-    if (SDL_GetKeyboardFocus() == sw) S().refocus = true;
+    if (SDL_GetKeyboardFocus() == sw || BackendHasInputFocus(sw)) S().refocus = true;
     if (S().active == sw) S().active = nullptr;
     if (destroy) {
         S().told.erase(sw);

@@ -96,3 +96,29 @@ int WinTestManagedWindowWentTo(void* manager, int x, int y, int width, int heigh
 }
 
 void WinTestEndManager(void* manager) { XCloseDisplay((Display*)manager); }
+
+/* Whether the display gives the keyboard to the SDL window titled `title`,
+   asked on a connection of the test's own. */
+int WinTestSdlWindowHasKeyboard(const char* title) {
+    const Window window = XWindowTitled(title);
+    Display* display = XOpenDisplay(NULL);
+    if (!display) return -1;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    XCloseDisplay(display);
+    return window && focus == window;
+}
+
+/* Gives the keyboard to the SDL window titled `title` as SDL does when it
+   shows a window on a display without a window manager, and waits until the
+   server did it; the program reads of it only when it next reads the
+   display. */
+void WinTestGiveSdlWindowKeyboard(const char* title) {
+    const Window window = XWindowTitled(title);
+    Display* display = XOpenDisplay(NULL);
+    if (!display) return;
+    XSetInputFocus(display, window, RevertToNone, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+}

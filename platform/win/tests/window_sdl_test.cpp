@@ -196,6 +196,49 @@ TEST(WinSdlBackend, AMoveByTheWindowManagerReadLateIsFollowedNotUndone) {
     WinSetBackend(WinBackend::Headless);
 }
 
+// window_sdl_display.c: whether the display gives the keyboard to the SDL
+// window of that title; gives it the keyboard on the display alone.
+extern "C" int WinTestSdlWindowHasKeyboard(const char* title);
+extern "C" void WinTestGiveSdlWindowKeyboard(const char* title);
+
+// Without a window manager a window shown takes the keyboard on the display
+// at once, and the program reads of it later. One gone again before the
+// program read that (a progress window over a short save on a busy
+// machine) gives it back to the active window all the same: the keys typed
+// next are not lost.
+TEST(WinSdlBackend, AWindowGoneBeforeItsKeyboardWasReadGivesTheKeyboardBack) {
+    zelktest::Xvfb x(600, 400);
+    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    if (WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
+        GTEST_SKIP() << "SDL video cannot start on the private display: " << SDL_GetError();
+    RegisterRecorder();
+    HWND frame = CreateWindowEx(0, "Recorder", "Frame", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    PumpFor(300);
+    for (bool destroy : {true, false}) {
+        HWND passing = CreateWindowEx(0, "Recorder", "Passing", WS_POPUP | WS_VISIBLE, 100, 80, 200, 100, frame,
+                                      nullptr, nullptr, nullptr);
+        ASSERT_NE(passing, nullptr);
+        PumpFor(200);
+        WinTestGiveSdlWindowKeyboard("Frame");
+        PumpFor(200);
+        WinTestGiveSdlWindowKeyboard("Passing");
+        if (destroy)
+            DestroyWindow(passing);
+        else
+            ShowWindow(passing, SW_HIDE);
+        PumpFor(100);
+        EXPECT_EQ(WinTestSdlWindowHasKeyboard("Frame"), 1)
+            << (destroy ? "destroyed" : "hidden") << ", it gave the keyboard back";
+        if (!destroy) DestroyWindow(passing);
+        PumpFor(100);
+    }
+    DestroyWindow(frame);
+    PumpFor(50);
+    WinSetBackend(WinBackend::Headless);
+}
+
 // Ctrl+C in the terminal and a kill end a program that shows windows, as
 // they end any other: nothing here would act on the quit event SDL makes of
 // them in their place.
