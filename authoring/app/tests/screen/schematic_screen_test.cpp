@@ -93,7 +93,10 @@ struct Started {
             60s);
     }
     // A file command of the File menu by its letters, its dialog answered
-    // with `path`.
+    // with `path`; done once the program drew its windows again where the
+    // dialog was. (The file is read or written before that, while the screen
+    // stands still, which on a busy machine lasts longer than a pause in the
+    // drawing.)
     bool FileDialog(const std::vector<std::string>& keys, const char* title, const std::string& path) {
         if (!WaitForNoOthers()) return false;
         Quiet();
@@ -104,8 +107,12 @@ struct Started {
         const ScreenWindow dialog = Dialog(title);
         if (dialog.id == 0) return false;
         session.MoveTo(dialog.rect.CenterX(), dialog.rect.CenterY());
-        session.Type(path + "\n");
-        return Gone(dialog) && WaitForNoOthers();
+        session.Type(path);
+        session.WaitForQuiet(dialog.rect);
+        const ScreenImage answered = session.Grab(dialog.rect);
+        session.Key("Return");
+        return Gone(dialog) && WaitForNoOthers() &&
+               ScreenSession::WaitUntil([&] { return Changed(answered, dialog.rect) > 20 * kDrawn; }, 60s);
     }
     int Changed(const ScreenImage& before, const ScreenRect& r) const {
         return session.Grab(r).CountDifferent(before, ScreenRect{0, 0, r.width, r.height});
