@@ -35,7 +35,17 @@ struct Started {
         if (automaticLink && !TurnOnAutomaticLink(session.RegistryFile())) return;
         if (!session.Start()) return;
         ok = session.WaitForProgramFrame(&frame);
-        if (ok) session.WaitForQuiet(frame.rect);
+        if (!ok) return;
+        // The sample is read after the frame shows, the screen standing still
+        // meanwhile (longer on a busy machine than a pause in the drawing):
+        // the status line tells when it was read.
+        const ScreenRect status{1190, kHeight - 22, 210, 18};
+        ScreenSession::WaitUntil(
+            [&] {
+                return session.Grab(status).Colours(ScreenRect{0, 0, status.width, status.height}) >= 3;
+            },
+            60s);
+        session.WaitForQuiet(frame.rect);
     }
     static ScreenOptions Options() {
         ScreenOptions o;
