@@ -62,6 +62,9 @@ bool BackendWindowManagerRunning(SDL_Window* window);
 // BackendSdlDisplay.cpp: whether the window manager shows the window
 // minimized, maximized; false when it cannot be asked.
 bool BackendReadWmState(SDL_Window* window, bool* minimized, bool* maximized);
+// BackendSdlDisplay.cpp: whether the display gives the window the keyboard
+// now.
+bool BackendHasInputFocus(SDL_Window* window);
 
 namespace {
 
@@ -71,6 +74,12 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 // sizes asked of it that the display has not reported back yet: a report
 // that matches one of them is the echo of our own request (perhaps an old
 // one, overtaken by a newer), not the window manager's doing.
+// `at` and `size` are where the window is as far as the window system
+// knows: what it last asked, or the window manager's last report it took.
+// SDL's own idea of the window is no guide: it takes the display's reports
+// when it reads them, which may be well before they are handled here, and
+// the window system's older rectangle would then be sent back over the
+// window manager's move or maximize.
 struct Told {
     SDL_Window* owner = nullptr;
     bool modal = false;
@@ -80,6 +89,8 @@ struct Told {
     bool zoomed = false;
     std::deque<SDL_Point> moves;
     std::deque<SDL_Point> sizes;
+    SDL_Point at{0, 0};
+    SDL_Point size{0, 0};
 };
 constexpr size_t kAskedKept = 32;
 
@@ -433,10 +444,13 @@ void ShowActive() {
     if (sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) BackendActivateWindow(sw);
 }
 
-// Takes an SDL window off the display; notes when it had the keyboard.
+// Takes an SDL window off the display; notes when it had the keyboard. SDL
+// learns that a window took the keyboard only a while after the display
+// says so: a window shown and gone again within that while (a progress
+// window over a short save) had it all the same, and the display is asked.
 void Vanish(SDL_Window* sw, bool destroy) {
     if (BackendDisplayLost()) return;  // the process is ending: see BackendWatchDisplayLoss
-    if (SDL_GetKeyboardFocus() == sw) S().refocus = true;
+    if (SDL_GetKeyboardFocus() == sw || BackendHasInputFocus(sw)) S().refocus = true;
     if (S().active == sw) S().active = nullptr;
     if (destroy) {
         S().told.erase(sw);
@@ -555,8 +569,11 @@ void Sync() {
             sw = SDL_CreateWindow(zsys::Utf8FromAnsi(t->text).c_str(), t->rect.left, t->rect.top, ww, wh, flags);
             if (!sw) continue;
             SDL_SetWindowData(sw, "hwnd", t->handle);
-            NoteAsked(S().told[sw].moves, t->rect.left, t->rect.top);
-            NoteAsked(S().told[sw].sizes, ww, wh);
+            Told& k = S().told[sw];
+            NoteAsked(k.moves, t->rect.left, t->rect.top);
+            NoteAsked(k.sizes, ww, wh);
+            k.at = SDL_Point{t->rect.left, t->rect.top};
+            k.size = SDL_Point{ww, wh};
             t->backend = sw;
             t->dirty = true;
             Describe(t, sw);
@@ -586,16 +603,15 @@ void Sync() {
             if (mapping) k.described = false;
             Describe(t, sw);
             if (mapping) SDL_ShowWindow(sw);
-            int cw, ch, cx, cy;
-            SDL_GetWindowSize(sw, &cw, &ch);
-            SDL_GetWindowPosition(sw, &cx, &cy);
-            if (cw != ww || ch != wh) {
+            if (k.size.x != ww || k.size.y != wh) {
                 NoteAsked(k.sizes, ww, wh);
+                k.size = SDL_Point{ww, wh};
                 SDL_SetWindowSize(sw, ww, wh);
                 t->dirty = true;
             }
-            if (cx != t->rect.left || cy != t->rect.top) {
+            if (k.at.x != t->rect.left || k.at.y != t->rect.top) {
                 NoteAsked(k.moves, t->rect.left, t->rect.top);
+                k.at = SDL_Point{t->rect.left, t->rect.top};
                 SDL_SetWindowPosition(sw, t->rect.left, t->rect.top);
             }
         }
@@ -807,9 +823,13 @@ bool BackendPump() {
                 // back too, some of them after newer ones were made.
                 SDL_Window* sw = SDL_GetWindowFromID(e.window.windowID);
                 const bool moved = e.window.event == SDL_WINDOWEVENT_MOVED;
-                if (!sw || IsIconic(h)) break;
+                if (!sw) break;
                 Told& k = S().told[sw];
                 if (Asked(moved ? k.moves : k.sizes, e.window.data1, e.window.data2)) break;
+                (moved ? k.at : k.size) = SDL_Point{e.window.data1, e.window.data2};
+                // A minimized window keeps its place: the next showing puts
+                // the window back where the window system holds it to be.
+                if (IsIconic(h)) break;
                 SetWindowPos(h, nullptr, moved ? e.window.data1 : 0, moved ? e.window.data2 : 0,
                              moved ? 0 : e.window.data1, moved ? 0 : e.window.data2,
                              (moved ? SWP_NOSIZE : SWP_NOMOVE) | SWP_NOZORDER | SWP_NOACTIVATE);

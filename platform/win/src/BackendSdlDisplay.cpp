@@ -197,6 +197,15 @@ bool BackendReadWmState(SDL_Window* window, bool* minimized, bool* maximized) {
     return true;
 }
 
+bool BackendHasInputFocus(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (theDisplayLost || !X11Info(window, &info)) return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(info.info.x11.display, &focus, &revert);
+    return focus == info.info.x11.window;
+}
+
 bool BackendReadWorkArea(SDL_Window* window, int* x, int* y, int* width, int* height) {
     SDL_SysWMinfo info;
     if (theDisplayLost || !X11Info(window, &info)) return false;

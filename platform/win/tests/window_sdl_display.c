@@ -44,3 +44,81 @@ int WinTestColormapOnServer(unsigned long colormap) {
     XCloseDisplay(display);
     return !gFailed;
 }
+
+/* The X window under the shown SDL window titled `title`, 0 when none. */
+static Window XWindowTitled(const char* title) {
+    for (Uint32 id = 1; id < 256; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (!window || SDL_strcmp(SDL_GetWindowTitle(window), title) != 0) continue;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+        return info.info.x11.window;
+    }
+    return 0;
+}
+
+/* A connection of the test's own that plays the window manager for the SDL
+   window titled `title`: it hears each change of the window's place and
+   size. NULL when there is no such window. */
+void* WinTestManageSdlWindow(const char* title) {
+    const Window window = XWindowTitled(title);
+    if (!window) return NULL;
+    Display* display = XOpenDisplay(NULL);
+    if (!display) return NULL;
+    XSelectInput(display, window, StructureNotifyMask);
+    XSync(display, False);
+    XEvent e;
+    while (XCheckTypedWindowEvent(display, window, ConfigureNotify, &e)) {
+    }
+    return display;
+}
+
+/* Moves and sizes the managed window as a window manager would, and waits
+   until the server did it. */
+void WinTestManagerMoves(void* manager, const char* title, int x, int y, int width, int height) {
+    Display* display = (Display*)manager;
+    XMoveResizeWindow(display, XWindowTitled(title), x, y, (unsigned)width, (unsigned)height);
+    XSync(display, False);
+}
+
+/* How many changes the managed window went through since the last call
+   that put it at (x, y) with that size. */
+int WinTestManagedWindowWentTo(void* manager, int x, int y, int width, int height) {
+    Display* display = (Display*)manager;
+    XSync(display, False);
+    int count = 0;
+    XEvent e;
+    while (XCheckTypedEvent(display, ConfigureNotify, &e))
+        count += e.xconfigure.x == x && e.xconfigure.y == y && e.xconfigure.width == width &&
+                 e.xconfigure.height == height;
+    return count;
+}
+
+void WinTestEndManager(void* manager) { XCloseDisplay((Display*)manager); }
+
+/* Whether the display gives the keyboard to the SDL window titled `title`,
+   asked on a connection of the test's own. */
+int WinTestSdlWindowHasKeyboard(const char* title) {
+    const Window window = XWindowTitled(title);
+    Display* display = XOpenDisplay(NULL);
+    if (!display) return -1;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    XCloseDisplay(display);
+    return window && focus == window;
+}
+
+/* Gives the keyboard to the SDL window titled `title` as SDL does when it
+   shows a window on a display without a window manager, and waits until the
+   server did it; the program reads of it only when it next reads the
+   display. */
+void WinTestGiveSdlWindowKeyboard(const char* title) {
+    const Window window = XWindowTitled(title);
+    Display* display = XOpenDisplay(NULL);
+    if (!display) return;
+    XSetInputFocus(display, window, RevertToNone, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+}

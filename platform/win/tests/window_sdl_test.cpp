@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <string>
+#include <thread>
 
 #include "zelktest/TestSupport.h"
 #include "window_helpers.h"
@@ -137,6 +139,103 @@ TEST(WinSdlBackend, ADestroyedWindowLeavesNoColormapOnTheDisplay) {
             EXPECT_EQ(WinTestColormapOnServer(colormap), 0) << "window " << i;
         }
     }
+    WinSetBackend(WinBackend::Headless);
+}
+
+// window_sdl_display.c: a connection that moves and sizes an SDL window as
+// a window manager does, and counts the changes the window went through.
+extern "C" void* WinTestManageSdlWindow(const char* title);
+extern "C" void WinTestManagerMoves(void* manager, const char* title, int x, int y, int width, int height);
+extern "C" int WinTestManagedWindowWentTo(void* manager, int x, int y, int width, int height);
+extern "C" void WinTestEndManager(void* manager);
+
+// The window manager moves and sizes a frame while the program is busy: the
+// display has told SDL before the program reads its messages. The window
+// follows the window manager and is never sent back to where it was.
+TEST(WinSdlBackend, AMoveByTheWindowManagerReadLateIsFollowedNotUndone) {
+    zelktest::Xvfb x(800, 600);
+    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    if (WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
+        GTEST_SKIP() << "SDL video cannot start on the private display: " << SDL_GetError();
+    RegisterRecorder();
+    HWND frame = CreateWindowEx(0, "Recorder", "Managed", WS_POPUP | WS_VISIBLE, 40, 30, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    PumpFor(200);
+    void* manager = WinTestManageSdlWindow("Managed");
+    ASSERT_NE(manager, nullptr);
+    SDL_Window* shown = nullptr;
+    for (Uint32 id = 1; id < 16 && !shown; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id); w && std::string(SDL_GetWindowTitle(w)) == "Managed") shown = w;
+    ASSERT_NE(shown, nullptr);
+
+    WinTestManagerMoves(manager, "Managed", 120, 90, 360, 240);
+    // Only the display is read, as the wait for the next message does.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    while (std::chrono::steady_clock::now() < until && (sx != 120 || sy != 90 || sw != 360 || sh != 240)) {
+        SDL_PumpEvents();
+        SDL_GetWindowPosition(shown, &sx, &sy);
+        SDL_GetWindowSize(shown, &sw, &sh);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(sx, 120);
+    ASSERT_EQ(sw, 360);
+    PumpFor(300);
+
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(frame, &r));
+    EXPECT_EQ(r.left, 120);
+    EXPECT_EQ(r.top, 90);
+    EXPECT_EQ(r.right - r.left, 360);
+    EXPECT_EQ(r.bottom - r.top, 240);
+    EXPECT_EQ(WinTestManagedWindowWentTo(manager, 40, 30, 300, 200), 0) << "the window went back to its old place";
+    WinTestEndManager(manager);
+    DestroyWindow(frame);
+    PumpFor(50);
+    WinSetBackend(WinBackend::Headless);
+}
+
+// window_sdl_display.c: whether the display gives the keyboard to the SDL
+// window of that title; gives it the keyboard on the display alone.
+extern "C" int WinTestSdlWindowHasKeyboard(const char* title);
+extern "C" void WinTestGiveSdlWindowKeyboard(const char* title);
+
+// Without a window manager a window shown takes the keyboard on the display
+// at once, and the program reads of it later. One gone again before the
+// program read that (a progress window over a short save on a busy
+// machine) gives it back to the active window all the same: the keys typed
+// next are not lost.
+TEST(WinSdlBackend, AWindowGoneBeforeItsKeyboardWasReadGivesTheKeyboardBack) {
+    zelktest::Xvfb x(600, 400);
+    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    if (WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
+        GTEST_SKIP() << "SDL video cannot start on the private display: " << SDL_GetError();
+    RegisterRecorder();
+    HWND frame = CreateWindowEx(0, "Recorder", "Frame", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    PumpFor(300);
+    for (bool destroy : {true, false}) {
+        HWND passing = CreateWindowEx(0, "Recorder", "Passing", WS_POPUP | WS_VISIBLE, 100, 80, 200, 100, frame,
+                                      nullptr, nullptr, nullptr);
+        ASSERT_NE(passing, nullptr);
+        PumpFor(200);
+        WinTestGiveSdlWindowKeyboard("Frame");
+        PumpFor(200);
+        WinTestGiveSdlWindowKeyboard("Passing");
+        if (destroy)
+            DestroyWindow(passing);
+        else
+            ShowWindow(passing, SW_HIDE);
+        PumpFor(100);
+        EXPECT_EQ(WinTestSdlWindowHasKeyboard("Frame"), 1)
+            << (destroy ? "destroyed" : "hidden") << ", it gave the keyboard back";
+        if (!destroy) DestroyWindow(passing);
+        PumpFor(100);
+    }
+    DestroyWindow(frame);
+    PumpFor(50);
     WinSetBackend(WinBackend::Headless);
 }
 

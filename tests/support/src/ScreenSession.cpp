@@ -558,15 +558,22 @@ void ScreenSession::WmMoveResize(unsigned long window, const ScreenRect& r) {
 
 bool ScreenSession::WaitForWindow(ScreenWindow* found, const std::string& title, int minWidth, int minHeight,
                                   std::chrono::milliseconds timeout) {
+    // A window manager frames and places a window while it maps it: the
+    // window counts once two readings find it at the same place.
     const std::string wanted = Lower(title);
+    ScreenWindow last;
     return WaitUntil(
         [&] {
             for (const ScreenWindow& w : Windows()) {
                 if (w.rect.width < minWidth || w.rect.height < minHeight) continue;
                 if (!wanted.empty() && Lower(w.title).find(wanted) == std::string::npos) continue;
-                if (found) *found = w;
-                return true;
+                const bool settled = w.id == last.id && w.rect.x == last.rect.x && w.rect.y == last.rect.y &&
+                                     w.rect.width == last.rect.width && w.rect.height == last.rect.height;
+                last = w;
+                if (settled && found) *found = w;
+                return settled;
             }
+            last = ScreenWindow{};
             return false;
         },
         timeout);

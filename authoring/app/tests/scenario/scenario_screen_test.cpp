@@ -107,9 +107,12 @@ TEST(ScenarioOnScreen, StartOpenThePlayControlsAndFileExit) {
     ASSERT_TRUE(s.session.WaitForWindow(&open, "Open", 200, 100, 20s)) << s.Why();
     s.session.MoveTo(open.rect.CenterX(), open.rect.CenterY());
     s.session.Type((zelktest::BinDir() / "sample.qcp").string() + "\n");
+    // The screen stands still while the sample is read (longer on a busy
+    // machine than a pause in the drawing): what it draws then is waited for.
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return OnScreen::Different(s.ViewImage(), empty) > kMovedPixels; }, 60s))
+        << "the layout draws the sample";
     s.session.WaitForQuiet(s.frame.rect);
     s.session.SaveFrame("scenario-screen-opened");
-    EXPECT_GT(OnScreen::Different(s.ViewImage(), empty), kMovedPixels) << "the layout draws the sample";
     const ScreenImage tree = s.session.Grab(OnScreen::LevelTree());
     EXPECT_GT(OnScreen::Different(tree, emptyTree), 0) << "the level view shows the sample";
 

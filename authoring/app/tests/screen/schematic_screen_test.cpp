@@ -35,7 +35,17 @@ struct Started {
         if (automaticLink && !TurnOnAutomaticLink(session.RegistryFile())) return;
         if (!session.Start()) return;
         ok = session.WaitForProgramFrame(&frame);
-        if (ok) session.WaitForQuiet(frame.rect);
+        if (!ok) return;
+        // The sample is read after the frame shows, the screen standing still
+        // meanwhile (longer on a busy machine than a pause in the drawing):
+        // the status line tells when it was read.
+        const ScreenRect status{1190, kHeight - 22, 210, 18};
+        ScreenSession::WaitUntil(
+            [&] {
+                return session.Grab(status).Colours(ScreenRect{0, 0, status.width, status.height}) >= 3;
+            },
+            60s);
+        session.WaitForQuiet(frame.rect);
     }
     static ScreenOptions Options() {
         ScreenOptions o;
@@ -93,7 +103,10 @@ struct Started {
             60s);
     }
     // A file command of the File menu by its letters, its dialog answered
-    // with `path`.
+    // with `path`; done once the program drew its windows again where the
+    // dialog was. (The file is read or written before that, while the screen
+    // stands still, which on a busy machine lasts longer than a pause in the
+    // drawing.)
     bool FileDialog(const std::vector<std::string>& keys, const char* title, const std::string& path) {
         if (!WaitForNoOthers()) return false;
         Quiet();
@@ -104,8 +117,12 @@ struct Started {
         const ScreenWindow dialog = Dialog(title);
         if (dialog.id == 0) return false;
         session.MoveTo(dialog.rect.CenterX(), dialog.rect.CenterY());
-        session.Type(path + "\n");
-        return Gone(dialog) && WaitForNoOthers();
+        session.Type(path);
+        session.WaitForQuiet(dialog.rect);
+        const ScreenImage answered = session.Grab(dialog.rect);
+        session.Key("Return");
+        return Gone(dialog) && WaitForNoOthers() &&
+               ScreenSession::WaitUntil([&] { return Changed(answered, dialog.rect) > 20 * kDrawn; }, 60s);
     }
     int Changed(const ScreenImage& before, const ScreenRect& r) const {
         return session.Grab(r).CountDifferent(before, ScreenRect{0, 0, r.width, r.height});

@@ -122,7 +122,8 @@ public:
     // frame, with its place on the screen.
     std::vector<ScreenWindow> Windows() const;
     // Waits for a shown top-level window whose title contains `title` (any
-    // when empty) and at least `minWidth` x `minHeight` large.
+    // when empty) and at least `minWidth` x `minHeight` large, once it has
+    // stayed at one place for a moment (a window manager places it).
     bool WaitForWindow(ScreenWindow* found, const std::string& title = "", int minWidth = 200, int minHeight = 150,
                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Answers each warning box shown (title "Warning") with Return, as a
