@@ -13,20 +13,26 @@ static int NoteError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
-/* The colormap SDL gave the X window under the shown SDL window titled
-   `title`; 0 when there is none of its own or no such window. */
-unsigned long WinTestSdlWindowColormap(const char* title) {
+/* What SDL says of the X side of the shown SDL window titled `title`; 0
+   when there is no such window or it is not an X11 one. */
+static int SdlX11Titled(const char* title, SDL_SysWMinfo* info) {
     for (Uint32 id = 1; id < 256; ++id) {
         SDL_Window* window = SDL_GetWindowFromID(id);
         if (!window || SDL_strcmp(SDL_GetWindowTitle(window), title) != 0) continue;
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return 0;
-        return attributes.colormap == DefaultColormapOfScreen(attributes.screen) ? 0 : attributes.colormap;
+        SDL_VERSION(&info->version);
+        return SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
     }
     return 0;
+}
+
+/* The colormap SDL gave the X window under the shown SDL window titled
+   `title`; 0 when there is none of its own or no such window. */
+unsigned long WinTestSdlWindowColormap(const char* title) {
+    SDL_SysWMinfo info;
+    if (!SdlX11Titled(title, &info)) return 0;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return 0;
+    return attributes.colormap == DefaultColormapOfScreen(attributes.screen) ? 0 : attributes.colormap;
 }
 
 /* Whether the X server still holds `colormap`, asked on a connection of the
@@ -47,15 +53,8 @@ int WinTestColormapOnServer(unsigned long colormap) {
 
 /* The X window under the shown SDL window titled `title`, 0 when none. */
 static Window XWindowTitled(const char* title) {
-    for (Uint32 id = 1; id < 256; ++id) {
-        SDL_Window* window = SDL_GetWindowFromID(id);
-        if (!window || SDL_strcmp(SDL_GetWindowTitle(window), title) != 0) continue;
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-        return info.info.x11.window;
-    }
-    return 0;
+    SDL_SysWMinfo info;
+    return SdlX11Titled(title, &info) ? info.info.x11.window : 0;
 }
 
 /* A connection of the test's own that plays the window manager for the SDL
