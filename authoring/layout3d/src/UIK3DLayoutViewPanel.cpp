@@ -284,19 +284,7 @@ void FillMenuButton(CUIKMenuButton* m, const PanelItem& it, const RECT& r) {
     m->SetCellRect(0, 0, r.right - r.left, r.bottom - r.top);
     for (const MenuEntry& entry : it.menu) {
         if (!entry.text) continue;
-        CUIKMenuButtonValues v;
-        v.id = static_cast<std::int32_t>(entry.id);
-        v.image = -1;
-        v.image2 = -1;
-        v.normalBitmap = entry.bitmaps[0];
-        v.hotBitmap = entry.bitmaps[1];
-        v.checkedBitmap = entry.bitmaps[2];
-        v.color1 = 0;
-        v.color2 = 0xFFFFFFFF;
-        v.font = 0;
-        v.flags = 0;
-        v.user = 0;
-        m->AddItem(entry.text, v);
+        m->AddItem(entry.text, BitmapItemValues(static_cast<std::int32_t>(entry.id), entry.bitmaps));
     }
     m->SelectItem(0);
 }

@@ -608,19 +608,7 @@ void CUIK3DEditor::ShowAxisControls(CUIK3DLayoutView* view, int show) {
     if (plane && planeItem) {
         plane->RemoveAllItems();
         for (const PlaneItem& it : items) {
-            CUIKMenuButtonValues v;
-            v.id = it.command;
-            v.image = -1;
-            v.image2 = -1;
-            v.normalBitmap = it.bitmaps[0];
-            v.hotBitmap = it.bitmaps[1];
-            v.checkedBitmap = it.bitmaps[2];
-            v.color1 = 0;
-            v.color2 = 0xFFFFFFFF;
-            v.font = 0;
-            v.flags = 0;
-            v.user = 0;
-            plane->AddItem(it.text, v);
+            plane->AddItem(it.text, BitmapItemValues(it.command, it.bitmaps));
         }
         plane->SelectItem(items.size() == 1 ? 0 : 2);
     }

@@ -63,6 +63,21 @@ struct CUIKMenuButtonValues {
     std::uint32_t user = 0;
 };
 
+// An item drawn by its three bitmaps (normal, hot, checked), with no images
+// and no flags.
+inline CUIKMenuButtonValues BitmapItemValues(std::int32_t id, const unsigned int (&bitmaps)[3]) {
+    CUIKMenuButtonValues v;
+    v.id = id;
+    v.image = -1;
+    v.image2 = -1;
+    v.normalBitmap = bitmaps[0];
+    v.hotBitmap = bitmaps[1];
+    v.checkedBitmap = bitmaps[2];
+    v.color2 = 0xFFFFFFFF;
+    v.flags = 0;
+    return v;
+}
+
 struct CUIKMenuButtonItem {
     CUIKMenuButtonItem() = default;
     CUIKMenuButtonItem(const CUIKMenuButtonItem&) = delete;
