@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/DialogFrame.h"
@@ -77,7 +78,7 @@ void ErrorLogDialog::AddText(const char* text) {
     list_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-void ErrorLogDialog::AddTexts(const std::vector<std::string>& texts) {
+void ErrorLogDialog::AddTexts(std::span<const std::string> texts) {
     if (!list_ || !list_->GetSafeHwnd()) return;
     // Line by line, the log would keep the last 501 lines of the old and the
     // new together: only those are made, and only the old rows they push out
@@ -88,22 +89,21 @@ void ErrorLogDialog::AddTexts(const std::vector<std::string>& texts) {
         --first;
         count += 1 + static_cast<std::size_t>(std::count(texts[first].begin(), texts[first].end(), '\n'));
     }
-    std::vector<std::string> lines;
-    lines.reserve(count);
+    // The lines are read where the texts hold them, into room kept from one
+    // batch to the next.
+    lines_.clear();
     for (std::size_t t = first; t < texts.size(); ++t) {
-        const std::string& text = texts[t];
+        const std::string_view text = texts[t];
         std::size_t from = 0;
         for (;;) {
             const std::size_t end = text.find('\n', from);
-            lines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-            if (end == std::string::npos) break;
+            lines_.push_back(text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+            if (end == std::string_view::npos) break;
             from = end + 1;
         }
     }
-    if (lines.size() > kept) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kept));
-    while (list_->GetRowCount() > 0 && static_cast<std::size_t>(list_->GetRowCount()) + lines.size() > kept)
-        list_->DeleteRowAt(0, FALSE);
-    list_->AppendTextRows(lines);
+    list_->AppendTextRows(lines_, kept);
+    lines_.clear();
     list_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 

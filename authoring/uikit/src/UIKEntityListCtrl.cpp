@@ -306,19 +306,67 @@ CUIKListRow* CUIKEntityListCtrl::InsertRow(const char* text, int image, CUIKList
     return row;
 }
 
-void CUIKEntityListCtrl::AppendTextRows(const std::vector<std::string>& texts) {
+void CUIKEntityListCtrl::AppendTextRows(std::span<const std::string_view> texts, std::size_t limit) {
+    if (limit && texts.size() > limit) texts = texts.last(limit);
     if (texts.empty()) return;
-    const int needed = rowCount_ + static_cast<int>(texts.size());
+    const auto count = static_cast<int>(texts.size());
+    // The oldest rows that go; those that held only text wait behind the
+    // kept rows, in the array's spare room, for a new text each. A log
+    // scrolling through thousands of lines would otherwise free and make a
+    // row for every one.
+    const int drop =
+        limit && static_cast<std::size_t>(rowCount_ + count) > limit ? rowCount_ + count - static_cast<int>(limit) : 0;
+    int spare = 0;
+    for (int i = 0; i < drop; ++i) {
+        CUIKListRow* row = rows_[i];
+        RemoveFromSelection(row);
+        if (row == editedRow_) editedRow_ = nullptr;
+        if (row->cellCount == 0) {
+            rows_[spare++] = row;
+        } else {
+            ForgetCellWindowIds(row);
+            delete row;
+        }
+    }
+    // Kept rows to the front, the spare rows after them.
+    std::rotate(rows_, rows_ + drop, rows_ + rowCount_);
+    std::rotate(rows_ + rowCount_ - drop, rows_ + rowCount_ - drop + spare, rows_ + rowCount_);
+    rowCount_ -= drop;
+    CUIKListRow** reuse = rows_ + rowCount_;
+    const int needed = rowCount_ + count;
     if (needed > rowCapacity_) {
         auto** grown = new CUIKListRow*[static_cast<size_t>(needed)];
-        std::copy(rows_, rows_ + rowCount_, grown);
+        std::copy(rows_, rows_ + rowCount_ + spare, grown);
         delete[] rows_;
         rows_ = grown;
         rowCapacity_ = needed;
+        reuse = rows_ + rowCount_;
     }
-    holdLayout_ = true;
-    for (const std::string& text : texts) InsertRow(text.c_str(), 0, nullptr);
-    holdLayout_ = false;
+    // The spare rows are taken as the texts come: the first text's slot is
+    // the first spare's own.
+    for (int t = 0; t < count; ++t) {
+        const std::string_view text = texts[static_cast<std::size_t>(t)];
+        CUIKListRow* row = t < spare ? reuse[t] : nullptr;
+        if (row) {
+            row->text.SetString(text.data(), static_cast<int>(text.size()));
+            row->image = 0;
+            row->tag = 0;
+            row->object = 0;
+            row->flags = 0;
+            row->data = 0;
+            row->top = 0;
+            row->labelRect = RECT{0, 0, 0, 0};
+            row->visibleLabelRect = RECT{0, 0, 0, 0};
+        } else {
+            row = new CUIKListRow;
+            row->text.SetString(text.data(), static_cast<int>(text.size()));
+        }
+        row->height = rowHeight_;
+        row->group = 0;
+        rows_[rowCount_++] = row;
+    }
+    for (int t = count; t < spare; ++t) delete reuse[t];
+    layoutDirty_ = 1;
     if (columnCount_ == 0) UpdateHorizontalLayout();
 }
 

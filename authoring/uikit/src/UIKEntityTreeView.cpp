@@ -224,8 +224,8 @@ void CUIKEntityTreeCtrl::EraseBelowContent(HDC dc) {
     if (top < client.bottom) uikdraw::Fill(dc, 0, top, client.right, client.bottom, c_[0]);
 }
 
-void CUIKEntityTreeCtrl::RedrawItems(std::uintptr_t, CUIKTreeItem* extra, BOOL withDC) {
-    if (!drawing_ || !m_hWnd) return;
+bool CUIKEntityTreeCtrl::RedrawItems(std::uintptr_t, CUIKTreeItem* extra, BOOL withDC) {
+    if (!drawing_ || !m_hWnd) return false;
     if (dirty_) CollectShownItems(nullptr);
     HDC dc = withDC ? ::GetDC(m_hWnd) : nullptr;
     CDC* cdc = dc ? CDC::FromHandle(dc) : nullptr;
@@ -237,11 +237,11 @@ void CUIKEntityTreeCtrl::RedrawItems(std::uintptr_t, CUIKTreeItem* extra, BOOL w
         drewOne = drewOne || drawn;
     }
     if (extra) DrawItem(extra, cdc, withDC);
-    if (dc) {
-        ::SelectClipRgn(dc, nullptr);
-        EraseBelowContent(dc);
-        ::ReleaseDC(m_hWnd, dc);
-    }
+    if (!dc) return false;
+    ::SelectClipRgn(dc, nullptr);
+    EraseBelowContent(dc);
+    ::ReleaseDC(m_hWnd, dc);
+    return true;
 }
 
 void CUIKEntityTreeCtrl::OnPaint() {
@@ -249,8 +249,9 @@ void CUIKEntityTreeCtrl::OnPaint() {
     drawing_ = 1;
     PAINTSTRUCT ps;
     HDC paint = ::BeginPaint(m_hWnd, &ps);
-    RedrawItems(0, nullptr, TRUE);
-    if (paint) EraseBelowContent(paint);
+    // The room below the items is filled once: a tall view with few items
+    // is mostly that room.
+    if (!RedrawItems(0, nullptr, TRUE) && paint) EraseBelowContent(paint);
     ::EndPaint(m_hWnd, &ps);
     drawing_ = saved;
 }

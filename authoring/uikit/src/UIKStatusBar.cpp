@@ -244,10 +244,15 @@ void CUIKStatusBar::EndBatch() {
 void CUIKStatusBar::KeepBatchLine(const char* text) {
     // Each text is a line or more: a log that keeps only its last lines
     // needs only the last texts. Once as many are kept, the oldest gives its
-    // place, and its storage, to the newest.
+    // place, and its storage, to the newest. The strings of a handed-over
+    // batch stay for the next one's texts.
     const auto limit = static_cast<std::size_t>(std::max(errorLog_->GetLineLimit(), 0));
-    if (limit == 0 || batchLines_.size() < limit) {
-        batchLines_.emplace_back(text);
+    if (limit == 0 || batchCount_ < limit) {
+        if (batchCount_ < batchLines_.size())
+            batchLines_[batchCount_].assign(text);
+        else
+            batchLines_.emplace_back(text);
+        ++batchCount_;
         return;
     }
     batchLines_[batchOldest_].assign(text);
@@ -255,11 +260,14 @@ void CUIKStatusBar::KeepBatchLine(const char* text) {
 }
 
 void CUIKStatusBar::HandOverBatchLines() {
-    std::rotate(batchLines_.begin(), batchLines_.begin() + static_cast<std::ptrdiff_t>(batchOldest_),
-                batchLines_.end());
+    const auto used = batchLines_.begin() + static_cast<std::ptrdiff_t>(batchCount_);
+    std::rotate(batchLines_.begin(), batchLines_.begin() + static_cast<std::ptrdiff_t>(batchOldest_), used);
     batchOldest_ = 0;
-    if (errorLog_ && !batchLines_.empty()) errorLog_->AddTexts(batchLines_);
-    batchLines_.clear();
+    if (errorLog_ && batchCount_ > 0)
+        errorLog_->AddTexts(std::span<const std::string>(batchLines_.data(), batchCount_));
+    batchCount_ = 0;
+    // A log keeping every line had every text of the batch kept: none stays.
+    if (!errorLog_ || errorLog_->GetLineLimit() <= 0) batchLines_.clear();
 }
 
 void CUIKStatusBar::ShowBatchedLines() {
@@ -268,7 +276,7 @@ void CUIKStatusBar::ShowBatchedLines() {
     CUIKGraphicItem* item = GetGraphicItem(kStatusMessage);
     CUIKWinWnd* w = GetWnd();
     if (!item || !w || !w->GetSafeHwnd()) {
-        batchLines_.clear();
+        batchCount_ = 0;
         batchOldest_ = 0;
         return;
     }

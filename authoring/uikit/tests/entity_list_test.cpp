@@ -3,9 +3,11 @@
 // keys, notifications, in-place editing and the object query.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -591,6 +593,78 @@ TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
     list.SelectRow(rows[0], 1, FALSE);
     list.SelectObjectRows(77, 0);
     EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[0], rows[1], rows[3]}));
+}
+
+// Text rows appended under a limit: the oldest rows go first, whatever
+// they held, and leave the selection; the rows left read the new texts as
+// plain rows, however many batches come.
+TEST_F(EntityListTest, TextRowsAppendedUnderALimitDropTheOldestAndReadAsPlainRows) {
+    auto texts = [](int from, int count) {
+        std::vector<std::string> t;
+        for (int i = from; i < from + count; ++i) t.push_back("Line " + std::to_string(i));
+        return t;
+    };
+    auto views = [](const std::vector<std::string>& t) { return std::vector<std::string_view>(t.begin(), t.end()); };
+    auto rowTexts = [&] {
+        std::vector<std::string> t;
+        for (int i = 0; i < list.GetRowCount(); ++i) t.push_back(static_cast<const char*>(list.GetRow(i)->text));
+        return t;
+    };
+    struct Case {
+        int rowsBefore;
+        int added;
+        std::size_t limit;
+    };
+    const Case cases[] = {{0, 3, 5}, {4, 3, 5}, {5, 5, 5}, {5, 8, 5}, {3, 2, 0}, {7, 1, 5}, {2, 6, 5}};
+    for (const Case& c : cases) {
+        list.DeleteAllRows(FALSE);
+        std::vector<CUIKListRow*> old = TextRows(c.rowsBefore);
+        // The oldest row has a cell and is selected, another is edited-like
+        // (flags, image, object) and selected too.
+        if (!old.empty()) {
+            auto* cell = new CUIKListCell;
+            cell->SetText("cell");
+            old[0]->cells = new CUIKListCell* [1] { cell };
+            old[0]->cellCount = 1;
+            list.SelectRow(old[0], 1 | 8, FALSE);
+        }
+        if (old.size() > 1) {
+            old[1]->image = 3;
+            old[1]->object = 99;
+            list.SelectRow(old[1], 1 | 8, FALSE);
+        }
+        const std::vector<std::string> added = texts(100, c.added);
+        const std::vector<std::string_view> lines = views(added);
+        list.AppendTextRows(lines, c.limit);
+
+        std::vector<std::string> expected;
+        for (int i = 0; i < c.rowsBefore; ++i) expected.push_back("Row " + std::to_string(i));
+        expected.insert(expected.end(), added.begin(), added.end());
+        if (c.limit && expected.size() > c.limit)
+            expected.erase(expected.begin(), expected.end() - static_cast<std::ptrdiff_t>(c.limit));
+        EXPECT_EQ(rowTexts(), expected) << c.rowsBefore << " + " << c.added << " under " << c.limit;
+        const int kept = c.rowsBefore - (c.rowsBefore + c.added - list.GetRowCount());
+        for (int i = 0; i < list.GetRowCount(); ++i) {
+            CUIKListRow* r = list.GetRow(i);
+            if (i < kept) continue;
+            EXPECT_EQ(r->image, 0);
+            EXPECT_EQ(r->object, 0u);
+            EXPECT_EQ(r->cellCount, 0);
+            EXPECT_FALSE(list.IsRowSelected(r));
+        }
+        for (CUIKListRow* r : list.GetSelection())
+            EXPECT_NE(std::find(old.begin(), old.begin() + kept, r), old.begin() + kept)
+                << "a dropped row stays selected";
+    }
+    // Many batches through one log-sized list keep its last lines.
+    list.DeleteAllRows(FALSE);
+    for (int batch = 0; batch < 6; ++batch) {
+        const std::vector<std::string> added = texts(batch * 4, 4);
+        list.AppendTextRows(views(added), 7);
+    }
+    EXPECT_EQ(rowTexts(), texts(17, 7));
+    list.UpdateRowPositions();
+    EXPECT_EQ(list.GetRow(6)->height, list.GetRow(0)->height);
 }
 
 TEST_F(EntityListTest, ShiftClickRightClickAndDragReportWhatTheyDid) {

@@ -19,6 +19,12 @@ CString::CString(LPCSTR s) {
 CString::CString(LPCSTR s, int length) {
     if (s && length > 0) s_.assign(s, static_cast<std::size_t>(length));
 }
+void CString::SetString(LPCSTR s, int length) {
+    if (s && length > 0)
+        s_.assign(s, static_cast<std::size_t>(length));
+    else
+        s_.clear();
+}
 CString::CString(char ch, int repeat) {
     if (repeat > 0) s_.assign(static_cast<std::size_t>(repeat), ch);
 }

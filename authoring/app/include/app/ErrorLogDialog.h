@@ -5,6 +5,11 @@
 // window, and shows it from its error-log button.
 #pragma once
 
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"
 
@@ -32,7 +37,7 @@ public:
     // last one included), dropping the oldest row while more than 500 are kept.
     void AddText(const char* text) override;
     // The same for each text in order, the list laid out and drawn once.
-    void AddTexts(const std::vector<std::string>& texts) override;
+    void AddTexts(std::span<const std::string> texts) override;
     int GetLineLimit() override { return kMaxRowsBeforeAdd + 1; }
 
     void OnHideLog();
@@ -61,4 +66,6 @@ private:
     CBitmapButton clear_;
     CUIKEntityListCtrl* list_ = nullptr;
     int initialized_ = 0;
+    // The lines of the texts being added, kept for the next batch's.
+    std::vector<std::string_view> lines_;
 };

@@ -9,6 +9,7 @@
 // ask their host and call the helpers below.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ public:
     virtual void AddText(const char* text) = 0;
     // The texts in order, as many AddText calls would leave the log; a log
     // may lay itself out and draw once for all of them.
-    virtual void AddTexts(const std::vector<std::string>& texts) {
+    virtual void AddTexts(std::span<const std::string> texts) {
         for (const std::string& text : texts) AddText(text.c_str());
     }
     // How many of the last lines the log keeps; 0 for all.

@@ -12,9 +12,12 @@
 // not fit a control id nor WM_COMMAND's 16-bit id.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
@@ -157,8 +160,10 @@ public:
     CUIKListRow* NewRow(const char* text, CUIKListRow* before, std::uintptr_t unused = 0);
     CUIKListRow* LinkRow(CUIKListRow* row, CUIKListRow* before, std::uintptr_t unused = 0);
     // A row of each text (image 0) at the end, the rows laid out once for
-    // all of them rather than after each.
-    void AppendTextRows(const std::vector<std::string>& texts);
+    // all of them rather than after each. With a `limit`, at most that many
+    // rows stay, the oldest going first (texts that would go at once are not
+    // made), and a row that held only text takes a new text in its storage.
+    void AppendTextRows(std::span<const std::string_view> texts, std::size_t limit = 0);
     void DeleteRow(CUIKListRow* row, BOOL redraw);
     void DeleteRowAt(int index, BOOL redraw);
     void DeleteAllRows(BOOL redraw);

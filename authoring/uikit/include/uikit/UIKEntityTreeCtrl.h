@@ -190,7 +190,9 @@ public:
     CUIKTreeItem* HitTest(int x, int y, int* column, std::uint32_t* flags);
     void GetItemRect(CUIKTreeItem* item, int column, RECT* r, BOOL measure);
     int DrawItem(CUIKTreeItem* item, CDC* dc, BOOL draw);
-    void RedrawItems(std::uintptr_t ignored, CUIKTreeItem* extra, BOOL withDC);
+    // Draws the shown items, then `extra`; with a DC of its own (`withDC`)
+    // also fills the room below the items, and answers whether it did.
+    bool RedrawItems(std::uintptr_t ignored, CUIKTreeItem* extra, BOOL withDC);
     void UpdateHorizontalLayout();
     void UpdateVerticalLayout();
     void PageUp();

@@ -113,9 +113,10 @@ private:
     int batchDepth_ = 0;
     std::uint32_t batchShown_ = 0;
     bool batchPrinted_ = false;
-    // The lines kept for the log; past its line limit, a ring whose oldest
-    // is at batchOldest_.
+    // The lines kept for the log, its first batchCount_; past its line
+    // limit, a ring whose oldest is at batchOldest_.
     std::vector<std::string> batchLines_;
+    std::size_t batchCount_ = 0;
     std::size_t batchOldest_ = 0;
     CUIKErrorLogDialog* errorLog_ = nullptr;
     CUIKProfilerDialog* profiler_ = nullptr;

@@ -21,6 +21,9 @@ public:
     CString& operator=(CString&&) noexcept = default;
     CString& operator=(LPCSTR s);
     CString& operator=(char ch);
+    // The first `length` characters of `s`, which need not end there; the
+    // storage held is reused when it is large enough.
+    void SetString(LPCSTR s, int length);
 
     int GetLength() const { return static_cast<int>(s_.size()); }
     bool IsEmpty() const { return s_.empty(); }
