@@ -127,6 +127,8 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
     // Each deletion prints its line; the status line is drawn as the work
     // goes and at its end, not once a line.
     std::optional<CUIKStatusBatch> lines;
+    // One line's room for all of them.
+    std::string line;
     for (QZ_ID id : ids) {
         QzObject* object = QzGetObject(id);
         if (!object || object->GetClassID() == QZCID_LEVEL) continue;
@@ -154,7 +156,8 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
         // not announced as deleted.
         if (!IsKeptByDeletor(object)) {
             const char* name = object->GetName();
-            PrintStatus((std::string("Object Deleted : ") + (name ? name : "")).c_str(), 0);
+            line.assign("Object Deleted : ").append(name ? name : "");
+            PrintStatus(line.c_str(), 0);
         }
         DeleteObject(object, 1, sender, notify, engineNotify);
     }
