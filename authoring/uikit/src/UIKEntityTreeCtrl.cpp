@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -709,9 +710,22 @@ void CUIKEntityTreeCtrl::CollectShownItems(CUIKTreeItem* from) {
     UpdateVerticalLayout();
     if (!locked_) {
         size_t before = selection_.size();
+        // A selection of many is looked up in a sorted copy of the display
+        // list, where searching the list once per selected item would take
+        // their product.
+        std::vector<const CUIKTreeItem*> sorted;
+        if (selection_.size() > kFewSelected) {
+            sorted.assign(display_.begin(), display_.end());
+            std::sort(sorted.begin(), sorted.end(), std::less<const CUIKTreeItem*>());
+        }
+        auto shown = [&](const CUIKTreeItem* s) {
+            if (selection_.size() > kFewSelected)
+                return std::binary_search(sorted.begin(), sorted.end(), s, std::less<const CUIKTreeItem*>());
+            return std::find(display_.begin(), display_.end(), s) != display_.end();
+        };
         std::vector<CUIKTreeItem*> kept;
         for (CUIKTreeItem* s : selection_) {
-            if (std::find(display_.begin(), display_.end(), s) != display_.end())
+            if (shown(s))
                 kept.push_back(s);
             else
                 s->flags &= ~UIK_TREE_SELECTED;

@@ -103,6 +103,40 @@ TEST_F(EntityTreeTest, CollapsingDropsSelectedDescendantsWithOneNotification) {
     EXPECT_FALSE(d->flags & UIK_TREE_EXPANDED);
 }
 
+// However many are selected, collecting the shown items keeps the shown
+// ones in the order they were selected and lets the hidden ones go, with
+// one notification.
+TEST_F(EntityTreeTest, CollectingKeepsTheShownPartOfASelectionOfAnySize) {
+    for (int count : {1, 2, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        tree.DeleteAllItems(FALSE);
+        CUIKTreeItem* open = tree.InsertItem("Open", 0, nullptr);
+        CUIKTreeItem* shut = tree.InsertItem("Shut", 0, nullptr);
+        std::vector<CUIKTreeItem*> inOpen, inShut;
+        for (int i = 0; i < count; ++i) {
+            inOpen.push_back(tree.InsertItem("A", 0, open));
+            inShut.push_back(tree.InsertItem("B", 0, shut));
+        }
+        open->flags |= UIK_TREE_EXPANDED;
+        shut->flags |= UIK_TREE_EXPANDED;
+        tree.CollectShownItems(nullptr);
+        // Selected from the end backwards, the two branches in turn.
+        std::vector<CUIKTreeItem*> expected;
+        for (int i = count - 1; i >= 0; --i) {
+            tree.SelectItem(inShut[i], 9, FALSE);
+            tree.SelectItem(inOpen[i], 9, FALSE);
+            expected.push_back(inOpen[i]);
+        }
+        shut->flags &= ~UIK_TREE_EXPANDED;
+        owner.codes.clear();
+        tree.CollectShownItems(nullptr);
+        EXPECT_EQ(tree.GetSelection(), expected);
+        EXPECT_EQ(Count(-402), 1);
+        for (CUIKTreeItem* item : inShut) EXPECT_FALSE(tree.IsItemSelected(item));
+        for (CUIKTreeItem* item : inOpen) EXPECT_TRUE(tree.IsItemSelected(item));
+    }
+}
+
 TEST_F(EntityTreeTest, ExpandBranchCollapsesOneLevelAndExpandsAShownBranch) {
     CUIKTreeItem* a = tree.InsertItem("A", 0, nullptr);
     CUIKTreeItem* b = tree.InsertItem("B", 0, a);

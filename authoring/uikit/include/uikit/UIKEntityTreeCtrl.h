@@ -12,6 +12,7 @@
 // in DRAWITEMSTRUCT.itemData (itemID is 32 bits and stays 0).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -306,6 +307,10 @@ private:
     HFONT FontHandle() const { return font_ ? static_cast<HFONT>(font_->GetSafeHandle()) : nullptr; }
     int MeasureSample(SIZE* size);
     void Redraw() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
+
+    // Up to this many selected items are looked for in the display list one
+    // by one.
+    static constexpr std::size_t kFewSelected = 16;
 
     int columnCount_ = 0;
     HBRUSH childBrush_ = nullptr;
