@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzObject.h"
@@ -15,10 +17,81 @@
 bool CUIKEntityTreeCtrl::tracking_ = false;
 RECT CUIKEntityTreeCtrl::trackLine_{0, 0, 0, 0};
 
+namespace {
+
+// An item's cell block: `slots` cell pointers, then room for one cell per
+// slot. One allocation serves the slots and every cell the tree makes itself,
+// where a block for the slots and one per cell would make a deletion of many
+// items free many small blocks.
+static_assert(alignof(CUIKListCell) <= alignof(CUIKListCell*));
+static_assert(sizeof(CUIKListCell*) % alignof(CUIKListCell) == 0);
+
+std::size_t CellBlockSize(int slots) {
+    return static_cast<std::size_t>(slots) * (sizeof(CUIKListCell*) + sizeof(CUIKListCell));
+}
+
+// The block's slots emptied.
+CUIKListCell** ClearedSlots(void* block, int slots) {
+    auto** cells = static_cast<CUIKListCell**>(block);
+    std::fill(cells, cells + slots, nullptr);
+    return cells;
+}
+
+// The cell room an item was made with, right after it.
+CUIKListCell** RoomAfter(CUIKTreeItem* item) { return reinterpret_cast<CUIKListCell**>(item + 1); }
+static_assert(sizeof(CUIKTreeItem) % alignof(CUIKListCell*) == 0);
+
+// A block of `slots` for the item: its own room when they fit.
+CUIKListCell** NewCellBlock(CUIKTreeItem* item, int slots) {
+    if (slots <= item->cellRoom && item->cells != RoomAfter(item)) return ClearedSlots(RoomAfter(item), slots);
+    return ClearedSlots(::operator new(CellBlockSize(slots)), slots);
+}
+
+// Where the cell of `column` lives when the tree made it.
+CUIKListCell* CellRoom(CUIKListCell** cells, int slots, int column) {
+    return reinterpret_cast<CUIKListCell*>(cells + slots) + column;
+}
+
+bool MadeInPlace(CUIKListCell** cells, int slots, int column) {
+    return cells[column] == CellRoom(cells, slots, column);
+}
+
+// Ends the cell in the slot, by the way it was made, and empties the slot.
+void DropCell(CUIKListCell** cells, int slots, int column) {
+    CUIKListCell* cell = cells[column];
+    if (!cell) return;
+    if (MadeInPlace(cells, slots, column))
+        cell->~CUIKListCell();
+    else
+        delete cell;
+    cells[column] = nullptr;
+}
+
+void FreeCellBlock(CUIKTreeItem* item, CUIKListCell** cells) {
+    if (cells && (item->cellRoom == 0 || cells != RoomAfter(item))) ::operator delete(static_cast<void*>(cells));
+}
+
+// An item's child slots. Many items with children have just one: its
+// pointer is kept in the item itself, so that such an item makes and frees
+// no block for it.
+CUIKTreeItem** NewChildSlots(CUIKTreeItem* item, int count) {
+    if (count == 1 && item->children != &item->onlyChild) {
+        item->onlyChild = nullptr;
+        return &item->onlyChild;
+    }
+    return new CUIKTreeItem*[static_cast<size_t>(count)]();
+}
+
+void FreeChildSlots(CUIKTreeItem* item, CUIKTreeItem** slots) {
+    if (slots != &item->onlyChild) delete[] slots;
+}
+
+}  // namespace
+
 CUIKTreeItem::~CUIKTreeItem() {
-    for (int i = 0; i < cellCount; ++i) delete cells[i];
-    delete[] cells;
-    delete[] children;
+    for (int i = 0; i < cellCount; ++i) DropCell(cells, cellCount, i);
+    FreeCellBlock(this, cells);
+    FreeChildSlots(this, children);
 }
 
 CUIKEntityTreeCtrl::CUIKEntityTreeCtrl() {
@@ -171,18 +244,18 @@ CUIKTreeItem* CUIKEntityTreeCtrl::LinkItem(CUIKTreeItem* item, CUIKTreeItem* par
     if (parent->flags & UIK_TREE_GROWBYSTEP) {
         if (parent->childCount == parent->childCapacity) {
             int capacity = parent->childCapacity + std::max(growBy_, 1);
-            auto** grown = new CUIKTreeItem*[static_cast<size_t>(capacity)]();
+            CUIKTreeItem** grown = NewChildSlots(parent, capacity);
             std::copy(parent->children, parent->children + parent->childCount, grown);
-            delete[] parent->children;
+            FreeChildSlots(parent, parent->children);
             parent->children = grown;
             parent->childCapacity = capacity;
         }
         parent->children[parent->childCount++] = item;
     } else {
-        auto** exact = new CUIKTreeItem*[static_cast<size_t>(parent->childCount + 1)];
+        CUIKTreeItem** exact = NewChildSlots(parent, parent->childCount + 1);
         std::copy(parent->children, parent->children + parent->childCount, exact);
         exact[parent->childCount] = item;
-        delete[] parent->children;
+        FreeChildSlots(parent, parent->children);
         parent->children = exact;
         ++parent->childCount;
         parent->childCapacity = parent->childCount;
@@ -209,7 +282,7 @@ void CUIKEntityTreeCtrl::UnlinkItem(CUIKTreeItem* parent, CUIKTreeItem* item) {
         if (parent->children[i] == item) at = i;
     if (at < 0) return;
     if (parent->childCount == 1) {
-        delete[] parent->children;
+        FreeChildSlots(parent, parent->children);
         parent->children = nullptr;
         parent->childCount = parent->childCapacity = 0;
         if (parent != &root_) {
@@ -220,10 +293,10 @@ void CUIKEntityTreeCtrl::UnlinkItem(CUIKTreeItem* parent, CUIKTreeItem* item) {
         for (int i = at; i + 1 < parent->childCount; ++i) parent->children[i] = parent->children[i + 1];
         parent->children[--parent->childCount] = nullptr;
     } else {
-        auto** exact = new CUIKTreeItem*[static_cast<size_t>(parent->childCount - 1)];
+        CUIKTreeItem** exact = NewChildSlots(parent, parent->childCount - 1);
         for (int i = 0, j = 0; i < parent->childCount; ++i)
             if (i != at) exact[j++] = parent->children[i];
-        delete[] parent->children;
+        FreeChildSlots(parent, parent->children);
         parent->children = exact;
         parent->childCapacity = --parent->childCount;
     }
@@ -238,7 +311,11 @@ void CUIKEntityTreeCtrl::MoveItem(CUIKTreeItem* item, CUIKTreeItem* newParent) {
 }
 
 CUIKTreeItem* CUIKEntityTreeCtrl::NewItem(const char* text, CUIKTreeItem* parent, std::uintptr_t) {
-    auto* item = new CUIKTreeItem;
+    // Room for a cell per column after the item: an item and all its cells
+    // are then one block to make and one to free.
+    void* block = ::operator new(sizeof(CUIKTreeItem) + CellBlockSize(columnCount_));
+    auto* item = new (block) CUIKTreeItem;
+    item->cellRoom = columnCount_;
     item->text = text ? text : "";
     return LinkItem(item, parent);
 }
@@ -289,7 +366,7 @@ void CUIKEntityTreeCtrl::DeleteItem(CUIKTreeItem* item, BOOL redraw) {
 void CUIKEntityTreeCtrl::DeleteChildren(CUIKTreeItem* item, BOOL redraw) {
     if (!item) return;
     while (item->childCount > 0) DeleteItem(item->children[0], FALSE);
-    delete[] item->children;
+    FreeChildSlots(item, item->children);
     item->children = nullptr;
     item->childCount = item->childCapacity = 0;
     if (item != &root_) item->flags &= ~UIK_TREE_EXPANDED;
@@ -305,7 +382,7 @@ void CUIKEntityTreeCtrl::DeleteAllItems(BOOL redraw) {
         root_.children[i]->parent = nullptr;
         DestroyItem(root_.children[i]);
     }
-    delete[] root_.children;
+    FreeChildSlots(&root_, root_.children);
     root_.children = nullptr;
     root_.childCount = root_.childCapacity = 0;
     current_ = nullptr;
@@ -365,19 +442,16 @@ void CUIKEntityTreeCtrl::DeleteItemsOfDeletedObjects(CUIKTreeItem* under) {
     CutItemsOfDeletedObjects(under ? under : &root_, &cut);
     dirty_ = 1;
     if (cut.empty()) return;
-    // A sorted list rather than a hash set: one block, searched by halves.
-    std::vector<const CUIKTreeItem*> gone;
-    std::vector<const CUIKTreeItem*> walk(cut.begin(), cut.end());
+    // Every item that goes, the cut ones and all below them, is marked, so
+    // that the display list and the selection lose them in one pass each.
+    std::vector<CUIKTreeItem*> walk(cut.begin(), cut.end());
     while (!walk.empty()) {
-        const CUIKTreeItem* item = walk.back();
+        CUIKTreeItem* item = walk.back();
         walk.pop_back();
-        gone.push_back(item);
-        for (int i = 0; i < item->childCount; ++i) walk.push_back(item->children[i]);
+        item->leaving = true;
+        walk.insert(walk.end(), item->children, item->children + item->childCount);
     }
-    std::sort(gone.begin(), gone.end(), std::less<const CUIKTreeItem*>());
-    auto going = [&gone](const CUIKTreeItem* item) {
-        return std::binary_search(gone.begin(), gone.end(), item, std::less<const CUIKTreeItem*>());
-    };
+    auto going = [](const CUIKTreeItem* item) { return item->leaving; };
     display_.erase(std::remove_if(display_.begin(), display_.end(), going), display_.end());
     for (CUIKTreeItem* s : selection_)
         if (going(s)) s->flags &= ~UIK_TREE_SELECTED;
@@ -405,7 +479,7 @@ void CUIKEntityTreeCtrl::CutItemsOfDeletedObjects(CUIKTreeItem* under, std::vect
     for (std::size_t i = before; i < cut->size(); ++i) (*cut)[i]->parent = nullptr;
     // As taking the children out one by one would leave the parent.
     if (kept.empty()) {
-        delete[] under->children;
+        FreeChildSlots(under, under->children);
         under->children = nullptr;
         under->childCount = under->childCapacity = 0;
         if (under != &root_) {
@@ -417,9 +491,9 @@ void CUIKEntityTreeCtrl::CutItemsOfDeletedObjects(CUIKTreeItem* under, std::vect
             under->children[i] = i < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(i)] : nullptr;
         under->childCount = static_cast<int>(kept.size());
     } else {
-        auto** exact = new CUIKTreeItem*[kept.size()];
+        CUIKTreeItem** exact = NewChildSlots(under, static_cast<int>(kept.size()));
         std::copy(kept.begin(), kept.end(), exact);
-        delete[] under->children;
+        FreeChildSlots(under, under->children);
         under->children = exact;
         under->childCount = under->childCapacity = static_cast<int>(kept.size());
     }
@@ -636,9 +710,22 @@ void CUIKEntityTreeCtrl::CollectShownItems(CUIKTreeItem* from) {
     UpdateVerticalLayout();
     if (!locked_) {
         size_t before = selection_.size();
+        // A selection of many is looked up in a sorted copy of the display
+        // list, where searching the list once per selected item would take
+        // their product.
+        std::vector<const CUIKTreeItem*> sorted;
+        if (selection_.size() > kFewSelected) {
+            sorted.assign(display_.begin(), display_.end());
+            std::sort(sorted.begin(), sorted.end(), std::less<const CUIKTreeItem*>());
+        }
+        auto shown = [&](const CUIKTreeItem* s) {
+            if (selection_.size() > kFewSelected)
+                return std::binary_search(sorted.begin(), sorted.end(), s, std::less<const CUIKTreeItem*>());
+            return std::find(display_.begin(), display_.end(), s) != display_.end();
+        };
         std::vector<CUIKTreeItem*> kept;
         for (CUIKTreeItem* s : selection_) {
-            if (std::find(display_.begin(), display_.end(), s) != display_.end())
+            if (shown(s))
                 kept.push_back(s);
             else
                 s->flags &= ~UIK_TREE_SELECTED;
@@ -726,25 +813,41 @@ void CUIKEntityTreeCtrl::SortChildren(CUIKTreeItem* item, BOOL recursive) {
 
 // ---------------------------------------------------------------- cells
 
+// The item's slots made, or grown to hold `column`; cells the tree made move
+// along into the new block's room.
+void CUIKEntityTreeCtrl::EnsureCellSlot(CUIKTreeItem* item, int column) {
+    if (item->cells && column < item->cellCount) return;
+    // A column added after the item: its block grows to hold the cell.
+    const int slots = std::max(columnCount_, column + 1);
+    CUIKListCell** grown = NewCellBlock(item, slots);
+    for (int i = 0; i < item->cellCount; ++i) {
+        if (!item->cells[i]) continue;
+        if (MadeInPlace(item->cells, item->cellCount, i)) {
+            grown[i] = new (CellRoom(grown, slots, i)) CUIKListCell(std::move(*item->cells[i]));
+            item->cells[i]->~CUIKListCell();
+        } else {
+            grown[i] = item->cells[i];
+        }
+    }
+    FreeCellBlock(item, item->cells);
+    item->cells = grown;
+    item->cellCount = slots;
+}
+
 int CUIKEntityTreeCtrl::SetCell(CUIKTreeItem* item, int column, CUIKListCell* cell) {
     if (!item || column < 0) return -1;
-    if (!item->cells) {
-        int slots = std::max(columnCount_, column + 1);
-        item->cells = new CUIKListCell*[static_cast<size_t>(slots)]();
-        item->cellCount = slots;
-    }
-    if (column >= item->cellCount) {
-        // A column added after the item: its array grows to hold the cell.
-        int slots = std::max(columnCount_, column + 1);
-        auto** grown = new CUIKListCell*[static_cast<size_t>(slots)]();
-        std::copy(item->cells, item->cells + item->cellCount, grown);
-        delete[] item->cells;
-        item->cells = grown;
-        item->cellCount = slots;
-    }
-    delete item->cells[column];
+    EnsureCellSlot(item, column);
+    DropCell(item->cells, item->cellCount, column);
     item->cells[column] = cell;
     return column;
+}
+
+CUIKListCell* CUIKEntityTreeCtrl::NewCell(CUIKTreeItem* item, int column) {
+    if (!item || column < 0) return nullptr;
+    EnsureCellSlot(item, column);
+    DropCell(item->cells, item->cellCount, column);
+    item->cells[column] = new (CellRoom(item->cells, item->cellCount, column)) CUIKListCell;
+    return item->cells[column];
 }
 
 CUIKListCell* CUIKEntityTreeCtrl::GetCell(CUIKTreeItem* item, int column) const {
@@ -754,11 +857,10 @@ CUIKListCell* CUIKEntityTreeCtrl::GetCell(CUIKTreeItem* item, int column) const 
 
 void CUIKEntityTreeCtrl::DeleteCell(CUIKTreeItem* item, int column) {
     if (!item || !item->cells || column < 0 || column >= item->cellCount) return;
-    delete item->cells[column];
-    item->cells[column] = nullptr;
+    DropCell(item->cells, item->cellCount, column);
     for (int i = 0; i < item->cellCount; ++i)
         if (item->cells[i]) return;
-    delete[] item->cells;
+    FreeCellBlock(item, item->cells);
     item->cells = nullptr;
     item->cellCount = 0;
 }

@@ -103,6 +103,40 @@ TEST_F(EntityTreeTest, CollapsingDropsSelectedDescendantsWithOneNotification) {
     EXPECT_FALSE(d->flags & UIK_TREE_EXPANDED);
 }
 
+// However many are selected, collecting the shown items keeps the shown
+// ones in the order they were selected and lets the hidden ones go, with
+// one notification.
+TEST_F(EntityTreeTest, CollectingKeepsTheShownPartOfASelectionOfAnySize) {
+    for (int count : {1, 2, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        tree.DeleteAllItems(FALSE);
+        CUIKTreeItem* open = tree.InsertItem("Open", 0, nullptr);
+        CUIKTreeItem* shut = tree.InsertItem("Shut", 0, nullptr);
+        std::vector<CUIKTreeItem*> inOpen, inShut;
+        for (int i = 0; i < count; ++i) {
+            inOpen.push_back(tree.InsertItem("A", 0, open));
+            inShut.push_back(tree.InsertItem("B", 0, shut));
+        }
+        open->flags |= UIK_TREE_EXPANDED;
+        shut->flags |= UIK_TREE_EXPANDED;
+        tree.CollectShownItems(nullptr);
+        // Selected from the end backwards, the two branches in turn.
+        std::vector<CUIKTreeItem*> expected;
+        for (int i = count - 1; i >= 0; --i) {
+            tree.SelectItem(inShut[i], 9, FALSE);
+            tree.SelectItem(inOpen[i], 9, FALSE);
+            expected.push_back(inOpen[i]);
+        }
+        shut->flags &= ~UIK_TREE_EXPANDED;
+        owner.codes.clear();
+        tree.CollectShownItems(nullptr);
+        EXPECT_EQ(tree.GetSelection(), expected);
+        EXPECT_EQ(Count(-402), 1);
+        for (CUIKTreeItem* item : inShut) EXPECT_FALSE(tree.IsItemSelected(item));
+        for (CUIKTreeItem* item : inOpen) EXPECT_TRUE(tree.IsItemSelected(item));
+    }
+}
+
 TEST_F(EntityTreeTest, ExpandBranchCollapsesOneLevelAndExpandsAShownBranch) {
     CUIKTreeItem* a = tree.InsertItem("A", 0, nullptr);
     CUIKTreeItem* b = tree.InsertItem("B", 0, a);
@@ -160,6 +194,33 @@ TEST_F(EntityTreeTest, FindingObjectsNeverReturnsTheStartAndDeletionFollowsTheEn
     EXPECT_EQ(Shown(), (std::vector<CUIKTreeItem*>{group}));
 }
 
+// The items below a deleted object's item leave the display list and the
+// selection with it, before anything is collected again; the others keep
+// their order in both.
+TEST_F(EntityTreeTest, DeletionOfManyTakesTheItemsBelowOutOfTheListsAtOnce) {
+    QzObject* cube = CreateQz3dEntity("Cube");
+    QzObject* kept = CreateQz3dEntity("Kept");
+    CUIKTreeItem* before = tree.InsertItem("Before", 0, nullptr);
+    CUIKTreeItem* gone = tree.InsertObjectItem(cube->GetID(), nullptr);
+    CUIKTreeItem* part = tree.InsertItem("Part", 0, gone);
+    CUIKTreeItem* leaf = tree.InsertItem("Leaf", 0, part);
+    CUIKTreeItem* folder = tree.InsertItem("Folder", 0, nullptr);
+    CUIKTreeItem* stays = tree.InsertObjectItem(kept->GetID(), folder);
+    CUIKTreeItem* twin = tree.InsertObjectItem(cube->GetID(), folder);
+    for (CUIKTreeItem* open : {gone, part, folder}) open->flags |= UIK_TREE_EXPANDED;
+    ASSERT_EQ(Shown(), (std::vector<CUIKTreeItem*>{before, gone, part, leaf, folder, stays, twin}));
+    for (CUIKTreeItem* s : {leaf, stays, gone, part, before, twin}) tree.SelectItem(s, 9, FALSE);
+    QzDestroyObject(cube->GetID());
+    tree.DeleteItemsOfDeletedObjects(nullptr);
+    EXPECT_EQ(tree.GetDisplayList(), (std::vector<CUIKTreeItem*>{before, folder, stays}));
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{stays, before}));
+    EXPECT_TRUE(tree.IsItemSelected(stays));
+    EXPECT_EQ(Texts(tree.GetRootItem()), (std::vector<std::string>{"Before", "Folder"}));
+    EXPECT_EQ(folder->childCount, 1);
+    EXPECT_EQ(folder->children[0], stays);
+    QzDestroyObject(kept->GetID());
+}
+
 TEST_F(EntityTreeTest, ACellOnALaterColumnGrowsTheArrayAndOwnerDrawnCellsCarryTheItem) {
     tree.SetColumnCount(2);
     tree.SetColumn(0, "Name", 0, 120);
@@ -193,6 +254,109 @@ TEST_F(EntityTreeTest, ACellOnALaterColumnGrowsTheArrayAndOwnerDrawnCellsCarryTh
     EXPECT_EQ(tree.GetHeader()->GetItemCount(), 2);
     tree.SetColumnCount(0);
     EXPECT_EQ(tree.GetColumnCount(), 2);
+}
+
+namespace {
+
+// A step on one item's cells: a cell the tree makes (NewCell), one its
+// caller makes with new (SetCell), a cell taken away, or columns added.
+struct CellStep {
+    enum Kind { Tree, Caller, Drop, Widen } kind;
+    int column;
+};
+
+struct CellCase {
+    const char* name;
+    bool itemMadeWithNew;
+    std::vector<CellStep> steps;
+    // The label of the cell each column holds at the end ("" for none).
+    std::vector<std::string> expected;
+};
+
+}  // namespace
+
+// Each cell carries a window of its own: a cell ended its way destroys it,
+// a cell moved along keeps it, so the windows tell which cells ended.
+TEST_F(EntityTreeTest, CellsMadeByTheTreeOrTheCallerAreKeptReplacedAndEndedAlike) {
+    const CellCase cases[] = {
+        {"tree cells", false, {{CellStep::Tree, 0}, {CellStep::Tree, 1}}, {"0", "1"}},
+        {"caller cells", false, {{CellStep::Caller, 0}, {CellStep::Caller, 1}}, {"0", "1"}},
+        {"caller's replaced by tree's", false, {{CellStep::Caller, 1}, {CellStep::Tree, 1}}, {"", "1"}},
+        {"tree's replaced by caller's", false, {{CellStep::Tree, 0}, {CellStep::Caller, 0}}, {"0", ""}},
+        {"tree's replaced by tree's",
+         false,
+         {{CellStep::Tree, 0}, {CellStep::Tree, 0}, {CellStep::Tree, 1}},
+         {"0", "1"}},
+        {"mixed, one taken away",
+         false,
+         {{CellStep::Tree, 0}, {CellStep::Caller, 1}, {CellStep::Tree, 2}, {CellStep::Drop, 1}},
+         {"0", "", "2"}},
+        {"all taken away, then made again",
+         false,
+         {{CellStep::Tree, 0}, {CellStep::Caller, 1}, {CellStep::Drop, 0}, {CellStep::Drop, 1}, {CellStep::Tree, 1}},
+         {"", "1"}},
+        {"a column added after the cells",
+         false,
+         {{CellStep::Tree, 0}, {CellStep::Caller, 1}, {CellStep::Tree, 2}, {CellStep::Widen, 6}, {CellStep::Tree, 5}},
+         {"0", "1", "2", "", "", "5"}},
+        {"columns taken away, then added back",
+         false,
+         {{CellStep::Widen, 2}, {CellStep::Tree, 0}, {CellStep::Caller, 1}, {CellStep::Widen, 4}, {CellStep::Tree, 3}},
+         {"0", "1", "", "3"}},
+        {"beyond the columns at once", false, {{CellStep::Tree, 1}, {CellStep::Tree, 4}}, {"", "1", "", "", "4"}},
+        {"item made with new",
+         true,
+         {{CellStep::Tree, 0}, {CellStep::Caller, 1}, {CellStep::Tree, 4}},
+         {"0", "1", "", "", "4"}},
+    };
+    const LPCSTR windowClass = AfxRegisterWndClass(0);
+    for (const CellCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        tree.SetColumnCount(4);
+        CUIKTreeItem* item =
+            k.itemMadeWithNew ? tree.LinkItem(new CUIKTreeItem, nullptr) : tree.InsertItem("I", -1, nullptr);
+        std::vector<HWND> live, ended;
+        // The window of the cell in each column, or null.
+        std::vector<HWND> at(8, nullptr);
+        for (const CellStep& step : k.steps) {
+            if (step.kind == CellStep::Widen) {
+                tree.SetColumnCount(step.column);
+                continue;
+            }
+            if (at[step.column]) ended.push_back(at[step.column]);
+            at[step.column] = nullptr;
+            if (step.kind == CellStep::Drop) {
+                tree.DeleteCell(item, step.column);
+                continue;
+            }
+            HWND w =
+                ::CreateWindowEx(0, windowClass, "", WS_CHILD, 0, 0, 1, 1, owner.m_hWnd, nullptr, nullptr, nullptr);
+            ASSERT_NE(w, nullptr);
+            CUIKListCell* cell = step.kind == CellStep::Tree ? tree.NewCell(item, step.column) : new CUIKListCell;
+            ASSERT_NE(cell, nullptr);
+            cell->SetText(std::to_string(step.column).c_str());
+            cell->image = 10 + step.column;
+            cell->window = w;
+            if (step.kind == CellStep::Caller) {
+                EXPECT_EQ(tree.SetCell(item, step.column, cell), step.column);
+            }
+            at[step.column] = w;
+        }
+        tree.SetColumnCount(8);
+        for (int c = 0; c < 8; ++c) {
+            const std::string want = c < static_cast<int>(k.expected.size()) ? k.expected[c] : "";
+            CUIKListCell* cell = tree.GetCell(item, c);
+            EXPECT_EQ(cell ? std::string(cell->GetText()) : std::string(), want) << "column " << c;
+            if (!cell) continue;
+            EXPECT_EQ(cell->image, 10 + c) << "column " << c;
+            EXPECT_EQ(cell->window, at[c]) << "column " << c;
+            EXPECT_TRUE(::IsWindow(cell->window)) << "column " << c;
+            live.push_back(cell->window);
+        }
+        for (HWND w : ended) EXPECT_FALSE(::IsWindow(w));
+        tree.DeleteItem(item, FALSE);
+        for (HWND w : live) EXPECT_FALSE(::IsWindow(w));
+    }
 }
 
 TEST_F(EntityTreeTest, RowsDrawInTheirColoursAndHitTestsSkipTheTopPixelRow) {

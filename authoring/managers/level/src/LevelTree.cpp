@@ -96,23 +96,23 @@ bool PriorityOf(QzObject* o, int* priority) {
     return false;
 }
 
-CUIKListCell* ImageCell(int on, int na, int off, void* items) {
-    auto* cell = new CUIKListCell;
+// The tree makes the cells in the item's own block and these fill them in:
+// an item and its cells are then one block to free when many objects go.
+void ImageCell(CUIKListCell* cell, int on, int na, int off, void* items) {
+    if (!cell) return;
     cell->image = on;
     cell->image2 = na;
     cell->image3 = off;
     cell->flags = UIK_TREECELL_IMAGE | kCellOn;
     cell->callback = LevelItems::RefreshCellCallback;
     cell->data = reinterpret_cast<std::uintptr_t>(items);
-    return cell;
 }
 
-CUIKListCell* TextCell(void* items) {
-    auto* cell = new CUIKListCell;
-    cell->flags = 0x542;
+void TextCell(CUIKListCell* cell, std::uint32_t flags, void* items) {
+    if (!cell) return;
+    cell->flags = flags;
     cell->callback = LevelItems::RefreshCellCallback;
     cell->data = reinterpret_cast<std::uintptr_t>(items);
-    return cell;
 }
 
 void SetCellState(CUIKListCell* cell, std::uint32_t state) {
@@ -215,14 +215,14 @@ CUIKTreeItem* LevelTreeItems::NewObjectItem(QzObject* object, CUIKTreeItem* pare
 }
 
 void LevelTreeItems::SetFolderCells(CUIKTreeItem* item) {
-    tree->SetCell(item, ColumnShowHide, ImageCell(0, 2, 1, this));
+    ImageCell(tree->NewCell(item, ColumnShowHide), 0, 2, 1, this);
 }
 
 void LevelTreeItems::SetObjectCells(CUIKTreeItem* item, QzObject* object) {
-    tree->SetCell(item, ColumnShowHide, ImageCell(0, 2, 1, this));
-    tree->SetCell(item, ColumnInitialConditions, ImageCell(3, 3, 4, this));
+    ImageCell(tree->NewCell(item, ColumnShowHide), 0, 2, 1, this);
+    ImageCell(tree->NewCell(item, ColumnInitialConditions), 3, 3, 4, this);
     if (IsA(object, QZCID_3DENTITY) || IsA(object, QZCID_2DENTITY) || IsA(object, QZCID_MESH))
-        tree->SetCell(item, ColumnVisible, ImageCell(6, 3, 5, this));
+        ImageCell(tree->NewCell(item, ColumnVisible), 6, 3, 5, this);
     bool states = false;
     if (IsA(object, QZCID_BEOBJECT)) {
         states = !IsA(object, QZCID_LEVEL) && !IsA(object, QZCID_SCENE);
@@ -231,18 +231,15 @@ void LevelTreeItems::SetObjectCells(CUIKTreeItem* item, QzObject* object) {
         states = owner && !IsA(owner, QZCID_LEVEL) && !IsA(owner, QZCID_SCENE);
     }
     if (states) {
-        tree->SetCell(item, ColumnActiveAtStart, ImageCell(7, 3, 8, this));
-        tree->SetCell(item, ColumnActiveNow, ImageCell(7, 3, 8, this));
+        ImageCell(tree->NewCell(item, ColumnActiveAtStart), 7, 3, 8, this);
+        ImageCell(tree->NewCell(item, ColumnActiveNow), 7, 3, 8, this);
     }
-    if (IsA(object, QZCID_BEOBJECT) || IsA(object, QZCID_BEHAVIOR)) tree->SetCell(item, ColumnPriority, TextCell(this));
+    if (IsA(object, QZCID_BEOBJECT) || IsA(object, QZCID_BEHAVIOR))
+        TextCell(tree->NewCell(item, ColumnPriority), 0x542, this);
 }
 
 void LevelTreeItems::SetScriptOwnerCell(CUIKTreeItem* item) {
-    auto* cell = new CUIKListCell;
-    cell->flags = 0x502;
-    cell->callback = LevelItems::RefreshCellCallback;
-    cell->data = reinterpret_cast<std::uintptr_t>(this);
-    tree->SetCell(item, ColumnScriptOwner, cell);
+    TextCell(tree->NewCell(item, ColumnScriptOwner), 0x502, this);
 }
 
 void LevelItems::RefreshCellCallback(void* item, int cellIndex, CUIKListCell* cell) {

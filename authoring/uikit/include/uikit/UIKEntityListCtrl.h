@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
@@ -59,6 +60,19 @@ public:
     CUIKListCell() = default;
     ~CUIKListCell();
     CUIKListCell(const CUIKListCell&) = delete;
+    // Takes the other's text and window; the other is left without them.
+    CUIKListCell(CUIKListCell&& other) noexcept
+        : text(std::exchange(other.text, nullptr)),
+          image(other.image),
+          image2(other.image2),
+          image3(other.image3),
+          flags(other.flags),
+          data(other.data),
+          callback(other.callback),
+          window(std::exchange(other.window, nullptr)),
+          rect(other.rect),
+          height(other.height),
+          width(other.width) {}
     CUIKListCell& operator=(const CUIKListCell& other);
 
     void SetText(const char* text);

@@ -12,6 +12,7 @@
 // in DRAWITEMSTRUCT.itemData (itemID is 32 bits and stays 0).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     ~CUIKTreeItem();
     CUIKTreeItem(const CUIKTreeItem&) = delete;
     CUIKTreeItem& operator=(const CUIKTreeItem&) = delete;
+    // An item the tree makes is one block with room for its cells after it
+    // (cellRoom); made with new or by the tree, delete hands the whole
+    // block back.
+    static void operator delete(void* p) { ::operator delete(p); }
 
     CString text;
     int image = 0;
@@ -58,12 +63,22 @@ public:
     QZ_ID object = 0;
     std::uint32_t flags = 0;
     std::uintptr_t data = 0;
+    // The cells by column, cellCount slots. The tree keeps the slots in one
+    // block with room for a cell per slot: a cell made by NewCell lives in
+    // that room, a cell handed to SetCell was made with new; either way the
+    // item owns it. The block is the item's own room when its slots fit in
+    // it.
     CUIKListCell** cells = nullptr;
     int cellCount = 0;
+    // Slots of the cell room made with the item, right after it; 0 for an
+    // item made with new.
+    int cellRoom = 0;
     CUIKTreeItem* parent = nullptr;
     CUIKTreeItem** children = nullptr;
     int childCount = 0;
     int childCapacity = 0;
+    // A lone child's slot: children points here while it has one slot.
+    CUIKTreeItem* onlyChild = nullptr;
     int depth = 0;
     int height = 0;
     int top = 0;
@@ -71,6 +86,9 @@ public:
     RECT visibleLabelRect{0, 0, 0, 0};
     std::uintptr_t inherited = 0;
     std::uintptr_t group = 0;
+    // Set on the items of a deletion of many, from when they are chosen
+    // until they are destroyed.
+    bool leaving = false;
 };
 
 class CUIKEntityTreeCtrl : public CWnd, public CUIKHeaderColumns<CUIKEntityTreeCtrl> {
@@ -178,6 +196,10 @@ public:
 
     // Cells (cell column c is header column c + 1)
     int SetCell(CUIKTreeItem* item, int column, CUIKListCell* cell);
+    // A new default cell in the column, replacing the one there, made in
+    // the item's own cell block; the caller fills it in. Null for no item or
+    // a negative column.
+    CUIKListCell* NewCell(CUIKTreeItem* item, int column);
     CUIKListCell* GetCell(CUIKTreeItem* item, int column) const;
     void DeleteCell(CUIKTreeItem* item, int column);
     void SetCellFlags(CUIKTreeItem* item, int column, std::uint32_t flags);
@@ -278,6 +300,7 @@ private:
     void ScrollHorizontalTo(int position);
     void EraseBelowContent(HDC dc);
     void DeleteMatching(CUIKTreeItem* under, QZ_ID object, bool deletedOnly);
+    void EnsureCellSlot(CUIKTreeItem* item, int column);
     // Takes the items of deleted objects under `under` out of their parents,
     // each parent's children rebuilt once, and lists them in the order the
     // walk meets them.
@@ -286,6 +309,10 @@ private:
     HFONT FontHandle() const { return font_ ? static_cast<HFONT>(font_->GetSafeHandle()) : nullptr; }
     int MeasureSample(SIZE* size);
     void Redraw() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
+
+    // Up to this many selected items are looked for in the display list one
+    // by one.
+    static constexpr std::size_t kFewSelected = 16;
 
     int columnCount_ = 0;
     HBRUSH childBrush_ = nullptr;
