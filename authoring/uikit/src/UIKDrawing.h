@@ -50,6 +50,37 @@ inline LRESULT EditColors(HDC dc, COLORREF fill, COLORREF text, HBRUSH& brush) {
     return reinterpret_cast<LRESULT>(brush);
 }
 
+// A bitmap kept for rows drawn off screen one after another, grown to the
+// largest row asked for: a wide view would otherwise make, and have zeroed,
+// a bitmap of a whole row for every row it draws.
+class KeptBitmap {
+public:
+    KeptBitmap() = default;
+    ~KeptBitmap() {
+        if (bitmap_) ::DeleteObject(bitmap_);
+    }
+    KeptBitmap(const KeptBitmap&) = delete;
+    KeptBitmap& operator=(const KeptBitmap&) = delete;
+    // A bitmap compatible with `like` of at least width x height, null when
+    // none can be made. Its pixels are those the last row left.
+    HBITMAP Get(HDC like, int width, int height) {
+        width = width > 0 ? width : 1;
+        height = height > 0 ? height : 1;
+        if (bitmap_ && width <= width_ && height <= height_) return bitmap_;
+        if (bitmap_) ::DeleteObject(bitmap_);
+        width_ = width > width_ ? width : width_;
+        height_ = height > height_ ? height : height_;
+        bitmap_ = ::CreateCompatibleBitmap(like, width_, height_);
+        if (!bitmap_) width_ = height_ = 0;
+        return bitmap_;
+    }
+
+private:
+    HBITMAP bitmap_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
 // A memory context with a bitmap compatible with `like`, undone when it ends.
 class MemoryDC {
 public:
@@ -57,6 +88,14 @@ public:
         dc_ = ::CreateCompatibleDC(like);
         if (!dc_) return;
         bitmap_ = ::CreateCompatibleBitmap(like, width > 0 ? width : 1, height > 0 ? height : 1);
+        ownsBitmap_ = true;
+        if (bitmap_) old_ = ::SelectObject(dc_, bitmap_);
+    }
+    // The same over the kept bitmap, which stays when the context ends.
+    MemoryDC(HDC like, KeptBitmap& kept, int width, int height) {
+        dc_ = ::CreateCompatibleDC(like);
+        if (!dc_) return;
+        bitmap_ = kept.Get(like, width, height);
         if (bitmap_) old_ = ::SelectObject(dc_, bitmap_);
     }
     ~MemoryDC() {
@@ -65,7 +104,7 @@ public:
             if (old_) ::SelectObject(dc_, old_);
             ::DeleteDC(dc_);
         }
-        if (bitmap_) ::DeleteObject(bitmap_);
+        if (bitmap_ && ownsBitmap_) ::DeleteObject(bitmap_);
     }
     MemoryDC(const MemoryDC&) = delete;
     MemoryDC& operator=(const MemoryDC&) = delete;
@@ -74,6 +113,7 @@ public:
     HBITMAP Bitmap() const { return bitmap_; }
     // Takes the bitmap away (the caller deletes it); the context lets it go.
     HBITMAP TakeBitmap() {
+        if (!ownsBitmap_) return nullptr;
         if (dc_ && old_) ::SelectObject(dc_, old_);
         old_ = nullptr;
         HBITMAP b = bitmap_;
@@ -89,6 +129,7 @@ public:
 private:
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
+    bool ownsBitmap_ = false;
     HGDIOBJ old_ = nullptr;
     HGDIOBJ oldFont_ = nullptr;
 };

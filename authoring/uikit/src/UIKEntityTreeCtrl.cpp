@@ -12,6 +12,7 @@
 
 #include "Qz2/QzObject.h"
 #include "UIKColumns.h"
+#include "UIKDrawing.h"
 #include "uikit/UIKGDIManager.h"
 
 bool CUIKEntityTreeCtrl::tracking_ = false;

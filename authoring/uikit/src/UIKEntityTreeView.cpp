@@ -178,7 +178,8 @@ int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
     int screenTop = item->top - vScroll_;
     RECT onScreen{0, screenTop, client.right, screenTop + h}, meet;
     if (draw && !::IntersectRect(&meet, &onScreen, &client)) return done(0);
-    uikdraw::MemoryDC mem(dc, width, h);
+    if (!rowBitmap_) rowBitmap_ = std::make_unique<uikdraw::KeptBitmap>();
+    uikdraw::MemoryDC mem(dc, *rowBitmap_, width, h);
     if (!mem.Ok()) return done(0);
     HDC m = mem.Get();
     mem.SelectFont(FontHandle());
@@ -187,6 +188,8 @@ int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
     bool selected = (item->flags & UIK_TREE_SELECTED) != 0;
     bool current = item->group == reinterpret_cast<std::uintptr_t>(current_);
     if (item->flags & UIK_TREE_OWNERDRAW) {
+        // The owner draws on black, as on a bitmap made for the row.
+        ::PatBlt(m, 0, 0, width, h, BLACKNESS);
         DRAWITEMSTRUCT dis{
             0xFFFFFFFFu, id, 0, 0, 0, m_hWnd, m, RECT{0, 0, width, h}, reinterpret_cast<ULONG_PTR>(item)};
         if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));

@@ -727,6 +727,13 @@ TEST_F(EntityTreeTest, AnOwnerDrawnRowShowsWhatTheOwnerDrew) {
     WinPumpMessages();
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, drawn->top + 5), uiktest::kRed);
     EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, 250, plain->top + 5), uiktest::kRed);
+    // An owner that draws nothing leaves its row black, never what the row
+    // drawn before it left off screen.
+    owner.drawFill = CLR_INVALID;
+    tree.RedrawItems(0, nullptr, TRUE);
+    WinPumpMessages();
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, drawn->top + 5), RGB(0, 0, 0));
+    EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, 250, plain->top + 5), RGB(0, 0, 0));
 }
 
 // A cell's edit sits in the cell's column, one pixel in, as high as the

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
@@ -45,6 +46,10 @@ constexpr std::uint32_t UIK_TREECELL_OWNERDRAW = 0x20;
 constexpr std::uint32_t UIK_TREECELL_EDITABLE = 0x40;
 constexpr std::uint32_t UIK_TREECELL_IMAGE2 = 0x4000;
 constexpr std::uint32_t UIK_TREECELL_IMAGE3 = 0x8000;
+
+namespace uikdraw {
+class KeptBitmap;
+}
 
 class CUIKTreeItem {
 public:
@@ -316,6 +321,8 @@ private:
 
     int columnCount_ = 0;
     HBRUSH childBrush_ = nullptr;
+    // The bitmap each item is drawn on before it is put on screen.
+    std::unique_ptr<uikdraw::KeptBitmap> rowBitmap_;
     CUIKHeaderCtrl* header_ = nullptr;
     int headerHeight_ = 15;
     std::uint32_t style_ = 0;
