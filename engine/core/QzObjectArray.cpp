@@ -10,6 +10,7 @@
 
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
+#include "QzObjectArrayStorage.h"
 
 // ---------------------------------------------------------------- QzObjectArray
 
@@ -20,6 +21,8 @@ std::atomic<std::uint64_t> gArrayStamps{0};
 std::uint64_t NextArrayStamp() { return gArrayStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 }  // namespace
+
+struct QzObjectArray::Storage : qzobjectarray::ListStorage<QZ_ID, Node> {};
 
 QzObjectArray::QzObjectArray() : changeStamp_(NextArrayStamp()) {}
 
@@ -200,15 +203,28 @@ int QzObjectArray::GetPosition(QZ_ID id) {
 
 #undef QZ_KEEP_CURSOR
 
+void* QzObjectArray::TakeNode() {
+    if (!storage_) storage_.reset(new (std::nothrow) Storage);
+    return storage_ ? storage_->Take() : nullptr;
+}
+
+void QzObjectArray::FreeNode(Node* node) {
+    storage_->Give(node);
+    // The last node gone: the array holds no memory.
+    if (count_ == 0) storage_.reset();
+}
+
+bool QzObjectArray::Holds(QZ_ID id) const { return storage_->Find(id) != nullptr; }
+
 void QzObjectArray::Count(QZ_ID id, int change, Node* node) {
-    if (!held_) return;
+    if (!storage_ || !storage_->Indexed()) return;
     // One lookup: the entry found is the one changed or taken out.
-    auto it = change > 0 ? held_->try_emplace(id).first : held_->find(id);
-    if (it == held_->end()) return;
-    Held& held = it->second;
+    Storage::Held* found = change > 0 ? &storage_->FindOrAdd(id) : storage_->Find(id);
+    if (!found) return;
+    Storage::Held& held = *found;
     held.count += change;
     if (held.count <= 0) {
-        held_->erase(it);
+        storage_->Erase(found);
         return;
     }
     // Of several entries none is kept: which comes first is not known.
@@ -217,28 +233,30 @@ void QzObjectArray::Count(QZ_ID id, int change, Node* node) {
 
 void QzObjectArray::Moved(QZ_ID id, Node* node) {
     Restamp();
-    if (!held_) return;
-    auto it = held_->find(id);
-    if (it != held_->end() && it->second.count == 1) it->second.node = node;
+    if (!storage_ || !storage_->Indexed()) return;
+    Storage::Held* held = storage_->Find(id);
+    if (held && held->count == 1) held->node = node;
 }
 
 bool QzObjectArray::Indexed() {
-    if (!held_ && count_ >= kIndexedFrom) {
-        held_ = std::make_unique<std::unordered_map<QZ_ID, Held>>();
+    // An array this long has nodes, hence its storage.
+    if (count_ >= kIndexedFrom && !storage_->Indexed()) {
+        storage_->StartIndex();
         for (Node* n = first_; n; n = n->next) Count(n->id, 1, n);
     }
-    return held_ != nullptr;
+    return storage_ && storage_->Indexed();
 }
 
 QzObjectArray::Node* QzObjectArray::IndexedNode(QZ_ID id) {
     if (!id || !Indexed()) return nullptr;
-    auto it = held_->find(id);
-    return it == held_->end() ? nullptr : it->second.node;
+    const Storage::Held* held = storage_->Find(id);
+    return held ? held->node : nullptr;
 }
 
 void QzObjectArray::LinkFront(QZ_ID id) {
-    Node* node = new (std::nothrow) Node{nullptr, first_, id};
-    if (!node) return;
+    void* room = TakeNode();
+    if (!room) return;
+    Node* node = new (room) Node{nullptr, first_, id};
     Changed();
     Count(id, 1, node);
     QzNoteHeld(holder_, id);
@@ -255,8 +273,9 @@ void QzObjectArray::LinkFront(QZ_ID id) {
 }
 
 void QzObjectArray::LinkRear(QZ_ID id) {
-    Node* node = new (std::nothrow) Node{last_, nullptr, id};
-    if (!node) return;
+    void* room = TakeNode();
+    if (!room) return;
+    Node* node = new (room) Node{last_, nullptr, id};
     Changed();
     Count(id, 1, node);
     QzNoteHeld(holder_, id);
@@ -272,8 +291,9 @@ void QzObjectArray::LinkRear(QZ_ID id) {
 }
 
 void QzObjectArray::LinkBefore(Node* at, QZ_ID id) {
-    Node* node = new (std::nothrow) Node{at->previous, at, id};
-    if (!node) return;
+    void* room = TakeNode();
+    if (!room) return;
+    Node* node = new (room) Node{at->previous, at, id};
     Changed();
     Count(id, 1, node);
     QzNoteHeld(holder_, id);
@@ -297,8 +317,8 @@ void QzObjectArray::Unlink(Node* node) {
         node->next->previous = node->previous;
     else
         last_ = node->previous;
-    delete node;
     --count_;
+    FreeNode(node);
 }
 
 void QzObjectArray::InsertFront(QzObject* object) {
@@ -329,7 +349,7 @@ void QzObjectArray::InsertAt(QZ_ID id) { InsertAt(QzGetObject(id)); }
 int QzObjectArray::AddIfNotHere(QzObject* object) {
     // Only a live object's id is read; any other pointer is never found.
     const QZ_ID id = QzGetObjectManager()->LiveId(object);
-    const bool here = (id && Indexed()) ? held_->count(id) != 0 : (object && PtrFind(object));
+    const bool here = (id && Indexed()) ? Holds(id) : (object && PtrFind(object));
     if (here) return 0;
     InsertRear(object);
     return 1;
@@ -339,7 +359,7 @@ int QzObjectArray::AddIfNotHere(QZ_ID id) {
     // An empty entry ends an id search (IDSeek): with one held, the walk
     // answers as it always did.
     const bool here =
-        QzGetObject(id) && ((Indexed() && !held_->count(0)) ? held_->count(id) != 0 : IDFind(id) != nullptr);
+        QzGetObject(id) && ((Indexed() && !Holds(0)) ? Holds(id) : IDFind(id) != nullptr);
     if (here) return 0;
     InsertRear(id);
     return 1;
@@ -358,7 +378,7 @@ void QzObjectArray::InsertSorted(QZ_ID id, QzObjectCompare compare) {
 int QzObjectArray::AddIfNotHereSorted(QzObject* object, QzObjectCompare compare) {
     // As AddIfNotHere: a long array answers from its index.
     const QZ_ID id = QzGetObjectManager()->LiveId(object);
-    const bool here = (id && Indexed()) ? held_->count(id) != 0 : (object && PtrFind(object));
+    const bool here = (id && Indexed()) ? Holds(id) : (object && PtrFind(object));
     if (here) return 0;
     InsertSorted(object, compare);
     return 1;
@@ -471,9 +491,9 @@ int QzObjectArray::Remove(QzObject* object) {
     // A live object is found by its id: listed exactly when the index holds
     // it (the walk answers only for several entries or a dead pointer).
     if (live && Indexed()) {
-        auto it = held_->find(live);
-        if (it == held_->end()) return 0;
-        if (it->second.node) return RemoveNode(it->second.node);
+        const Storage::Held* held = storage_->Find(live);
+        if (!held) return 0;
+        if (held->node) return RemoveNode(held->node);
     }
     Node* keptNode = current_;
     int keptPosition = position_;
@@ -483,10 +503,10 @@ int QzObjectArray::Remove(QzObject* object) {
 int QzObjectArray::Remove(QZ_ID id) {
     // An empty entry ends an id search (IDSeek): with one held, the walk
     // answers as it always did.
-    if (id && Indexed() && !held_->count(0)) {
-        auto it = held_->find(id);
-        if (it == held_->end()) return 0;
-        if (it->second.node) return RemoveNode(it->second.node);
+    if (id && Indexed() && !Holds(0)) {
+        const Storage::Held* held = storage_->Find(id);
+        if (!held) return 0;
+        if (held->node) return RemoveNode(held->node);
     }
     Node* keptNode = current_;
     int keptPosition = position_;
@@ -495,13 +515,8 @@ int QzObjectArray::Remove(QZ_ID id) {
 
 void QzObjectArray::Clear() {
     Changed();
-    held_.reset();
+    storage_.reset();
     if (!first_) return;
-    for (Node* n = first_; n;) {
-        Node* next = n->next;
-        delete n;
-        n = next;
-    }
     first_ = last_ = current_ = nullptr;
     count_ = 0;
     position_ = -1;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 #include "Qz2/QzTypes.h"
 
@@ -116,17 +115,20 @@ private:
     // The cursor's position, counted again when a removal left it unknown.
     int Position() const;
 
-    // Per id, the number of entries and, while there is one, its node; kept
-    // once the array is long enough that walking it for membership costs
-    // more (made at the first question after that), so that filling a long
-    // array with AddIfNotHere stays linear and removing a value costs no
-    // walk.
-    struct Held {
-        int count = 0;
-        Node* node = nullptr;  // while count is 1
-    };
+    // The nodes' memory and the index per id (the number of entries and,
+    // while there is one, its node). Made with the first node and freed
+    // with the last. The index is kept once the array is long enough that
+    // walking it for membership costs more (made at the first question
+    // after that), so that filling a long array with AddIfNotHere stays
+    // linear and removing a value costs no walk.
+    struct Storage;
     static constexpr int kIndexedFrom = 32;
-    std::unique_ptr<std::unordered_map<QZ_ID, Held>> held_;
+    std::unique_ptr<Storage> storage_;
+    // Room for a node, null when no memory is left.
+    void* TakeNode();
+    void FreeNode(Node* node);
+    // Whether the index counts `id`: asked only once Indexed() said yes.
+    bool Holds(QZ_ID id) const;
 
     // The node PositionFind found last and its position, forgotten at any
     // change of the nodes.
