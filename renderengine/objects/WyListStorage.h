@@ -108,11 +108,12 @@ private:
         Block* next;
         std::max_align_t align;
     };
-    static constexpr size_t kInline = 4;
+    // Two nodes inside: most lists and arrays hold one or two entries.
+    static constexpr size_t kInline = 2;
     static constexpr size_t kLargestBlock = 1024;
     static constexpr size_t kFirstCells = 64;
 
-    size_t Capacity() const { return cells_ ? mask_ + 1 : 0; }
+    size_t Capacity() const { return cells_ ? size_t{mask_} + 1 : 0; }
     size_t Home(Key key) const {
         // Slots and ids are mostly consecutive: the multiplication spreads
         // them over the table through the product's high bits.
@@ -124,7 +125,7 @@ private:
         const size_t size = oldSize ? 2 * oldSize : kFirstCells;
         std::unique_ptr<Held[]> old(new Held[size]);
         old.swap(cells_);
-        mask_ = size - 1;
+        mask_ = static_cast<uint32_t>(size - 1);
         used_ = 0;
         for (size_t i = 0; i < oldSize; ++i) {
             if (old[i].count == 0) continue;
@@ -152,10 +153,10 @@ private:
     unsigned char* bump_ = inline_;
     unsigned char* end_ = inline_ + sizeof(inline_);
     Block* blocks_ = nullptr;
-    size_t nextBlock_ = 16;
     std::unique_ptr<Held[]> cells_;
-    size_t mask_ = 0;
-    size_t used_ = 0;
+    uint32_t mask_ = 0;
+    uint32_t used_ = 0;
+    uint32_t nextBlock_ = 16;
     bool indexed_ = false;
     alignas(Node) unsigned char inline_[kInline * sizeof(Node)];
 };
