@@ -10,7 +10,7 @@
 
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
-#include "QzObjectArrayStorage.h"
+#include "QzObjectArrayIndex.h"
 
 // ---------------------------------------------------------------- QzObjectArray
 
@@ -22,7 +22,7 @@ std::uint64_t NextArrayStamp() { return gArrayStamps.fetch_add(1, std::memory_or
 
 }  // namespace
 
-struct QzObjectArray::Storage : qzobjectarray::ListStorage<QZ_ID, Node> {};
+struct QzObjectArray::Index : qzobjectarray::IdIndex<QZ_ID, Node> {};
 
 QzObjectArray::QzObjectArray() : changeStamp_(NextArrayStamp()) {}
 
@@ -203,28 +203,17 @@ int QzObjectArray::GetPosition(QZ_ID id) {
 
 #undef QZ_KEEP_CURSOR
 
-void* QzObjectArray::TakeNode() {
-    if (!storage_) storage_.reset(new (std::nothrow) Storage);
-    return storage_ ? storage_->Take() : nullptr;
-}
-
-void QzObjectArray::FreeNode(Node* node) {
-    storage_->Give(node);
-    // The last node gone: the array holds no memory.
-    if (count_ == 0) storage_.reset();
-}
-
-bool QzObjectArray::Holds(QZ_ID id) const { return storage_->Find(id) != nullptr; }
+bool QzObjectArray::Holds(QZ_ID id) const { return held_->Find(id) != nullptr; }
 
 void QzObjectArray::Count(QZ_ID id, int change, Node* node) {
-    if (!storage_ || !storage_->Indexed()) return;
+    if (!held_) return;
     // One lookup: the entry found is the one changed or taken out.
-    Storage::Held* found = change > 0 ? &storage_->FindOrAdd(id) : storage_->Find(id);
+    Index::Held* found = change > 0 ? &held_->FindOrAdd(id) : held_->Find(id);
     if (!found) return;
-    Storage::Held& held = *found;
+    Index::Held& held = *found;
     held.count += change;
     if (held.count <= 0) {
-        storage_->Erase(found);
+        held_->Erase(found);
         return;
     }
     // Of several entries none is kept: which comes first is not known.
@@ -233,30 +222,28 @@ void QzObjectArray::Count(QZ_ID id, int change, Node* node) {
 
 void QzObjectArray::Moved(QZ_ID id, Node* node) {
     Restamp();
-    if (!storage_ || !storage_->Indexed()) return;
-    Storage::Held* held = storage_->Find(id);
+    if (!held_) return;
+    Index::Held* held = held_->Find(id);
     if (held && held->count == 1) held->node = node;
 }
 
 bool QzObjectArray::Indexed() {
-    // An array this long has nodes, hence its storage.
-    if (count_ >= kIndexedFrom && !storage_->Indexed()) {
-        storage_->StartIndex();
+    if (!held_ && count_ >= kIndexedFrom) {
+        held_ = std::make_unique<Index>();
         for (Node* n = first_; n; n = n->next) Count(n->id, 1, n);
     }
-    return storage_ && storage_->Indexed();
+    return held_ != nullptr;
 }
 
 QzObjectArray::Node* QzObjectArray::IndexedNode(QZ_ID id) {
     if (!id || !Indexed()) return nullptr;
-    const Storage::Held* held = storage_->Find(id);
+    const Index::Held* held = held_->Find(id);
     return held ? held->node : nullptr;
 }
 
 void QzObjectArray::LinkFront(QZ_ID id) {
-    void* room = TakeNode();
-    if (!room) return;
-    Node* node = new (room) Node{nullptr, first_, id};
+    Node* node = new (std::nothrow) Node{nullptr, first_, id};
+    if (!node) return;
     Changed();
     Count(id, 1, node);
     QzNoteHeld(holder_, id);
@@ -273,9 +260,8 @@ void QzObjectArray::LinkFront(QZ_ID id) {
 }
 
 void QzObjectArray::LinkRear(QZ_ID id) {
-    void* room = TakeNode();
-    if (!room) return;
-    Node* node = new (room) Node{last_, nullptr, id};
+    Node* node = new (std::nothrow) Node{last_, nullptr, id};
+    if (!node) return;
     Changed();
     Count(id, 1, node);
     QzNoteHeld(holder_, id);
@@ -291,9 +277,8 @@ void QzObjectArray::LinkRear(QZ_ID id) {
 }
 
 void QzObjectArray::LinkBefore(Node* at, QZ_ID id) {
-    void* room = TakeNode();
-    if (!room) return;
-    Node* node = new (room) Node{at->previous, at, id};
+    Node* node = new (std::nothrow) Node{at->previous, at, id};
+    if (!node) return;
     Changed();
     Count(id, 1, node);
     QzNoteHeld(holder_, id);
@@ -317,8 +302,8 @@ void QzObjectArray::Unlink(Node* node) {
         node->next->previous = node->previous;
     else
         last_ = node->previous;
+    delete node;
     --count_;
-    FreeNode(node);
 }
 
 void QzObjectArray::InsertFront(QzObject* object) {
@@ -491,7 +476,7 @@ int QzObjectArray::Remove(QzObject* object) {
     // A live object is found by its id: listed exactly when the index holds
     // it (the walk answers only for several entries or a dead pointer).
     if (live && Indexed()) {
-        const Storage::Held* held = storage_->Find(live);
+        const Index::Held* held = held_->Find(live);
         if (!held) return 0;
         if (held->node) return RemoveNode(held->node);
     }
@@ -504,7 +489,7 @@ int QzObjectArray::Remove(QZ_ID id) {
     // An empty entry ends an id search (IDSeek): with one held, the walk
     // answers as it always did.
     if (id && Indexed() && !Holds(0)) {
-        const Storage::Held* held = storage_->Find(id);
+        const Index::Held* held = held_->Find(id);
         if (!held) return 0;
         if (held->node) return RemoveNode(held->node);
     }
@@ -515,8 +500,13 @@ int QzObjectArray::Remove(QZ_ID id) {
 
 void QzObjectArray::Clear() {
     Changed();
-    storage_.reset();
+    held_.reset();
     if (!first_) return;
+    for (Node* n = first_; n;) {
+        Node* next = n->next;
+        delete n;
+        n = next;
+    }
     first_ = last_ = current_ = nullptr;
     count_ = 0;
     position_ = -1;

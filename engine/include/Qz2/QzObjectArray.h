@@ -115,18 +115,15 @@ private:
     // The cursor's position, counted again when a removal left it unknown.
     int Position() const;
 
-    // The nodes' memory and the index per id (the number of entries and,
-    // while there is one, its node). Made with the first node and freed
-    // with the last. The index is kept once the array is long enough that
-    // walking it for membership costs more (made at the first question
-    // after that), so that filling a long array with AddIfNotHere stays
-    // linear and removing a value costs no walk.
-    struct Storage;
+    // Per id, the number of entries and, while there is one, its node; kept
+    // once the array is long enough that walking it for membership costs
+    // more (made at the first question after that), so that filling a long
+    // array with AddIfNotHere stays linear and removing a value costs no
+    // walk. Open-addressed (QzObjectArrayIndex.h): changing an entry costs
+    // no call to the heap.
+    struct Index;
     static constexpr int kIndexedFrom = 32;
-    std::unique_ptr<Storage> storage_;
-    // Room for a node, null when no memory is left.
-    void* TakeNode();
-    void FreeNode(Node* node);
+    std::unique_ptr<Index> held_;
     // Whether the index counts `id`: asked only once Indexed() said yes.
     bool Holds(QZ_ID id) const;
 

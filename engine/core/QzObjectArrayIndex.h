@@ -1,23 +1,21 @@
-// The memory of one QzObjectArray: its nodes and, once the array is long,
-// the index of its nodes by id.
+// The index of a long QzObjectArray: per id, the number of entries and,
+// while there is one, its node.
 //
-// Nodes come from blocks owned here, the first few from inside this record,
-// and go back to a free chain: adding or removing a node costs no call to
-// the heap. The index keeps its entries in one array (open addressing,
-// linear probing), so that changing an entry costs none either. A level that
-// loses thousands of objects at once would otherwise free two small chunks
-// per object and array, which the allocator then sweeps again later.
+// The entries lie in one array (open addressing, linear probing), so that
+// adding or removing an entry costs no call to the heap: a level losing
+// thousands of objects at once would otherwise free a small chunk per
+// object and array, which the allocator then sweeps again later. The nodes
+// stay allocations of their own, each made as its object joins the array.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 
 namespace qzobjectarray {
 
 template <typename Key, typename Node>
-class ListStorage {
+class IdIndex {
 public:
     // An entry of the index: the nodes naming `key` and, while there is
     // one, that node. A cell with no node counted is empty.
@@ -27,38 +25,10 @@ public:
         Node* node = nullptr;
     };
 
-    ListStorage() = default;
-    ~ListStorage() {
-        while (blocks_) {
-            Block* next = blocks_->next;
-            ::operator delete(blocks_);
-            blocks_ = next;
-        }
-    }
-    ListStorage(const ListStorage&) = delete;
-    ListStorage& operator=(const ListStorage&) = delete;
+    IdIndex() = default;
+    IdIndex(const IdIndex&) = delete;
+    IdIndex& operator=(const IdIndex&) = delete;
 
-    // Room for one node, null when no memory is left.
-    void* Take() noexcept {
-        if (free_) {
-            FreeCell* cell = free_;
-            free_ = cell->next;
-            return cell;
-        }
-        if (bump_ == end_ && !AddBlock()) return nullptr;
-        void* room = bump_;
-        bump_ += sizeof(Node);
-        return room;
-    }
-    // The room of a node taken out (its object ends here).
-    void Give(Node* node) noexcept {
-        node->~Node();
-        free_ = new (static_cast<void*>(node)) FreeCell{free_};
-    }
-
-    bool Indexed() const { return indexed_; }
-    // From now on the index is kept; it starts empty.
-    void StartIndex() { indexed_ = true; }
     // The entry of `key`, null when none.
     Held* Find(Key key) const {
         if (!cells_) return nullptr;
@@ -100,17 +70,6 @@ public:
     }
 
 private:
-    struct FreeCell {
-        FreeCell* next;
-    };
-    static_assert(sizeof(Node) >= sizeof(FreeCell) && alignof(Node) >= alignof(FreeCell));
-    struct Block {
-        Block* next;
-        std::max_align_t align;
-    };
-    // Two nodes inside: most lists and arrays hold one or two entries.
-    static constexpr size_t kInline = 2;
-    static constexpr size_t kLargestBlock = 1024;
     static constexpr size_t kFirstCells = 64;
 
     size_t Capacity() const { return cells_ ? size_t{mask_} + 1 : 0; }
@@ -135,30 +94,9 @@ private:
             ++used_;
         }
     }
-    bool AddBlock() noexcept {
-        // Blocks double, so that a long list makes few of them.
-        const size_t nodes = nextBlock_;
-        void* memory = ::operator new(offsetof(Block, align) + nodes * sizeof(Node), std::nothrow);
-        if (!memory) return false;
-        auto* block = static_cast<Block*>(memory);
-        block->next = blocks_;
-        blocks_ = block;
-        bump_ = static_cast<unsigned char*>(memory) + offsetof(Block, align);
-        end_ = bump_ + nodes * sizeof(Node);
-        if (nextBlock_ < kLargestBlock) nextBlock_ *= 2;
-        return true;
-    }
-
-    FreeCell* free_ = nullptr;
-    unsigned char* bump_ = inline_;
-    unsigned char* end_ = inline_ + sizeof(inline_);
-    Block* blocks_ = nullptr;
     std::unique_ptr<Held[]> cells_;
     uint32_t mask_ = 0;
     uint32_t used_ = 0;
-    uint32_t nextBlock_ = 16;
-    bool indexed_ = false;
-    alignas(Node) unsigned char inline_[kInline * sizeof(Node)];
 };
 
 }  // namespace qzobjectarray
