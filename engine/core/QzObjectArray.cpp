@@ -10,6 +10,7 @@
 
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
+#include "QzObjectArrayIndex.h"
 
 // ---------------------------------------------------------------- QzObjectArray
 
@@ -20,6 +21,8 @@ std::atomic<std::uint64_t> gArrayStamps{0};
 std::uint64_t NextArrayStamp() { return gArrayStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 }  // namespace
+
+struct QzObjectArray::Index : qzobjectarray::IdIndex<QZ_ID, Node> {};
 
 QzObjectArray::QzObjectArray() : changeStamp_(NextArrayStamp()) {}
 
@@ -200,15 +203,17 @@ int QzObjectArray::GetPosition(QZ_ID id) {
 
 #undef QZ_KEEP_CURSOR
 
+bool QzObjectArray::Holds(QZ_ID id) const { return held_->Find(id) != nullptr; }
+
 void QzObjectArray::Count(QZ_ID id, int change, Node* node) {
     if (!held_) return;
     // One lookup: the entry found is the one changed or taken out.
-    auto it = change > 0 ? held_->try_emplace(id).first : held_->find(id);
-    if (it == held_->end()) return;
-    Held& held = it->second;
+    Index::Held* found = change > 0 ? &held_->FindOrAdd(id) : held_->Find(id);
+    if (!found) return;
+    Index::Held& held = *found;
     held.count += change;
     if (held.count <= 0) {
-        held_->erase(it);
+        held_->Erase(found);
         return;
     }
     // Of several entries none is kept: which comes first is not known.
@@ -218,13 +223,13 @@ void QzObjectArray::Count(QZ_ID id, int change, Node* node) {
 void QzObjectArray::Moved(QZ_ID id, Node* node) {
     Restamp();
     if (!held_) return;
-    auto it = held_->find(id);
-    if (it != held_->end() && it->second.count == 1) it->second.node = node;
+    Index::Held* held = held_->Find(id);
+    if (held && held->count == 1) held->node = node;
 }
 
 bool QzObjectArray::Indexed() {
     if (!held_ && count_ >= kIndexedFrom) {
-        held_ = std::make_unique<std::unordered_map<QZ_ID, Held>>();
+        held_ = std::make_unique<Index>();
         for (Node* n = first_; n; n = n->next) Count(n->id, 1, n);
     }
     return held_ != nullptr;
@@ -232,8 +237,8 @@ bool QzObjectArray::Indexed() {
 
 QzObjectArray::Node* QzObjectArray::IndexedNode(QZ_ID id) {
     if (!id || !Indexed()) return nullptr;
-    auto it = held_->find(id);
-    return it == held_->end() ? nullptr : it->second.node;
+    const Index::Held* held = held_->Find(id);
+    return held ? held->node : nullptr;
 }
 
 void QzObjectArray::LinkFront(QZ_ID id) {
@@ -329,7 +334,7 @@ void QzObjectArray::InsertAt(QZ_ID id) { InsertAt(QzGetObject(id)); }
 int QzObjectArray::AddIfNotHere(QzObject* object) {
     // Only a live object's id is read; any other pointer is never found.
     const QZ_ID id = QzGetObjectManager()->LiveId(object);
-    const bool here = (id && Indexed()) ? held_->count(id) != 0 : (object && PtrFind(object));
+    const bool here = (id && Indexed()) ? Holds(id) : (object && PtrFind(object));
     if (here) return 0;
     InsertRear(object);
     return 1;
@@ -339,7 +344,7 @@ int QzObjectArray::AddIfNotHere(QZ_ID id) {
     // An empty entry ends an id search (IDSeek): with one held, the walk
     // answers as it always did.
     const bool here =
-        QzGetObject(id) && ((Indexed() && !held_->count(0)) ? held_->count(id) != 0 : IDFind(id) != nullptr);
+        QzGetObject(id) && ((Indexed() && !Holds(0)) ? Holds(id) : IDFind(id) != nullptr);
     if (here) return 0;
     InsertRear(id);
     return 1;
@@ -358,7 +363,7 @@ void QzObjectArray::InsertSorted(QZ_ID id, QzObjectCompare compare) {
 int QzObjectArray::AddIfNotHereSorted(QzObject* object, QzObjectCompare compare) {
     // As AddIfNotHere: a long array answers from its index.
     const QZ_ID id = QzGetObjectManager()->LiveId(object);
-    const bool here = (id && Indexed()) ? held_->count(id) != 0 : (object && PtrFind(object));
+    const bool here = (id && Indexed()) ? Holds(id) : (object && PtrFind(object));
     if (here) return 0;
     InsertSorted(object, compare);
     return 1;
@@ -471,9 +476,9 @@ int QzObjectArray::Remove(QzObject* object) {
     // A live object is found by its id: listed exactly when the index holds
     // it (the walk answers only for several entries or a dead pointer).
     if (live && Indexed()) {
-        auto it = held_->find(live);
-        if (it == held_->end()) return 0;
-        if (it->second.node) return RemoveNode(it->second.node);
+        const Index::Held* held = held_->Find(live);
+        if (!held) return 0;
+        if (held->node) return RemoveNode(held->node);
     }
     Node* keptNode = current_;
     int keptPosition = position_;
@@ -483,10 +488,10 @@ int QzObjectArray::Remove(QzObject* object) {
 int QzObjectArray::Remove(QZ_ID id) {
     // An empty entry ends an id search (IDSeek): with one held, the walk
     // answers as it always did.
-    if (id && Indexed() && !held_->count(0)) {
-        auto it = held_->find(id);
-        if (it == held_->end()) return 0;
-        if (it->second.node) return RemoveNode(it->second.node);
+    if (id && Indexed() && !Holds(0)) {
+        const Index::Held* held = held_->Find(id);
+        if (!held) return 0;
+        if (held->node) return RemoveNode(held->node);
     }
     Node* keptNode = current_;
     int keptPosition = position_;

@@ -591,3 +591,73 @@ TEST(KernelVirtualArray, ReserveAndClear) {
     EXPECT_EQ(v.capacity, 0);
     EXPECT_EQ(v.data, nullptr);
 }
+
+// A long array's index answers membership and finds the node to remove
+// while ids come and go in any order, twice over, and after the array was
+// emptied and filled again: each step is checked against a plain vector
+// holding the same ids, removing the first entry as a walk would.
+TEST(KernelObjectArray, LongArrayAnswersAsAVectorThroughRandomChanges) {
+    constexpr int kObjects = 300;
+    auto o = MakeObjects(kObjects);
+    enum class Step { Rear, Front, AddIfNotHere, RemovePointer, RemoveId, Empty };
+    struct Case {
+        const char* name;
+        int steps;
+        int emptyEvery;  // 0: never emptied
+    };
+    const Case cases[] = {{"growing and shrinking", 4000, 0}, {"emptied now and then", 4000, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QzObjectArray a;
+        std::vector<QZ_ID> model;
+        std::uint32_t seed = 12345;
+        auto next = [&seed](std::uint32_t n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        for (int step = 0; step < c.steps; ++step) {
+            SCOPED_TRACE(step);
+            QzObject* x = o[next(kObjects)];
+            const QZ_ID id = x->GetID();
+            // More additions than removals at first, then the reverse, so
+            // that the array grows long and shrinks back.
+            const bool growing = step % 1000 < 500;
+            Step s = static_cast<Step>(next(5));
+            if (c.emptyEvery && step % c.emptyEvery == c.emptyEvery - 1) s = Step::Empty;
+            if (!growing && s <= Step::AddIfNotHere && next(3) != 0) s = Step::RemoveId;
+            const auto first = std::find(model.begin(), model.end(), id);
+            switch (s) {
+            case Step::Rear:
+                a.InsertRear(x);
+                model.push_back(id);
+                break;
+            case Step::Front:
+                a.InsertFront(id);
+                model.insert(model.begin(), id);
+                break;
+            case Step::AddIfNotHere:
+                EXPECT_EQ(a.AddIfNotHere(x), first == model.end() ? 1 : 0);
+                if (first == model.end()) model.push_back(id);
+                break;
+            case Step::RemovePointer:
+            case Step::RemoveId:
+                EXPECT_EQ(s == Step::RemoveId ? a.Remove(id) : a.Remove(x), first == model.end() ? 0 : 1);
+                if (first != model.end()) model.erase(first);
+                break;
+            case Step::Empty:
+                while (a.RemoveFront()) {
+                }
+                model.clear();
+                break;
+            }
+            ASSERT_EQ(a.GetCount(), static_cast<int>(model.size()));
+            const QZ_ID probe = o[next(kObjects)]->GetID();
+            const bool listed = std::find(model.begin(), model.end(), probe) != model.end();
+            EXPECT_EQ(a.IDFind(probe) != nullptr, listed);
+            if (step % 97 == 0) {
+                ASSERT_EQ(Ids(a), model);
+            }
+        }
+        EXPECT_EQ(Ids(a), model);
+    }
+}

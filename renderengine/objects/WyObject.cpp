@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "objects/WyListStorage.h"
+
 #include "WyArray.h"
 #include "device/WyDevice.h"
 #include "objects/WyMaterial.h"
@@ -71,10 +73,16 @@ void DeleteCallbackRecords(WyArray* list) {
 
 // --- WyObjectList ---------------------------------------------------------------------
 
+struct WyObjectList::Storage : wy3d::ListStorage<int32_t, Node> {};
+
+WyObjectList::WyObjectList() = default;
 WyObjectList::~WyObjectList() { Clear(); }
 
 WyObjectList::Node* WyObjectList::NewNode(WyObject* object) {
-    Node* n = new Node{nullptr, nullptr, object->index};
+    if (!storage_) storage_ = std::make_unique<Storage>();
+    void* room = storage_->Take();
+    if (!room) throw std::bad_alloc();
+    Node* n = new (room) Node{nullptr, nullptr, object->index};
     Count(n, 1);
     wy3d::Registry().RefIndex(n->index);
     ++object->refCount;
@@ -85,7 +93,9 @@ void WyObjectList::FreeNode(Node* node, bool release) {
     Count(node, -1);
     WyObject* object = wy3d::Registry().GetObject(node->index);
     wy3d::Registry().UnrefIndex(node->index);
-    delete node;
+    storage_->Give(node);
+    // The last node gone: the list holds no memory.
+    if (count_ == 0) storage_.reset();
     if (release && object) object->Release();
 }
 
@@ -180,14 +190,14 @@ int WyObjectList::FindByName(const char* n, WyObject* after) {
 }
 
 void WyObjectList::Count(Node* node, int change) {
-    if (!held_) return;
+    if (!storage_ || !storage_->Indexed()) return;
     // One lookup: the entry found is the one changed or taken out.
-    auto it = change > 0 ? held_->try_emplace(node->index).first : held_->find(node->index);
-    if (it == held_->end()) return;
-    Held& held = it->second;
+    Storage::Held* found = change > 0 ? &storage_->FindOrAdd(node->index) : storage_->Find(node->index);
+    if (!found) return;
+    Storage::Held& held = *found;
     held.count += change;
     if (held.count <= 0) {
-        held_->erase(it);
+        storage_->Erase(found);
         return;
     }
     // Of several nodes none is kept: which comes first is not known.
@@ -195,18 +205,19 @@ void WyObjectList::Count(Node* node, int change) {
 }
 
 bool WyObjectList::Indexed() {
-    if (!held_ && count_ >= kIndexedFrom) {
-        held_ = std::make_unique<std::unordered_map<int32_t, Held>>();
+    // A list this long has nodes, hence its storage.
+    if (count_ >= kIndexedFrom && !storage_->Indexed()) {
+        storage_->StartIndex();
         for (Node* n = head_; n; n = n->next) Count(n, 1);
     }
-    return held_ != nullptr;
+    return storage_ && storage_->Indexed();
 }
 
 WyObject* WyObjectList::PtrFind(WyObject* object) {
     // A listed slot holds its object or none (the list's reference keeps
     // the slot from being reused): a live object is listed when its slot is.
     if (const int32_t index = wy3d::Registry().LiveIndex(object); index && Indexed())
-        return held_->count(index) ? object : nullptr;
+        return storage_->Find(index) ? object : nullptr;
     Node* c = cursor_;
     int p = position_;
     WyObject* found = Find(object) ? GetData() : nullptr;
@@ -328,9 +339,9 @@ int WyObjectList::Remove(WyObject* object, int32_t index) {
     // list's reference keeps the slot from being reused); its one node is
     // taken out without a walk.
     if (index && Indexed()) {
-        auto it = held_->find(index);
-        if (it == held_->end()) return 0;
-        if (Node* n = it->second.node) {
+        const Storage::Held* held = storage_->Find(index);
+        if (!held) return 0;
+        if (Node* n = held->node) {
             if (n == cursor_) {
                 RemoveCurrent();
                 return 1;
@@ -369,12 +380,7 @@ void WyObjectList::Clear() {
 }
 
 void WyObjectList::Abandon() {
-    while (head_) {
-        Node* n = head_;
-        head_ = n->next;
-        delete n;
-    }
-    held_.reset();
+    storage_.reset();
     head_ = tail_ = cursor_ = nullptr;
     count_ = 0;
     position_ = -1;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "Wy3D/Wy3DRecords.h"
@@ -84,7 +83,7 @@ void DeleteCallbackRecords(WyArray* list);
 // null. The registry does not hand out a slot while a list names it.
 class WyObjectList {
 public:
-    WyObjectList() = default;
+    WyObjectList();
     ~WyObjectList();
     WyObjectList(const WyObjectList&) = delete;
     WyObjectList& operator=(const WyObjectList&) = delete;
@@ -145,16 +144,14 @@ private:
     Node* cursor_ = nullptr;
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
-    // Nodes per registry slot and, while there is one, that node; kept once
-    // the list is long enough that a walk for membership costs more (made
-    // at the first question after that), so that removing an object costs
-    // no walk either.
-    struct Held {
-        int count = 0;
-        Node* node = nullptr;  // while count is 1
-    };
+    // The nodes' memory and the index of nodes per registry slot (with,
+    // while there is one, that node). Made with the first node and freed
+    // with the last. The index is kept once the list is long enough that a
+    // walk for membership costs more (made at the first question after
+    // that), so that removing an object costs no walk either.
+    struct Storage;
     static constexpr int kIndexedFrom = 32;
-    std::unique_ptr<std::unordered_map<int32_t, Held>> held_;
+    std::unique_ptr<Storage> storage_;
     bool Indexed();
     // `node` now names its slot (change 1) or no longer does (change -1).
     void Count(Node* node, int change);

@@ -90,10 +90,12 @@ int WyScene::DetachObject(WyObject* object) {
     // The slot is read once for every list the object leaves: the reference
     // held below keeps it the object's until the end.
     const int32_t index = reg.LiveIndex(object);
-    if (!index || !reg.IsMember(this, object)) return 0;
+    // Taking the membership out answers whether there was one: no walk of
+    // the memberships before it. The memberships hold the scene, not the
+    // object, so the object's count is not touched yet.
+    if (!index || !reg.RemoveMembership(object, this)) return 0;
     // Hold the object while its last list references go.
     ++object->refCount;
-    reg.RemoveMembership(object, this);
     all.Remove(object, index);
     if (WyObjectList* l = ClassList(object->classId)) l->Remove(object, index);
     if (object->IsOfClass(WYCLASS_MOVEABLE)) {

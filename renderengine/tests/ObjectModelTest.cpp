@@ -523,3 +523,61 @@ TEST(Wy3DDriver, RegisteringFailsWhenTheDriverGivesNoTable) {
 }
 
 }  // namespace
+
+// A long list's index answers membership and finds the node to remove while
+// objects come and go in any order, twice over, and after the list was
+// emptied and filled again: each step is checked against a plain vector,
+// removing the first entry as a walk would.
+TEST_F(Wy3DObjects, LongListAnswersAsAVectorThroughRandomChanges) {
+    constexpr int kObjects = 300;
+    std::vector<WyObject*> o;
+    for (int i = 0; i < kObjects; ++i) o.push_back(Create(0x801, "o"));
+    struct Case {
+        const char* name;
+        int emptyEvery;  // 0: never emptied
+    };
+    const Case cases[] = {{"growing and shrinking", 0}, {"emptied now and then", 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WyObjectList list;
+        std::vector<WyObject*> model;
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        for (int step = 0; step < 4000; ++step) {
+            SCOPED_TRACE(step);
+            WyObject* x = o[next(kObjects)];
+            const bool growing = step % 1000 < 500;
+            int kind = static_cast<int>(next(3));  // 0 rear, 1 front, 2 remove
+            if (!growing && kind < 2 && next(3) != 0) kind = 2;
+            const auto first = std::find(model.begin(), model.end(), x);
+            if (c.emptyEvery && step % c.emptyEvery == c.emptyEvery - 1) {
+                while (!list.IsEmpty()) list.RemoveHead();
+                model.clear();
+            } else if (kind == 0) {
+                list.AddRear(x);
+                model.push_back(x);
+            } else if (kind == 1) {
+                list.AddFront(x);
+                model.insert(model.begin(), x);
+            } else {
+                EXPECT_EQ(first == model.end() ? 0 : 1, list.Remove(x));
+                if (first != model.end()) model.erase(first);
+            }
+            ASSERT_EQ(static_cast<int>(model.size()), list.GetCount());
+            WyObject* probe = o[next(kObjects)];
+            const bool listed = std::find(model.begin(), model.end(), probe) != model.end();
+            EXPECT_EQ(listed ? probe : nullptr, list.PtrFind(probe));
+            if (step % 97 == 0) {
+                for (int i = 0; i < static_cast<int>(model.size()); ++i)
+                    ASSERT_EQ(model[static_cast<size_t>(i)], list.GetAt(i)) << i;
+            }
+        }
+        for (int i = 0; i < static_cast<int>(model.size()); ++i)
+            EXPECT_EQ(model[static_cast<size_t>(i)], list.GetAt(i)) << i;
+    }
+    // Every reference the lists took went back with them.
+    for (WyObject* x : o) EXPECT_EQ(1, x->refCount);
+}

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 #include "Qz2/QzTypes.h"
 
@@ -120,13 +119,13 @@ private:
     // once the array is long enough that walking it for membership costs
     // more (made at the first question after that), so that filling a long
     // array with AddIfNotHere stays linear and removing a value costs no
-    // walk.
-    struct Held {
-        int count = 0;
-        Node* node = nullptr;  // while count is 1
-    };
+    // walk. Open-addressed (QzObjectArrayIndex.h): changing an entry costs
+    // no call to the heap.
+    struct Index;
     static constexpr int kIndexedFrom = 32;
-    std::unique_ptr<std::unordered_map<QZ_ID, Held>> held_;
+    std::unique_ptr<Index> held_;
+    // Whether the index counts `id`: asked only once Indexed() said yes.
+    bool Holds(QZ_ID id) const;
 
     // The node PositionFind found last and its position, forgotten at any
     // change of the nodes.
