@@ -10,7 +10,7 @@
 
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
-#include "QzObjectArrayIndex.h"
+#include "sys/nodeindex.h"
 
 // ---------------------------------------------------------------- QzObjectArray
 
@@ -22,7 +22,7 @@ std::uint64_t NextArrayStamp() { return gArrayStamps.fetch_add(1, std::memory_or
 
 }  // namespace
 
-struct QzObjectArray::Index : qzobjectarray::IdIndex<QZ_ID, Node> {};
+struct QzObjectArray::Index : sys::NodeIndex<QZ_ID, Node> {};
 
 QzObjectArray::QzObjectArray() : changeStamp_(NextArrayStamp()) {}
 
@@ -343,8 +343,7 @@ int QzObjectArray::AddIfNotHere(QzObject* object) {
 int QzObjectArray::AddIfNotHere(QZ_ID id) {
     // An empty entry ends an id search (IDSeek): with one held, the walk
     // answers as it always did.
-    const bool here =
-        QzGetObject(id) && ((Indexed() && !Holds(0)) ? Holds(id) : IDFind(id) != nullptr);
+    const bool here = QzGetObject(id) && ((Indexed() && !Holds(0)) ? Holds(id) : IDFind(id) != nullptr);
     if (here) return 0;
     InsertRear(id);
     return 1;

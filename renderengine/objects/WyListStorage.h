@@ -3,10 +3,9 @@
 //
 // Nodes come from blocks owned here, the first few from inside this record,
 // and go back to a free chain: adding or removing a node costs no call to
-// the heap. The index keeps its entries in one array (open addressing,
-// linear probing), so that changing an entry costs none either. A scene that
-// loses thousands of objects at once would otherwise free two small chunks
-// per object and list, which the allocator then sweeps again later.
+// the heap. The index (sys::NodeIndex) costs none either. A scene that loses
+// thousands of objects at once would otherwise free two small chunks per
+// object and list, which the allocator then sweeps again later.
 #pragma once
 
 #include <cstddef>
@@ -14,18 +13,30 @@
 #include <memory>
 #include <new>
 
+#include "sys/nodeindex.h"
+
 namespace wy3d {
+
+// Under AddressSanitizer each node is an allocation of its own, so that a
+// node read after it went is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kListNodesAlone = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kListNodesAlone = true;
+#else
+inline constexpr bool kListNodesAlone = false;
+#endif
+#else
+inline constexpr bool kListNodesAlone = false;
+#endif
 
 template <typename Key, typename Node>
 class ListStorage {
 public:
     // An entry of the index: the nodes naming `key` and, while there is
-    // one, that node. A cell with no node counted is empty.
-    struct Held {
-        Key key{};
-        int count = 0;
-        Node* node = nullptr;
-    };
+    // one, that node.
+    using Held = typename sys::NodeIndex<Key, Node>::Held;
 
     ListStorage() = default;
     ~ListStorage() {
@@ -40,6 +51,7 @@ public:
 
     // Room for one node, null when no memory is left.
     void* Take() noexcept {
+        if constexpr (kListNodesAlone) return ::operator new(sizeof(Node), std::nothrow);
         if (free_) {
             FreeCell* cell = free_;
             free_ = cell->next;
@@ -53,6 +65,10 @@ public:
     // The room of a node taken out (its object ends here).
     void Give(Node* node) noexcept {
         node->~Node();
+        if constexpr (kListNodesAlone) {
+            ::operator delete(static_cast<void*>(node));
+            return;
+        }
         free_ = new (static_cast<void*>(node)) FreeCell{free_};
     }
 
@@ -60,44 +76,13 @@ public:
     // From now on the index is kept; it starts empty.
     void StartIndex() { indexed_ = true; }
     // The entry of `key`, null when none.
-    Held* Find(Key key) const {
-        if (!cells_) return nullptr;
-        for (size_t i = Home(key);; i = (i + 1) & mask_) {
-            Held& cell = cells_[i];
-            if (cell.count == 0) return nullptr;
-            if (cell.key == key) return &cell;
-        }
-    }
+    Held* Find(Key key) const { return index_.Find(key); }
     // The entry of `key`, made with no node counted when there was none.
     // Throws std::bad_alloc as a growing table does.
-    Held& FindOrAdd(Key key) {
-        if (Held* held = Find(key)) return *held;
-        // At most half full, so that the runs of taken cells stay short.
-        if (2 * (used_ + 1) > Capacity()) Grow();
-        size_t i = Home(key);
-        while (cells_[i].count != 0) i = (i + 1) & mask_;
-        ++used_;
-        cells_[i] = Held{key, 0, nullptr};
-        return cells_[i];
-    }
+    Held& FindOrAdd(Key key) { return index_.FindOrAdd(key); }
     // Takes out an entry that Find or FindOrAdd answered (any other entry
     // answered before may move).
-    void Erase(Held* held) {
-        size_t hole = static_cast<size_t>(held - cells_.get());
-        cells_[hole] = Held{};
-        --used_;
-        // The cells after the hole that could not sit at their home move
-        // back into it, so that every search still meets its key before an
-        // empty cell.
-        for (size_t next = (hole + 1) & mask_; cells_[next].count != 0; next = (next + 1) & mask_) {
-            const size_t home = Home(cells_[next].key);
-            const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-            if (homeBetween) continue;
-            cells_[hole] = cells_[next];
-            cells_[next] = Held{};
-            hole = next;
-        }
-    }
+    void Erase(Held* held) { index_.Erase(held); }
 
 private:
     struct FreeCell {
@@ -111,30 +96,7 @@ private:
     // Two nodes inside: most lists and arrays hold one or two entries.
     static constexpr size_t kInline = 2;
     static constexpr size_t kLargestBlock = 1024;
-    static constexpr size_t kFirstCells = 64;
 
-    size_t Capacity() const { return cells_ ? size_t{mask_} + 1 : 0; }
-    size_t Home(Key key) const {
-        // Slots and ids are mostly consecutive: the multiplication spreads
-        // them over the table through the product's high bits.
-        const uint64_t mixed = static_cast<uint64_t>(static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(mixed >> 32) & mask_;
-    }
-    void Grow() {
-        const size_t oldSize = Capacity();
-        const size_t size = oldSize ? 2 * oldSize : kFirstCells;
-        std::unique_ptr<Held[]> old(new Held[size]);
-        old.swap(cells_);
-        mask_ = static_cast<uint32_t>(size - 1);
-        used_ = 0;
-        for (size_t i = 0; i < oldSize; ++i) {
-            if (old[i].count == 0) continue;
-            size_t at = Home(old[i].key);
-            while (cells_[at].count != 0) at = (at + 1) & mask_;
-            cells_[at] = old[i];
-            ++used_;
-        }
-    }
     bool AddBlock() noexcept {
         // Blocks double, so that a long list makes few of them.
         const size_t nodes = nextBlock_;
@@ -153,9 +115,7 @@ private:
     unsigned char* bump_ = inline_;
     unsigned char* end_ = inline_ + sizeof(inline_);
     Block* blocks_ = nullptr;
-    std::unique_ptr<Held[]> cells_;
-    uint32_t mask_ = 0;
-    uint32_t used_ = 0;
+    sys::NodeIndex<Key, Node> index_;
     uint32_t nextBlock_ = 16;
     bool indexed_ = false;
     alignas(Node) unsigned char inline_[kInline * sizeof(Node)];

@@ -380,6 +380,12 @@ void WyObjectList::Clear() {
 }
 
 void WyObjectList::Abandon() {
+    // The nodes go without their objects; the storage takes back their room.
+    for (Node* node = head_; node;) {
+        Node* next = node->next;
+        storage_->Give(node);
+        node = next;
+    }
     storage_.reset();
     head_ = tail_ = cursor_ = nullptr;
     count_ = 0;

@@ -119,7 +119,7 @@ private:
     // once the array is long enough that walking it for membership costs
     // more (made at the first question after that), so that filling a long
     // array with AddIfNotHere stays linear and removing a value costs no
-    // walk. Open-addressed (QzObjectArrayIndex.h): changing an entry costs
+    // walk. Open-addressed (sys/nodeindex.h): changing an entry costs
     // no call to the heap.
     struct Index;
     static constexpr int kIndexedFrom = 32;

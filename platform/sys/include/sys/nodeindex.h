@@ -1,38 +1,37 @@
-// The index of a long QzObjectArray: per id, the number of entries and,
-// while there is one, its node.
+// The index of a long list: per key (a registry slot, an object id), the
+// number of the list's nodes naming it and, while there is one, that node.
 //
 // The entries lie in one array (open addressing, linear probing), so that
-// adding or removing an entry costs no call to the heap: a level losing
-// thousands of objects at once would otherwise free a small chunk per
-// object and array, which the allocator then sweeps again later. The nodes
-// stay allocations of their own, each made as its object joins the array.
+// adding or removing an entry costs no call to the heap: a scene or a level
+// losing thousands of objects at once would otherwise free a small chunk per
+// object and list, which the allocator then sweeps again later.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-namespace qzobjectarray {
+namespace sys {
 
 template <typename Key, typename Node>
-class IdIndex {
+class NodeIndex {
 public:
-    // An entry of the index: the nodes naming `key` and, while there is
-    // one, that node. A cell with no node counted is empty.
+    // An entry: the nodes naming `key` and, while there is one, that node.
+    // A cell with no node counted is empty.
     struct Held {
         Key key{};
         int count = 0;
         Node* node = nullptr;
     };
 
-    IdIndex() = default;
-    IdIndex(const IdIndex&) = delete;
-    IdIndex& operator=(const IdIndex&) = delete;
+    NodeIndex() = default;
+    NodeIndex(const NodeIndex&) = delete;
+    NodeIndex& operator=(const NodeIndex&) = delete;
 
     // The entry of `key`, null when none.
     Held* Find(Key key) const {
         if (!cells_) return nullptr;
-        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+        for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
             Held& cell = cells_[i];
             if (cell.count == 0) return nullptr;
             if (cell.key == key) return &cell;
@@ -44,7 +43,7 @@ public:
         if (Held* held = Find(key)) return *held;
         // At most half full, so that the runs of taken cells stay short.
         if (2 * (used_ + 1) > Capacity()) Grow();
-        size_t i = Home(key);
+        std::size_t i = Home(key);
         while (cells_[i].count != 0) i = (i + 1) & mask_;
         ++used_;
         cells_[i] = Held{key, 0, nullptr};
@@ -53,14 +52,14 @@ public:
     // Takes out an entry that Find or FindOrAdd answered (any other entry
     // answered before may move).
     void Erase(Held* held) {
-        size_t hole = static_cast<size_t>(held - cells_.get());
+        std::size_t hole = static_cast<std::size_t>(held - cells_.get());
         cells_[hole] = Held{};
         --used_;
         // The cells after the hole that could not sit at their home move
         // back into it, so that every search still meets its key before an
         // empty cell.
-        for (size_t next = (hole + 1) & mask_; cells_[next].count != 0; next = (next + 1) & mask_) {
-            const size_t home = Home(cells_[next].key);
+        for (std::size_t next = (hole + 1) & mask_; cells_[next].count != 0; next = (next + 1) & mask_) {
+            const std::size_t home = Home(cells_[next].key);
             const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
             if (homeBetween) continue;
             cells_[hole] = cells_[next];
@@ -70,33 +69,34 @@ public:
     }
 
 private:
-    static constexpr size_t kFirstCells = 64;
+    static constexpr std::size_t kFirstCells = 64;
 
-    size_t Capacity() const { return cells_ ? size_t{mask_} + 1 : 0; }
-    size_t Home(Key key) const {
-        // Ids are mostly consecutive: the multiplication spreads
+    std::size_t Capacity() const { return cells_ ? std::size_t{mask_} + 1 : 0; }
+    std::size_t Home(Key key) const {
+        // Slots and ids are mostly consecutive: the multiplication spreads
         // them over the table through the product's high bits.
-        const uint64_t mixed = static_cast<uint64_t>(static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(mixed >> 32) & mask_;
+        const std::uint64_t mixed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(mixed >> 32) & mask_;
     }
     void Grow() {
-        const size_t oldSize = Capacity();
-        const size_t size = oldSize ? 2 * oldSize : kFirstCells;
+        const std::size_t oldSize = Capacity();
+        const std::size_t size = oldSize ? 2 * oldSize : kFirstCells;
         std::unique_ptr<Held[]> old(new Held[size]);
         old.swap(cells_);
-        mask_ = static_cast<uint32_t>(size - 1);
+        mask_ = static_cast<std::uint32_t>(size - 1);
         used_ = 0;
-        for (size_t i = 0; i < oldSize; ++i) {
+        for (std::size_t i = 0; i < oldSize; ++i) {
             if (old[i].count == 0) continue;
-            size_t at = Home(old[i].key);
+            std::size_t at = Home(old[i].key);
             while (cells_[at].count != 0) at = (at + 1) & mask_;
             cells_[at] = old[i];
             ++used_;
         }
     }
+
     std::unique_ptr<Held[]> cells_;
-    uint32_t mask_ = 0;
-    uint32_t used_ = 0;
+    std::uint32_t mask_ = 0;
+    std::uint32_t used_ = 0;
 };
 
-}  // namespace qzobjectarray
+}  // namespace sys
