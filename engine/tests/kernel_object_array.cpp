@@ -645,8 +645,7 @@ TEST(KernelObjectArray, LongArrayAnswersAsAVectorThroughRandomChanges) {
                 if (first != model.end()) model.erase(first);
                 break;
             case Step::Empty:
-                while (a.RemoveFront()) {
-                }
+                while (a.RemoveFront()) {}
                 model.clear();
                 break;
             }
