@@ -615,7 +615,7 @@ TEST_F(EntityListTest, TextRowsAppendedUnderALimitDropTheOldestAndReadAsPlainRow
         int added;
         std::size_t limit;
     };
-    const Case cases[] = {{0, 3, 5}, {4, 3, 5}, {5, 5, 5}, {5, 8, 5}, {3, 2, 0}, {7, 1, 5}, {2, 6, 5}};
+    const Case cases[] = {{0, 3, 5}, {4, 3, 5}, {5, 1, 5}, {5, 5, 5}, {5, 8, 5}, {3, 2, 0}, {7, 1, 5}, {2, 6, 5}};
     for (const Case& c : cases) {
         list.DeleteAllRows(FALSE);
         std::vector<CUIKListRow*> old = TextRows(c.rowsBefore);
@@ -632,6 +632,8 @@ TEST_F(EntityListTest, TextRowsAppendedUnderALimitDropTheOldestAndReadAsPlainRow
             old[1]->image = 3;
             old[1]->object = 99;
             list.SelectRow(old[1], 1 | 8, FALSE);
+            list.EditLabel(old[1]);
+            ASSERT_EQ(list.GetEditedRow(), old[1]);
         }
         const std::vector<std::string> added = texts(100, c.added);
         const std::vector<std::string_view> lines = views(added);
@@ -643,18 +645,22 @@ TEST_F(EntityListTest, TextRowsAppendedUnderALimitDropTheOldestAndReadAsPlainRow
         if (c.limit && expected.size() > c.limit)
             expected.erase(expected.begin(), expected.end() - static_cast<std::ptrdiff_t>(c.limit));
         EXPECT_EQ(rowTexts(), expected) << c.rowsBefore << " + " << c.added << " under " << c.limit;
-        const int kept = c.rowsBefore - (c.rowsBefore + c.added - list.GetRowCount());
-        for (int i = 0; i < list.GetRowCount(); ++i) {
+        // The old rows still there lead the list; the oldest went.
+        const int made = c.limit ? std::min(c.added, static_cast<int>(c.limit)) : c.added;
+        const int kept = list.GetRowCount() - made;
+        const int dropped = c.rowsBefore - kept;
+        for (int i = kept; i < list.GetRowCount(); ++i) {
             CUIKListRow* r = list.GetRow(i);
-            if (i < kept) continue;
             EXPECT_EQ(r->image, 0);
             EXPECT_EQ(r->object, 0u);
             EXPECT_EQ(r->cellCount, 0);
             EXPECT_FALSE(list.IsRowSelected(r));
         }
         for (CUIKListRow* r : list.GetSelection())
-            EXPECT_NE(std::find(old.begin(), old.begin() + kept, r), old.begin() + kept)
-                << "a dropped row stays selected";
+            EXPECT_NE(std::find(old.begin() + dropped, old.end(), r), old.end()) << "a dropped row stays selected";
+        if (old.size() > 1) {
+            EXPECT_EQ(list.GetEditedRow(), dropped <= 1 ? old[1] : nullptr) << "the edited row";
+        }
     }
     // Many batches through one log-sized list keep its last lines.
     list.DeleteAllRows(FALSE);
