@@ -47,6 +47,8 @@ public:
 
     // Appends every open editor whose UI class is or derives from the class.
     virtual void GetEditors(CUIKList* list, std::uint32_t classId);
+    // Whether GetEditors would append any.
+    virtual bool HasEditors(std::uint32_t classId);
     // Finds or creates the named editor and shows its named view.
     virtual void ShowEditorView(const char* editor, const char* view);
     virtual CUIKString GetApplicationDirectory();
