@@ -75,12 +75,6 @@ void CUIK3DEditorHost::GetEditors(CUIKList* list, std::uint32_t classId) {
     }
 }
 
-bool CUIK3DEditorHost::HasEditors(std::uint32_t classId) {
-    CUIKList editors;
-    GetEditors(&editors, classId);
-    return !editors.IsEmpty();
-}
-
 void CUIK3DEditorHost::ShowEditorView(const char*, const char*) {}
 
 CUIKString CUIK3DEditorHost::GetApplicationDirectory() {
