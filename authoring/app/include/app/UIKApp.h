@@ -126,7 +126,8 @@ public:
     CUIKString GetResourcesFolder() const { return resourcesFolder_; }
 
     // ------------------------------------------------------------ editors
-    // Every open editor, permanent ones first.
+    // Every open editor, permanent ones first. For reading: editors come and
+    // go through AddEditor and RemoveEditor, which HasEditors counts on.
     CUIKList* GetEditorList() { return &editors_; }
     // Appends an editor to the open-editors list (it keeps the caller's
     // reference); -3 for null or one already there.
