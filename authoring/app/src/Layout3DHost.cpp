@@ -23,6 +23,7 @@ public:
     void ToggleFullScreen() override { theApp.OnToggleFullScreen(); }
     void RestoreMainWindow() override { theApp.RestoreMainWindowFromFullScreen(); }
     void GetEditors(CUIKList* list, std::uint32_t classId) override { theCUIKApp.GetEditors(list, classId); }
+    bool HasEditors(std::uint32_t classId) override { return theCUIKApp.HasEditors(classId); }
     void ShowEditorView(const char* editor, const char* view) override {
         theCUIKApp.ShowEditorView(editor ? editor : "", view ? view : "", -1, 0);
     }

@@ -116,6 +116,7 @@ void CUIKApp::SetMainFrameShown(int shown) { theApp.SetMainFrameShown(shown); }
 int CUIKApp::AddEditor(CUIKEditor* editor) {
     if (!editor || editors_.Contains(editor)) return UIKResult::NothingDone;
     editors_.AddTail(editor);
+    ++editorsChanged_;
     return 0;
 }
 
@@ -130,6 +131,7 @@ int CUIKApp::RemoveEditor(CUIKEditor* editor) {
     if (editor == snapshotEditor_) snapshotEditor_ = nullptr;
     if (!editors_.Contains(editor)) return -46;
     editors_.Remove(editor);
+    ++editorsChanged_;
     return 0;
 }
 

@@ -202,6 +202,17 @@ int CUIKApp::ShowEditorView(CUIKString editorName, CUIKString viewName, int pane
     return 0;
 }
 
+bool CUIKApp::HasEditors(std::uint32_t classId) {
+    EditorsOfClass& kept = editorsOfClass_;
+    if (kept.asOf == editorsChanged_ && kept.classId == classId) return kept.any;
+    kept = EditorsOfClass{classId, editorsChanged_, false};
+    for (int i = 0; i < editors_.GetCount() && !kept.any; ++i) {
+        auto* editor = static_cast<CUIKEditor*>(editors_.GetAt(i));
+        kept.any = editor && (classId == 0 || IsUIClassDerivedFrom(editor->GetClassID(), classId));
+    }
+    return kept.any;
+}
+
 int CUIKApp::GetEditors(CUIKList* list, std::uint32_t classId) {
     if (!list) return UIKResult::NothingDone;
     for (int i = 0; i < editors_.GetCount(); ++i) {

@@ -86,6 +86,7 @@ int CUIKApp::Exit() {
     while (!editors_.IsEmpty()) {
         auto* editor = static_cast<CUIKEditor*>(editors_.GetHead());
         editors_.Remove(editor);
+        ++editorsChanged_;
         editor->Release();
     }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -230,6 +231,50 @@ TEST_F(AppFiles, TheFactoryMakesEachRowByItsRulesAndAbsentRowsAreNull) {
     EXPECT_EQ(all.GetAt(0), theCUIKApp.GetEditorList()->GetAt(0));
     RowEditor stranger("Stranger", {1, 2}, 0, 0);
     EXPECT_EQ(theCUIKApp.RemoveEditor(&stranger), -46);
+}
+
+// Whether an editor of a class is open answers as the list of that class
+// would, the same class asked again after each editor that comes or goes.
+TEST_F(AppFiles, WhetherAnEditorOfAClassIsOpenFollowsEveryEditorThatComesOrGoes) {
+    auto setup = [](const char* name) {
+        auto* e = new RowEditor(name, {9, 9}, 0, 0);
+        e->SetClassID(UIK_CLASS_SETUPEDITOR);
+        return e;
+    };
+    RowEditor* a = setup("Setup A");
+    RowEditor* b = setup("Setup B");
+    // The setup class last and first again: its kept answer meets each change.
+    const std::uint32_t classes[] = {UIK_CLASS_SETUPEDITOR, UIK_CLASS_EDITOR, 0, UIK_CLASS_VIEW,
+                                     UIK_CLASS_SETUPEDITOR};
+    auto agree = [&](const char* step) {
+        for (std::uint32_t c : classes) {
+            CUIKList listed;
+            theCUIKApp.GetEditors(&listed, c);
+            for (int asked = 0; asked < 2; ++asked)
+                EXPECT_EQ(theCUIKApp.HasEditors(c), !listed.IsEmpty()) << step << ", class " << std::hex << c;
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool setupOpen;
+    };
+    const Step steps[] = {
+        {"at start", [] {}, false},
+        {"a setup opens", [&] { theCUIKApp.AddEditor(a); }, true},
+        {"another opens", [&] { theCUIKApp.AddEditor(b); }, true},
+        {"the first goes", [&] { theCUIKApp.RemoveEditor(a); }, true},
+        {"the last goes", [&] { theCUIKApp.RemoveEditor(b); }, false},
+        {"one opens again", [&] { theCUIKApp.AddEditor(b); }, true},
+        {"it goes again", [&] { theCUIKApp.RemoveEditor(b); }, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        agree(s.what);
+        EXPECT_EQ(theCUIKApp.HasEditors(UIK_CLASS_SETUPEDITOR), s.setupOpen) << s.what;
+    }
+    a->Release();
+    b->Release();
 }
 
 // The tab names of the three panes' frames: 3D layout, organizer, schematic.

@@ -109,6 +109,7 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
     // Deleting one object deletes others of the array: ids first, each
     // resolved when its turn comes.
     std::vector<QZ_ID> ids;
+    ids.reserve(static_cast<std::size_t>(objects->GetCount()));
     for (objects->Reset(); !objects->EndOfList(); objects->Next()) ids.push_back(objects->GetDataId());
     const bool several = ids.size() > 1;
 

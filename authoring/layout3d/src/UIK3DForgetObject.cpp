@@ -1,6 +1,7 @@
 // The 3D layout editor's forgetting of an object about to be deleted.
 #include "layout3d/UIK3DForgetObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -221,6 +222,8 @@ void ForgetGroup(CUIK3DEditor* e, QZ_ID id) {
 template <class Shuts>
 void CloseSetups(Shuts shuts) {
     CUIK3DEditorHost* host = Get3DEditorHost();
+    // Every object a deletion takes comes here, mostly with no setup open.
+    if (!host->HasEditors(UIK_CLASS_SETUPEDITOR)) return;
     CUIKList setups;
     host->GetEditors(&setups, UIK_CLASS_SETUPEDITOR);
     std::vector<int> closing;
@@ -242,20 +245,20 @@ void CloseSetups(Shuts shuts) {
 // object only lets it go. A character takes the setups of its body parts
 // with it.
 void CloseSetupsOf(CUIK3DEditor* e, QzObject* object, QZ_ID objectId) {
-    std::vector<QZ_ID> gone{objectId};
+    // Read before any setup closes. Most objects have no parts: every
+    // object a deletion takes comes here, and needs no list of its own.
+    std::vector<QZ_ID> parts;
     if (object && QzIsChildClassOf(object, QZCID_CHARACTER)) {
         auto* character = static_cast<QzCharacter*>(object);
         for (int i = 0; i < character->GetBodyPartCount(); ++i)
-            if (QzObject* part = character->GetBodyPart(i)) gone.push_back(part->GetID());
+            if (QzObject* part = character->GetBodyPart(i)) parts.push_back(part->GetID());
     }
     CloseSetups([&](CUIKEditor* setup, QZ_ID a, QZ_ID b) {
         if (b && b == objectId) {
             Get3DEditorHost()->ClearSetupSecondObject(setup);
             SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, UINotify::SetupRefresh, e, nullptr);
         }
-        bool shows = false;
-        for (QZ_ID id : gone) shows = shows || (a && a == id);
-        return shows;
+        return a && (a == objectId || std::find(parts.begin(), parts.end(), a) != parts.end());
     });
 }
 

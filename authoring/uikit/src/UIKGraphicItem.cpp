@@ -246,6 +246,16 @@ void CUIKGraphicItem::SetText(const CUIKString& text) {
     }
 }
 
+void CUIKGraphicItem::ReplaceText(const char* text) {
+    // Nothing reads the text from a place within it: assigning the
+    // characters leaves what copying a new string would.
+    if (!control_ && kind_ != CUIK_GRAPHICITEM_BITMAP) {
+        text_ = text;
+        return;
+    }
+    SetText(CUIKString(text));
+}
+
 int CUIKGraphicItem::SetFontProperties(int index) {
     font_ = index;
     return 1;

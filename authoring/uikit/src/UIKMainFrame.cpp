@@ -88,15 +88,56 @@ void CUIKWinMainFrame::OnPaint() {
     if (iconList_.GetImageCount() > 0) iconList_.Draw(&dc, 0, POINT{0, 0}, ILD_NORMAL);
 }
 
+namespace {
+
+// The array a pair message is delivered in. The engine reports every object
+// a deletion takes out of a scene or a group, so one array per thread (the
+// frame's messages come on the thread that made it) is refilled for each
+// message rather than two list nodes made and freed per object. A pair sent
+// by a handler while one is delivered gets an array of its own.
+struct PairArray {
+    QzObjectArray ids;
+    bool delivering = false;
+};
+thread_local PairArray tPair;
+
+// [first, second] with the cursor on the first, as a new array holds them.
+void FillPair(QzObjectArray* pair, QzObject* first, QzObject* second) {
+    // A handler may have changed the array it was given.
+    if (pair->GetCount() != 2) {
+        pair->Clear();
+        pair->InsertRear(first);
+        pair->InsertRear(second);
+        return;
+    }
+    pair->Reset();
+    pair->SetData(first);
+    pair->Next();
+    pair->SetData(second);
+    pair->Reset();
+}
+
+}  // namespace
+
 void CUIKWinMainFrame::SendObjectPair(UINT notification, WPARAM wParam, LPARAM lParam) {
     QzObject* second = QzGetObject(static_cast<QZ_ID>(wParam));
     QzObject* first = QzGetObject(static_cast<QZ_ID>(lParam));
     if (!first || !second) return;
-    // The pair lives as long as the notification is delivered.
-    QzObjectArray pair;
-    pair.InsertRear(first);
-    pair.InsertRear(second);
-    SendUINotification(notification, mainWindow_, &pair);
+    PairArray& kept = tPair;
+    if (kept.delivering) {
+        QzObjectArray pair;
+        pair.InsertRear(first);
+        pair.InsertRear(second);
+        SendUINotification(notification, mainWindow_, &pair);
+        return;
+    }
+    FillPair(&kept.ids, first, second);
+    struct Delivering {
+        bool& flag;
+        ~Delivering() { flag = false; }
+    } delivering{kept.delivering};
+    kept.delivering = true;
+    SendUINotification(notification, mainWindow_, &kept.ids);
 }
 
 // Maximized by the desktop's window manager (or anyone else), the frame

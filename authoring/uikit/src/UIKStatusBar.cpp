@@ -212,7 +212,9 @@ void CUIKStatusBar::PrintMessage(const char* text, int level) {
     CUIKGraphicItem* item = GetGraphicItem(kStatusMessage);
     CUIKWinWnd* w = GetWnd();
     if (item && w && w->GetSafeHwnd()) {
-        item->SetText(text);
+        // A line per object of a long piece of work: the pane's text takes
+        // each in place.
+        item->ReplaceText(text);
         if (batchDepth_ > 0) {
             batchPrinted_ = true;
             if (errorLog_ && text) KeepBatchLine(text);

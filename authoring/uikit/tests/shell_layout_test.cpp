@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "uikit/UIKMainFrame.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMenuBar.h"
+#include "uikit/UIKNotification.h"
 #include "uikit/UIKResult.h"
 #include "uikit/UIKStatusBar.h"
 #include "uikit_windows.h"
@@ -885,6 +887,85 @@ TEST_F(MainWindowTest, EngineMessagesBecomeNotifications) {
     EXPECT_EQ(app.calls, std::vector<std::string>{"RequestExit"});
     EXPECT_EQ(frame->SendMessage(WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
     heard->Release();
+}
+
+// What the handler of a pair notification does to the array it is given, or
+// sends meanwhile, changes nothing for the pairs told after it: every
+// notification reads its own two objects, the cursor on the first.
+using Pair = std::vector<QZ_ID>;
+
+Pair PairRead(QzObjectArray* array) {
+    Pair read;
+    for (array->Reset(); !array->EndOfList(); array->Next()) read.push_back(array->GetDataId());
+    return read;
+}
+
+class PairHandler : public CUIKNotificationReceiver {
+public:
+    int ReceiveNotification(CUIKNotification* n) override {
+        auto* array = static_cast<QzObjectArray*>(n->GetData());
+        // Read first where the cursor stands, as a new array has it.
+        cursorFirst.push_back(array->GetDataId());
+        if (depth++ == 0 && act)
+            act(array);
+        else
+            heard.push_back(PairRead(array));
+        --depth;
+        return 0;
+    }
+    // What the handler does with the first pair of a case.
+    std::function<void(QzObjectArray*)> act;
+    std::vector<Pair> heard;
+    std::vector<QZ_ID> cursorFirst;
+    int depth = 0;
+};
+
+TEST_F(MainWindowTest, EachPairMessageCarriesItsOwnPairWhateverHandlersDo) {
+    std::vector<QZ_ID> ids;
+    for (const char* name : {"s1", "o1", "s2", "o2", "s3", "o3"}) ids.push_back(CreateQzObject(name)->GetID());
+    const QZ_ID s1 = ids[0], o1 = ids[1], s2 = ids[2], o2 = ids[3], s3 = ids[4], o3 = ids[5];
+    struct Case {
+        const char* what;
+        std::function<void(QzObjectArray*, PairHandler*)> act;
+        std::vector<Pair> heardInFirst;
+    };
+    const Case cases[] = {
+        {"reads it", [](QzObjectArray* a, PairHandler* h) { h->heard.push_back(PairRead(a)); }, {{s1, o1}}},
+        {"empties it", [](QzObjectArray* a, PairHandler*) { a->Clear(); }, {}},
+        {"takes one out", [](QzObjectArray* a, PairHandler*) { a->RemoveFront(); }, {}},
+        {"adds one", [&](QzObjectArray* a, PairHandler*) { a->InsertRear(s3); }, {}},
+        {"changes an id", [&](QzObjectArray* a, PairHandler*) { a->SetDataId(o3); }, {}},
+        {"leaves the cursor at the end",
+         [](QzObjectArray* a, PairHandler*) {
+             while (!a->EndOfList()) a->Next();
+         },
+         {}},
+        {"sends another pair meanwhile",
+         [&](QzObjectArray* a, PairHandler* h) {
+             h->heard.push_back(PairRead(a));
+             frame->SendMessage(QZWM_SCENEOBJECTREMOVED, o3, s3);
+             h->heard.push_back(PairRead(a));
+         },
+         {{s1, o1}, {s3, o3}, {s1, o1}}},
+    };
+    for (const Case& c : cases) {
+        auto* handler = new PairHandler;
+        app.center->AddObserver(handler, UIKNotify::ObjectAddedToScene);
+        app.center->AddObserver(handler, UIKNotify::ObjectRemovedFromScene);
+        handler->act = [&](QzObjectArray* a) { c.act(a, handler); };
+        frame->SendMessage(QZWM_SCENEOBJECTREMOVED, o1, s1);
+        EXPECT_EQ(handler->heard, c.heardInFirst) << c.what;
+        // The next messages, after what the handler did.
+        handler->act = nullptr;
+        handler->heard.clear();
+        handler->cursorFirst.clear();
+        frame->SendMessage(QZWM_SCENEOBJECTADDED, o2, s2);
+        frame->SendMessage(QZWM_SCENEOBJECTREMOVED, o1, s1);
+        EXPECT_EQ(handler->heard, (std::vector<Pair>{{s2, o2}, {s1, o1}})) << c.what;
+        EXPECT_EQ(handler->cursorFirst, (std::vector<QZ_ID>{s2, s1})) << c.what;
+        handler->Release();
+    }
+    for (QZ_ID id : ids) QzDeleteObject(id);
 }
 
 TEST_F(MainWindowTest, RecentFilesLoadOrLeaveTheList) {

@@ -445,3 +445,41 @@ TEST_F(ItemTest, ColoursTextsAndPlacesReachTheControlOfTheirKind) {
     EXPECT_FALSE(sliderControl->GetCWnd()->IsWindowVisible());
     w->Release();
 }
+
+// A text given as characters ends where the same text given as a string
+// does, for every kind of item, texts growing, shrinking and null included.
+TEST_F(ItemTest, ATextGivenAsCharactersLandsWhereTheSameStringDoes) {
+    CUIKWindow* w = MakeWindow("Texts", RECT{0, 0, 400, 300});
+    const int kinds[] = {CUIK_GRAPHICITEM_TEXT,     CUIK_GRAPHICITEM_FRAME,  CUIK_GRAPHICITEM_BOX,
+                         CUIK_GRAPHICITEM_COMBOBOX, CUIK_GRAPHICITEM_BUTTON, CUIK_GRAPHICITEM_EDIT};
+    const char* const texts[] = {"Object Deleted : Box_1234", "", "Box", nullptr, "Object Deleted : Box_12345678"};
+    UINT id = 1;
+    for (int kind : kinds) {
+        const int top = static_cast<int>(id) * 20;
+        w->AddGraphicItem("start", kind, RECT{10, top, 110, top + 18}, RGB(1, 1, 1), id, nullptr);
+        w->AddGraphicItem("start", kind, RECT{200, top, 300, top + 18}, RGB(1, 1, 1), id + 1, nullptr);
+        CUIKGraphicItem* asString = w->GetGraphicItem(id);
+        CUIKGraphicItem* asCharacters = w->GetGraphicItem(id + 1);
+        ASSERT_NE(asString, nullptr);
+        ASSERT_NE(asCharacters, nullptr);
+        for (const char* text : texts) {
+            asString->SetText(CUIKString(text));
+            asCharacters->ReplaceText(text);
+            const std::string told = text ? text : "(null)";
+            EXPECT_EQ(asCharacters->GetItemText(), asString->GetItemText()) << kind << " " << told;
+            EXPECT_EQ(asCharacters->GetItemText().GetPosition(), 0) << kind << " " << told;
+            CUIKString a, b;
+            asString->GetText(&a);
+            asCharacters->GetText(&b);
+            EXPECT_EQ(b, a) << kind << " " << told;
+            if (CUIKWrapper* control = asCharacters->GetControl()) {
+                CString mine, theirs;
+                control->GetCWnd()->GetWindowText(mine);
+                asString->GetControl()->GetCWnd()->GetWindowText(theirs);
+                EXPECT_EQ(mine, theirs) << kind << " " << told;
+            }
+        }
+        id += 2;
+    }
+    w->Release();
+}

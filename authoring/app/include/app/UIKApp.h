@@ -126,7 +126,8 @@ public:
     CUIKString GetResourcesFolder() const { return resourcesFolder_; }
 
     // ------------------------------------------------------------ editors
-    // Every open editor, permanent ones first.
+    // Every open editor, permanent ones first. For reading: editors come and
+    // go through AddEditor and RemoveEditor, which HasEditors counts on.
     CUIKList* GetEditorList() { return &editors_; }
     // Appends an editor to the open-editors list (it keeps the caller's
     // reference); -3 for null or one already there.
@@ -153,6 +154,10 @@ public:
     int ShowEditorView(CUIKString editorName, CUIKString viewName, int pane, int reserved);
     // Appends the editors of that UI class (0: all) to `list`: 0, or -3.
     int GetEditors(CUIKList* list, std::uint32_t classId);
+    // Whether an editor of that UI class (0: any) is open. Asked for every
+    // object a deletion takes, so the answer for the last class asked is
+    // kept until an editor comes or goes.
+    bool HasEditors(std::uint32_t classId);
     // The frame of a pane, null without main window.
     CUIKFrame* GetPaneFrame(int pane) const;
     // The 3D layout editor's and the organizer's interfaces, null when absent.
@@ -374,7 +379,16 @@ private:
     CUIKString documentationFolder_;
     CUIKString applicationFolder_;
     CUIKAppFolders folders_{applicationFolder_};
+    // Only AddEditor, RemoveEditor and the shut-down change the list; each
+    // change counts in editorsChanged_.
     CUIKList editors_;
+    std::uint64_t editorsChanged_ = 0;
+    struct EditorsOfClass {
+        std::uint32_t classId = 0;
+        std::uint64_t asOf = ~std::uint64_t{0};
+        bool any = false;
+    };
+    EditorsOfClass editorsOfClass_;
     CUIKMainWindow* mainWindow_ = nullptr;
     int screenBitDepth_ = kInitialScreenBitDepth;
     int smallIconSize_ = kInitialSmallIconSize;

@@ -47,6 +47,9 @@ public:
 
     // Appends every open editor whose UI class is or derives from the class.
     virtual void GetEditors(CUIKList* list, std::uint32_t classId);
+    // False only when GetEditors would append none: a host that keeps no
+    // answer says true, and its list is asked for.
+    virtual bool HasEditors(std::uint32_t) { return true; }
     // Finds or creates the named editor and shows its named view.
     virtual void ShowEditorView(const char* editor, const char* view);
     virtual CUIKString GetApplicationDirectory();

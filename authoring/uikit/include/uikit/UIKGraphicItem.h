@@ -61,6 +61,9 @@ public:
     // The item's text; a combo box's edit text, an edit's window text.
     void GetText(CUIKString* out);
     void SetText(const CUIKString& text);
+    // The same for a text given as characters (null: empty); an item that
+    // only draws its text keeps it in the storage it already holds.
+    void ReplaceText(const char* text);
     int SetFontProperties(int index);
     int SetDrawFrame(int fill);
     int SetDrawBorder(int border);
