@@ -233,8 +233,15 @@ bool CUIKEntityTreeCtrl::RedrawItems(std::uintptr_t, CUIKTreeItem* extra, BOOL w
     HDC dc = withDC ? ::GetDC(m_hWnd) : nullptr;
     CDC* cdc = dc ? CDC::FromHandle(dc) : nullptr;
     bool drewOne = false;
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(display_)) {
-        if (item->top - vScroll_ <= 0) continue;
+    // The display list runs down the tree, its tops in order: the rows
+    // scrolled above the client are stepped over at once, and the list is
+    // walked where it lies rather than copied for every paint.
+    auto above = [this](const CUIKTreeItem* item) { return item->top - vScroll_ <= 0; };
+    std::size_t at = static_cast<std::size_t>(std::partition_point(display_.begin(), display_.end(), above) -
+                                              display_.begin());
+    for (; at < display_.size(); ++at) {
+        CUIKTreeItem* item = display_[at];
+        if (above(item)) continue;
         bool drawn = DrawItem(item, cdc, withDC) != 0;
         if (withDC && !drawn && drewOne) break;
         drewOne = drewOne || drawn;
@@ -297,12 +304,22 @@ void CUIKEntityTreeCtrl::UpdateVerticalLayout() {
     si.fMask = SIF_RANGE | SIF_PAGE;
     si.nMax = contentHeight_;
     si.nPage = static_cast<UINT>(client.bottom);
-    SetScrollInfo(SB_VERT, &si, TRUE);
+    // A layout is asked for again and again as one change ends (the list
+    // collected, then the view redrawn): a bar that already shows the
+    // range, the page or the position is not set and painted once more.
+    SCROLLINFO now{};
+    now.cbSize = sizeof now;
+    now.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    const bool known = ::GetScrollInfo(m_hWnd, SB_VERT, &now) != FALSE;
+    if (!known || now.nMin != si.nMin || now.nMax != si.nMax || now.nPage != si.nPage) {
+        SetScrollInfo(SB_VERT, &si, TRUE);
+        now.nPos = ::GetScrollPos(m_hWnd, SB_VERT);
+    }
     if (contentHeight_ > client.bottom)
         vScroll_ = std::min(vScroll_, contentHeight_ - static_cast<int>(client.bottom));
     else
         vScroll_ = 0;
-    SetScrollPos(SB_VERT, vScroll_, TRUE);
+    if (!known || now.nPos != vScroll_) SetScrollPos(SB_VERT, vScroll_, TRUE);
 }
 
 void CUIKEntityTreeCtrl::ScrollVerticalTo(int position) {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
@@ -51,6 +52,9 @@ namespace uikdraw {
 class KeptBitmap;
 }
 
+struct CUIKTreeItemSlab;
+class CUIKTreeItemPool;
+
 class CUIKTreeItem {
 public:
     CUIKTreeItem() = default;
@@ -58,9 +62,9 @@ public:
     CUIKTreeItem(const CUIKTreeItem&) = delete;
     CUIKTreeItem& operator=(const CUIKTreeItem&) = delete;
     // An item the tree makes is one block with room for its cells after it
-    // (cellRoom); made with new or by the tree, delete hands the whole
-    // block back.
-    static void operator delete(void* p) { ::operator delete(p); }
+    // (cellRoom), taken from the tree's slabs of such blocks; made with new
+    // or by the tree, delete hands the whole block back where it came from.
+    static void operator delete(CUIKTreeItem* item, std::destroying_delete_t);
 
     CString text;
     int image = 0;
@@ -94,6 +98,10 @@ public:
     // Set on the items of a deletion of many, from when they are chosen
     // until they are destroyed.
     bool leaving = false;
+    // The next item cut by the same deletion of many, while it lasts.
+    CUIKTreeItem* nextLeaving = nullptr;
+    // The slab the item's block belongs to; null for an item made with new.
+    CUIKTreeItemSlab* home = nullptr;
 };
 
 class CUIKEntityTreeCtrl : public CWnd, public CUIKHeaderColumns<CUIKEntityTreeCtrl> {
@@ -306,10 +314,17 @@ private:
     void EraseBelowContent(HDC dc);
     void DeleteMatching(CUIKTreeItem* under, QZ_ID object, bool deletedOnly);
     void EnsureCellSlot(CUIKTreeItem* item, int column);
+    // The items a deletion of many takes out, in the order the walk meets
+    // them, chained through their nextLeaving.
+    struct LeavingChain {
+        CUIKTreeItem* first = nullptr;
+        CUIKTreeItem* last = nullptr;
+        std::size_t count = 0;
+    };
     // Takes the items of deleted objects under `under` out of their parents,
-    // each parent's children rebuilt once, and lists them in the order the
-    // walk meets them.
-    void CutItemsOfDeletedObjects(CUIKTreeItem* under, std::vector<CUIKTreeItem*>* cut);
+    // each parent's children closed up once, marks them and everything below
+    // them leaving, and chains them in the order the walk meets them.
+    void CutItemsOfDeletedObjects(CUIKTreeItem* under, LeavingChain* chain);
     CString LabelOf(const CUIKTreeItem* item) const;
     HFONT FontHandle() const { return font_ ? static_cast<HFONT>(font_->GetSafeHandle()) : nullptr; }
     int MeasureSample(SIZE* size);
@@ -318,6 +333,11 @@ private:
     // Up to this many selected items are looked for in the display list one
     // by one.
     static constexpr std::size_t kFewSelected = 16;
+
+    // The blocks of the items the tree makes, one pool per block size (the
+    // size follows the column count when the item is made).
+    CUIKTreeItemPool& PoolFor(std::size_t blockSize);
+    std::vector<std::unique_ptr<CUIKTreeItemPool>> itemPools_;
 
     int columnCount_ = 0;
     HBRUSH childBrush_ = nullptr;
