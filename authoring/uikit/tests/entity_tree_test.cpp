@@ -311,6 +311,52 @@ TEST_F(EntityTreeTest, ItemBlocksAreReusedOnlyOnceFreeAndOutliveTheirTree) {
     delete outliving;
 }
 
+// A row looks the same whichever row was drawn before it on the kept
+// bitmap: long and short labels, cells written left, centred and right, a
+// selected row among them, drawn down the tree and then one by one back up.
+TEST_F(EntityTreeTest, ARowIsDrawnAlikeWhicheverRowWasDrawnBeforeIt) {
+    tree.SetStyle(4);
+    tree.SetColumnCount(4);
+    const char* labels[] = {"A rather long label for a row WWWWWWWW", "x", "Middling label", "", "WWWWWWWWWWWWWWWWW"};
+    const char* texts[] = {"12345678", "1", "", "-2147483648", "77"};
+    const std::uint32_t formats[] = {0x002, 0x102, 0x202};
+    std::vector<CUIKTreeItem*> items;
+    for (int i = 0; i < 10; ++i) {
+        CUIKTreeItem* item = tree.InsertItem(labels[i % 5], -1, nullptr);
+        for (int c = 0; c < 3; ++c) {
+            if ((i + c) % 4 == 3) continue;
+            CUIKListCell* cell = tree.NewCell(item, c);
+            cell->flags = formats[(i + c) % 3];
+            cell->SetText(texts[(i * 3 + c) % 5]);
+        }
+        items.push_back(item);
+    }
+    tree.SelectItem(items[3], 9, FALSE);
+    tree.SelectItem(items[4], 9, FALSE);
+    Paint(tree);
+    RECT client;
+    ::GetClientRect(tree.m_hWnd, &client);
+    std::vector<COLORREF> down;
+    {
+        uiktest::ClientShot shot(tree.m_hWnd);
+        for (LONG y = items.front()->top; y < items.back()->top + items.back()->height; ++y)
+            for (LONG x = 0; x < client.right; ++x) down.push_back(shot.At(x, y));
+    }
+    for (auto it = items.rbegin(); it != items.rend(); ++it) tree.DrawItem(*it, nullptr, TRUE);
+    for (CUIKTreeItem* item : {items[1], items[0], items[4], items[2], items[3], items[0]})
+        tree.DrawItem(item, nullptr, TRUE);
+    std::vector<COLORREF> up;
+    {
+        uiktest::ClientShot shot(tree.m_hWnd);
+        for (LONG y = items.front()->top; y < items.back()->top + items.back()->height; ++y)
+            for (LONG x = 0; x < client.right; ++x) up.push_back(shot.At(x, y));
+    }
+    ASSERT_EQ(up.size(), down.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < up.size(); ++i) differing += up[i] != down[i];
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST_F(EntityTreeTest, ACellOnALaterColumnGrowsTheArrayAndOwnerDrawnCellsCarryTheItem) {
     tree.SetColumnCount(2);
     tree.SetColumn(0, "Name", 0, 120);

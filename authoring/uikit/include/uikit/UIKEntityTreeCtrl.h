@@ -299,6 +299,13 @@ private:
     // cells.
     void DrawItemLabel(CUIKTreeItem* item, HDC m, const RECT& client, int xOrg, BOOL draw);
     void DrawItemCells(CUIKTreeItem* item, HDC m, int xOrg, int width, int screenTop, BOOL draw);
+    // The row's memory picture made all `fill`, `width` by `height`: where
+    // the last row left it so outside its marks, only those are filled.
+    void ClearRow(HDC m, COLORREF fill, int width, int height);
+    // The last row drew inside `r` (memory picture coordinates).
+    void MarkRow(const RECT& r);
+    // The last row drew where no mark says: the next one fills itself whole.
+    void SpoilRow() { backdrop_.whole = true; }
     // The selection moved onto the item shown after (`down`) or before the
     // last selected one, or extended to it with `shift`.
     void MoveSelection(bool down, BOOL shift);
@@ -343,6 +350,25 @@ private:
     HBRUSH childBrush_ = nullptr;
     // The bitmap each item is drawn on before it is put on screen.
     std::unique_ptr<uikdraw::KeptBitmap> rowBitmap_;
+    // What the kept bitmap holds: the last row's fill over its band, but
+    // inside the marks of what that row drew on it. Rows drawn one after
+    // another mostly share fill and size; the next one then clears only
+    // the label, icons and cells before, where filling whole rows made a
+    // paint fill every pixel twice.
+    static constexpr int kRowMarks = 24;
+    struct RowBackdrop {
+        unsigned bitmap = 0;  // the kept bitmap's generation; 0 for none
+        COLORREF fill = 0;
+        int width = 0;
+        int height = 0;
+        bool whole = true;
+        int markCount = 0;
+        RECT marks[kRowMarks]{};
+    };
+    RowBackdrop backdrop_;
+    // Set while OnPaint begins its paint: the erasing that asks for is left
+    // to the paint itself.
+    bool painting_ = false;
     CUIKHeaderCtrl* header_ = nullptr;
     int headerHeight_ = 15;
     std::uint32_t style_ = 0;
