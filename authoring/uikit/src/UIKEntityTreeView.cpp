@@ -17,9 +17,9 @@
 namespace {
 bool IsKeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 
-// Where a line of text of extent `size` written from `x` may have drawn,
-// clipped to `clip`, over the whole row's height: its extent and half a line
-// either side for overhanging glyphs.
+// Where a label of extent `size` written from `x` may have drawn, clipped to
+// `clip`, over the whole row's height: its extent and half a line either
+// side for overhanging glyphs.
 RECT TextMark(const RECT& clip, int x, SIZE size, int rowHeight) {
     const int pad = std::max(4, static_cast<int>(size.cy / 2));
     return RECT{std::max(static_cast<LONG>(x - pad), clip.left), 0,
@@ -160,19 +160,15 @@ void CUIKEntityTreeCtrl::DrawItemCells(CUIKTreeItem* item, HDC m, int xOrg, int 
             if (draw) {
                 const UINT format = ((cell->flags >> 8) & 0xFFF) | DT_SINGLELINE;
                 ::DrawText(m, t, len, &tr, format);
-            }
-            SIZE s{0, 0};
-            ::GetTextExtentPoint32(m, t, len, &s);
-            if (draw) {
-                const UINT format = ((cell->flags >> 8) & 0xFFF) | DT_SINGLELINE;
-                const int x = (format & DT_RIGHT)    ? static_cast<int>(r.right) - s.cx
-                              : (format & DT_CENTER) ? static_cast<int>(r.left + (r.right - r.left - s.cx) / 2)
-                                                     : static_cast<int>(r.left);
+                // Clipped to its cell, however it is aligned or its tabs
+                // expanded.
                 if (format & DT_NOCLIP)
                     SpoilRow();
                 else
-                    MarkRow(TextMark(r, x, s, h));
+                    MarkRow(RECT{r.left, 0, r.right, h});
             }
+            SIZE s{0, 0};
+            ::GetTextExtentPoint32(m, t, len, &s);
             int l = r.left + (r.right - r.left - s.cx) / 2 + xOrg, tp = item->top + (h - s.cy) / 2;
             cell->rect = RECT{l, tp, l + s.cx, tp + s.cy};
         } else if (cell->flags & UIK_TREECELL_OWNERDRAW) {
