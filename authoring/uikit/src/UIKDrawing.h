@@ -72,11 +72,16 @@ public:
         height_ = height > height_ ? height : height_;
         bitmap_ = ::CreateCompatibleBitmap(like, width_, height_);
         if (!bitmap_) width_ = height_ = 0;
+        ++generation_;
         return bitmap_;
     }
+    // Changes whenever Get makes a new bitmap, whose pixels nothing has
+    // drawn yet; never 0.
+    unsigned Generation() const { return generation_; }
 
 private:
     HBITMAP bitmap_ = nullptr;
+    unsigned generation_ = 1;
     int width_ = 0;
     int height_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -88,6 +89,157 @@ void FreeChildSlots(CUIKTreeItem* item, CUIKTreeItem** slots) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- item blocks
+
+// A slab of equal item blocks, its header first. The blocks given back are
+// chained through their first word. A slab outlives its pool while items
+// made from it do (an item unlinked and kept after its tree is gone): it is
+// freed with its last one.
+struct CUIKTreeItemSlab {
+    CUIKTreeItemPool* pool = nullptr;
+    // Every slab of the pool.
+    CUIKTreeItemSlab* prev = nullptr;
+    CUIKTreeItemSlab* next = nullptr;
+    // The slabs with a block to spare.
+    CUIKTreeItemSlab* prevOpen = nullptr;
+    CUIKTreeItemSlab* nextOpen = nullptr;
+    bool open = false;
+    void* given = nullptr;
+    int live = 0;
+    int used = 0;
+    int capacity = 0;
+    std::size_t blockSize = 0;
+
+    void* Block(int i) {
+        return reinterpret_cast<unsigned char*>(this + 1) + static_cast<std::size_t>(i) * blockSize;
+    }
+    bool Full() const { return !given && used == capacity; }
+};
+static_assert(sizeof(CUIKTreeItemSlab) % alignof(CUIKTreeItem) == 0);
+static_assert(sizeof(CUIKTreeItem) % alignof(CUIKTreeItem) == 0);
+
+// Item blocks of one size, many to an allocation: a tree of thousands of
+// items makes and frees a slab per few dozen of them, where a block each
+// would cost the heap a call per item both ways and leave a deletion of
+// many with thousands of blocks to give back one by one.
+class CUIKTreeItemPool {
+public:
+    explicit CUIKTreeItemPool(std::size_t blockSize) : blockSize_(blockSize) {}
+    ~CUIKTreeItemPool() {
+        for (CUIKTreeItemSlab* slab = slabs_; slab;) {
+            CUIKTreeItemSlab* next = slab->next;
+            if (slab->live == 0)
+                ::operator delete(static_cast<void*>(slab));
+            else
+                slab->pool = nullptr;
+            slab = next;
+        }
+    }
+    CUIKTreeItemPool(const CUIKTreeItemPool&) = delete;
+    CUIKTreeItemPool& operator=(const CUIKTreeItemPool&) = delete;
+
+    std::size_t BlockSize() const { return blockSize_; }
+
+    void* Take(CUIKTreeItemSlab** home) {
+        CUIKTreeItemSlab* slab = open_ ? open_ : NewSlab();
+        void* block;
+        if (slab->given) {
+            block = slab->given;
+            slab->given = *static_cast<void**>(block);
+        } else {
+            block = slab->Block(slab->used++);
+        }
+        ++slab->live;
+        if (slab->Full()) Close(slab);
+        *home = slab;
+        return block;
+    }
+
+    static void Give(CUIKTreeItemSlab* slab, void* block) {
+        const bool wasFull = slab->Full();
+        *static_cast<void**>(block) = slab->given;
+        slab->given = block;
+        --slab->live;
+        CUIKTreeItemPool* pool = slab->pool;
+        if (!pool) {
+            if (slab->live == 0) ::operator delete(static_cast<void*>(slab));
+            return;
+        }
+        // The newest slab stays when it empties, so that an item made and
+        // deleted over and over does not make and free a slab each time.
+        if (slab->live == 0 && slab != pool->newest_) {
+            pool->Release(slab);
+            return;
+        }
+        if (wasFull) pool->Open(slab);
+    }
+
+private:
+    // About this many bytes a slab, and at least one block.
+    static constexpr std::size_t kSlabBytes = 32 * 1024;
+
+    CUIKTreeItemSlab* NewSlab() {
+        const std::size_t room = kSlabBytes > sizeof(CUIKTreeItemSlab) ? kSlabBytes - sizeof(CUIKTreeItemSlab) : 0;
+        const int capacity = static_cast<int>(std::max<std::size_t>(room / blockSize_, 1));
+        void* memory = ::operator new(sizeof(CUIKTreeItemSlab) + static_cast<std::size_t>(capacity) * blockSize_);
+        auto* slab = new (memory) CUIKTreeItemSlab;
+        slab->pool = this;
+        slab->capacity = capacity;
+        slab->blockSize = blockSize_;
+        slab->next = slabs_;
+        if (slabs_) slabs_->prev = slab;
+        slabs_ = slab;
+        newest_ = slab;
+        Open(slab);
+        return slab;
+    }
+
+    void Open(CUIKTreeItemSlab* slab) {
+        if (slab->open) return;
+        slab->open = true;
+        slab->prevOpen = nullptr;
+        slab->nextOpen = open_;
+        if (open_) open_->prevOpen = slab;
+        open_ = slab;
+    }
+
+    void Close(CUIKTreeItemSlab* slab) {
+        if (!slab->open) return;
+        slab->open = false;
+        (slab->prevOpen ? slab->prevOpen->nextOpen : open_) = slab->nextOpen;
+        if (slab->nextOpen) slab->nextOpen->prevOpen = slab->prevOpen;
+        slab->prevOpen = slab->nextOpen = nullptr;
+    }
+
+    void Release(CUIKTreeItemSlab* slab) {
+        Close(slab);
+        (slab->prev ? slab->prev->next : slabs_) = slab->next;
+        if (slab->next) slab->next->prev = slab->prev;
+        ::operator delete(static_cast<void*>(slab));
+    }
+
+    std::size_t blockSize_;
+    CUIKTreeItemSlab* slabs_ = nullptr;
+    CUIKTreeItemSlab* open_ = nullptr;
+    CUIKTreeItemSlab* newest_ = nullptr;
+};
+
+void CUIKTreeItem::operator delete(CUIKTreeItem* item, std::destroying_delete_t) {
+    CUIKTreeItemSlab* home = item->home;
+    item->~CUIKTreeItem();
+    if (home)
+        CUIKTreeItemPool::Give(home, item);
+    else
+        ::operator delete(static_cast<void*>(item));
+}
+
+CUIKTreeItemPool& CUIKEntityTreeCtrl::PoolFor(std::size_t blockSize) {
+    for (const auto& pool : itemPools_)
+        if (pool->BlockSize() == blockSize) return *pool;
+    itemPools_.push_back(std::make_unique<CUIKTreeItemPool>(blockSize));
+    return *itemPools_.back();
+}
 
 CUIKTreeItem::~CUIKTreeItem() {
     for (int i = 0; i < cellCount; ++i) DropCell(cells, cellCount, i);
@@ -314,8 +466,10 @@ void CUIKEntityTreeCtrl::MoveItem(CUIKTreeItem* item, CUIKTreeItem* newParent) {
 CUIKTreeItem* CUIKEntityTreeCtrl::NewItem(const char* text, CUIKTreeItem* parent, std::uintptr_t) {
     // Room for a cell per column after the item: an item and all its cells
     // are then one block to make and one to free.
-    void* block = ::operator new(sizeof(CUIKTreeItem) + CellBlockSize(columnCount_));
+    CUIKTreeItemSlab* home = nullptr;
+    void* block = PoolFor(sizeof(CUIKTreeItem) + CellBlockSize(columnCount_)).Take(&home);
     auto* item = new (block) CUIKTreeItem;
+    item->home = home;
     item->cellRoom = columnCount_;
     item->text = text ? text : "";
     return LinkItem(item, parent);
@@ -437,49 +591,72 @@ void CUIKEntityTreeCtrl::DeleteObjectItems(CUIKTreeItem* under, QZ_ID object) {
 
 // Many items at once (the objects of a large deletion): each parent's
 // children, the display list and the selection are each rebuilt once, where
-// deleting item by item would search and shift them for every item.
+// deleting item by item would search and shift them for every item. The
+// items that go are chained through themselves and the arrays are closed up
+// in place: no list of them is made, so a deletion of thousands asks the
+// heap for nothing before it gives their blocks back.
 void CUIKEntityTreeCtrl::DeleteItemsOfDeletedObjects(CUIKTreeItem* under) {
-    std::vector<CUIKTreeItem*> cut;
-    CutItemsOfDeletedObjects(under ? under : &root_, &cut);
+    LeavingChain chain;
+    CutItemsOfDeletedObjects(under ? under : &root_, &chain);
     dirty_ = 1;
-    if (cut.empty()) return;
-    // Every item that goes, the cut ones and all below them, is marked, so
+    if (!chain.first) return;
+    // Every item that goes, the cut ones and all below them, was marked, so
     // that the display list and the selection lose them in one pass each.
-    std::vector<CUIKTreeItem*> walk(cut.begin(), cut.end());
-    while (!walk.empty()) {
-        CUIKTreeItem* item = walk.back();
-        walk.pop_back();
-        item->leaving = true;
-        walk.insert(walk.end(), item->children, item->children + item->childCount);
-    }
     auto going = [](const CUIKTreeItem* item) { return item->leaving; };
     display_.erase(std::remove_if(display_.begin(), display_.end(), going), display_.end());
     for (CUIKTreeItem* s : selection_)
         if (going(s)) s->flags &= ~UIK_TREE_SELECTED;
     selection_.erase(std::remove_if(selection_.begin(), selection_.end(), going), selection_.end());
     listsPurged_ = true;
-    for (CUIKTreeItem* item : cut) DestroyItem(item);
+    for (CUIKTreeItem* item = chain.first; item;) {
+        CUIKTreeItem* next = item->nextLeaving;
+        item->nextLeaving = nullptr;
+        DestroyItem(item);
+        item = next;
+    }
     listsPurged_ = false;
 }
 
-void CUIKEntityTreeCtrl::CutItemsOfDeletedObjects(CUIKTreeItem* under, std::vector<CUIKTreeItem*>* cut) {
-    const std::size_t before = cut->size();
+namespace {
+
+void MarkLeaving(CUIKTreeItem* item) {
+    item->leaving = true;
+    for (int i = 0; i < item->childCount; ++i) MarkLeaving(item->children[i]);
+}
+
+bool OfDeletedObject(const CUIKTreeItem* item) {
+    return (item->flags & UIK_TREE_OBJECT) && !QzGetObject(item->object);
+}
+
+}  // namespace
+
+void CUIKEntityTreeCtrl::CutItemsOfDeletedObjects(CUIKTreeItem* under, LeavingChain* chain) {
+    const std::size_t before = chain->count;
     for (int i = under->childCount - 1; i >= 0; --i) {
         CUIKTreeItem* c = under->children[i];
-        if ((c->flags & UIK_TREE_OBJECT) && !QzGetObject(c->object))
-            cut->push_back(c);
-        else if (c->childCount > 0)
-            CutItemsOfDeletedObjects(c, cut);
+        if (OfDeletedObject(c)) {
+            MarkLeaving(c);
+            c->nextLeaving = nullptr;
+            (chain->last ? chain->last->nextLeaving : chain->first) = c;
+            chain->last = c;
+            ++chain->count;
+        } else if (c->childCount > 0) {
+            CutItemsOfDeletedObjects(c, chain);
+        }
     }
-    if (cut->size() == before) return;
-    std::vector<CUIKTreeItem*> kept;
+    if (chain->count == before) return;
+    // The children that stay close up at the front, in their order.
+    int kept = 0;
     for (int i = 0; i < under->childCount; ++i) {
         CUIKTreeItem* c = under->children[i];
-        if (c->parent == under && !((c->flags & UIK_TREE_OBJECT) && !QzGetObject(c->object))) kept.push_back(c);
+        if (c->leaving)
+            c->parent = nullptr;
+        else if (c->parent == under)
+            under->children[kept++] = c;
     }
-    for (std::size_t i = before; i < cut->size(); ++i) (*cut)[i]->parent = nullptr;
+    if (kept == under->childCount) return;
     // As taking the children out one by one would leave the parent.
-    if (kept.empty()) {
+    if (kept == 0) {
         FreeChildSlots(under, under->children);
         under->children = nullptr;
         under->childCount = under->childCapacity = 0;
@@ -488,15 +665,14 @@ void CUIKEntityTreeCtrl::CutItemsOfDeletedObjects(CUIKTreeItem* under, std::vect
             if (under->flags & UIK_TREE_NEEDSCHILDREN) RemoveFromLists(under);
         }
     } else if (under->flags & UIK_TREE_GROWBYSTEP) {
-        for (int i = 0; i < under->childCapacity; ++i)
-            under->children[i] = i < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(i)] : nullptr;
-        under->childCount = static_cast<int>(kept.size());
+        std::fill(under->children + kept, under->children + under->childCapacity, nullptr);
+        under->childCount = kept;
     } else {
-        CUIKTreeItem** exact = NewChildSlots(under, static_cast<int>(kept.size()));
-        std::copy(kept.begin(), kept.end(), exact);
+        CUIKTreeItem** exact = NewChildSlots(under, kept);
+        std::copy(under->children, under->children + kept, exact);
         FreeChildSlots(under, under->children);
         under->children = exact;
-        under->childCount = under->childCapacity = static_cast<int>(kept.size());
+        under->childCount = under->childCapacity = kept;
     }
 }
 
@@ -724,14 +900,16 @@ void CUIKEntityTreeCtrl::CollectShownItems(CUIKTreeItem* from) {
                 return std::binary_search(sorted.begin(), sorted.end(), s, std::less<const CUIKTreeItem*>());
             return std::find(display_.begin(), display_.end(), s) != display_.end();
         };
-        std::vector<CUIKTreeItem*> kept;
+        // Closed up in place: the selection keeps its room, where a new
+        // list would hand back the old one's after every change of many.
+        std::size_t kept = 0;
         for (CUIKTreeItem* s : selection_) {
             if (shown(s))
-                kept.push_back(s);
+                selection_[kept++] = s;
             else
                 s->flags &= ~UIK_TREE_SELECTED;
         }
-        selection_.swap(kept);
+        selection_.resize(kept);
         if (selection_.size() < before) {
             Notify(static_cast<UINT>(-402), static_cast<UINT_PTR>(m_hWnd ? GetDlgCtrlID() : 0));
             UpdateVerticalLayout();

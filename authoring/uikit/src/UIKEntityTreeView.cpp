@@ -16,6 +16,15 @@
 
 namespace {
 bool IsKeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
+
+// Where a label of extent `size` written from `x` may have drawn, clipped to
+// `clip`, over the whole row's height: its extent and half a line either
+// side for overhanging glyphs.
+RECT TextMark(const RECT& clip, int x, SIZE size, int rowHeight) {
+    const int pad = std::max(4, static_cast<int>(size.cy / 2));
+    return RECT{std::max(static_cast<LONG>(x - pad), clip.left), 0,
+                std::min(static_cast<LONG>(x + size.cx + pad), clip.right), rowHeight};
+}
 }  // namespace
 
 CString CUIKEntityTreeCtrl::LabelOf(const CUIKTreeItem* item) const {
@@ -73,12 +82,22 @@ void CUIKEntityTreeCtrl::DrawItemLabel(CUIKTreeItem* item, HDC m, const RECT& cl
     RECT col0 = client;
     if (header_ && header_->m_hWnd && header_->GetItemCount() > 0) GetColumnRect(0, &col0);
     int base = col0.left + margin_ - xOrg + item->depth * indent_;
-    if (draw && buttonList_ && buttonList_->GetSafeHandle() && HasShownChildren(item))
+    // An image marks its columns of the row, whatever its height.
+    auto markImage = [&](CImageList* list, int x) {
+        int cx = 0, cy = 0;
+        ::ImageList_GetIconSize(list->GetSafeHandle(), &cx, &cy);
+        MarkRow(RECT{x, 0, x + cx, item->height});
+    };
+    if (draw && buttonList_ && buttonList_->GetSafeHandle() && HasShownChildren(item)) {
         ::ImageList_Draw(buttonList_->GetSafeHandle(), (item->flags & UIK_TREE_EXPANDED) ? 2 : 1, m, base,
                          (rowHeight_ - buttonWidth_) / 2, ILD_NORMAL);
-    if (draw && item->image >= 0 && itemList_ && itemList_->GetSafeHandle())
+        markImage(buttonList_, base);
+    }
+    if (draw && item->image >= 0 && itemList_ && itemList_->GetSafeHandle()) {
         ::ImageList_Draw(itemList_->GetSafeHandle(), item->image, m, base + buttonWidth_ + gap_,
                          (rowHeight_ - iconWidth_) / 2, ILD_NORMAL);
+        markImage(itemList_, base + buttonWidth_ + gap_);
+    }
     CString label = LabelOf(item);
     // The text stays readable on the row's fill: the current group's
     // may be too dark for the rows' text colour.
@@ -99,6 +118,7 @@ void CUIKEntityTreeCtrl::DrawItemLabel(CUIKTreeItem* item, HDC m, const RECT& cl
     if (draw) {
         RECT tr{left, top, col0.right - xOrg, top + ts.cy};
         ::ExtTextOut(m, left, top, ETO_CLIPPED, &tr, label, static_cast<UINT>(label.GetLength()), nullptr);
+        MarkRow(TextMark(tr, left, ts, item->height));
     }
 }
 
@@ -127,14 +147,26 @@ void CUIKEntityTreeCtrl::DrawItemCells(CUIKTreeItem* item, HDC m, int xOrg, int 
                 int iw = 0, ih = 0;
                 ::ImageList_GetIconSize(cellList_->GetSafeHandle(), &iw, &ih);
                 int ix = r.left + (r.right - r.left - iw) / 2, iy = (h - ih) / 2;
-                if (draw) ::ImageList_Draw(cellList_->GetSafeHandle(), image, m, ix, iy, ILD_NORMAL);
+                if (draw) {
+                    ::ImageList_Draw(cellList_->GetSafeHandle(), image, m, ix, iy, ILD_NORMAL);
+                    MarkRow(RECT{ix, 0, ix + iw, h});
+                }
                 cell->rect = RECT{ix + xOrg, item->top + iy, ix + iw + xOrg, item->top + iy + ih};
             }
         } else if (cell->flags & UIK_TREECELL_TEXT) {
             const char* t = cell->text ? cell->text : "";
             int len = static_cast<int>(std::strlen(t));
             RECT tr = r;
-            if (draw) ::DrawText(m, t, len, &tr, ((cell->flags >> 8) & 0xFFF) | DT_SINGLELINE);
+            if (draw) {
+                const UINT format = ((cell->flags >> 8) & 0xFFF) | DT_SINGLELINE;
+                ::DrawText(m, t, len, &tr, format);
+                // Clipped to its cell, however it is aligned or its tabs
+                // expanded.
+                if (format & DT_NOCLIP)
+                    SpoilRow();
+                else
+                    MarkRow(RECT{r.left, 0, r.right, h});
+            }
             SIZE s{0, 0};
             ::GetTextExtentPoint32(m, t, len, &s);
             int l = r.left + (r.right - r.left - s.cx) / 2 + xOrg, tp = item->top + (h - s.cy) / 2;
@@ -150,9 +182,44 @@ void CUIKEntityTreeCtrl::DrawItemCells(CUIKTreeItem* item, HDC m, int xOrg, int 
                                m,
                                RECT{r.left, r.top, r.right, h},
                                reinterpret_cast<ULONG_PTR>(item)};
+            // The owner may draw anywhere on the row, measured or not.
+            SpoilRow();
             if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
         }
     }
+}
+
+void CUIKEntityTreeCtrl::ClearRow(HDC m, COLORREF fill, int width, int height) {
+    RowBackdrop& b = backdrop_;
+    const unsigned bitmap = rowBitmap_->Generation();
+    if (b.bitmap == bitmap && !b.whole && b.fill == fill && b.width == width && b.height == height) {
+        if (b.markCount > 0) {
+            HBRUSH brush = ::CreateSolidBrush(fill);
+            for (int i = 0; i < b.markCount; ++i) ::FillRect(m, &b.marks[i], brush);
+            ::DeleteObject(brush);
+        }
+    } else {
+        uikdraw::Fill(m, 0, 0, width, height, fill);
+    }
+    b.bitmap = bitmap;
+    b.fill = fill;
+    b.width = width;
+    b.height = height;
+    b.whole = false;
+    b.markCount = 0;
+}
+
+void CUIKEntityTreeCtrl::MarkRow(const RECT& r) {
+    RowBackdrop& b = backdrop_;
+    if (b.whole) return;
+    RECT in{std::max(r.left, LONG{0}), std::max(r.top, LONG{0}), std::min(r.right, static_cast<LONG>(b.width)),
+            std::min(r.bottom, static_cast<LONG>(b.height))};
+    if (in.right <= in.left || in.bottom <= in.top) return;
+    if (b.markCount == kRowMarks) {
+        b.whole = true;
+        return;
+    }
+    b.marks[b.markCount++] = in;
 }
 
 int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
@@ -189,12 +256,13 @@ int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
     bool current = item->group == reinterpret_cast<std::uintptr_t>(current_);
     if (item->flags & UIK_TREE_OWNERDRAW) {
         // The owner draws on black, as on a bitmap made for the row.
+        SpoilRow();
         ::PatBlt(m, 0, 0, width, h, BLACKNESS);
         DRAWITEMSTRUCT dis{
             0xFFFFFFFFu, id, 0, 0, 0, m_hWnd, m, RECT{0, 0, width, h}, reinterpret_cast<ULONG_PTR>(item)};
         if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
     } else {
-        if (draw) uikdraw::Fill(m, 0, 0, width, h, selected ? c_[4] : current ? c_[5] : c_[0]);
+        if (draw) ClearRow(m, selected ? c_[4] : current ? c_[5] : c_[0], width, h);
         DrawItemLabel(item, m, client, xOrg, draw);
         if (item->cells) DrawItemCells(item, m, xOrg, width, screenTop, draw);
         if (draw && (style_ & 2)) {
@@ -203,13 +271,18 @@ int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
                 uikdraw::Fill(m, 0, h - 1, width, h, RGB(0, 0, 0));
             else if (!(next->flags & UIK_TREE_SEPARATOR))
                 uikdraw::Fill(m, 0, h - 1, width, h, RGB(255, 255, 255));
-            if (item->flags & UIK_TREE_SEPARATOR) uikdraw::Fill(m, 0, 0, width, 1, RGB(0, 0, 0));
+            MarkRow(RECT{0, h - 1, width, h});
+            if (item->flags & UIK_TREE_SEPARATOR) {
+                uikdraw::Fill(m, 0, 0, width, 1, RGB(0, 0, 0));
+                MarkRow(RECT{0, 0, width, 1});
+            }
         }
         if (draw && (style_ & 4))
             for (int c = 0; c < columnCount_; ++c) {
                 RECT cr{0, 0, 0, 0};
                 GetColumnRect(c, &cr);
                 uikdraw::Fill(m, cr.right - xOrg, 0, cr.right - xOrg + 1, h, RGB(0, 0, 0));
+                MarkRow(RECT{cr.right - xOrg, 0, cr.right - xOrg + 1, h});
             }
     }
     if (draw) {
@@ -233,8 +306,15 @@ bool CUIKEntityTreeCtrl::RedrawItems(std::uintptr_t, CUIKTreeItem* extra, BOOL w
     HDC dc = withDC ? ::GetDC(m_hWnd) : nullptr;
     CDC* cdc = dc ? CDC::FromHandle(dc) : nullptr;
     bool drewOne = false;
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(display_)) {
-        if (item->top - vScroll_ <= 0) continue;
+    // The display list runs down the tree, its tops in order: the rows
+    // scrolled above the client are stepped over at once, and the list is
+    // walked where it lies rather than copied for every paint.
+    auto above = [this](const CUIKTreeItem* item) { return item->top - vScroll_ <= 0; };
+    std::size_t at = static_cast<std::size_t>(std::partition_point(display_.begin(), display_.end(), above) -
+                                              display_.begin());
+    for (; at < display_.size(); ++at) {
+        CUIKTreeItem* item = display_[at];
+        if (above(item)) continue;
         bool drawn = DrawItem(item, cdc, withDC) != 0;
         if (withDC && !drawn && drewOne) break;
         drewOne = drewOne || drawn;
@@ -251,16 +331,19 @@ void CUIKEntityTreeCtrl::OnPaint() {
     int saved = drawing_;
     drawing_ = 1;
     PAINTSTRUCT ps;
+    // The room below the items is filled once, by this paint, not also by
+    // the erasing BeginPaint asks for: a tall view with few items is mostly
+    // that room.
+    painting_ = true;
     HDC paint = ::BeginPaint(m_hWnd, &ps);
-    // The room below the items is filled once: a tall view with few items
-    // is mostly that room.
+    painting_ = false;
     if (!RedrawItems(0, nullptr, TRUE) && paint) EraseBelowContent(paint);
     ::EndPaint(m_hWnd, &ps);
     drawing_ = saved;
 }
 
 BOOL CUIKEntityTreeCtrl::OnEraseBkgnd(CDC* dc) {
-    if (dc) EraseBelowContent(dc->GetSafeHdc());
+    if (dc && !painting_) EraseBelowContent(dc->GetSafeHdc());
     return TRUE;
 }
 
@@ -297,12 +380,22 @@ void CUIKEntityTreeCtrl::UpdateVerticalLayout() {
     si.fMask = SIF_RANGE | SIF_PAGE;
     si.nMax = contentHeight_;
     si.nPage = static_cast<UINT>(client.bottom);
-    SetScrollInfo(SB_VERT, &si, TRUE);
+    // A layout is asked for again and again as one change ends (the list
+    // collected, then the view redrawn): a bar that already shows the
+    // range, the page or the position is not set and painted once more.
+    SCROLLINFO now{};
+    now.cbSize = sizeof now;
+    now.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    const bool known = ::GetScrollInfo(m_hWnd, SB_VERT, &now) != FALSE;
+    if (!known || now.nMin != si.nMin || now.nMax != si.nMax || now.nPage != si.nPage) {
+        SetScrollInfo(SB_VERT, &si, TRUE);
+        now.nPos = ::GetScrollPos(m_hWnd, SB_VERT);
+    }
     if (contentHeight_ > client.bottom)
         vScroll_ = std::min(vScroll_, contentHeight_ - static_cast<int>(client.bottom));
     else
         vScroll_ = 0;
-    SetScrollPos(SB_VERT, vScroll_, TRUE);
+    if (!known || now.nPos != vScroll_) SetScrollPos(SB_VERT, vScroll_, TRUE);
 }
 
 void CUIKEntityTreeCtrl::ScrollVerticalTo(int position) {

@@ -221,6 +221,142 @@ TEST_F(EntityTreeTest, DeletionOfManyTakesTheItemsBelowOutOfTheListsAtOnce) {
     QzDestroyObject(kept->GetID());
 }
 
+// A deletion of many takes its items out of growing and exact child arrays
+// alike, closing them up in order, and tells the owner of the items with
+// data in the order the walk met them: from the last child back, each one's
+// children before it.
+TEST_F(EntityTreeTest, DeletionOfManyClosesUpEachArrayAndTellsInWalkOrder) {
+    QzObject* gone = CreateQz3dEntity("Gone");
+    QzObject* kept = CreateQz3dEntity("Kept");
+    CUIKTreeItem* a = tree.InsertObjectItem(gone->GetID(), nullptr);
+    CUIKTreeItem* a1 = tree.InsertItem("A1", 0, a);
+    CUIKTreeItem* stepped = tree.InsertItem("Stepped", 0, nullptr);
+    stepped->flags |= UIK_TREE_GROWBYSTEP;
+    CUIKTreeItem* exact = tree.InsertItem("Exact", 0, nullptr);
+    std::vector<CUIKTreeItem*> steppedKept, exactKept;
+    CUIKTreeItem* x = nullptr;
+    for (CUIKTreeItem* parent : {stepped, exact})
+        for (int i = 0; i < 6; ++i) {
+            CUIKTreeItem* item = tree.InsertObjectItem((i % 3 == 1 ? kept : gone)->GetID(), parent);
+            if (i % 3 == 1) (parent == stepped ? steppedKept : exactKept).push_back(item);
+            if (parent == exact && i == 5) x = item;
+        }
+    CUIKTreeItem* b = tree.InsertObjectItem(gone->GetID(), nullptr);
+    tree.SetItemData(a, 1);
+    tree.SetItemData(a1, 2);
+    tree.SetItemData(x, 3);
+    tree.SetItemData(b, 4);
+    QzDestroyObject(gone->GetID());
+    owner.codes.clear();
+    owner.ids.clear();
+    tree.DeleteItemsOfDeletedObjects(nullptr);
+    std::vector<UINT_PTR> told;
+    for (size_t i = 0; i < owner.codes.size(); ++i)
+        if (owner.codes[i] == -409) told.push_back(owner.ids[i]);
+    EXPECT_EQ(told, (std::vector<UINT_PTR>{reinterpret_cast<UINT_PTR>(b), reinterpret_cast<UINT_PTR>(x),
+                                           reinterpret_cast<UINT_PTR>(a1), reinterpret_cast<UINT_PTR>(a)}));
+    EXPECT_EQ(Texts(tree.GetRootItem()), (std::vector<std::string>{"Stepped", "Exact"}));
+    ASSERT_EQ(stepped->childCount, 2);
+    EXPECT_EQ(stepped->childCapacity, 10);
+    EXPECT_EQ((std::vector<CUIKTreeItem*>{stepped->children[0], stepped->children[1]}), steppedKept);
+    for (int i = 2; i < stepped->childCapacity; ++i) EXPECT_EQ(stepped->children[i], nullptr);
+    ASSERT_EQ(exact->childCount, 2);
+    EXPECT_EQ(exact->childCapacity, 2);
+    EXPECT_EQ((std::vector<CUIKTreeItem*>{exact->children[0], exact->children[1]}), exactKept);
+    for (CUIKTreeItem* k : steppedKept) EXPECT_EQ(k->parent, stepped);
+    QzDestroyObject(kept->GetID());
+}
+
+// Item blocks are given out again only once given back: items made and
+// deleted in turns, by the hundred, keep their own texts and cells. An item
+// made with new is deleted as one, and an item kept after its tree is gone
+// is still deleted safely.
+TEST_F(EntityTreeTest, ItemBlocksAreReusedOnlyOnceFreeAndOutliveTheirTree) {
+    tree.SetColumnCount(3);
+    std::vector<CUIKTreeItem*> live;
+    auto make = [&](int i) {
+        CUIKTreeItem* item = tree.InsertItem(("Item " + std::to_string(i)).c_str(), 0, nullptr);
+        tree.NewCell(item, 1)->SetText(std::to_string(i).c_str());
+        live.push_back(item);
+    };
+    for (int i = 0; i < 300; ++i) make(i);
+    for (size_t i = 0; i < live.size(); i += 3) tree.DeleteItem(live[i], FALSE);
+    std::vector<CUIKTreeItem*> left;
+    for (size_t i = 0; i < live.size(); ++i)
+        if (i % 3 != 0) left.push_back(live[i]);
+    live = left;
+    for (int i = 300; i < 450; ++i) make(i);
+    std::vector<CUIKTreeItem*> sorted(live);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    ASSERT_EQ(tree.GetRootItem()->childCount, static_cast<int>(live.size()));
+    for (CUIKTreeItem* item : live) {
+        const std::string text(static_cast<const char*>(item->text));
+        ASSERT_EQ(text.rfind("Item ", 0), 0u);
+        EXPECT_STREQ(tree.GetCellText(item, 1), text.substr(5).c_str());
+    }
+    auto* made = new CUIKTreeItem;
+    made->text = "Made";
+    tree.LinkItem(made, nullptr);
+    tree.DeleteItem(made, FALSE);
+    CUIKTreeItem* outliving = nullptr;
+    {
+        CUIKEntityTreeCtrl other;
+        other.SetColumnCount(2);
+        outliving = other.InsertItem("Outliving", 0, nullptr);
+        other.InsertItem("Sibling", 0, nullptr);
+        other.UnlinkItem(other.GetRootItem(), outliving);
+    }
+    EXPECT_STREQ(outliving->text, "Outliving");
+    delete outliving;
+}
+
+// A row looks the same whichever row was drawn before it on the kept
+// bitmap: long and short labels, cells written left, centred and right, a
+// selected row among them, drawn down the tree and then one by one back up.
+TEST_F(EntityTreeTest, ARowIsDrawnAlikeWhicheverRowWasDrawnBeforeIt) {
+    tree.SetStyle(4);
+    tree.SetColumnCount(4);
+    const char* labels[] = {"A rather long label for a row WWWWWWWW", "x", "Middling label", "", "WWWWWWWWWWWWWWWWW"};
+    const char* texts[] = {"12345678", "1", "", "-2147483648", "77"};
+    const std::uint32_t formats[] = {0x002, 0x102, 0x202};
+    std::vector<CUIKTreeItem*> items;
+    for (int i = 0; i < 10; ++i) {
+        CUIKTreeItem* item = tree.InsertItem(labels[i % 5], -1, nullptr);
+        for (int c = 0; c < 3; ++c) {
+            if ((i + c) % 4 == 3) continue;
+            CUIKListCell* cell = tree.NewCell(item, c);
+            cell->flags = formats[(i + c) % 3];
+            cell->SetText(texts[(i * 3 + c) % 5]);
+        }
+        items.push_back(item);
+    }
+    tree.SelectItem(items[3], 9, FALSE);
+    tree.SelectItem(items[4], 9, FALSE);
+    Paint(tree);
+    RECT client;
+    ::GetClientRect(tree.m_hWnd, &client);
+    std::vector<COLORREF> down;
+    {
+        uiktest::ClientShot shot(tree.m_hWnd);
+        for (LONG y = items.front()->top; y < items.back()->top + items.back()->height; ++y)
+            for (LONG x = 0; x < client.right; ++x) down.push_back(shot.At(x, y));
+    }
+    for (auto it = items.rbegin(); it != items.rend(); ++it) tree.DrawItem(*it, nullptr, TRUE);
+    for (CUIKTreeItem* item : {items[1], items[0], items[4], items[2], items[3], items[0]})
+        tree.DrawItem(item, nullptr, TRUE);
+    std::vector<COLORREF> up;
+    {
+        uiktest::ClientShot shot(tree.m_hWnd);
+        for (LONG y = items.front()->top; y < items.back()->top + items.back()->height; ++y)
+            for (LONG x = 0; x < client.right; ++x) up.push_back(shot.At(x, y));
+    }
+    ASSERT_EQ(up.size(), down.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < up.size(); ++i) differing += up[i] != down[i];
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST_F(EntityTreeTest, ACellOnALaterColumnGrowsTheArrayAndOwnerDrawnCellsCarryTheItem) {
     tree.SetColumnCount(2);
     tree.SetColumn(0, "Name", 0, 120);

@@ -223,7 +223,9 @@ void LevelView::DeleteSelection() {
     if (items_.tree->GetSafeHwnd()) items_.tree->SetFocus();
     Clear3DSelection(0, 1);
     items_.tree->EnableDrawing(1);
-    items_.tree->CollectShownItems(nullptr);
+    // Redrawing a tree on screen collects its shown items first; one
+    // without a window is collected here.
+    if (!items_.tree->GetSafeHwnd()) items_.tree->CollectShownItems(nullptr);
     Redraw();
     SelectNearDeleted(middle);
 }

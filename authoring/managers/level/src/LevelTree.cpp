@@ -911,8 +911,8 @@ int LevelTreeItems::Redraw() {
     // While drawing is held (a long change of many items) the tree is laid
     // out and drawn once, when it is given back.
     if (tree && tree->GetSafeHwnd() && tree->IsDrawingEnabled()) {
+        // Collecting lays the scroll bar out too.
         tree->CollectShownItems(nullptr);
-        tree->UpdateVerticalLayout();
         tree->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     }
     return 1;

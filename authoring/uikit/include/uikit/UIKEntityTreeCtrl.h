@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
@@ -51,6 +52,9 @@ namespace uikdraw {
 class KeptBitmap;
 }
 
+struct CUIKTreeItemSlab;
+class CUIKTreeItemPool;
+
 class CUIKTreeItem {
 public:
     CUIKTreeItem() = default;
@@ -58,9 +62,9 @@ public:
     CUIKTreeItem(const CUIKTreeItem&) = delete;
     CUIKTreeItem& operator=(const CUIKTreeItem&) = delete;
     // An item the tree makes is one block with room for its cells after it
-    // (cellRoom); made with new or by the tree, delete hands the whole
-    // block back.
-    static void operator delete(void* p) { ::operator delete(p); }
+    // (cellRoom), taken from the tree's slabs of such blocks; made with new
+    // or by the tree, delete hands the whole block back where it came from.
+    static void operator delete(CUIKTreeItem* item, std::destroying_delete_t);
 
     CString text;
     int image = 0;
@@ -94,6 +98,10 @@ public:
     // Set on the items of a deletion of many, from when they are chosen
     // until they are destroyed.
     bool leaving = false;
+    // The next item cut by the same deletion of many, while it lasts.
+    CUIKTreeItem* nextLeaving = nullptr;
+    // The slab the item's block belongs to; null for an item made with new.
+    CUIKTreeItemSlab* home = nullptr;
 };
 
 class CUIKEntityTreeCtrl : public CWnd, public CUIKHeaderColumns<CUIKEntityTreeCtrl> {
@@ -291,6 +299,13 @@ private:
     // cells.
     void DrawItemLabel(CUIKTreeItem* item, HDC m, const RECT& client, int xOrg, BOOL draw);
     void DrawItemCells(CUIKTreeItem* item, HDC m, int xOrg, int width, int screenTop, BOOL draw);
+    // The row's memory picture made all `fill`, `width` by `height`: where
+    // the last row left it so outside its marks, only those are filled.
+    void ClearRow(HDC m, COLORREF fill, int width, int height);
+    // The last row drew inside `r` (memory picture coordinates).
+    void MarkRow(const RECT& r);
+    // The last row drew where no mark says: the next one fills itself whole.
+    void SpoilRow() { backdrop_.whole = true; }
     // The selection moved onto the item shown after (`down`) or before the
     // last selected one, or extended to it with `shift`.
     void MoveSelection(bool down, BOOL shift);
@@ -306,10 +321,17 @@ private:
     void EraseBelowContent(HDC dc);
     void DeleteMatching(CUIKTreeItem* under, QZ_ID object, bool deletedOnly);
     void EnsureCellSlot(CUIKTreeItem* item, int column);
+    // The items a deletion of many takes out, in the order the walk meets
+    // them, chained through their nextLeaving.
+    struct LeavingChain {
+        CUIKTreeItem* first = nullptr;
+        CUIKTreeItem* last = nullptr;
+        std::size_t count = 0;
+    };
     // Takes the items of deleted objects under `under` out of their parents,
-    // each parent's children rebuilt once, and lists them in the order the
-    // walk meets them.
-    void CutItemsOfDeletedObjects(CUIKTreeItem* under, std::vector<CUIKTreeItem*>* cut);
+    // each parent's children closed up once, marks them and everything below
+    // them leaving, and chains them in the order the walk meets them.
+    void CutItemsOfDeletedObjects(CUIKTreeItem* under, LeavingChain* chain);
     CString LabelOf(const CUIKTreeItem* item) const;
     HFONT FontHandle() const { return font_ ? static_cast<HFONT>(font_->GetSafeHandle()) : nullptr; }
     int MeasureSample(SIZE* size);
@@ -319,10 +341,34 @@ private:
     // by one.
     static constexpr std::size_t kFewSelected = 16;
 
+    // The blocks of the items the tree makes, one pool per block size (the
+    // size follows the column count when the item is made).
+    CUIKTreeItemPool& PoolFor(std::size_t blockSize);
+    std::vector<std::unique_ptr<CUIKTreeItemPool>> itemPools_;
+
     int columnCount_ = 0;
     HBRUSH childBrush_ = nullptr;
     // The bitmap each item is drawn on before it is put on screen.
     std::unique_ptr<uikdraw::KeptBitmap> rowBitmap_;
+    // What the kept bitmap holds: the last row's fill over its band, but
+    // inside the marks of what that row drew on it. Rows drawn one after
+    // another mostly share fill and size; the next one then clears only
+    // the label, icons and cells before, where filling whole rows made a
+    // paint fill every pixel twice.
+    static constexpr int kRowMarks = 24;
+    struct RowBackdrop {
+        unsigned bitmap = 0;  // the kept bitmap's generation; 0 for none
+        COLORREF fill = 0;
+        int width = 0;
+        int height = 0;
+        bool whole = true;
+        int markCount = 0;
+        RECT marks[kRowMarks]{};
+    };
+    RowBackdrop backdrop_;
+    // Set while OnPaint begins its paint: the erasing that asks for is left
+    // to the paint itself.
+    bool painting_ = false;
     CUIKHeaderCtrl* header_ = nullptr;
     int headerHeight_ = 15;
     std::uint32_t style_ = 0;
