@@ -727,10 +727,19 @@ TEST(KernelObjectArray, NodesReusedAfterRemovalsKeepTheChainWhole) {
           {Op::Rear, 65, 0}}},
         {"emptied one by one and filled again",
          20,
-         {{Op::RemoveFront, 0, 0}, {Op::RemoveFront, 0, 0}, {Op::RemoveRear, 0, 0}, {Op::Clear, 0, 0},
-          {Op::Rear, 21, 0},       {Op::Rear, 22, 0},       {Op::Front, 23, 0},     {Op::RemoveId, 22, 0},
-          {Op::Rear, 24, 0},       {Op::Rear, 25, 0}}},
-        {"a long array cleared and filled again", 100, {{Op::Clear, 0, 0}, {Op::Rear, 1, 0}, {Op::Rear, 2, 0}, {Op::Rear, 3, 0}}},
+         {{Op::RemoveFront, 0, 0},
+          {Op::RemoveFront, 0, 0},
+          {Op::RemoveRear, 0, 0},
+          {Op::Clear, 0, 0},
+          {Op::Rear, 21, 0},
+          {Op::Rear, 22, 0},
+          {Op::Front, 23, 0},
+          {Op::RemoveId, 22, 0},
+          {Op::Rear, 24, 0},
+          {Op::Rear, 25, 0}}},
+        {"a long array cleared and filled again",
+         100,
+         {{Op::Clear, 0, 0}, {Op::Rear, 1, 0}, {Op::Rear, 2, 0}, {Op::Rear, 3, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -777,7 +786,9 @@ TEST(KernelObjectArray, NodesReusedAfterRemovalsKeepTheChainWhole) {
                     model.erase(model.begin() + e.position);
                     // The cursor moves to the next node, which now holds the
                     // removed one's position.
-                    EXPECT_EQ(a.GetDataId(), e.position < static_cast<int>(model.size()) ? model[static_cast<std::size_t>(e.position)] : 0);
+                    EXPECT_EQ(a.GetDataId(), e.position < static_cast<int>(model.size())
+                                                 ? model[static_cast<std::size_t>(e.position)]
+                                                 : 0);
                     break;
                 case Op::InsertAtCursor:
                     ASSERT_TRUE(a.PositionSeek(e.position));
