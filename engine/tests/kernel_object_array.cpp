@@ -660,3 +660,182 @@ TEST(KernelObjectArray, LongArrayAnswersAsAVectorThroughRandomChanges) {
         EXPECT_EQ(Ids(a), model);
     }
 }
+
+namespace {
+
+// The ids read walking from the front with Next and, reversed, from the
+// rear with Previous: a node handed out again while still linked breaks the
+// chain, and the two walks or the count then disagree with the model.
+void ExpectChain(QzObjectArray& a, const std::vector<QZ_ID>& model) {
+    std::vector<QZ_ID> forward, backward;
+    for (a.Reset(); !a.EndOfList() && forward.size() <= model.size(); a.Next()) forward.push_back(a.GetDataId());
+    if (a.GetCount() > 0) {
+        a.PositionSeek(a.GetCount() - 1);
+        for (; !a.EndOfList() && backward.size() <= model.size(); a.Previous()) backward.push_back(a.GetDataId());
+    }
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(a.GetCount(), static_cast<int>(model.size()));
+    EXPECT_EQ(forward, model);
+    EXPECT_EQ(backward, model);
+}
+
+}  // namespace
+
+// The array keeps its nodes' memory across removals and hands it out again:
+// inside the array for the first nodes, then from blocks, with every node
+// taken out reused before new room is made. A table of edits, each checked
+// against a vector after every step, crosses the inside nodes, the first
+// block and the second, empties the array (its memory goes back) and fills
+// it again.
+TEST(KernelObjectArray, NodesReusedAfterRemovalsKeepTheChainWhole) {
+    auto o = MakeObjects(120);
+    enum class Op { Rear, Front, RemoveId, RemoveFront, RemoveRear, RemoveAtCursor, InsertAtCursor, Clear };
+    struct Edit {
+        Op op;
+        int object;    // 1-based, as the ids
+        int position;  // where the cursor is put first, for the cursor edits
+    };
+    struct Case {
+        const char* name;
+        int filled;  // objects 1..filled appended first
+        std::vector<Edit> edits;
+    };
+    const std::vector<Case> cases = {
+        {"inside nodes only", 2, {{Op::RemoveId, 1, 0}, {Op::Rear, 3, 0}, {Op::RemoveId, 2, 0}, {Op::Front, 4, 0}}},
+        {"a removed inside node reused beside block nodes",
+         5,
+         {{Op::RemoveId, 1, 0}, {Op::Rear, 6, 0}, {Op::Rear, 7, 0}, {Op::RemoveId, 4, 0}, {Op::Front, 8, 0}}},
+        {"the middle of the first block taken out and refilled",
+         18,
+         {{Op::RemoveId, 9, 0},
+          {Op::RemoveId, 10, 0},
+          {Op::RemoveId, 11, 0},
+          {Op::Rear, 19, 0},
+          {Op::Front, 20, 0},
+          {Op::InsertAtCursor, 21, 4},
+          {Op::Rear, 22, 0}}},
+        {"across the second block",
+         60,
+         {{Op::RemoveFront, 0, 0},
+          {Op::RemoveRear, 0, 0},
+          {Op::RemoveAtCursor, 0, 17},
+          {Op::RemoveId, 30, 0},
+          {Op::Rear, 61, 0},
+          {Op::Rear, 62, 0},
+          {Op::Rear, 63, 0},
+          {Op::Front, 64, 0},
+          {Op::Rear, 65, 0}}},
+        {"emptied one by one and filled again",
+         20,
+         {{Op::RemoveFront, 0, 0},
+          {Op::RemoveFront, 0, 0},
+          {Op::RemoveRear, 0, 0},
+          {Op::Clear, 0, 0},
+          {Op::Rear, 21, 0},
+          {Op::Rear, 22, 0},
+          {Op::Front, 23, 0},
+          {Op::RemoveId, 22, 0},
+          {Op::Rear, 24, 0},
+          {Op::Rear, 25, 0}}},
+        {"a long array cleared and filled again",
+         100,
+         {{Op::Clear, 0, 0}, {Op::Rear, 1, 0}, {Op::Rear, 2, 0}, {Op::Rear, 3, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QzObjectArray a;
+        std::vector<QZ_ID> model;
+        for (int i = 0; i < c.filled; ++i) {
+            a.InsertRear(o[static_cast<std::size_t>(i)]);
+            model.push_back(o[static_cast<std::size_t>(i)]->GetID());
+        }
+        // Removing everything by id from the rear, then the whole walk, runs
+        // each case a second time over memory the first pass gave back.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            int step = 0;
+            for (const Edit& e : c.edits) {
+                SCOPED_TRACE(step++);
+                const QZ_ID id = e.object ? o[static_cast<std::size_t>(e.object - 1)]->GetID() : 0;
+                switch (e.op) {
+                case Op::Rear:
+                    a.InsertRear(id);
+                    model.push_back(id);
+                    break;
+                case Op::Front:
+                    a.InsertFront(id);
+                    model.insert(model.begin(), id);
+                    break;
+                case Op::RemoveId: {
+                    const auto at = std::find(model.begin(), model.end(), id);
+                    EXPECT_EQ(a.Remove(id), at == model.end() ? 0 : 1);
+                    if (at != model.end()) model.erase(at);
+                    break;
+                }
+                case Op::RemoveFront:
+                    a.RemoveFront();
+                    if (!model.empty()) model.erase(model.begin());
+                    break;
+                case Op::RemoveRear:
+                    a.RemoveRear();
+                    if (!model.empty()) model.pop_back();
+                    break;
+                case Op::RemoveAtCursor:
+                    ASSERT_TRUE(a.PositionSeek(e.position));
+                    a.RemoveAt();
+                    model.erase(model.begin() + e.position);
+                    // The cursor moves to the next node, which now holds the
+                    // removed one's position.
+                    EXPECT_EQ(a.GetDataId(), e.position < static_cast<int>(model.size())
+                                                 ? model[static_cast<std::size_t>(e.position)]
+                                                 : 0);
+                    break;
+                case Op::InsertAtCursor:
+                    ASSERT_TRUE(a.PositionSeek(e.position));
+                    a.InsertAt(id);
+                    model.insert(model.begin() + e.position, id);
+                    break;
+                case Op::Clear:
+                    a.Clear();
+                    model.clear();
+                    break;
+                }
+                ExpectChain(a, model);
+            }
+            while (!model.empty()) {
+                EXPECT_EQ(a.Remove(model.back()), 1);
+                model.pop_back();
+            }
+            ExpectChain(a, model);
+            EXPECT_TRUE(a.ListEmpty());
+            for (int i = 0; i < c.filled; ++i) {
+                a.InsertRear(o[static_cast<std::size_t>(i)]);
+                model.push_back(o[static_cast<std::size_t>(i)]->GetID());
+            }
+            ExpectChain(a, model);
+        }
+    }
+}
+
+// Check and KeepOnly take out dead and unwanted ids while they walk: the
+// array may empty on the way (its memory then goes back) and still takes
+// new ids afterwards.
+TEST(KernelObjectArray, ChecksThatEmptyTheArrayLeaveItUsable) {
+    auto o = MakeObjects(40);
+    QzObjectArray a;
+    for (int i = 0; i < 40; ++i) a.InsertRear(o[static_cast<std::size_t>(i)]);
+    std::vector<QZ_ID> model;
+    for (int i = 0; i < 40; ++i) {
+        if (i % 3 == 0)
+            model.push_back(o[static_cast<std::size_t>(i)]->GetID());
+        else
+            QzDeleteObject(o[static_cast<std::size_t>(i)]);
+    }
+    a.Check();
+    ExpectChain(a, model);
+    a.KeepOnly(QZCID_3DENTITY);
+    ExpectChain(a, {});
+    a.InsertRear(o[0]);
+    a.InsertFront(o[3]);
+    ExpectChain(a, {o[3]->GetID(), o[0]->GetID()});
+}

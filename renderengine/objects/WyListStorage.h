@@ -14,22 +14,13 @@
 #include <new>
 
 #include "sys/nodeindex.h"
+#include "sys/sanitizer.h"
 
 namespace wy3d {
 
 // Under AddressSanitizer each node is an allocation of its own, so that a
 // node read after it went is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kListNodesAlone = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kListNodesAlone = true;
-#else
-inline constexpr bool kListNodesAlone = false;
-#endif
-#else
-inline constexpr bool kListNodesAlone = false;
-#endif
+inline constexpr bool kListNodesAlone = sys::kAddressSanitized;
 
 template <typename Key, typename Node>
 class ListStorage {

@@ -78,9 +78,29 @@ struct WyObjectList::Storage : wy3d::ListStorage<int32_t, Node> {};
 WyObjectList::WyObjectList() = default;
 WyObjectList::~WyObjectList() { Clear(); }
 
-WyObjectList::Node* WyObjectList::NewNode(WyObject* object) {
+WyObjectList::Node* WyObjectList::TakeRoom() {
+    if (!wy3d::kListNodesAlone && inlineFree_) {
+        const int i = __builtin_ctz(inlineFree_);
+        inlineFree_ = static_cast<uint8_t>(inlineFree_ & ~(1u << i));
+        return &inline_[i];
+    }
     if (!storage_) storage_ = std::make_unique<Storage>();
-    void* room = storage_->Take();
+    return static_cast<Node*>(storage_->Take());
+}
+
+void WyObjectList::GiveRoom(Node* node) {
+    const auto at = reinterpret_cast<uintptr_t>(node);
+    const auto inside = reinterpret_cast<uintptr_t>(inline_);
+    if (at >= inside && at < inside + sizeof(inline_)) {
+        node->~Node();
+        inlineFree_ = static_cast<uint8_t>(inlineFree_ | (1u << (node - inline_)));
+        return;
+    }
+    storage_->Give(node);
+}
+
+WyObjectList::Node* WyObjectList::NewNode(WyObject* object) {
+    void* room = TakeRoom();
     if (!room) throw std::bad_alloc();
     Node* n = new (room) Node{nullptr, nullptr, object->index};
     Count(n, 1);
@@ -93,8 +113,8 @@ void WyObjectList::FreeNode(Node* node, bool release) {
     Count(node, -1);
     WyObject* object = wy3d::Registry().GetObject(node->index);
     wy3d::Registry().UnrefIndex(node->index);
-    storage_->Give(node);
-    // The last node gone: the list holds no memory.
+    GiveRoom(node);
+    // The last node gone: the list holds no memory beside itself.
     if (count_ == 0) storage_.reset();
     if (release && object) object->Release();
 }
@@ -383,7 +403,7 @@ void WyObjectList::Abandon() {
     // The nodes go without their objects; the storage takes back their room.
     for (Node* node = head_; node;) {
         Node* next = node->next;
-        storage_->Give(node);
+        GiveRoom(node);
         node = next;
     }
     storage_.reset();

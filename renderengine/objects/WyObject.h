@@ -129,6 +129,10 @@ private:
         int32_t index;
     };
     Node* NewNode(WyObject* object);
+    // Room for a node: inside the list while there is, else from the
+    // storage; GiveRoom takes it back.
+    Node* TakeRoom();
+    void GiveRoom(Node* node);
     void FreeNode(Node* node, bool release);
     // Takes `node` out of the chain and frees it, releasing its object.
     void Unlink(Node* node);
@@ -160,6 +164,13 @@ private:
     mutable std::vector<int32_t> order_;
     mutable bool orderStale_ = true;
     const std::vector<int32_t>& Order() const;
+    // The first nodes live inside the list: most lists (the scenes an
+    // object belongs to, a moveable's children) hold one or two, which then
+    // need no storage, so that an object joining and leaving a scene makes
+    // no call to the heap for its membership. Bit i set: inline_[i] is free.
+    static constexpr int kInlineNodes = 2;
+    uint8_t inlineFree_ = (1u << kInlineNodes) - 1;
+    Node inline_[kInlineNodes];
 };
 
 namespace wy3d {

@@ -581,3 +581,100 @@ TEST_F(Wy3DObjects, LongListAnswersAsAVectorThroughRandomChanges) {
     // Every reference the lists took went back with them.
     for (WyObject* x : o) EXPECT_EQ(1, x->refCount);
 }
+
+// A short list keeps its first nodes inside itself and hands them out again
+// in any order, next to nodes from its storage: after each edit of a table
+// the list read head to tail and tail to head matches a vector (a node
+// handed out while still linked breaks one of the walks), and every
+// reference the list took goes back with its node.
+TEST_F(Wy3DObjects, ShortListReusesItsInsideNodesInAnyOrder) {
+    std::vector<WyObject*> o;
+    for (int i = 0; i < 6; ++i) o.push_back(Create(0x801, "o"));
+    enum class Op { Rear, Front, Remove, RemoveHead, RemoveTail, RemoveCurrent, Clear };
+    struct Edit {
+        Op op;
+        int object;  // index into o; for RemoveCurrent, the position sought
+    };
+    struct Case {
+        const char* name;
+        std::vector<Edit> edits;
+    };
+    const std::vector<Case> cases = {
+        {"the first inside node freed and taken again",
+         {{Op::Rear, 0}, {Op::Rear, 1}, {Op::Remove, 0}, {Op::Front, 2}, {Op::Remove, 1}, {Op::Rear, 3}}},
+        {"the second freed while a stored node follows",
+         {{Op::Rear, 0},
+          {Op::Rear, 1},
+          {Op::Rear, 2},
+          {Op::Remove, 1},
+          {Op::Rear, 3},
+          {Op::Front, 4},
+          {Op::RemoveTail, 0}}},
+        {"both freed while stored nodes stay",
+         {{Op::Rear, 0},
+          {Op::Rear, 1},
+          {Op::Rear, 2},
+          {Op::Rear, 3},
+          {Op::RemoveHead, 0},
+          {Op::RemoveHead, 0},
+          {Op::Front, 4},
+          {Op::Rear, 5},
+          {Op::RemoveCurrent, 1},
+          {Op::Front, 0}}},
+        {"emptied and filled again",
+         {{Op::Rear, 0}, {Op::Rear, 1}, {Op::Rear, 2}, {Op::Clear, 0}, {Op::Front, 3}, {Op::Rear, 4}, {Op::Rear, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WyObjectList list;
+        std::vector<WyObject*> model;
+        int step = 0;
+        for (const Edit& e : c.edits) {
+            SCOPED_TRACE(step++);
+            WyObject* x = o[static_cast<size_t>(e.object)];
+            switch (e.op) {
+            case Op::Rear:
+                list.AddRear(x);
+                model.push_back(x);
+                break;
+            case Op::Front:
+                list.AddFront(x);
+                model.insert(model.begin(), x);
+                break;
+            case Op::Remove:
+                EXPECT_EQ(1, list.Remove(x));
+                model.erase(std::find(model.begin(), model.end(), x));
+                break;
+            case Op::RemoveHead:
+                list.RemoveHead();
+                model.erase(model.begin());
+                break;
+            case Op::RemoveTail:
+                list.RemoveTail();
+                model.pop_back();
+                break;
+            case Op::RemoveCurrent:
+                ASSERT_EQ(1, list.Seek(e.object));
+                list.RemoveCurrent();
+                model.erase(model.begin() + e.object);
+                break;
+            case Op::Clear:
+                list.Clear();
+                model.clear();
+                break;
+            }
+            std::vector<WyObject*> forward, backward;
+            for (list.Reset(); !list.EndOfList() && forward.size() <= model.size(); list.Next())
+                forward.push_back(list.GetData());
+            if (!model.empty() && list.Seek(list.GetCount() - 1))
+                for (; !list.EndOfList() && backward.size() <= model.size(); list.Previous())
+                    backward.push_back(list.GetData());
+            std::reverse(backward.begin(), backward.end());
+            EXPECT_EQ(static_cast<int>(model.size()), list.GetCount());
+            EXPECT_EQ(model, forward);
+            EXPECT_EQ(model, backward);
+            for (WyObject* y : o) EXPECT_EQ(1 + std::count(model.begin(), model.end(), y), y->refCount);
+        }
+    }
+    for (WyObject* x : o) EXPECT_EQ(1, x->refCount);
+}
