@@ -244,8 +244,7 @@ TEST_F(AppFiles, WhetherAnEditorOfAClassIsOpenFollowsEveryEditorThatComesOrGoes)
     RowEditor* a = setup("Setup A");
     RowEditor* b = setup("Setup B");
     // The setup class last and first again: its kept answer meets each change.
-    const std::uint32_t classes[] = {UIK_CLASS_SETUPEDITOR, UIK_CLASS_EDITOR, 0, UIK_CLASS_VIEW,
-                                     UIK_CLASS_SETUPEDITOR};
+    const std::uint32_t classes[] = {UIK_CLASS_SETUPEDITOR, UIK_CLASS_EDITOR, 0, UIK_CLASS_VIEW, UIK_CLASS_SETUPEDITOR};
     auto agree = [&](const char* step) {
         for (std::uint32_t c : classes) {
             CUIKList listed;

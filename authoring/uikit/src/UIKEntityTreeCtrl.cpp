@@ -111,9 +111,7 @@ struct CUIKTreeItemSlab {
     int capacity = 0;
     std::size_t blockSize = 0;
 
-    void* Block(int i) {
-        return reinterpret_cast<unsigned char*>(this + 1) + static_cast<std::size_t>(i) * blockSize;
-    }
+    void* Block(int i) { return reinterpret_cast<unsigned char*>(this + 1) + static_cast<std::size_t>(i) * blockSize; }
     bool Full() const { return !given && used == capacity; }
 };
 static_assert(sizeof(CUIKTreeItemSlab) % alignof(CUIKTreeItem) == 0);
@@ -624,9 +622,7 @@ void MarkLeaving(CUIKTreeItem* item) {
     for (int i = 0; i < item->childCount; ++i) MarkLeaving(item->children[i]);
 }
 
-bool OfDeletedObject(const CUIKTreeItem* item) {
-    return (item->flags & UIK_TREE_OBJECT) && !QzGetObject(item->object);
-}
+bool OfDeletedObject(const CUIKTreeItem* item) { return (item->flags & UIK_TREE_OBJECT) && !QzGetObject(item->object); }
 
 }  // namespace
 

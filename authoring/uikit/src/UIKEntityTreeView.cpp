@@ -310,8 +310,8 @@ bool CUIKEntityTreeCtrl::RedrawItems(std::uintptr_t, CUIKTreeItem* extra, BOOL w
     // scrolled above the client are stepped over at once, and the list is
     // walked where it lies rather than copied for every paint.
     auto above = [this](const CUIKTreeItem* item) { return item->top - vScroll_ <= 0; };
-    std::size_t at = static_cast<std::size_t>(std::partition_point(display_.begin(), display_.end(), above) -
-                                              display_.begin());
+    std::size_t at =
+        static_cast<std::size_t>(std::partition_point(display_.begin(), display_.end(), above) - display_.begin());
     for (; at < display_.size(); ++at) {
         CUIKTreeItem* item = display_[at];
         if (above(item)) continue;
