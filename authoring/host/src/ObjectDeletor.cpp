@@ -1,5 +1,6 @@
 // The deletor: the question before objects are deleted and the deletion of
 // an object with its dependents.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,26 @@ constexpr int kMaskMaterials = 0x2;
 constexpr int kMaskTextures = 0x4;
 
 bool IsKindOf(QzObject* object, QZ_CLASSID cid) { return object && QzIsChildClassOf(object, cid); }
+
+// Asks the memory for the `bytes` from `at` without waiting for it.
+void AskFor(const void* at, std::size_t bytes) {
+    const char* p = static_cast<const char*>(at);
+    for (std::size_t line = 0; line < bytes; line += 64) __builtin_prefetch(p + line);
+}
+
+// A deletion of many objects reads, for each one, memory no cache holds any
+// more: the object, its mesh, its render engine twin, one after the other.
+// Those of the deletions a few steps ahead are asked for while this one
+// runs, so that their reads overlap: the object `far` ahead first, then,
+// once it has come, what the object `near` ahead leads to.
+void AskAhead(QZ_ID near, QZ_ID far) {
+    if (QzObject* o = far ? QzGetObject(far) : nullptr) AskFor(o, sizeof(Qz3dEntity));
+    QzObject* o = near ? QzGetObject(near) : nullptr;
+    if (!IsKindOf(o, QZCID_3DENTITY)) return;
+    auto* entity = static_cast<Qz3dEntity*>(o);
+    if (WyObject* twin = entity->GetWyMoveable()) AskFor(twin, 256);
+    if (QzObject* mesh = QzGetObject(entity->GetCurrentMeshId())) AskFor(mesh, sizeof(QzMesh));
+}
 
 }  // namespace
 
@@ -130,7 +151,10 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
     std::optional<CUIKStatusBatch> lines;
     // One line's room for all of them.
     std::string line;
-    for (QZ_ID id : ids) {
+    constexpr std::size_t kNear = 2, kFar = 4;
+    for (std::size_t at = 0; at < ids.size(); ++at) {
+        const QZ_ID id = ids[at];
+        AskAhead(at + kNear < ids.size() ? ids[at + kNear] : 0, at + kFar < ids.size() ? ids[at + kFar] : 0);
         QzObject* object = QzGetObject(id);
         if (!object || object->GetClassID() == QZCID_LEVEL) continue;
         if (!asked && mask) {
