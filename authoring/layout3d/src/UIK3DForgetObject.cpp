@@ -60,9 +60,14 @@ T* FirstInScene(QzScene* scene, QZ_CLASSID cid, Test test) {
 // An object about to go leaves the selection and the copy of it shown
 // while playing; the selection is unlocked.
 void ForgetSelected(CUIK3DEditor* e, QZ_ID id) {
-    const bool selected = e->m_selection && e->m_selection->IDFind(id);
-    if (selected) e->SetSelectionLocked(0);
-    Drop(e->m_selection, id);
+    // The removal says whether the object was selected, through the
+    // array's index: a search first would walk the selection for every
+    // object a deletion takes, and the selection is often what goes.
+    const bool selected = e->m_selection && e->m_selection->Remove(id);
+    if (selected) {
+        Drop(e->m_selection, id);
+        e->SetSelectionLocked(0);
+    }
     Drop(e->m_playHelpers, id);
     if (selected) SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
 }

@@ -55,6 +55,43 @@ TEST_F(Forget, ASelectedObjectLeavesTheSelectionWhichIsUnlocked) {
     EXPECT_EQ(changed->heard, 1);
 }
 
+// Wherever the object stands in a selection, short or long enough to be
+// indexed, and however often it is listed, it leaves it entirely; the
+// lock goes and the change is told once. One not listed changes nothing.
+TEST_F(Forget, TheSelectionLetsGoOfTheObjectWhereverItStands) {
+    struct Case {
+        int size;    // entries besides the object's
+        int at;      // its place among them
+        int copies;  // times it is listed (0: not listed)
+    };
+    const Case cases[] = {
+        {3, 0, 1},  {3, 2, 1},   {3, 3, 1},   {3, 1, 2},   {3, 1, 0},
+        {40, 0, 1}, {40, 25, 1}, {40, 40, 1}, {40, 10, 3}, {40, 10, 0},
+    };
+    uiktest::Recorder* changed = Listen(38);
+    for (const Case& c : cases) {
+        editor->m_selection->Clear();
+        std::vector<Qz3dEntity*> others;
+        for (int i = 0; i < c.size; ++i) others.push_back(Cube("Other", 1, WyVector(0, 0, 0)));
+        Qz3dEntity* gone = Cube("Gone", 1, WyVector(0, 0, 0));
+        for (int i = 0; i <= c.size; ++i) {
+            if (i == c.at)
+                for (int k = 0; k < c.copies; ++k) editor->m_selection->InsertRear(gone);
+            if (i < c.size) editor->m_selection->InsertRear(others[static_cast<std::size_t>(i)]);
+        }
+        editor->SetSelectionLocked(1);
+        const int heard = changed->heard;
+        AboutToDelete(gone);
+        const bool listed = c.copies > 0;
+        EXPECT_EQ(editor->m_selection->IDFind(gone->GetID()), nullptr) << c.size << " " << c.at;
+        ASSERT_EQ(editor->m_selection->GetCount(), c.size) << c.size << " " << c.at;
+        for (int i = 0; i < c.size; ++i)
+            EXPECT_EQ(editor->m_selection->Seek(i), others[static_cast<std::size_t>(i)]) << c.size << " " << i;
+        EXPECT_EQ(editor->m_selectionLocked, listed ? 0 : 1) << c.size << " " << c.at << " " << c.copies;
+        EXPECT_EQ(changed->heard - heard, listed ? 1 : 0) << c.size << " " << c.at << " " << c.copies;
+    }
+}
+
 TEST_F(Forget, AViewLosingItsCameraTakesTheNextOneOrTheFirst) {
     CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
     ASSERT_NE(cameras, nullptr);

@@ -1,5 +1,7 @@
 // CWnd: window objects attached to handles, message dispatch to virtual
 // handlers, subclassing and reflection of child notifications.
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -22,6 +24,18 @@ std::unordered_map<HWND, CWnd*>& PermanentWindows() {
     static auto* m = new std::unordered_map<HWND, CWnd*>;
     return *m;
 }
+
+// Counts the changes of the map above, made under its lock. A thread keeps
+// its last answer with the count it was found at: a run of messages to one
+// window (a deletion sends several per object) takes neither the lock nor
+// the map's look-up again while nothing was attached or detached.
+std::atomic<std::uint64_t> g_permanentChanges{0};
+struct LastPermanent {
+    HWND hwnd = nullptr;
+    CWnd* wnd = nullptr;
+    std::uint64_t changes = ~std::uint64_t{0};
+};
+thread_local LastPermanent t_lastPermanent;
 
 // Wrappers made by FromHandle for windows without an object; per thread.
 // They never own their windows: when the thread ends with some still here, they let go of
@@ -95,9 +109,13 @@ CWnd::~CWnd() {
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
     if (!hwnd) return nullptr;
+    LastPermanent& last = t_lastPermanent;
+    if (last.hwnd == hwnd && last.changes == g_permanentChanges.load(std::memory_order_acquire)) return last.wnd;
     std::lock_guard<std::mutex> l(MapLock());
     auto it = PermanentWindows().find(hwnd);
-    return it == PermanentWindows().end() ? nullptr : it->second;
+    CWnd* w = it == PermanentWindows().end() ? nullptr : it->second;
+    last = LastPermanent{hwnd, w, g_permanentChanges.load(std::memory_order_relaxed)};
+    return w;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
@@ -122,6 +140,7 @@ BOOL CWnd::Attach(HWND hwnd) {
     std::lock_guard<std::mutex> l(MapLock());
     if (PermanentWindows().count(hwnd)) return FALSE;
     PermanentWindows()[hwnd] = this;
+    g_permanentChanges.fetch_add(1, std::memory_order_release);
     m_hWnd = hwnd;
     return TRUE;
 }
@@ -131,7 +150,10 @@ HWND CWnd::Detach() {
     if (h) {
         std::lock_guard<std::mutex> l(MapLock());
         auto it = PermanentWindows().find(h);
-        if (it != PermanentWindows().end() && it->second == this) PermanentWindows().erase(it);
+        if (it != PermanentWindows().end() && it->second == this) {
+            PermanentWindows().erase(it);
+            g_permanentChanges.fetch_add(1, std::memory_order_release);
+        }
     }
     m_hWnd = nullptr;
     return h;

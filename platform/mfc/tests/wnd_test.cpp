@@ -223,6 +223,60 @@ TEST(MfcWndCreate, ChildCreateAndDialogItems) {
     EXPECT_TRUE(child.destroyed);
 }
 
+// The object of a handle, asked again and again, follows every attaching
+// and detaching: on this thread, between two questions, and on another one.
+TEST(MfcWndCreate, TheObjectOfAHandleFollowsAttachAndDetach) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ::DefWindowProc;
+    wc.lpszClassName = "AttachClass";
+    ::RegisterClass(&wc);
+    HWND a = ::CreateWindowEx(0, "AttachClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND b = ::CreateWindowEx(0, "AttachClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    CWnd one, two;
+    auto elsewhere = [](HWND h) {
+        CWnd* seen = nullptr;
+        std::thread([&] { seen = CWnd::FromHandlePermanent(h); }).join();
+        return seen;
+    };
+    struct Step {
+        CWnd* wnd;
+        HWND hwnd;
+        bool attach;
+        CWnd* expectA;
+        CWnd* expectB;
+    };
+    const Step steps[] = {
+        {&one, a, true, &one, nullptr},     {&two, b, true, &one, &two},        {&one, a, false, nullptr, &two},
+        {&two, b, false, nullptr, nullptr}, {&two, a, true, &two, nullptr},     {&one, b, true, &two, &one},
+        {&two, a, false, nullptr, &one},    {&one, b, false, nullptr, nullptr},
+    };
+    int at = 0;
+    for (const Step& s : steps) {
+        // Asked before the change too, so that a remembered answer is there to go stale.
+        (void)CWnd::FromHandlePermanent(s.hwnd);
+        if (s.attach)
+            EXPECT_TRUE(s.wnd->Attach(s.hwnd)) << at;
+        else
+            EXPECT_EQ(s.wnd->Detach(), s.hwnd) << at;
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(CWnd::FromHandlePermanent(a), s.expectA) << at;
+            EXPECT_EQ(CWnd::FromHandlePermanent(b), s.expectB) << at;
+        }
+        EXPECT_EQ(elsewhere(a), s.expectA) << at;
+        EXPECT_EQ(elsewhere(b), s.expectB) << at;
+        ++at;
+    }
+    // A handle already taken refuses a second object and keeps its own.
+    ASSERT_TRUE(one.Attach(a));
+    EXPECT_FALSE(two.Attach(a));
+    EXPECT_EQ(CWnd::FromHandlePermanent(a), &one);
+    one.Detach();
+    ::DestroyWindow(a);
+    ::DestroyWindow(b);
+}
+
 TEST(MfcWndCreate, ObjectDeathDestroysTheWindow) {
     HWND h;
     {
