@@ -529,7 +529,17 @@ int QzObjectArray::RemoveNode(Node* node) {
 }
 
 int QzObjectArray::Remove(QzObject* object) {
-    const QZ_ID live = object ? QzGetObjectManager()->LiveId(object) : 0;
+    return RemoveLive(object, object ? QzGetObjectManager()->LiveId(object) : 0);
+}
+
+int QzObjectArray::RemoveReadable(QzObject* object) {
+    // The table's entry for the object's id lies in one dense array; the
+    // lookup by address reads a bucket and a node of its own per object.
+    const QZ_ID id = object ? object->GetID() : 0;
+    return RemoveLive(object, (id && QzGetObject(id) == object) ? id : 0);
+}
+
+int QzObjectArray::RemoveLive(QzObject* object, QZ_ID live) {
     // A live object is found by its id: listed exactly when the index holds
     // it (the walk answers only for several entries or a dead pointer).
     if (live && Indexed()) {

@@ -201,18 +201,22 @@ void QzRenderContext::AddObjectWithHierarchy(QzObject* object) {
 
 void QzRenderContext::RemoveObject(QzObject* object) {
     if (!object) return;
-    if (IsOf(object, QZCID_3DENTITY)) {
+    // The class is asked of the object once for every list it may be on.
+    const QZ_CLASSID cid = object->GetClassID();
+    if (QzIsChildClassOf(cid, QZCID_3DENTITY)) {
         auto* entity = static_cast<Qz3dEntity*>(object);
         if (scene_ && entity->GetWyMoveable())
             QzRenderCall(&Wy3DFunctionTable::WyScene_DetachObject, scene_, entity->GetWyMoveable());
-        entities_.Remove(object);
-        if (IsOf(object, QZCID_CAMERA)) {
-            cameras_.Remove(object);
+        // The object was read just above: no lookup by address is needed
+        // to tell whether it is live.
+        entities_.RemoveReadable(object);
+        if (QzIsChildClassOf(cid, QZCID_CAMERA)) {
+            cameras_.RemoveReadable(object);
             if (object->GetID() == attachedCamera_) attachedCamera_ = 0;
         }
-        if (IsOf(object, QZCID_LIGHT)) lights_.Remove(object);
-    } else if (IsOf(object, QZCID_2DENTITY)) {
-        sprites_.Remove(object);
+        if (QzIsChildClassOf(cid, QZCID_LIGHT)) lights_.RemoveReadable(object);
+    } else if (QzIsChildClassOf(cid, QZCID_2DENTITY)) {
+        sprites_.RemoveReadable(object);
     }
 }
 

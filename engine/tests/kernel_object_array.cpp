@@ -248,8 +248,12 @@ TEST(KernelObjectArray, RemovalFromALongArrayKeepsTheCursorAsAWalkWould) {
         {"listed twice", 30, 17, false, false, true},
         {"listed twice, by id", 10, 17, true, false, true},
     };
-    for (const Case& c : cases) {
+    // A removal by object goes once by address and once by the object's own
+    // id (RemoveReadable): both answer alike.
+    for (const Case& c : cases)
+    for (int readable = 0; readable < (c.byId ? 1 : 2); ++readable) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(readable ? "readable" : "by address");
         QzObjectArray a;
         std::vector<QzObject*> model(o.begin(), o.begin() + kLong);
         for (QzObject* x : model) a.InsertRear(x);
@@ -276,7 +280,7 @@ TEST(KernelObjectArray, RemovalFromALongArrayKeepsTheCursorAsAWalkWould) {
             if (onIt) expectedCursor = wasLast ? *(at - 1) : *(at + 1);
             model.erase(at);
         }
-        const int removed = c.byId ? a.Remove(gone->GetID()) : a.Remove(gone);
+        const int removed = c.byId ? a.Remove(gone->GetID()) : readable ? a.RemoveReadable(gone) : a.Remove(gone);
         EXPECT_EQ(removed, gone == unlisted ? 0 : 1);
         EXPECT_EQ(a.GetCount(), static_cast<int>(model.size()));
         EXPECT_EQ(a.GetData(), expectedCursor);

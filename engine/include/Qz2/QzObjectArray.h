@@ -73,6 +73,10 @@ public:
     QzObject* RemoveRear();
     QzObject* RemoveAt();
     int Remove(QzObject* object);
+    // As Remove(object), for an object the caller has just read (hence not
+    // a dangling pointer): its own id, checked against the object table,
+    // stands for the lookup by address.
+    int RemoveReadable(QzObject* object);
     int Remove(QZ_ID id);
     void Clear();
     void Check();
@@ -118,6 +122,8 @@ private:
     Node* IndexedNode(QZ_ID id);
     // Removes `node`, found without a walk: the cursor stays on its node.
     int RemoveNode(Node* node);
+    // Remove(object) once the object's live id is known (0: not live).
+    int RemoveLive(QzObject* object, QZ_ID live);
     // The cursor's position, counted again when a removal left it unknown.
     int Position() const;
 
