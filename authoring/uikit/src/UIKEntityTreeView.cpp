@@ -80,7 +80,7 @@ void CUIKEntityTreeCtrl::DrawItemLabel(CUIKTreeItem* item, HDC m, const RECT& cl
     bool selected = (item->flags & UIK_TREE_SELECTED) != 0;
     bool current = item->group == reinterpret_cast<std::uintptr_t>(current_);
     RECT col0 = client;
-    if (header_ && header_->m_hWnd && header_->GetItemCount() > 0) GetColumnRect(0, &col0);
+    if (RowHeaderHasItems()) RowColumnRect(0, &col0);
     int base = col0.left + margin_ - xOrg + item->depth * indent_;
     // An image marks its columns of the row, whatever its height.
     auto markImage = [&](CImageList* list, int x) {
@@ -134,7 +134,7 @@ void CUIKEntityTreeCtrl::DrawItemCells(CUIKTreeItem* item, HDC m, int xOrg, int 
         ::SetBkColor(m, back);
         if (cell->callback) cell->callback(item, c, cell);
         RECT cr{0, 0, 0, 0};
-        GetColumnRect(c + 1, &cr);
+        RowColumnRect(c + 1, &cr);
         RECT r{cr.left - xOrg, 0, cr.right - xOrg, h};
         cell->rect = r;
         if ((cell->flags & UIK_TREECELL_WINDOW) && cell->window) {
@@ -280,7 +280,7 @@ int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
         if (draw && (style_ & 4))
             for (int c = 0; c < columnCount_; ++c) {
                 RECT cr{0, 0, 0, 0};
-                GetColumnRect(c, &cr);
+                RowColumnRect(c, &cr);
                 uikdraw::Fill(m, cr.right - xOrg, 0, cr.right - xOrg + 1, h, RGB(0, 0, 0));
                 MarkRow(RECT{cr.right - xOrg, 0, cr.right - xOrg + 1, h});
             }
@@ -291,6 +291,18 @@ int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
         ::ValidateRect(m_hWnd, &shown);
     }
     return done(1);
+}
+
+void CUIKEntityTreeCtrl::RowColumnRect(int column, RECT* r) const {
+    if (paintColumnsKept_ && column >= 0 && static_cast<std::size_t>(column) < paintColumns_.size())
+        *r = paintColumns_[static_cast<std::size_t>(column)];
+    else
+        GetColumnRect(column, r);
+}
+
+bool CUIKEntityTreeCtrl::RowHeaderHasItems() const {
+    if (paintColumnsKept_) return paintHeaderItems_;
+    return header_ && header_->m_hWnd && header_->GetItemCount() > 0;
 }
 
 void CUIKEntityTreeCtrl::EraseBelowContent(HDC dc) {
@@ -310,6 +322,12 @@ bool CUIKEntityTreeCtrl::RedrawItems(std::uintptr_t, CUIKTreeItem* extra, BOOL w
     // scrolled above the client are stepped over at once, and the list is
     // walked where it lies rather than copied for every paint.
     auto above = [this](const CUIKTreeItem* item) { return item->top - vScroll_ <= 0; };
+    if (withDC) {
+        paintHeaderItems_ = header_ && header_->m_hWnd && header_->GetItemCount() > 0;
+        paintColumns_.assign(static_cast<std::size_t>(std::max(columnCount_, 0)), RECT{0, 0, 0, 0});
+        for (int c = 0; c < columnCount_; ++c) GetColumnRect(c, &paintColumns_[static_cast<std::size_t>(c)]);
+        paintColumnsKept_ = true;
+    }
     std::size_t at =
         static_cast<std::size_t>(std::partition_point(display_.begin(), display_.end(), above) - display_.begin());
     for (; at < display_.size(); ++at) {
@@ -320,6 +338,7 @@ bool CUIKEntityTreeCtrl::RedrawItems(std::uintptr_t, CUIKTreeItem* extra, BOOL w
         drewOne = drewOne || drawn;
     }
     if (extra) DrawItem(extra, cdc, withDC);
+    paintColumnsKept_ = false;
     if (!dc) return false;
     ::SelectClipRgn(dc, nullptr);
     EraseBelowContent(dc);

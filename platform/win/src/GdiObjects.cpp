@@ -265,6 +265,19 @@ void PaintInterval(std::uint32_t* row, int y, int a, int b, const Paint& p) {
         }
         return;
     }
+    if (!p.patMask) {
+        // The pattern's row is the same along the span and its column steps
+        // by one: no division a pixel (scroll bar tracks are long dithers).
+        int py = (y - p.oy) % p.ph, px = (a - p.ox) % p.pw;
+        if (py < 0) py += p.ph;
+        if (px < 0) px += p.pw;
+        const std::uint32_t* pat = p.pat + static_cast<std::ptrdiff_t>(py) * p.pw;
+        for (int x = a; x < b; ++x) {
+            row[x] = p.rop2 == R2_COPYPEN ? pat[px] : Rop2(p.rop2, pat[px], row[x]);
+            if (++px == p.pw) px = 0;
+        }
+        return;
+    }
     for (int x = a; x < b; ++x) {
         if (p.patMask) {
             int px = (x - p.ox) % p.pw, py = (y - p.oy) % p.ph;

@@ -246,3 +246,58 @@ TEST(GdiBrushOrigin, MovesThePattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pattern brush laid over spans that start anywhere in the pattern, with
+// the brush origin before, at and past the canvas's corner, copied and
+// combined with what is there: each pixel is the pattern's at its place.
+TEST(GdiPatternBrush, EveryPixelIsThePatternsAtItsPlace) {
+    // An uneven picture, no row or column like another.
+    const WORD rows[8] = {0x81, 0x40, 0x2C, 0x10, 0x0B, 0x64, 0x02, 0xF1};
+    HBITMAP pat = CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH brush = CreatePatternBrush(pat);
+    const COLORREF on = RGB(10, 200, 30), off = RGB(250, 5, 90);
+    auto bit = [&](int x, int y, int org) {
+        int px = ((x - org) % 8 + 8) % 8, py = ((y - org) % 8 + 8) % 8;
+        return (rows[py] >> (7 - px)) & 1;
+    };
+    struct Case {
+        int org;
+        RECT r;
+        bool invert;  // PATINVERT over white instead of a copy
+    };
+    const Case cases[] = {
+        {0, {0, 0, 19, 11}, false},  {3, {5, 2, 6, 9}, false},   {-3, {1, 1, 18, 3}, false},
+        {7, {9, 0, 17, 13}, false},  {-11, {2, 4, 15, 12}, false}, {0, {3, 3, 16, 7}, true},
+        {5, {0, 0, 19, 13}, true},   {-6, {7, 1, 8, 12}, true},
+    };
+    for (const Case& c : cases) {
+        gditest::Canvas cv(19, 13);
+        SetTextColor(cv.dc(), off);
+        SetBkColor(cv.dc(), on);
+        POINT old{};
+        ASSERT_TRUE(SetBrushOrgEx(cv.dc(), c.org, c.org, &old));
+        if (c.invert) {
+            HGDIOBJ was = SelectObject(cv.dc(), brush);
+            PatBlt(cv.dc(), c.r.left, c.r.top, c.r.right - c.r.left, c.r.bottom - c.r.top, PATINVERT);
+            SelectObject(cv.dc(), was);
+        } else {
+            FillRect(cv.dc(), &c.r, brush);
+        }
+        for (int y = 0; y < cv.h(); ++y)
+            for (int x = 0; x < cv.w(); ++x) {
+                const bool inside = x >= c.r.left && x < c.r.right && y >= c.r.top && y < c.r.bottom;
+                COLORREF want = RGB(255, 255, 255);
+                if (inside) {
+                    const COLORREF p = bit(x, y, c.org) ? on : off;
+                    want = c.invert ? RGB(255 ^ GetRValue(p), 255 ^ GetGValue(p), 255 ^ GetBValue(p)) : p;
+                }
+                ASSERT_EQ(cv.At(x, y), want) << "org " << c.org << " at " << x << "," << y;
+            }
+    }
+    DeleteObject(brush);
+    DeleteObject(pat);
+}
+
+}  // namespace

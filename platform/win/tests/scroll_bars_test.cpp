@@ -2,6 +2,7 @@
 // windows (layout, showing and hiding, hit tests, presses, repeats, thumb
 // dragging, pixels) and the "ScrollBar" control.
 #include "controls/ScrollBars.h"
+#include "gdi_fixture.h"
 #include "window_helpers.h"
 
 using namespace wtest;
@@ -553,3 +554,58 @@ TEST_F(VBar, ModalScriptDrivesAPressAndMayCancelIt) {
     Release(192, 100 + 8);
     WinPumpMessages();
 }
+
+namespace {
+
+// A bar painted in one go against its parts painted one over another as
+// they lie: the arrows, the whole channel, then the thumb over it. The
+// pictures agree pixel for pixel wherever the thumb stands, however long.
+TEST(ScrollBarPaint, TheThumbCoversTheChannelWhereverItStands) {
+    const WORD rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+    HBITMAP pat = CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH channel = CreatePatternBrush(pat);
+    struct Case {
+        bool vertical;
+        RECT bar;
+        int min, max;
+        UINT page;
+        int pos;
+        bool tracking;
+        int trackPos;
+    };
+    const Case cases[] = {
+        {true, {3, 2, 19, 215}, 0, 99, 10, 0, false, 0},      {true, {3, 2, 19, 215}, 0, 99, 10, 90, false, 0},
+        {true, {3, 2, 19, 215}, 0, 99, 10, 47, false, 0},     {true, {0, 0, 16, 120}, 0, 999, 1, 500, false, 0},
+        {true, {0, 0, 16, 120}, -50, 50, 0, 7, false, 0},     {true, {1, 5, 17, 200}, 0, 99, 60, 20, true, 33},
+        {false, {2, 3, 190, 19}, 0, 99, 10, 13, false, 0},    {false, {0, 0, 60, 16}, 0, 9, 3, 7, false, 0},
+        {false, {4, 1, 211, 17}, 0, 5000, 37, 4963, false, 0}, {true, {2, 1, 18, 44}, 0, 99, 10, 50, false, 0},
+    };
+    for (const Case& c : cases) {
+        winsys::ScrollModel m;
+        m.min = c.min;
+        m.max = c.max;
+        m.page = c.page;
+        m.pos = c.pos;
+        m.tracking = c.tracking;
+        m.trackPos = c.trackPos;
+        gditest::Canvas got(220, 220), want(220, 220);
+        got.Noise();
+        want.Noise();
+        SetBrushOrgEx(got.dc(), 1, 2, nullptr);
+        SetBrushOrgEx(want.dc(), 1, 2, nullptr);
+        winsys::PaintScrollBar(got.dc(), c.bar, c.vertical, m, true, channel);
+        const winsys::ScrollLayout l = winsys::LayoutScrollBar(c.bar, c.vertical, m, true);
+        using winsys::ArrowDir;
+        winsys::PaintArrowButton(want.dc(), l.up, c.vertical ? ArrowDir::Up : ArrowDir::Left, false, false);
+        winsys::PaintArrowButton(want.dc(), l.down, c.vertical ? ArrowDir::Down : ArrowDir::Right, false, false);
+        FillRect(want.dc(), &l.track, channel);
+        RECT t = l.thumb;
+        if (l.hasThumb) DrawEdge(want.dc(), &t, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        EXPECT_TRUE(l.hasThumb || c.bar.bottom - c.bar.top < 50) << c.pos;
+        EXPECT_EQ(got.Snapshot(), want.Snapshot()) << (c.vertical ? "vertical " : "horizontal ") << c.pos;
+    }
+    DeleteObject(channel);
+    DeleteObject(pat);
+}
+
+}  // namespace

@@ -366,6 +366,16 @@ private:
         RECT marks[kRowMarks]{};
     };
     RowBackdrop backdrop_;
+    // While a paint draws its rows, the columns' rectangles and whether the
+    // header has items, as they were when it began: each row asked the
+    // header for every one of them again, and it answers alike for all.
+    std::vector<RECT> paintColumns_;
+    bool paintHeaderItems_ = false;
+    bool paintColumnsKept_ = false;
+    // The column's rectangle, from those kept while a paint draws its rows.
+    void RowColumnRect(int column, RECT* r) const;
+    // Whether column 0's rectangle bounds the label, the same way.
+    bool RowHeaderHasItems() const;
     // Set while OnPaint begins its paint: the erasing that asks for is left
     // to the paint itself.
     bool painting_ = false;

@@ -204,8 +204,17 @@ void PaintScrollBar(HDC dc, const RECT& bar, bool vertical, const ScrollModel& m
     PaintArrowButton(dc, l.up, vertical ? Dir::Up : Dir::Left, upDown, upOff);
     PaintArrowButton(dc, l.down, vertical ? Dir::Down : Dir::Right, downDown, downOff);
     if (l.trackLen <= 0) return;
-    FillRect(dc, &l.track, track ? track : DitherBrush());
-    if (!l.hasThumb) return;
+    HBRUSH trackBrush = track ? track : DitherBrush();
+    if (!l.hasThumb) {
+        FillRect(dc, &l.track, trackBrush);
+        return;
+    }
+    // The thumb's edge and face cover every pixel of its rectangle: the
+    // track is filled around it, not under it too.
+    const RECT before = Span(l, l.trackStart, l.thumbStart);
+    const RECT after = Span(l, l.thumbStart + l.thumbLen, l.trackStart + l.trackLen);
+    FillRect(dc, &before, trackBrush);
+    FillRect(dc, &after, trackBrush);
     COLORREF held = GetSysColor(COLOR_3DDKSHADOW);
     if (m.pressed == kPartPageUp && m.pressedOver) FillSolid(dc, Span(l, l.trackStart, l.thumbStart), held);
     if (m.pressed == kPartPageDown && m.pressedOver)
