@@ -251,55 +251,55 @@ TEST(KernelObjectArray, RemovalFromALongArrayKeepsTheCursorAsAWalkWould) {
     // A removal by object goes once by address and once by the object's own
     // id (RemoveReadable): both answer alike.
     for (const Case& c : cases)
-    for (int readable = 0; readable < (c.byId ? 1 : 2); ++readable) {
-        SCOPED_TRACE(c.name);
-        SCOPED_TRACE(readable ? "readable" : "by address");
-        QzObjectArray a;
-        std::vector<QzObject*> model(o.begin(), o.begin() + kLong);
-        for (QzObject* x : model) a.InsertRear(x);
-        EXPECT_EQ(a.AddIfNotHere(o[0]), 0);  // the index made
-        if (c.duplicate) {
-            a.InsertRear(o[static_cast<size_t>(c.removed)]);
-            model.push_back(o[static_cast<size_t>(c.removed)]);
+        for (int readable = 0; readable < (c.byId ? 1 : 2); ++readable) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(readable ? "readable" : "by address");
+            QzObjectArray a;
+            std::vector<QzObject*> model(o.begin(), o.begin() + kLong);
+            for (QzObject* x : model) a.InsertRear(x);
+            EXPECT_EQ(a.AddIfNotHere(o[0]), 0);  // the index made
+            if (c.duplicate) {
+                a.InsertRear(o[static_cast<size_t>(c.removed)]);
+                model.push_back(o[static_cast<size_t>(c.removed)]);
+            }
+            if (c.swapped) {
+                a.Reset();
+                a.SwapCurrentWithNext();
+                a.Sort([](QzObject* x, QzObject* y) { return int(x->GetID()) - int(y->GetID()); });
+            }
+            a.PositionSeek(c.cursor >= 0 ? c.cursor : a.GetCount() - 1);
+            if (c.cursor < 0) a.Next();  // off the rear
+            // What the walk answers: the first entry goes; the cursor stays on
+            // its node, or moves on to the next (back to the new last at the end).
+            QzObject* const gone = c.removed < kLong ? o[static_cast<size_t>(c.removed)] : unlisted;
+            const auto at = std::find(model.begin(), model.end(), gone);
+            QzObject* expectedCursor = c.cursor >= 0 ? model[static_cast<size_t>(c.cursor)] : nullptr;
+            if (at != model.end()) {
+                const bool onIt = c.cursor == at - model.begin();
+                const bool wasLast = onIt && at + 1 == model.end();
+                if (onIt) expectedCursor = wasLast ? *(at - 1) : *(at + 1);
+                model.erase(at);
+            }
+            const int removed = c.byId ? a.Remove(gone->GetID()) : readable ? a.RemoveReadable(gone) : a.Remove(gone);
+            EXPECT_EQ(removed, gone == unlisted ? 0 : 1);
+            EXPECT_EQ(a.GetCount(), static_cast<int>(model.size()));
+            EXPECT_EQ(a.GetData(), expectedCursor);
+            const int expectedPosition =
+                expectedCursor ? static_cast<int>(std::find(model.begin(), model.end(), expectedCursor) - model.begin())
+                               : -1;
+            EXPECT_EQ(a.GetCurrentPos(), expectedPosition);
+            // Stepping on from there counts on from the right place.
+            if (expectedCursor && expectedPosition + 1 < static_cast<int>(model.size())) {
+                a.Next();
+                EXPECT_EQ(a.GetCurrentPos(), expectedPosition + 1);
+                EXPECT_EQ(a.GetData(), model[static_cast<size_t>(expectedPosition + 1)]);
+            }
+            std::vector<QZ_ID> ids;
+            for (QzObject* x : model) ids.push_back(x->GetID());
+            EXPECT_EQ(Ids(a), ids);
+            // Removed once more: no longer listed (or listed once, for a pair).
+            EXPECT_EQ(a.Remove(gone), c.duplicate ? 1 : 0);
         }
-        if (c.swapped) {
-            a.Reset();
-            a.SwapCurrentWithNext();
-            a.Sort([](QzObject* x, QzObject* y) { return int(x->GetID()) - int(y->GetID()); });
-        }
-        a.PositionSeek(c.cursor >= 0 ? c.cursor : a.GetCount() - 1);
-        if (c.cursor < 0) a.Next();  // off the rear
-        // What the walk answers: the first entry goes; the cursor stays on
-        // its node, or moves on to the next (back to the new last at the end).
-        QzObject* const gone = c.removed < kLong ? o[static_cast<size_t>(c.removed)] : unlisted;
-        const auto at = std::find(model.begin(), model.end(), gone);
-        QzObject* expectedCursor = c.cursor >= 0 ? model[static_cast<size_t>(c.cursor)] : nullptr;
-        if (at != model.end()) {
-            const bool onIt = c.cursor == at - model.begin();
-            const bool wasLast = onIt && at + 1 == model.end();
-            if (onIt) expectedCursor = wasLast ? *(at - 1) : *(at + 1);
-            model.erase(at);
-        }
-        const int removed = c.byId ? a.Remove(gone->GetID()) : readable ? a.RemoveReadable(gone) : a.Remove(gone);
-        EXPECT_EQ(removed, gone == unlisted ? 0 : 1);
-        EXPECT_EQ(a.GetCount(), static_cast<int>(model.size()));
-        EXPECT_EQ(a.GetData(), expectedCursor);
-        const int expectedPosition =
-            expectedCursor ? static_cast<int>(std::find(model.begin(), model.end(), expectedCursor) - model.begin())
-                           : -1;
-        EXPECT_EQ(a.GetCurrentPos(), expectedPosition);
-        // Stepping on from there counts on from the right place.
-        if (expectedCursor && expectedPosition + 1 < static_cast<int>(model.size())) {
-            a.Next();
-            EXPECT_EQ(a.GetCurrentPos(), expectedPosition + 1);
-            EXPECT_EQ(a.GetData(), model[static_cast<size_t>(expectedPosition + 1)]);
-        }
-        std::vector<QZ_ID> ids;
-        for (QzObject* x : model) ids.push_back(x->GetID());
-        EXPECT_EQ(Ids(a), ids);
-        // Removed once more: no longer listed (or listed once, for a pair).
-        EXPECT_EQ(a.Remove(gone), c.duplicate ? 1 : 0);
-    }
 }
 
 TEST(KernelObjectArray, RemovalLoopRevisitsTheElementBeforeARemovedLast) {

@@ -268,9 +268,8 @@ TEST(GdiPatternBrush, EveryPixelIsThePatternsAtItsPlace) {
         bool invert;  // PATINVERT over white instead of a copy
     };
     const Case cases[] = {
-        {0, {0, 0, 19, 11}, false},  {3, {5, 2, 6, 9}, false},   {-3, {1, 1, 18, 3}, false},
-        {7, {9, 0, 17, 13}, false},  {-11, {2, 4, 15, 12}, false}, {0, {3, 3, 16, 7}, true},
-        {5, {0, 0, 19, 13}, true},   {-6, {7, 1, 8, 12}, true},
+        {0, {0, 0, 19, 11}, false},   {3, {5, 2, 6, 9}, false}, {-3, {1, 1, 18, 3}, false}, {7, {9, 0, 17, 13}, false},
+        {-11, {2, 4, 15, 12}, false}, {0, {3, 3, 16, 7}, true}, {5, {0, 0, 19, 13}, true},  {-6, {7, 1, 8, 12}, true},
     };
     for (const Case& c : cases) {
         gditest::Canvas cv(19, 13);

@@ -574,10 +574,10 @@ TEST(ScrollBarPaint, TheThumbCoversTheChannelWhereverItStands) {
         int trackPos;
     };
     const Case cases[] = {
-        {true, {3, 2, 19, 215}, 0, 99, 10, 0, false, 0},      {true, {3, 2, 19, 215}, 0, 99, 10, 90, false, 0},
-        {true, {3, 2, 19, 215}, 0, 99, 10, 47, false, 0},     {true, {0, 0, 16, 120}, 0, 999, 1, 500, false, 0},
-        {true, {0, 0, 16, 120}, -50, 50, 0, 7, false, 0},     {true, {1, 5, 17, 200}, 0, 99, 60, 20, true, 33},
-        {false, {2, 3, 190, 19}, 0, 99, 10, 13, false, 0},    {false, {0, 0, 60, 16}, 0, 9, 3, 7, false, 0},
+        {true, {3, 2, 19, 215}, 0, 99, 10, 0, false, 0},       {true, {3, 2, 19, 215}, 0, 99, 10, 90, false, 0},
+        {true, {3, 2, 19, 215}, 0, 99, 10, 47, false, 0},      {true, {0, 0, 16, 120}, 0, 999, 1, 500, false, 0},
+        {true, {0, 0, 16, 120}, -50, 50, 0, 7, false, 0},      {true, {1, 5, 17, 200}, 0, 99, 60, 20, true, 33},
+        {false, {2, 3, 190, 19}, 0, 99, 10, 13, false, 0},     {false, {0, 0, 60, 16}, 0, 9, 3, 7, false, 0},
         {false, {4, 1, 211, 17}, 0, 5000, 37, 4963, false, 0}, {true, {2, 1, 18, 44}, 0, 99, 10, 50, false, 0},
     };
     for (const Case& c : cases) {
