@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzSceneList.h"
 #include "kernel_fixtures.h"
 
 namespace {
@@ -842,4 +844,90 @@ TEST(KernelObjectArray, ChecksThatEmptyTheArrayLeaveItUsable) {
     a.InsertRear(o[0]);
     a.InsertFront(o[3]);
     ExpectChain(a, {o[3]->GetID(), o[0]->GetID()});
+}
+
+// ---- an object's list of scenes ----
+
+namespace {
+
+struct SceneListStep {
+    char op;  // 's': Set, 'r': Remove, 'c': Clear
+    QZ_ID scene;
+    int descriptor;
+};
+
+// The list against a plain vector of (scene, descriptor) in joining order:
+// count, order, descriptors, and what Remove answers, across the room kept
+// inside the list and the heap it moves to past three scenes.
+void CheckSceneList(const std::vector<SceneListStep>& steps) {
+    QzSceneList list;
+    std::vector<std::pair<QZ_ID, int>> model;
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        const SceneListStep& step = steps[s];
+        SCOPED_TRACE("step " + std::to_string(s));
+        auto at = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == step.scene; });
+        if (step.op == 's') {
+            list.Set(step.scene, step.descriptor);
+            if (at != model.end())
+                at->second = step.descriptor;
+            else
+                model.emplace_back(step.scene, step.descriptor);
+        } else if (step.op == 'r') {
+            EXPECT_EQ(list.Remove(step.scene), at != model.end() ? 1 : 0);
+            if (at != model.end()) model.erase(at);
+        } else {
+            list.Clear();
+            model.clear();
+        }
+        ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            EXPECT_EQ(list.GetId(static_cast<int>(i)), model[i].first);
+            int descriptor = -1;
+            EXPECT_EQ(list.Find(model[i].first, &descriptor), 1);
+            EXPECT_EQ(descriptor, model[i].second);
+        }
+        EXPECT_EQ(list.Find(999), 0);
+    }
+}
+
+}  // namespace
+
+TEST(SceneList, KeepsItsScenesInOrderInsideAndOnTheHeap) {
+    const std::vector<std::vector<SceneListStep>> cases = {
+        // Inside only: join, update, leave from the middle, leave what is not there.
+        {{'s', 10, 0}, {'s', 20, 1}, {'s', 10, 5}, {'r', 10, 0}, {'r', 10, 0}, {'s', 30, 2}},
+        // Past the inside room, leaving from each end and the middle while on the heap.
+        {{'s', 1, 1},
+         {'s', 2, 2},
+         {'s', 3, 3},
+         {'s', 4, 4},
+         {'s', 5, 5},
+         {'r', 1, 0},
+         {'r', 5, 0},
+         {'r', 3, 0},
+         {'s', 6, 6},
+         {'s', 2, 9}},
+        // Emptied from the heap, then refilled past the room again.
+        {{'s', 1, 1},
+         {'s', 2, 2},
+         {'s', 3, 3},
+         {'s', 4, 4},
+         {'r', 4, 0},
+         {'r', 3, 0},
+         {'r', 2, 0},
+         {'r', 1, 0},
+         {'s', 7, 7},
+         {'s', 8, 8},
+         {'s', 9, 9},
+         {'s', 10, 10},
+         {'s', 11, 11},
+         {'s', 12, 12},
+         {'s', 13, 13}},
+        // Cleared from the heap and from inside.
+        {{'s', 1, 1}, {'s', 2, 2}, {'s', 3, 3}, {'s', 4, 4}, {'c', 0, 0}, {'s', 5, 5}, {'c', 0, 0}, {'r', 5, 0}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE("case " + std::to_string(c));
+        CheckSceneList(cases[c]);
+    }
 }
