@@ -295,6 +295,23 @@ TEST(GdiPatternBrush, EveryPixelIsThePatternsAtItsPlace) {
                 ASSERT_EQ(cv.At(x, y), want) << "org " << c.org << " at " << x << "," << y;
             }
     }
+    // A pen mix that tells the pattern from what lies under it: the
+    // pattern or'd with the inverse of white is the pattern itself, where
+    // the two taken the other way round would stay white.
+    {
+        gditest::Canvas cv(19, 13);
+        SetTextColor(cv.dc(), off);
+        SetBkColor(cv.dc(), on);
+        ASSERT_TRUE(SetBrushOrgEx(cv.dc(), 3, 3, nullptr));
+        HGDIOBJ wasBrush = SelectObject(cv.dc(), brush);
+        HGDIOBJ wasPen = SelectObject(cv.dc(), GetStockObject(NULL_PEN));
+        SetROP2(cv.dc(), R2_MERGEPENNOT);
+        Rectangle(cv.dc(), 1, 2, 18, 12);
+        SelectObject(cv.dc(), wasPen);
+        SelectObject(cv.dc(), wasBrush);
+        for (int y = 3; y < 10; ++y)
+            for (int x = 2; x < 16; ++x) ASSERT_EQ(cv.At(x, y), bit(x, y, 3) ? on : off) << "at " << x << "," << y;
+    }
     DeleteObject(brush);
     DeleteObject(pat);
 }
