@@ -10,12 +10,15 @@
 #include "CamlightSupport.h"
 #include "Qz2/Qz3dObject.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzBodyPart.h"
 #include "Qz2/QzCamera.h"
+#include "Qz2/QzCharacter.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzCurve.h"
 #include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzGroup.h"
+#include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzLight.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzObjectManager.h"
@@ -29,7 +32,20 @@
 
 namespace {
 
-enum class Referrer { Camera, TargetCamera, Light, TargetLight, Sprite3D, CurvePoint, Grid, Material, Sprite, SpriteText };
+enum class Referrer {
+    Camera,
+    TargetCamera,
+    Light,
+    TargetLight,
+    Sprite3D,
+    CurvePoint,
+    Curve,
+    BodyPart,
+    Grid,
+    Material,
+    Sprite,
+    SpriteText,
+};
 
 // What the referrer refers to, by the kind of the deleted object.
 enum class Referent {
@@ -48,6 +64,9 @@ enum class Referent {
     SharedSpriteText,
     Material,
     Curve,
+    ControlPoint,
+    Character,
+    ExclusiveAnimation,
     Scene,
     Group,
     Script,
@@ -59,8 +78,8 @@ struct Case {
 };
 
 const char* NameOf(Referrer r) {
-    static const char* const kNames[] = {"Camera",     "TargetCamera", "Light",    "TargetLight", "Sprite3D",
-                                         "CurvePoint", "Grid",         "Material", "Sprite",      "SpriteText"};
+    static const char* const kNames[] = {"Camera", "TargetCamera", "Light", "TargetLight", "Sprite3D", "CurvePoint",
+                                         "Curve",  "BodyPart",     "Grid",  "Material",    "Sprite",   "SpriteText"};
     return kNames[static_cast<int>(r)];
 }
 
@@ -68,7 +87,8 @@ const char* NameOf(Referent r) {
     static const char* const kNames[] = {
         "Parent3dObject", "Parent3dEntity", "ParentCamera", "Child3dObject",    "Child3dEntity", "ChildLight",
         "Target3dObject", "Target3dEntity", "TargetCamera", "TargetLight",      "Texture",       "SharedSprite",
-        "SharedSpriteText", "Material",     "Curve",        "Scene",            "Group",         "Script"};
+        "SharedSpriteText", "Material",     "Curve",        "ControlPoint",     "Character",     "ExclusiveAnimation",
+        "Scene",          "Group",          "Script"};
     return kNames[static_cast<int>(r)];
 }
 
@@ -80,6 +100,8 @@ QzObject* MakeReferrer(Referrer r) {
     case Referrer::TargetLight: return CreateQzTargetLight("referrer");
     case Referrer::Sprite3D: return CreateQzSprite3D("referrer");
     case Referrer::CurvePoint: return CreateQzCurvePoint("referrer");
+    case Referrer::Curve: return CreateQzCurve("referrer");
+    case Referrer::BodyPart: return CreateQzBodyPart("referrer");
     case Referrer::Grid: return CreateQzGrid("referrer");
     case Referrer::Material: return CreateQzMaterial(nullptr);
     case Referrer::Sprite: return CreateQzSprite("referrer");
@@ -106,6 +128,9 @@ QzObject* MakeReferent(Referent r) {
     case Referent::SharedSpriteText: return CreateQzSpriteText("referent");
     case Referent::Material: return CreateQzMaterial(nullptr);
     case Referent::Curve: return CreateQzCurve("referent");
+    case Referent::ControlPoint: return CreateQzCurvePoint("referent");
+    case Referent::Character: return CreateQzCharacter("referent");
+    case Referent::ExclusiveAnimation: return CreateQzKeyedAnimation("referent");
     case Referent::Scene: return CreateQzScene("referent");
     case Referent::Group: return CreateQzGroup("referent");
     case Referent::Script: return CreateQzBehavior("referent");
@@ -185,6 +210,17 @@ void Build(World& w, const Case& c) {
         // Not one of the curve's points, which go with it.
         static_cast<QzCurvePoint*>(w.referrer)->SetCurve(static_cast<QzCurve*>(w.referent));
         break;
+    case Referent::ControlPoint:
+        ASSERT_EQ(static_cast<QzCurve*>(w.referrer)->AddControlPoint(static_cast<QzCurvePoint*>(w.referent)), QZ_OK);
+        break;
+    case Referent::Character:
+        // Not one of the character's parts, which go with it.
+        static_cast<QzBodyPart*>(w.referrer)->SetCharacter(static_cast<QzCharacter*>(w.referent));
+        break;
+    case Referent::ExclusiveAnimation:
+        ASSERT_EQ(static_cast<QzBodyPart*>(w.referrer)->SetExclusiveAnimation(static_cast<QzAnimation*>(w.referent)),
+                  QZ_OK);
+        break;
     case Referent::Scene:
         ASSERT_EQ(static_cast<QzScene*>(w.referent)->AddObjectToScene(w.referrer, 0), QZ_OK);
         break;
@@ -215,6 +251,11 @@ void Describe(QzObject* r, const World& w, QZ_ID dead, QzObject* successor, std:
     if (auto* material = dynamic_cast<QzMaterial*>(r)) refers.push_back(material->GetTextureID() == dead);
     if (auto* point = dynamic_cast<QzCurvePoint*>(r)) refers.push_back(point->GetCurveId() == dead);
     if (auto* sprite = dynamic_cast<QzSprite*>(r)) refers.push_back(sprite->GetSharedSprite() == successor);
+    if (auto* curve = dynamic_cast<QzCurve*>(r)) refers.push_back(curve->GetControlPointCount());
+    if (auto* part = dynamic_cast<QzBodyPart*>(r)) {
+        refers.push_back(part->GetCharacter() == successor);
+        refers.push_back(part->GetExclusiveAnimationId() == dead);
+    }
 }
 
 // What the referrer refers to once the referent is deleted and a later
@@ -263,12 +304,15 @@ std::vector<Case> Cases() {
     const Referent kBehavioral[] = {Referent::Scene, Referent::Group, Referent::Script};
     std::vector<Case> cases;
     for (Referrer r : {Referrer::Camera, Referrer::TargetCamera, Referrer::Light, Referrer::TargetLight,
-                       Referrer::Sprite3D, Referrer::CurvePoint, Referrer::Grid})
+                       Referrer::Sprite3D, Referrer::CurvePoint, Referrer::Curve, Referrer::BodyPart, Referrer::Grid})
         for (Referent k : kEntityReferents) cases.push_back({r, k});
     for (Referrer r : {Referrer::TargetCamera, Referrer::TargetLight})
         for (Referent k : kTargets) cases.push_back({r, k});
     cases.push_back({Referrer::Sprite3D, Referent::Material});
     cases.push_back({Referrer::CurvePoint, Referent::Curve});
+    cases.push_back({Referrer::Curve, Referent::ControlPoint});
+    cases.push_back({Referrer::BodyPart, Referent::Character});
+    cases.push_back({Referrer::BodyPart, Referent::ExclusiveAnimation});
     for (Referrer r : {Referrer::Material, Referrer::Sprite, Referrer::SpriteText})
         for (Referent k : kBehavioral) cases.push_back({r, k});
     cases.push_back({Referrer::Material, Referent::Texture});
