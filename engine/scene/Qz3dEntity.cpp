@@ -312,8 +312,7 @@ void Qz3dEntity::CleanLists() {
 // holds as a behavioral object, and those of frames and 3D objects, which
 // only of its parent and its children.
 static const bool k3dEntityDeleteReactions =
-    QzDeclareDeleteReactions(typeid(Qz3dEntity), QzClassSet::All().Without(Qz3dEntity::kHierarchyDeletions),
-                             QzBeObject::kScriptParts | Qz3dEntity::kHierarchyDeletions);
+    QzDeclareDeleteReactions(typeid(Qz3dEntity), Qz3dEntity::kEntityDeletions, Qz3dEntity::kEntityHeldDeletions);
 
 int Qz3dEntity::Notify(int kind, QZ_ID id, int arg) {
     QzObject* o = QzGetObject(id);

@@ -24,8 +24,7 @@ Qz3dObject::Qz3dObject(const char* name) : Qz3dEntity(name) {}
 Qz3dObject::~Qz3dObject() = default;
 
 static const bool k3dObjectDeleteReactions =
-    QzDeclareDeleteReactions(typeid(Qz3dObject), QzClassSet::All().Without(Qz3dEntity::kHierarchyDeletions),
-                             QzBeObject::kScriptParts | Qz3dEntity::kHierarchyDeletions);
+    QzDeclareDeleteReactions(typeid(Qz3dObject), Qz3dEntity::kEntityDeletions, Qz3dEntity::kEntityHeldDeletions);
 
 int Qz3dObject::Notify(int kind, QZ_ID id, int arg) {
     const int answer = Qz3dEntity::Notify(kind, id, arg);

@@ -102,8 +102,11 @@ QZERROR QzBodyPart::FitToJoint() {
     return QZ_OK;
 }
 
+// As an entity, and its character and its exclusive animation: only a
+// character and an animation, whose every deletion an entity hears, can be
+// those.
 static const bool kBodyPartDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzBodyPart), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(QzBodyPart), Qz3dEntity::kEntityDeletions, Qz3dEntity::kEntityHeldDeletions);
 
 int QzBodyPart::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {

@@ -88,8 +88,9 @@ void QzCamera::ResetRoll() {
     SetOrientation(&dir, &up, &right, nullptr, 0);
 }
 
+// As an entity: a camera refers to nothing more.
 static const bool kCameraDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzCamera), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(QzCamera), Qz3dEntity::kEntityDeletions, Qz3dEntity::kEntityHeldDeletions);
 
 int QzCamera::Notify(int kind, QZ_ID id, int arg) {
     const int answer = Qz3dEntity::Notify(kind, id, arg);

@@ -393,8 +393,10 @@ QZERROR QzCurve::UpdateMesh() {
 
 // --- notifications ---------------------------------------------------------------------
 
+// As an entity, and its points and its line mesh: only curve points and a
+// mesh, whose every deletion an entity hears, can be those.
 static const bool kCurveDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzCurve), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(QzCurve), Qz3dEntity::kEntityDeletions, Qz3dEntity::kEntityHeldDeletions);
 
 int QzCurve::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {

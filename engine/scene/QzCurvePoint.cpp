@@ -157,8 +157,10 @@ int QzCurvePoint::ConstructLocalMatrixEx(WyVector* pos, WyVector* scale, WyQuate
 
 // --- notifications ---------------------------------------------------------------------
 
+// As an entity, and its curve: only a curve, whose every deletion an
+// entity hears, can be one.
 static const bool kCurvePointDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzCurvePoint), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(QzCurvePoint), Qz3dEntity::kEntityDeletions, Qz3dEntity::kEntityHeldDeletions);
 
 int QzCurvePoint::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {

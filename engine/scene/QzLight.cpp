@@ -118,8 +118,9 @@ std::uint32_t QzLight::GetColor() {
     return RGBAFTOCOLOR(d.Color.r, d.Color.g, d.Color.b, d.Color.a);
 }
 
+// As an entity: a light refers to nothing more.
 static const bool kLightDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzLight), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(QzLight), Qz3dEntity::kEntityDeletions, Qz3dEntity::kEntityHeldDeletions);
 
 int QzLight::Notify(int kind, QZ_ID id, int arg) { return Qz3dEntity::Notify(kind, id, arg); }
 

@@ -10,6 +10,7 @@
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzStateChunk.h"
 
@@ -21,10 +22,13 @@ inline Qz3dEntity* EntityOf(QZ_ID id) {
 }
 
 // The previous target (when it still exists) loses `mark`, the new one
-// gets it; `stored` takes the new id (0 for none).
-inline void MoveTarget(QZ_ID& stored, QZ_ID newId, std::uint32_t mark) {
+// gets it; `stored`, the target of `holder`, takes the new id (0 for none).
+// The only way a target changes but to 0: the holder notes the new one as
+// held, so that it hears the deletion of a frame or 3D object it targets.
+inline void MoveTarget(QZ_ID holder, QZ_ID& stored, QZ_ID newId, std::uint32_t mark) {
     if (Qz3dEntity* old = EntityOf(stored)) old->SetFlags(old->GetFlags() & ~mark);
     stored = newId;
+    QzNoteHeld(holder, newId);
     if (Qz3dEntity* now = EntityOf(newId)) now->SetFlags(now->GetFlags() | mark);
 }
 
@@ -130,7 +134,7 @@ struct Targeted {
 
     static void Set(Self* self, QZ_ID& target, Qz3dEntity* entity) {
         if (entity == self) return;
-        MoveTarget(target, entity ? entity->GetID() : 0, Kind::kMark);
+        MoveTarget(self->GetID(), target, entity ? entity->GetID() : 0, Kind::kMark);
     }
 
     static int Notify(Self* self, QZ_ID& target, int kind, QZ_ID id, int arg) {
@@ -232,7 +236,7 @@ private:
     static void ReadTarget(Self* self, QZ_ID& target, QzStateChunk* chunk) {
         if (!chunk->SeekIdentifier(Kind::kChunk)) return;
         QzObject* entity = chunk->ReadObject(QZCID_3DENTITY);
-        if (entity != self) MoveTarget(target, entity ? entity->GetID() : 0, Kind::kMark);
+        if (entity != self) MoveTarget(self->GetID(), target, entity ? entity->GetID() : 0, Kind::kMark);
     }
 };
 

@@ -217,6 +217,10 @@ void QzMaterial::SetAsCurrent(QzRenderContext* context) {
 
 // ---- notifications ----
 
+// As a behavioral object, and its texture: only a texture can be one.
+static const bool kMaterialDeleteReactions = QzDeclareDeleteReactions(
+    typeid(QzMaterial), QzBeObject::kDeleteReactions | QzClassSet{QZCID_TEXTURE}, QzBeObject::kHeldDeletions);
+
 int QzMaterial::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
     case QZNOTIFY_ISUSED:

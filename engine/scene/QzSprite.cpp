@@ -230,6 +230,7 @@ void QzSprite::ShareSpriteImage(QzSprite* other) {
     }
     sprite_ = nullptr;
     shared_ = other ? other->GetID() : 0;
+    QzNoteHeld(GetID(), shared_);
     if (other) {
         sprite_ = other->sprite_;
         SetSize(other->GetWidth(), other->GetHeight());
@@ -259,7 +260,7 @@ QZERROR QzSprite::Draw(QzRenderContext* context) {
 // ---- notifications and copies ----
 
 static const bool kSpriteDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzSprite), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(QzSprite), QzSprite::kSpriteDeletions, QzSprite::kSpriteHeldDeletions);
 
 int QzSprite::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {

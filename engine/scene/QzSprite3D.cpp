@@ -129,8 +129,10 @@ WYSPRITE3D_TYPE QzSprite3D::GetMode() {
 
 // ---- notifications and copies ----
 
+// As an entity, and its material: only a material, whose every deletion
+// an entity hears, can be one.
 static const bool kSprite3DDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzSprite3D), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(QzSprite3D), Qz3dEntity::kEntityDeletions, Qz3dEntity::kEntityHeldDeletions);
 
 int QzSprite3D::Notify(int kind, QZ_ID id, int arg) {
     QzObject* object = QzGetObject(id);

@@ -138,8 +138,9 @@ void QzSpriteText::Redraw() {
 
 // ---- notifications and copies ----
 
+// As a sprite: a text refers to nothing more.
 static const bool kSpriteTextDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzSpriteText), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(QzSpriteText), QzSprite::kSpriteDeletions, QzSprite::kSpriteHeldDeletions);
 
 int QzSpriteText::Notify(int kind, QZ_ID id, int arg) {
     if (kind == QZNOTIFY_GETSIZE) return QzSprite::Notify(kind, id, arg) + 20;

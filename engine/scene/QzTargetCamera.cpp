@@ -36,8 +36,10 @@ void QzTargetCamera::SetTarget(Qz3dEntity* target) { TargetedCamera::Set(this, t
 
 Qz3dEntity* QzTargetCamera::GetTarget() { return qztarget::EntityOf(target_); }
 
+// As an entity, and its target: any entity, heard by its class or, a
+// frame or 3D object, because the target is noted as held whenever set.
 static const bool kTargetCameraDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzTargetCamera), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(QzTargetCamera), Qz3dEntity::kEntityDeletions, Qz3dEntity::kEntityHeldDeletions);
 
 int QzTargetCamera::Notify(int kind, QZ_ID id, int arg) { return TargetedCamera::Notify(this, target_, kind, id, arg); }
 

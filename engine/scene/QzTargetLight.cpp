@@ -36,8 +36,10 @@ void QzTargetLight::SetTarget(Qz3dEntity* target) { TargetedLight::Set(this, tar
 
 Qz3dEntity* QzTargetLight::GetTarget() { return qztarget::EntityOf(target_); }
 
+// As an entity, and its target: any entity, heard by its class or, a
+// frame or 3D object, because the target is noted as held whenever set.
 static const bool kTargetLightDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzTargetLight), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(QzTargetLight), Qz3dEntity::kEntityDeletions, Qz3dEntity::kEntityHeldDeletions);
 
 int QzTargetLight::Notify(int kind, QZ_ID id, int arg) { return TargetedLight::Notify(this, target_, kind, id, arg); }
 

@@ -234,8 +234,10 @@ void QzGrid::DropDeadLayers() {
 
 // ---- object interface ----
 
+// As an entity, and its layers and its visual mesh: layers and meshes are
+// of classes whose every deletion an entity hears.
 static const bool kGridDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzGrid), QzClassSet::All(), QzBeObject::kScriptParts);
+    QzDeclareDeleteReactions(typeid(QzGrid), Qz3dEntity::kEntityDeletions, Qz3dEntity::kEntityHeldDeletions);
 
 int QzGrid::Notify(int kind, QZ_ID id, int arg) {
     if (kind == QZNOTIFY_DELETE && arg == QZCID_LAYER && layers_) {

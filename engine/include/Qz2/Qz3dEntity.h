@@ -64,6 +64,12 @@ public:
     // each as held when the hierarchy joins them): a scene of many boxes
     // costs each deletion the few entities related to it, not all of them.
     static constexpr QzClassSet kHierarchyDeletions{QZCID_3DENTITY, QZCID_3DOBJECT};
+    // What an entity's Notify acts on: every deletion but those of a
+    // script's parts and of frames and 3D objects, which only of those it
+    // holds. A kind of entity declares the same when its own Notify adds
+    // only ids of other classes, or ids it notes as held.
+    static constexpr QzClassSet kEntityDeletions = QzClassSet::All().Without(kHierarchyDeletions);
+    static constexpr QzClassSet kEntityHeldDeletions = kScriptParts | kHierarchyDeletions;
     explicit Qz3dEntity(const char* name = nullptr);
     // Wraps an existing render-engine moveable instead of creating one.
     Qz3dEntity(const char* name, WyObject* moveable);

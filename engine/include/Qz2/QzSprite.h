@@ -33,6 +33,12 @@ public:
     ~QzSprite() override;
 
     QZ_CLASSID GetClassID() override { return QZCID_SPRITE; }
+    // What Notify acts on: a behavioral object's deletions and that of the
+    // sprite whose image it shows, a sprite of either built-in class, which
+    // it notes as held whenever it takes one.
+    static constexpr QzClassSet kImageOwners{QZCID_SPRITE, QZCID_SPRITETEXT};
+    static constexpr QzClassSet kSpriteDeletions = kDeleteReactions | kImageOwners;
+    static constexpr QzClassSet kSpriteHeldDeletions = kHeldDeletions | kImageOwners;
     int Notify(int kind, QZ_ID id, int arg) override;
     QZERROR Copy(QzCopyContext* context) override;
     QZERROR CreateCopy(char* name, QzObject** target) override;
