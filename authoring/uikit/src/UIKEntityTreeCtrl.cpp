@@ -88,6 +88,23 @@ void FreeChildSlots(CUIKTreeItem* item, CUIKTreeItem** slots) {
     if (slots != &item->onlyChild) delete[] slots;
 }
 
+// Asks the memory for the `bytes` from `at` without waiting for it.
+void AskFor(const void* at, std::size_t bytes) {
+    const char* p = static_cast<const char*>(at);
+    for (std::size_t line = 0; line < bytes; line += 64) __builtin_prefetch(p + line);
+}
+
+// The block of an item made with `slots` cell slots: the item and its room.
+std::size_t ItemBlockSize(int slots) { return sizeof(CUIKTreeItem) + CellBlockSize(slots); }
+
+// What destroying an item whose block has come reads next: its children's
+// blocks and the texts its cells give back.
+void AskForWhatItLeadsTo(const CUIKTreeItem* item, int slots) {
+    for (int i = 0; i < item->childCount; ++i) AskFor(item->children[i], ItemBlockSize(slots));
+    for (int c = 0; c < item->cellCount; ++c)
+        if (const CUIKListCell* cell = item->cells[c]; cell && cell->text) __builtin_prefetch(cell->text);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- item blocks
@@ -606,11 +623,25 @@ void CUIKEntityTreeCtrl::DeleteItemsOfDeletedObjects(CUIKTreeItem* under) {
         if (going(s)) s->flags &= ~UIK_TREE_SELECTED;
     selection_.erase(std::remove_if(selection_.begin(), selection_.end(), going), selection_.end());
     listsPurged_ = true;
+    // The items were made over a long time and lie scattered: each one's
+    // block is asked for a few items ahead of its destruction, and what it
+    // leads to once the block has come.
+    constexpr int kNear = 2, kFar = 4;
+    auto ahead = [](CUIKTreeItem* item, int steps) {
+        for (; item && steps > 0; --steps) item = item->nextLeaving;
+        return item;
+    };
+    CUIKTreeItem* near = ahead(chain.first, kNear);
+    CUIKTreeItem* far = ahead(chain.first, kFar);
     for (CUIKTreeItem* item = chain.first; item;) {
+        if (far) AskFor(far, ItemBlockSize(columnCount_));
+        if (near) AskForWhatItLeadsTo(near, columnCount_);
         CUIKTreeItem* next = item->nextLeaving;
         item->nextLeaving = nullptr;
         DestroyItem(item);
         item = next;
+        near = ahead(near, 1);
+        far = ahead(far, 1);
     }
     listsPurged_ = false;
 }
