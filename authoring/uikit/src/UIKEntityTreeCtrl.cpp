@@ -4,6 +4,7 @@
 #include "uikit/UIKEntityTreeCtrl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -88,10 +89,13 @@ void FreeChildSlots(CUIKTreeItem* item, CUIKTreeItem** slots) {
     if (slots != &item->onlyChild) delete[] slots;
 }
 
-// Asks the memory for the `bytes` from `at` without waiting for it.
+// Asks the memory for the `bytes` from `at` without waiting for it: every
+// cache line they touch, the last included when they do not start on one.
 void AskFor(const void* at, std::size_t bytes) {
-    const char* p = static_cast<const char*>(at);
-    for (std::size_t line = 0; line < bytes; line += 64) __builtin_prefetch(p + line);
+    constexpr std::uintptr_t kLine = 64;
+    const auto from = reinterpret_cast<std::uintptr_t>(at) & ~(kLine - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(at) + bytes;
+    for (std::uintptr_t line = from; line < to; line += kLine) __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 // The block of an item made with `slots` cell slots: the item and its room.
