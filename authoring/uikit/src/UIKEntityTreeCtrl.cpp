@@ -663,7 +663,10 @@ bool OfDeletedObject(const CUIKTreeItem* item) { return (item->flags & UIK_TREE_
 
 void CUIKEntityTreeCtrl::CutItemsOfDeletedObjects(CUIKTreeItem* under, LeavingChain* chain) {
     const std::size_t before = chain->count;
+    // Many children, each read once: those a few places on are asked for.
+    constexpr int kAhead = 8;
     for (int i = under->childCount - 1; i >= 0; --i) {
+        if (i >= kAhead) __builtin_prefetch(under->children[i - kAhead]);
         CUIKTreeItem* c = under->children[i];
         if (OfDeletedObject(c)) {
             MarkLeaving(c);
