@@ -4,6 +4,7 @@
 #include "uikit/UIKEntityTreeCtrl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -86,6 +87,26 @@ CUIKTreeItem** NewChildSlots(CUIKTreeItem* item, int count) {
 
 void FreeChildSlots(CUIKTreeItem* item, CUIKTreeItem** slots) {
     if (slots != &item->onlyChild) delete[] slots;
+}
+
+// Asks the memory for the `bytes` from `at` without waiting for it: every
+// cache line they touch, the last included when they do not start on one.
+void AskFor(const void* at, std::size_t bytes) {
+    constexpr std::uintptr_t kLine = 64;
+    const auto from = reinterpret_cast<std::uintptr_t>(at) & ~(kLine - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(at) + bytes;
+    for (std::uintptr_t line = from; line < to; line += kLine) __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+// The block of an item made with `slots` cell slots: the item and its room.
+std::size_t ItemBlockSize(int slots) { return sizeof(CUIKTreeItem) + CellBlockSize(slots); }
+
+// What destroying an item whose block has come reads next: its children's
+// blocks and the texts its cells give back.
+void AskForWhatItLeadsTo(const CUIKTreeItem* item, int slots) {
+    for (int i = 0; i < item->childCount; ++i) AskFor(item->children[i], ItemBlockSize(slots));
+    for (int c = 0; c < item->cellCount; ++c)
+        if (const CUIKListCell* cell = item->cells[c]; cell && cell->text) __builtin_prefetch(cell->text);
 }
 
 }  // namespace
@@ -606,11 +627,25 @@ void CUIKEntityTreeCtrl::DeleteItemsOfDeletedObjects(CUIKTreeItem* under) {
         if (going(s)) s->flags &= ~UIK_TREE_SELECTED;
     selection_.erase(std::remove_if(selection_.begin(), selection_.end(), going), selection_.end());
     listsPurged_ = true;
+    // The items were made over a long time and lie scattered: each one's
+    // block is asked for a few items ahead of its destruction, and what it
+    // leads to once the block has come.
+    constexpr int kNear = 2, kFar = 4;
+    auto ahead = [](CUIKTreeItem* item, int steps) {
+        for (; item && steps > 0; --steps) item = item->nextLeaving;
+        return item;
+    };
+    CUIKTreeItem* near = ahead(chain.first, kNear);
+    CUIKTreeItem* far = ahead(chain.first, kFar);
     for (CUIKTreeItem* item = chain.first; item;) {
+        if (far) AskFor(far, ItemBlockSize(columnCount_));
+        if (near) AskForWhatItLeadsTo(near, columnCount_);
         CUIKTreeItem* next = item->nextLeaving;
         item->nextLeaving = nullptr;
         DestroyItem(item);
         item = next;
+        near = ahead(near, 1);
+        far = ahead(far, 1);
     }
     listsPurged_ = false;
 }
@@ -628,7 +663,10 @@ bool OfDeletedObject(const CUIKTreeItem* item) { return (item->flags & UIK_TREE_
 
 void CUIKEntityTreeCtrl::CutItemsOfDeletedObjects(CUIKTreeItem* under, LeavingChain* chain) {
     const std::size_t before = chain->count;
+    // Many children, each read once: those a few places on are asked for.
+    constexpr int kAhead = 8;
     for (int i = under->childCount - 1; i >= 0; --i) {
+        if (i >= kAhead) __builtin_prefetch(under->children[i - kAhead]);
         CUIKTreeItem* c = under->children[i];
         if (OfDeletedObject(c)) {
             MarkLeaving(c);

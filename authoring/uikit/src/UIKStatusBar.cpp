@@ -208,8 +208,18 @@ void CUIKStatusBar::Layout(int left, int top, int right, int bottom) {
     SetGraphicItemRect(kStatusSelection, L + 10, T + 6, last.left - 5, T + 18);
 }
 
-void CUIKStatusBar::PrintMessage(const char* text, int level) {
+CUIKGraphicItem* CUIKStatusBar::MessagePane() {
+    // Object ids are never handed out twice: the id resolves to the pane
+    // found before, or to nothing once that pane has gone.
+    if (CUIKObject* kept = messagePaneId_ ? TheObjectManager.GetObject(messagePaneId_) : nullptr)
+        return static_cast<CUIKGraphicItem*>(kept);
     CUIKGraphicItem* item = GetGraphicItem(kStatusMessage);
+    messagePaneId_ = item ? item->GetID() : 0;
+    return item;
+}
+
+void CUIKStatusBar::PrintMessage(const char* text, int level) {
+    CUIKGraphicItem* item = MessagePane();
     CUIKWinWnd* w = GetWnd();
     if (item && w && w->GetSafeHwnd()) {
         // A line per object of a long piece of work: the pane's text takes
@@ -249,16 +259,23 @@ void CUIKStatusBar::KeepBatchLine(const char* text) {
     // place, and its storage, to the newest. The strings of a handed-over
     // batch stay for the next one's texts.
     const auto limit = static_cast<std::size_t>(std::max(errorLog_->GetLineLimit(), 0));
+    std::size_t next = 0;
     if (limit == 0 || batchCount_ < limit) {
         if (batchCount_ < batchLines_.size())
             batchLines_[batchCount_].assign(text);
         else
             batchLines_.emplace_back(text);
-        ++batchCount_;
-        return;
+        next = ++batchCount_;
+        if (limit != 0 && next == limit) next = 0;
+    } else {
+        batchLines_[batchOldest_].assign(text);
+        next = batchOldest_ = (batchOldest_ + 1) % limit;
     }
-    batchLines_[batchOldest_].assign(text);
-    batchOldest_ = (batchOldest_ + 1) % limit;
+    // The lines come one per piece of work that reads much memory of its
+    // own: the strings the next lines go to are asked for now, the one after
+    // next first, so that its text's storage can be asked for on the next line.
+    if (next < batchLines_.size()) __builtin_prefetch(batchLines_[next].data(), 1);
+    if (next + 1 < batchLines_.size()) __builtin_prefetch(&batchLines_[next + 1], 1);
 }
 
 void CUIKStatusBar::HandOverBatchLines() {
@@ -275,7 +292,7 @@ void CUIKStatusBar::HandOverBatchLines() {
 void CUIKStatusBar::ShowBatchedLines() {
     batchShown_ = GetTickCount();
     batchPrinted_ = false;
-    CUIKGraphicItem* item = GetGraphicItem(kStatusMessage);
+    CUIKGraphicItem* item = MessagePane();
     CUIKWinWnd* w = GetWnd();
     if (!item || !w || !w->GetSafeHwnd()) {
         batchCount_ = 0;

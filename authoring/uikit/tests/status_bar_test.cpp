@@ -451,6 +451,33 @@ TEST_F(StatusBarTest, TheFrameLoopButtonsDriveTheApplication) {
     editor->Release();
 }
 
+// The bar finds its message pane once; a pane taken away and made anew
+// under the same id is the one the next lines go to, and none takes them
+// while there is none.
+TEST_F(StatusBarTest, LinesGoToTheMessagePaneTheBarHasNow) {
+    PrintStatus("first", 0);
+    RECT pane{};
+    bar->GetGraphicItemRect(kStatusMessage, &pane);
+    const std::size_t logged = app.errorLog->lines.size();
+    ASSERT_EQ(bar->RemoveGraphicItem(kStatusMessage), 0);
+    PrintStatus("nowhere", 0);
+    EXPECT_EQ(app.errorLog->lines.size(), logged) << "no pane, no line";
+    ASSERT_NE(bar->AddGraphicItem("", CUIK_GRAPHICITEM_TEXT, pane, theUIColors[7], kStatusMessage, nullptr), nullptr);
+    PrintStatus("second", 0);
+    CUIKString text;
+    bar->GetGraphicItemText(kStatusMessage, &text);
+    EXPECT_EQ(text, CString("second"));
+    ASSERT_FALSE(app.errorLog->lines.empty());
+    EXPECT_EQ(app.errorLog->lines.back(), "second");
+    {
+        CUIKStatusBatch batch;
+        PrintStatus("in a batch", 0);
+    }
+    bar->GetGraphicItemText(kStatusMessage, &text);
+    EXPECT_EQ(text, CString("in a batch"));
+    EXPECT_EQ(app.errorLog->lines.back(), "in a batch");
+}
+
 TEST_F(StatusBarTest, PrintStatusGoesToTheApplicationsBar) {
     PrintStatus("Resources low, you should save your level & quit", 1);
     CUIKString text;

@@ -1,6 +1,7 @@
 // Deleting from the level view (destroying, or only taking references
 // away, by the branch an item sits in) and saving selected objects and
 // scripts to object and script files.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -30,6 +31,16 @@
 #include "mfc/afxdlgs.h"
 
 namespace {
+
+// Many selected objects are each read for the first time in a while: the
+// items `kFar` ahead are asked for, and the objects of those `kNear` ahead,
+// whose items have come by then, so that the reads overlap.
+void AskForSelectedObjects(const std::vector<CUIKTreeItem*>& selected, std::size_t at) {
+    constexpr std::size_t kNear = 4, kFar = 8;
+    if (at + kFar < selected.size()) __builtin_prefetch(selected[at + kFar]);
+    if (at + kNear >= selected.size()) return;
+    if (QzObject* o = LevelItems::ItemObject(selected[at + kNear])) __builtin_prefetch(o);
+}
 
 // The answer of the last "Deleting Place" dialog, for the whole run: the
 // second and later places of one deletion reuse it.
@@ -185,8 +196,11 @@ void LevelView::DeleteSelection() {
     items_.tree->EnableDrawing(0);
     CUIKTreeItem* first = items_.tree->GetFirstSelectedItem();
     const int middle = first->top + first->height / 2 - items_.tree->GetScrollPosition(SB_VERT);
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(items_.tree->GetSelection()))
-        askPlace = CollectForDeletion(item, collection, askPlace);
+    const std::vector<CUIKTreeItem*> selected(items_.tree->GetSelection());
+    for (std::size_t at = 0; at < selected.size(); ++at) {
+        AskForSelectedObjects(selected, at);
+        askPlace = CollectForDeletion(selected[at], collection, askPlace);
+    }
     if (collection->GetCount() > 0) {
         BeginObjectBatch();
         // Each object, and its mesh, leaves the level's scene: the record of

@@ -110,18 +110,24 @@ int LevelEditor::HandleNotification(CUIKNotification* notification) {
     if (!notification) return 0;
     const std::uint32_t id = notification->GetNotificationID();
     void* data = notification->GetData();
-    // Membership changes come once an object for work on many: the views
-    // are reached in place, without a list of them made for each.
+    // Membership changes and deletions come once an object for work on
+    // many: the views are reached in place, without a list of them made for
+    // each.
+    auto eachView = [this](auto&& act) {
+        for (int i = 0; i < GetViewCount(); ++i) {
+            CUIKView* view = GetView(i);
+            if (view && view->GetClassID() == kLevelViewClassId) act(static_cast<LevelView*>(view));
+        }
+    };
     switch (id) {
     case UINotify::ObjectAddedToScene:
     case UINotify::ObjectRemovedFromScene:
     case UINotify::ObjectAddedToGroup:
     case UINotify::ObjectRemovedFromGroup:
-        for (int i = 0; i < GetViewCount(); ++i) {
-            CUIKView* view = GetView(i);
-            if (view && view->GetClassID() == kLevelViewClassId)
-                FollowMembership(static_cast<LevelView*>(view), id, data);
-        }
+        eachView([&](LevelView* v) { FollowMembership(v, id, data); });
+        return 0;
+    case UINotify::ObjectsDeleted:
+        eachView([&](LevelView* v) { v->OnObjectDeleted(IdOf(data), 1); });
         return 0;
     default:
         break;
@@ -149,9 +155,6 @@ int LevelEditor::HandleNotification(CUIKNotification* notification) {
         for (LevelView* v : views) v->BuildLevelPart();
         return 0;
     }
-    case UINotify::ObjectsDeleted:
-        for (LevelView* v : views) v->OnObjectDeleted(IdOf(data), 1);
-        return 0;
     case UINotify::EngineStep:
         for (LevelView* v : views)
             if (v->IsRefreshEachStep()) v->Redraw();

@@ -102,6 +102,8 @@ private:
     void CreatePanes(const RECT& client);
     void PlaceDialogs();
     void SetPaneText(UINT id, const char* text);
+    // The message pane, resolved by its object id once it has been found.
+    CUIKGraphicItem* MessagePane();
     void OnCommand(UINT id);
     // Draws the message pane and hands the log the lines kept for it.
     void ShowBatchedLines();
@@ -110,6 +112,9 @@ private:
     void HandOverBatchLines();
 
     int itemsCreated_ = 0;
+    // The message pane's object id: a line per object of a long piece of
+    // work finds its pane without a search through the bar's panes.
+    int messagePaneId_ = 0;
     int batchDepth_ = 0;
     std::uint32_t batchShown_ = 0;
     bool batchPrinted_ = false;
