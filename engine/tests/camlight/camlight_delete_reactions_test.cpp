@@ -85,27 +85,40 @@ const char* NameOf(Referrer r) {
 
 const char* NameOf(Referent r) {
     static const char* const kNames[] = {
-        "Parent3dObject", "Parent3dEntity", "ParentCamera", "Child3dObject",    "Child3dEntity", "ChildLight",
-        "Target3dObject", "Target3dEntity", "TargetCamera", "TargetLight",      "Texture",       "SharedSprite",
-        "SharedSpriteText", "Material",     "Curve",        "ControlPoint",     "Character",     "ExclusiveAnimation",
-        "Scene",          "Group",          "Script"};
+        "Parent3dObject", "Parent3dEntity", "ParentCamera",       "Child3dObject", "Child3dEntity",
+        "ChildLight",     "Target3dObject", "Target3dEntity",     "TargetCamera",  "TargetLight",
+        "Texture",        "SharedSprite",   "SharedSpriteText",   "Material",      "Curve",
+        "ControlPoint",   "Character",      "ExclusiveAnimation", "Scene",         "Group",
+        "Script"};
     return kNames[static_cast<int>(r)];
 }
 
 QzObject* MakeReferrer(Referrer r) {
     switch (r) {
-    case Referrer::Camera: return CreateQzCamera("referrer");
-    case Referrer::TargetCamera: return CreateQzTargetCamera("referrer");
-    case Referrer::Light: return CreateQzLight("referrer");
-    case Referrer::TargetLight: return CreateQzTargetLight("referrer");
-    case Referrer::Sprite3D: return CreateQzSprite3D("referrer");
-    case Referrer::CurvePoint: return CreateQzCurvePoint("referrer");
-    case Referrer::Curve: return CreateQzCurve("referrer");
-    case Referrer::BodyPart: return CreateQzBodyPart("referrer");
-    case Referrer::Grid: return CreateQzGrid("referrer");
-    case Referrer::Material: return CreateQzMaterial(nullptr);
-    case Referrer::Sprite: return CreateQzSprite("referrer");
-    case Referrer::SpriteText: return CreateQzSpriteText("referrer");
+    case Referrer::Camera:
+        return CreateQzCamera("referrer");
+    case Referrer::TargetCamera:
+        return CreateQzTargetCamera("referrer");
+    case Referrer::Light:
+        return CreateQzLight("referrer");
+    case Referrer::TargetLight:
+        return CreateQzTargetLight("referrer");
+    case Referrer::Sprite3D:
+        return CreateQzSprite3D("referrer");
+    case Referrer::CurvePoint:
+        return CreateQzCurvePoint("referrer");
+    case Referrer::Curve:
+        return CreateQzCurve("referrer");
+    case Referrer::BodyPart:
+        return CreateQzBodyPart("referrer");
+    case Referrer::Grid:
+        return CreateQzGrid("referrer");
+    case Referrer::Material:
+        return CreateQzMaterial(nullptr);
+    case Referrer::Sprite:
+        return CreateQzSprite("referrer");
+    case Referrer::SpriteText:
+        return CreateQzSpriteText("referrer");
     }
     return nullptr;
 }
@@ -115,25 +128,40 @@ QzObject* MakeReferent(Referent r) {
     switch (r) {
     case Referent::Parent3dObject:
     case Referent::Child3dObject:
-    case Referent::Target3dObject: return CreateQz3dObject("referent");
+    case Referent::Target3dObject:
+        return CreateQz3dObject("referent");
     case Referent::Parent3dEntity:
     case Referent::Child3dEntity:
-    case Referent::Target3dEntity: return CreateQz3dEntity("referent");
+    case Referent::Target3dEntity:
+        return CreateQz3dEntity("referent");
     case Referent::ParentCamera:
-    case Referent::TargetCamera: return CreateQzCamera("referent");
+    case Referent::TargetCamera:
+        return CreateQzCamera("referent");
     case Referent::ChildLight:
-    case Referent::TargetLight: return CreateQzLight("referent");
-    case Referent::Texture: return CreateQzTexture(nullptr);
-    case Referent::SharedSprite: return CreateQzSprite("referent");
-    case Referent::SharedSpriteText: return CreateQzSpriteText("referent");
-    case Referent::Material: return CreateQzMaterial(nullptr);
-    case Referent::Curve: return CreateQzCurve("referent");
-    case Referent::ControlPoint: return CreateQzCurvePoint("referent");
-    case Referent::Character: return CreateQzCharacter("referent");
-    case Referent::ExclusiveAnimation: return CreateQzKeyedAnimation("referent");
-    case Referent::Scene: return CreateQzScene("referent");
-    case Referent::Group: return CreateQzGroup("referent");
-    case Referent::Script: return CreateQzBehavior("referent");
+    case Referent::TargetLight:
+        return CreateQzLight("referent");
+    case Referent::Texture:
+        return CreateQzTexture(nullptr);
+    case Referent::SharedSprite:
+        return CreateQzSprite("referent");
+    case Referent::SharedSpriteText:
+        return CreateQzSpriteText("referent");
+    case Referent::Material:
+        return CreateQzMaterial(nullptr);
+    case Referent::Curve:
+        return CreateQzCurve("referent");
+    case Referent::ControlPoint:
+        return CreateQzCurvePoint("referent");
+    case Referent::Character:
+        return CreateQzCharacter("referent");
+    case Referent::ExclusiveAnimation:
+        return CreateQzKeyedAnimation("referent");
+    case Referent::Scene:
+        return CreateQzScene("referent");
+    case Referent::Group:
+        return CreateQzGroup("referent");
+    case Referent::Script:
+        return CreateQzBehavior("referent");
     }
     return nullptr;
 }
@@ -190,11 +218,15 @@ void Build(World& w, const Case& c) {
         break;
     case Referent::Child3dObject:
     case Referent::Child3dEntity:
-    case Referent::ChildLight: ASSERT_NE(entity->AddChild(other, 1), 0); break;
+    case Referent::ChildLight:
+        ASSERT_NE(entity->AddChild(other, 1), 0);
+        break;
     case Referent::Target3dObject:
     case Referent::Target3dEntity:
     case Referent::TargetCamera:
-    case Referent::TargetLight: SetTarget(w.referrer, other); break;
+    case Referent::TargetLight:
+        SetTarget(w.referrer, other);
+        break;
     case Referent::Texture:
         static_cast<QzMaterial*>(w.referrer)->SetTexture(static_cast<QzTexture*>(w.referent));
         break;
