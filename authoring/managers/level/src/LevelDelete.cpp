@@ -196,10 +196,14 @@ void LevelView::DeleteSelection() {
     items_.tree->EnableDrawing(0);
     CUIKTreeItem* first = items_.tree->GetFirstSelectedItem();
     const int middle = first->top + first->height / 2 - items_.tree->GetScrollPosition(SB_VERT);
-    const std::vector<CUIKTreeItem*> selected(items_.tree->GetSelection());
-    for (std::size_t at = 0; at < selected.size(); ++at) {
-        AskForSelectedObjects(selected, at);
-        askPlace = CollectForDeletion(selected[at], collection, askPlace);
+    {
+        // A copy, since collecting can change the selection; it lives only
+        // while collecting.
+        const std::vector<CUIKTreeItem*> selected(items_.tree->GetSelection());
+        for (std::size_t at = 0; at < selected.size(); ++at) {
+            AskForSelectedObjects(selected, at);
+            askPlace = CollectForDeletion(selected[at], collection, askPlace);
+        }
     }
     if (collection->GetCount() > 0) {
         BeginObjectBatch();
