@@ -284,6 +284,7 @@ void QzObjectArray::Moved(QZ_ID id, Node* node) {
 bool QzObjectArray::Indexed() {
     if (!held_ && count_ >= kIndexedFrom) {
         held_ = std::make_unique<Index>();
+        held_->Reserve(static_cast<std::size_t>(count_));
         for (Node* n = first_; n; n = n->next) Count(n->id, 1, n);
     }
     return held_ != nullptr;

@@ -227,6 +227,7 @@ void WyObjectList::Count(Node* node, int change) {
 bool WyObjectList::Indexed() {
     // A list this long has nodes, hence its storage.
     if (count_ >= kIndexedFrom && !storage_->Indexed()) {
+        storage_->Reserve(static_cast<size_t>(count_));
         storage_->StartIndex();
         for (Node* n = head_; n; n = n->next) Count(n, 1);
     }

@@ -99,6 +99,26 @@ TEST(NodeIndex, RemovingEveryKeyLeavesNoneFound) {
     for (std::uint32_t key = 0; key <= 700; ++key) EXPECT_EQ(index.Find(key), nullptr) << key;
 }
 
+// Room made for a long list at once, before and after entries are held:
+// every entry held before and after stays found.
+TEST(NodeIndex, ReservingKeepsEntriesAndFindsLaterOnes) {
+    for (std::size_t before : {0u, 1u, 40u, 300u}) {
+        Index index;
+        std::vector<Node> nodes(3000);
+        for (std::uint32_t key = 0; key < before; ++key) index.FindOrAdd(key * 3 + 1) = {key * 3 + 1, 1, &nodes[key]};
+        index.Reserve(3000);
+        for (std::uint32_t key = static_cast<std::uint32_t>(before); key < 3000; ++key)
+            index.FindOrAdd(key * 3 + 1) = {key * 3 + 1, 1, &nodes[key]};
+        index.Reserve(10);
+        for (std::uint32_t key = 0; key < 3000; ++key) {
+            Index::Held* held = index.Find(key * 3 + 1);
+            ASSERT_NE(held, nullptr) << before << " " << key;
+            EXPECT_EQ(held->node, &nodes[key]);
+            EXPECT_EQ(index.Find(key * 3 + 2), nullptr);
+        }
+    }
+}
+
 // Neighbouring keys are asked for one after another when many objects go:
 // a group of consecutive keys in a table with room is answered from one
 // cache line.

@@ -51,6 +51,15 @@ public:
         cells_[i] = Held{key, 0, nullptr};
         return cells_[i];
     }
+    // Room for `keys` entries in all without growing on the way: an index
+    // made for a long list at once grows to its size in one step rather
+    // than doubling through every size below it. Entries held stay.
+    // Throws std::bad_alloc as a growing table does.
+    void Reserve(std::size_t keys) {
+        std::size_t size = cells_ ? Capacity() : kFirstCells;
+        while (size < 2 * keys) size *= 2;
+        if (size > Capacity()) Rehash(size);
+    }
     // Takes out an entry that Find or FindOrAdd answered (any other entry
     // answered before may move).
     void Erase(Held* held) {
@@ -101,9 +110,9 @@ private:
         const std::uint64_t mixed = std::uint64_t{k / kLineCells} * 0x9E3779B97F4A7C15ull;
         return (static_cast<std::size_t>(mixed >> 32) * kLineCells + k % kLineCells) & mask_;
     }
-    void Grow() {
+    void Grow() { Rehash(cells_ ? 2 * Capacity() : kFirstCells); }
+    void Rehash(std::size_t size) {
         const std::size_t oldSize = Capacity();
-        const std::size_t size = oldSize ? 2 * oldSize : kFirstCells;
         std::unique_ptr<Held[], FreeCells> old = NewCells(size);
         old.swap(cells_);
         mask_ = static_cast<std::uint32_t>(size - 1);
