@@ -611,6 +611,15 @@ int ObjectRegistry::RemoveMembership(WyObject* object, WyScene* scene) {
     return e->memberships->Remove(scene);
 }
 
+int ObjectRegistry::RemoveMembership(int32_t objectIndex, WyScene* scene) {
+    // A live object's slot holds it; a scene calling is read already, and
+    // is live when its own slot holds it.
+    if (objectIndex <= 0 || objectIndex > highest_ || !EntryOf(scene)) return 0;
+    WyObjectList* memberships = entries_[static_cast<size_t>(objectIndex)].memberships;
+    if (!memberships || memberships->IsEmpty()) return 0;
+    return memberships->Remove(scene, scene->index);
+}
+
 int ObjectRegistry::IsMember(WyScene* scene, WyObject* object) const {
     const RegistryEntry* e = EntryOf(object);
     if (!e || !e->memberships || !scene) return 0;
