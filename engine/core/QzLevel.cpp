@@ -387,7 +387,8 @@ int QzLevel::Notify(int kind, QZ_ID id, int arg) {
             places_.Remove(id);
             break;
         default:
-            RemoveObject(id);
+            // The object read above: no second lookup of its id.
+            RemoveObject(object);
             break;
         }
         break;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
@@ -283,7 +284,11 @@ void QzObjectArray::Moved(QZ_ID id, Node* node) {
 
 bool QzObjectArray::Indexed() {
     if (!held_ && count_ >= kIndexedFrom) {
-        held_ = std::make_unique<Index>();
+        // Room for every entry first: an array that cannot have it stays
+        // without an index rather than with one short of entries.
+        auto index = std::make_unique<Index>();
+        index->Reserve(static_cast<std::size_t>(count_));
+        held_ = std::move(index);
         for (Node* n = first_; n; n = n->next) Count(n->id, 1, n);
     }
     return held_ != nullptr;

@@ -313,17 +313,21 @@ void QzScene::RemoveObjectReference(QzObject* obj) {
     if (--descriptors_[index].refCount > 0) return;
     MakeHole(index);
     obj->RemoveFromSceneList(this);
-    QZ_CLASSID cid = obj->GetClassID();
+    // The class is asked of the object once for every test below.
+    const QZ_CLASSID cid = obj->GetClassID();
     if (QzGetInterfaceMode() && cid != QZCID_BEHAVIOR) {
-        if (IsBeObject(obj)) {
-            if (!IsInternalBeObject(obj))
+        if (QzIsChildClassOf(cid, QZCID_BEOBJECT)) {
+            auto* beObject = static_cast<QzBeObject*>(obj);
+            if (!(beObject->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL))
                 QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
-            QzGetAttributeManager()->RemoveObjectFromSceneLists(static_cast<QzBeObject*>(obj), this);
+            QzGetAttributeManager()->RemoveObjectFromSceneLists(beObject, this);
         } else {
             QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
         }
     }
-    if (IsCurrent() && (QzIsChildClassOf(cid, QZCID_3DENTITY) || QzIsChildClassOf(cid, QZCID_2DENTITY)))
+    // Whether the scene is being played is asked only for what a render
+    // context draws.
+    if ((QzIsChildClassOf(cid, QZCID_3DENTITY) || QzIsChildClassOf(cid, QZCID_2DENTITY)) && IsCurrent())
         ForEachRenderContext(GetLevel(), nullptr, obj, false);
 }
 

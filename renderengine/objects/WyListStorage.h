@@ -71,6 +71,8 @@ public:
     // The entry of `key`, made with no node counted when there was none.
     // Throws std::bad_alloc as a growing table does.
     Held& FindOrAdd(Key key) { return index_.FindOrAdd(key); }
+    // Room in the index for `keys` entries in all (see NodeIndex::Reserve).
+    void Reserve(size_t keys) { index_.Reserve(keys); }
     // Takes out an entry that Find or FindOrAdd answered (any other entry
     // answered before may move).
     void Erase(Held* held) { index_.Erase(held); }

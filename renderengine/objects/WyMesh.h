@@ -48,6 +48,9 @@ struct WyMesh : WyObject {
     std::vector<WyVertex> vertices;
     std::vector<WyFace> faces;
     uint32_t flags = WYMESH_VISIBLE | WYMESH_CHANNELS;
+    // Next to the flags: asking a mesh for its materials (as a mesh leaving
+    // a scene does) reads both, and then only the line that holds them.
+    std::vector<MaterialGroup> groups;
     std::vector<WyVector> linePickPositions;  // built by the picking code
     std::vector<uint16_t> linePickFaces;
     WyVector baryCenter;
@@ -57,7 +60,6 @@ struct WyMesh : WyObject {
     int32_t faceCount = 0;
     Channel channels[8];
     int32_t channelCount = 0;
-    std::vector<MaterialGroup> groups;
     int32_t lineCount = 0;
     std::vector<WyLine> lines;
     int32_t linesPickWidth = 10;

@@ -227,6 +227,7 @@ void WyObjectList::Count(Node* node, int change) {
 bool WyObjectList::Indexed() {
     // A list this long has nodes, hence its storage.
     if (count_ >= kIndexedFrom && !storage_->Indexed()) {
+        storage_->Reserve(static_cast<size_t>(count_));
         storage_->StartIndex();
         for (Node* n = head_; n; n = n->next) Count(n, 1);
     }
@@ -608,6 +609,15 @@ int ObjectRegistry::RemoveMembership(WyObject* object, WyScene* scene) {
     RegistryEntry* e = EntryOf(object);
     if (!e || !IsObjectSafe(scene) || !e->memberships || e->memberships->IsEmpty()) return 0;
     return e->memberships->Remove(scene);
+}
+
+int ObjectRegistry::RemoveMembership(int32_t objectIndex, WyScene* scene) {
+    // A live object's slot holds it; a scene calling is read already, and
+    // is live when its own slot holds it.
+    if (objectIndex <= 0 || objectIndex > highest_ || !EntryOf(scene)) return 0;
+    WyObjectList* memberships = entries_[static_cast<size_t>(objectIndex)].memberships;
+    if (!memberships || memberships->IsEmpty()) return 0;
+    return memberships->Remove(scene, scene->index);
 }
 
 int ObjectRegistry::IsMember(WyScene* scene, WyObject* object) const {

@@ -226,6 +226,10 @@ public:
     int UnregisterScene(WyScene* scene);
     int AddMembership(WyObject* object, WyScene* scene);
     int RemoveMembership(WyObject* object, WyScene* scene);
+    // The same, for a scene taking out an object whose slot it has just read
+    // (LiveIndex, 0 for a pointer that is not a live object): neither
+    // address is looked up again.
+    int RemoveMembership(int32_t objectIndex, WyScene* scene);
     int IsMember(WyScene* scene, WyObject* object) const;
     void AddToRootLists(WyMoveable* moveable);
     void RemoveFromRootLists(WyMoveable* moveable);

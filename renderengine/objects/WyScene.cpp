@@ -93,7 +93,7 @@ int WyScene::DetachObject(WyObject* object) {
     // Taking the membership out answers whether there was one: no walk of
     // the memberships before it. The memberships hold the scene, not the
     // object, so the object's count is not touched yet.
-    if (!index || !reg.RemoveMembership(object, this)) return 0;
+    if (!index || !reg.RemoveMembership(index, this)) return 0;
     // Hold the object while its last list references go.
     ++object->refCount;
     all.Remove(object, index);

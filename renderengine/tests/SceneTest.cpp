@@ -649,6 +649,63 @@ TEST_F(Wy3DScene, ObjectListsByClass) {
     EXPECT_EQ(0, WyScene_DetachObject(scene, light));
 }
 
+// Detaching takes an object out of this scene's lists and membership only:
+// the other scene keeps it, the rest keep their order, and a second detach,
+// a pointer that is no object and an object never attached answer 0. Over
+// short lists and lists long enough to be indexed, detached in either order.
+TEST_F(Wy3DScene, DetachLeavesOtherScenesAndTheOrderOfTheRest) {
+    for (int count : {3, 40, 300}) {
+        for (bool newestFirst : {true, false}) {
+            SCOPED_TRACE(std::to_string(count) + (newestFirst ? " newest first" : " oldest first"));
+            WyObject* scene = Create(0x2001, "S");
+            WyObject* other = Create(0x2001, "O");
+            std::vector<WyObject*> objects;
+            for (int i = 0; i < count; ++i) {
+                WyObject* o = Create(i % 3 == 2 ? 0x101 : 0x201, ("o" + std::to_string(i)).c_str());
+                objects.push_back(o);
+                ASSERT_EQ(1, WyScene_AttachObject(scene, o));
+                ASSERT_EQ(1, WyScene_AttachObject(other, o));
+            }
+            WyObject* stranger = Create(0x201, "stranger");
+            int notAnObject = 0;
+            EXPECT_EQ(0, WyScene_DetachObject(scene, stranger));
+            EXPECT_EQ(0, WyScene_DetachObject(scene, reinterpret_cast<WyObject*>(&notAnObject)));
+            // Every other object goes.
+            std::vector<WyObject*> kept;
+            for (int k = 0; k < count; ++k) {
+                const int i = newestFirst ? count - 1 - k : k;
+                if (i % 2 == 0) {
+                    ASSERT_EQ(1, WyScene_DetachObject(scene, objects[i]));
+                    EXPECT_EQ(0, WyScene_DetachObject(scene, objects[i]));
+                    EXPECT_EQ(0, WyScene_IsObjectAttached(scene, objects[i]));
+                    EXPECT_EQ(1, WyScene_IsObjectAttached(other, objects[i]));
+                }
+            }
+            for (int i = count - 1; i >= 0; --i)
+                if (i % 2 != 0) kept.push_back(objects[i]);  // newest first, as attached
+            // The camera plus what is kept, and the same order as before.
+            EXPECT_EQ(1 + static_cast<int>(kept.size()), WyScene_GetObjectCount(scene));
+            EXPECT_EQ(1 + count, WyScene_GetObjectCount(other));
+            WyArray* a = WyCreateArray();
+            ASSERT_EQ(1, WyScene_ComputeObjectList(scene, 0x1, a));
+            std::vector<WyObject*> listed;
+            for (int i = 0; i < a->GetCount(); ++i) {
+                auto* o = static_cast<WyObject*>(a->PositionFind(i));
+                if (o != WyScene_GetCamera(scene)) listed.push_back(o);
+            }
+            WyDeleteArray(a);
+            std::vector<WyObject*> expected(kept.rbegin(), kept.rend());  // the list read oldest first
+            EXPECT_EQ(expected, listed);
+            for (WyObject* o : kept) EXPECT_EQ(1, WyScene_IsObjectAttached(scene, o));
+            // Detached from the other scene too, an object is in none.
+            ASSERT_EQ(1, WyScene_DetachObject(other, objects[0]));
+            EXPECT_EQ(0, WyScene_IsObjectAttached(other, objects[0]));
+            Wy3DDeleteAllObjects(0);
+            ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
+        }
+    }
+}
+
 // Children are read by position from an array of the list's slots: every
 // change of the list must show in the next read.
 TEST_F(Wy3DScene, ChildrenByPositionFollowEveryChangeOfTheList) {

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 namespace sys {
 
@@ -49,6 +51,15 @@ public:
         cells_[i] = Held{key, 0, nullptr};
         return cells_[i];
     }
+    // Room for `keys` entries in all without growing on the way: an index
+    // made for a long list at once grows to its size in one step rather
+    // than doubling through every size below it. Entries held stay.
+    // Throws std::bad_alloc as a growing table does.
+    void Reserve(std::size_t keys) {
+        std::size_t size = cells_ ? Capacity() : kFirstCells;
+        while (size < 2 * keys) size *= 2;
+        if (size > Capacity()) Rehash(size);
+    }
     // Takes out an entry that Find or FindOrAdd answered (any other entry
     // answered before may move).
     void Erase(Held* held) {
@@ -70,18 +81,39 @@ public:
 
 private:
     static constexpr std::size_t kFirstCells = 64;
+    static constexpr std::size_t kLineBytes = 64;
+    static constexpr std::size_t kLineCells = kLineBytes / sizeof(Held);
+    static_assert(kLineBytes % sizeof(Held) == 0 && (kLineCells & (kLineCells - 1)) == 0);
+    static_assert(kFirstCells % kLineCells == 0);
+    static_assert(std::is_trivially_destructible_v<Held>, "cells are freed without destroying them");
+
+    // The cells start on a line, so that a home line is one cache line.
+    struct FreeCells {
+        void operator()(Held* cells) const { ::operator delete[](cells, std::align_val_t{kLineBytes}); }
+    };
+    static std::unique_ptr<Held[], FreeCells> NewCells(std::size_t size) {
+        void* memory = ::operator new[](size * sizeof(Held), std::align_val_t{kLineBytes});
+        Held* cells = static_cast<Held*>(memory);
+        for (std::size_t i = 0; i < size; ++i) new (&cells[i]) Held{};
+        return std::unique_ptr<Held[], FreeCells>(cells);
+    }
 
     std::size_t Capacity() const { return cells_ ? std::size_t{mask_} + 1 : 0; }
+    // Keys that differ only in their lowest bits share a home line: slots
+    // and ids are mostly consecutive, and a list losing many objects asks
+    // for them one after another, so that those searches meet one cache
+    // line per kLineCells keys rather than one each. The lines themselves
+    // are spread over the table by the multiplication (through the
+    // product's high bits), strided keys included.
     std::size_t Home(Key key) const {
-        // Slots and ids are mostly consecutive: the multiplication spreads
-        // them over the table through the product's high bits.
-        const std::uint64_t mixed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(mixed >> 32) & mask_;
+        const std::uint32_t k = static_cast<std::uint32_t>(key);
+        const std::uint64_t mixed = std::uint64_t{k / kLineCells} * 0x9E3779B97F4A7C15ull;
+        return (static_cast<std::size_t>(mixed >> 32) * kLineCells + k % kLineCells) & mask_;
     }
-    void Grow() {
+    void Grow() { Rehash(cells_ ? 2 * Capacity() : kFirstCells); }
+    void Rehash(std::size_t size) {
         const std::size_t oldSize = Capacity();
-        const std::size_t size = oldSize ? 2 * oldSize : kFirstCells;
-        std::unique_ptr<Held[]> old(new Held[size]);
+        std::unique_ptr<Held[], FreeCells> old = NewCells(size);
         old.swap(cells_);
         mask_ = static_cast<std::uint32_t>(size - 1);
         used_ = 0;
@@ -94,7 +126,7 @@ private:
         }
     }
 
-    std::unique_ptr<Held[]> cells_;
+    std::unique_ptr<Held[], FreeCells> cells_;
     std::uint32_t mask_ = 0;
     std::uint32_t used_ = 0;
 };
