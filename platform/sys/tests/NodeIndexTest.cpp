@@ -68,13 +68,10 @@ std::vector<std::uint32_t> Strided(std::uint32_t first, std::uint32_t stride, in
     return keys;
 }
 
-TEST(NodeIndex, ConsecutiveKeysStayFoundThroughGrowthAndRemovals) {
-    CheckAgainstModel(Strided(1, 1, 5000), 3);
-}
+TEST(NodeIndex, ConsecutiveKeysStayFoundThroughGrowthAndRemovals) { CheckAgainstModel(Strided(1, 1, 5000), 3); }
 
 TEST(NodeIndex, StridedKeysStayFoundThroughGrowthAndRemovals) {
-    for (std::uint32_t stride : {2u, 3u, 4u, 8u, 64u, 1024u, 65536u})
-        CheckAgainstModel(Strided(7, stride, 3000), 2);
+    for (std::uint32_t stride : {2u, 3u, 4u, 8u, 64u, 1024u, 65536u}) CheckAgainstModel(Strided(7, stride, 3000), 2);
 }
 
 TEST(NodeIndex, ReversedAndRandomKeysStayFound) {
