@@ -96,6 +96,38 @@ TEST(NodeIndex, RemovingEveryKeyLeavesNoneFound) {
     for (std::uint32_t key = 0; key <= 700; ++key) EXPECT_EQ(index.Find(key), nullptr) << key;
 }
 
+// A small table kept just under half full while random keys come and go:
+// runs of taken cells often pass the table's end and go on at its start,
+// and a removal there must still pull back the cells that belong before it.
+TEST(NodeIndex, RemovalsWhereRunsWrapAroundTheTableKeepEveryKeyFound) {
+    Index index;
+    std::vector<Node> nodes(32);
+    std::map<std::uint32_t, Node*> model;
+    std::mt19937 random(777);
+    auto add = [&](std::size_t slot) {
+        std::uint32_t key = random();
+        while (model.count(key)) key = random();
+        index.FindOrAdd(key) = {key, 1, &nodes[slot]};
+        model[key] = &nodes[slot];
+    };
+    // 31 entries never make the first 64 cells grow.
+    for (std::size_t slot = 0; slot < 31; ++slot) add(slot);
+    for (int step = 0; step < 4000; ++step) {
+        auto victim = model.begin();
+        std::advance(victim, static_cast<long>(random() % model.size()));
+        Node* freed = victim->second;
+        ASSERT_NE(index.Find(victim->first), nullptr) << step;
+        index.Erase(index.Find(victim->first));
+        model.erase(victim);
+        add(static_cast<std::size_t>(freed - nodes.data()));
+        for (const auto& [key, node] : model) {
+            Index::Held* held = index.Find(key);
+            ASSERT_NE(held, nullptr) << "step " << step << " key " << key;
+            ASSERT_EQ(held->node, node);
+        }
+    }
+}
+
 // Room made for a long list at once, before and after entries are held:
 // every entry held before and after stays found.
 TEST(NodeIndex, ReservingKeepsEntriesAndFindsLaterOnes) {
