@@ -670,6 +670,10 @@ TEST_F(Wy3DScene, DetachLeavesOtherScenesAndTheOrderOfTheRest) {
             int notAnObject = 0;
             EXPECT_EQ(0, WyScene_DetachObject(scene, stranger));
             EXPECT_EQ(0, WyScene_DetachObject(scene, reinterpret_cast<WyObject*>(&notAnObject)));
+            // Made last, it holds the registry's highest slot: attached, it detaches.
+            ASSERT_EQ(1, WyScene_AttachObject(scene, stranger));
+            EXPECT_EQ(1, WyScene_DetachObject(scene, stranger));
+            EXPECT_EQ(0, WyScene_IsObjectAttached(scene, stranger));
             // Every other object goes.
             std::vector<WyObject*> kept;
             for (int k = 0; k < count; ++k) {
