@@ -377,7 +377,7 @@ WY3D_EXPORT int WyMesh_GetMaterialCount(WyObject* m) {
 WY3D_EXPORT WyMaterial* WyMesh_GetMaterial(WyObject* m, int index) {
     if (!(Me(m)->flags & WYMESH_OPTIMIZED)) Me(m)->Optimize();
     if (index < 0 || index >= static_cast<int>(Me(m)->groups.size())) return nullptr;
-    return Me(m)->groups[index].material;
+    return index == 0 ? Me(m)->firstMaterial : Me(m)->groups[index].material;
 }
 WY3D_EXPORT int WyMesh_DeleteIsolatedVertices(WyObject* m) { return m ? Me(m)->DeleteIsolatedVertices() : 0; }
 

@@ -240,6 +240,7 @@ int WyMesh::DeleteIsolatedVertices() {
 
 void WyMesh::Optimize() {
     groups.clear();
+    firstMaterial = nullptr;
     // The material's scratch word holds its group number + 1 while grouping.
     for (int f = 0; f < faceCount; ++f)
         if (faces[f].Material) faces[f].Material->groupScratch = 0;
@@ -263,6 +264,7 @@ void WyMesh::Optimize() {
         groups[g].faces.push_back(f);
         for (uint16_t v : faces[f].V) groups[g].indices.push_back(v);
     }
+    if (!groups.empty()) firstMaterial = groups.front().material;
     flags |= WYMESH_OPTIMIZED;
 }
 
@@ -341,6 +343,7 @@ int WyMesh::Copy(WyObject** destination, const char* n, int flags_) {
         d->faces = faces;
         d->lines = lines;
         d->groups.clear();
+        d->firstMaterial = nullptr;
         d->linePickPositions.clear();
         d->linePickFaces.clear();
     } catch (const std::bad_alloc&) {

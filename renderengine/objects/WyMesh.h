@@ -50,6 +50,9 @@ struct WyMesh : WyObject {
     uint32_t flags = WYMESH_VISIBLE | WYMESH_CHANNELS;
     // Next to the flags: asking a mesh for its materials (as a mesh leaving
     // a scene does) reads both, and then only the line that holds them.
+    // The first group's material, set with the groups: most meshes have one
+    // group, whose material is then read without the groups themselves.
+    WyMaterial* firstMaterial = nullptr;
     std::vector<MaterialGroup> groups;
     std::vector<WyVector> linePickPositions;  // built by the picking code
     std::vector<uint16_t> linePickFaces;

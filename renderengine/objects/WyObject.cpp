@@ -482,6 +482,7 @@ ObjectRegistry::ObjectRegistry() { entries_.resize(500); }
 ObjectRegistry::~ObjectRegistry() {
     // The library goes away: free the tables, destroy no object.
     for (auto& e : entries_) {
+        e.firstScene = 0;
         if (e.memberships) {
             e.memberships->Abandon();
             delete e.memberships;
@@ -526,6 +527,7 @@ int32_t ObjectRegistry::Add(WyObject* object) {
     RegistryEntry& e = entries_[index];
     e.object = object;
     live_.Insert(object, index);
+    e.firstScene = 0;
     e.memberships = nullptr;
     e.marks = 0;
     ++liveCount_;
@@ -538,13 +540,55 @@ void ObjectRegistry::Remove(WyObject* object) {
     live_.Erase(object);
     e->object = nullptr;
     if (e->listRefs == 0) SlotFreed(object->index);
-    if (WyObjectList* m = e->memberships) {
-        e->memberships = nullptr;
+    // Both taken off the entry before any scene is let go of, which may
+    // destroy it and walk the memberships.
+    const int32_t first = e->firstScene;
+    WyObjectList* m = e->memberships;
+    e->firstScene = 0;
+    e->memberships = nullptr;
+    e->marks = 0;
+    --liveCount_;
+    if (first) {
+        WyObject* scene = GetObject(first);
+        UnrefIndex(first);
+        if (scene) scene->Release();
+    }
+    if (m) {
         m->Clear();
         delete m;
     }
-    e->marks = 0;
-    --liveCount_;
+}
+
+void ObjectRegistry::HoldFirstScene(RegistryEntry& e, WyScene* scene) {
+    RefIndex(scene->index);
+    ++scene->refCount;
+    e.firstScene = scene->index;
+}
+
+void ObjectRegistry::DropFirstScene(int32_t objectIndex) {
+    RegistryEntry& e = entries_[static_cast<size_t>(objectIndex)];
+    const int32_t first = e.firstScene;
+    e.firstScene = 0;
+    if (WyObjectList* m = e.memberships; m && !m->IsEmpty()) {
+        // The next scene moves up, its references with it.
+        m->Reset();
+        const int32_t next = m->GetIndex();
+        RefIndex(next);
+        if (WyObject* scene = GetObject(next)) ++scene->refCount;
+        e.firstScene = next;
+        m->RemoveHead();
+    }
+    WyObject* scene = GetObject(first);
+    UnrefIndex(first);
+    if (scene) scene->Release();
+}
+
+template <class Visit>
+void ObjectRegistry::ForEachMembership(const RegistryEntry& e, Visit visit) const {
+    if (e.firstScene) visit(static_cast<WyScene*>(GetObject(e.firstScene)));
+    if (!e.memberships) return;
+    const WyObjectList& m = *e.memberships;
+    for (int i = 0; i < m.GetCount(); ++i) visit(static_cast<WyScene*>(m.GetAt(i)));
 }
 
 WyObject* ObjectRegistry::GetObject(int32_t index) const {
@@ -571,8 +615,13 @@ int ObjectRegistry::RegisterScene(WyScene* scene) {
 
 int ObjectRegistry::UnregisterScene(WyScene* scene) {
     if (!IsObjectSafe(scene)) return 0;
+    // Read once: letting go of the scene may destroy it.
+    const int32_t sceneIndex = scene->index;
     for (int i = 0; i <= highest_; ++i) {
-        if (entries_[i].memberships) entries_[i].memberships->Remove(scene);
+        if (entries_[i].firstScene == sceneIndex)
+            DropFirstScene(i);
+        else if (entries_[i].memberships)
+            entries_[i].memberships->Remove(scene);
     }
     for (size_t i = 0; i < scenes_.size(); ++i) {
         if (scenes_[i] == scene) {
@@ -599,7 +648,13 @@ int ObjectRegistry::AddMembership(WyObject* object, WyScene* scene) {
     default:
         return 0;
     }
-    if (e->memberships && e->memberships->PtrFind(scene)) return 0;
+    // A live scene's slot is not named by a scene destroyed while joined.
+    if (e->firstScene == scene->index || (e->memberships && e->memberships->PtrFind(scene))) return 0;
+    // Where nodes are checked each on its own, every membership is one.
+    if (!kListNodesAlone && !e->firstScene) {
+        HoldFirstScene(*e, scene);
+        return 1;
+    }
     if (!e->memberships) e->memberships = new WyObjectList;
     e->memberships->AddRear(scene);
     return 1;
@@ -607,7 +662,12 @@ int ObjectRegistry::AddMembership(WyObject* object, WyScene* scene) {
 
 int ObjectRegistry::RemoveMembership(WyObject* object, WyScene* scene) {
     RegistryEntry* e = EntryOf(object);
-    if (!e || !IsObjectSafe(scene) || !e->memberships || e->memberships->IsEmpty()) return 0;
+    if (!e || !IsObjectSafe(scene)) return 0;
+    if (e->firstScene == scene->index) {
+        DropFirstScene(object->index);
+        return 1;
+    }
+    if (!e->memberships || e->memberships->IsEmpty()) return 0;
     return e->memberships->Remove(scene);
 }
 
@@ -615,35 +675,38 @@ int ObjectRegistry::RemoveMembership(int32_t objectIndex, WyScene* scene) {
     // A live object's slot holds it; a scene calling is read already, and
     // is live when its own slot holds it.
     if (objectIndex <= 0 || objectIndex > highest_ || !EntryOf(scene)) return 0;
-    WyObjectList* memberships = entries_[static_cast<size_t>(objectIndex)].memberships;
+    RegistryEntry& e = entries_[static_cast<size_t>(objectIndex)];
+    if (e.firstScene == scene->index) {
+        DropFirstScene(objectIndex);
+        return 1;
+    }
+    WyObjectList* memberships = e.memberships;
     if (!memberships || memberships->IsEmpty()) return 0;
     return memberships->Remove(scene, scene->index);
 }
 
 int ObjectRegistry::IsMember(WyScene* scene, WyObject* object) const {
     const RegistryEntry* e = EntryOf(object);
-    if (!e || !e->memberships || !scene) return 0;
+    if (!e || !scene) return 0;
+    if (e->firstScene && GetObject(e->firstScene) == scene) return 1;
+    if (!e->memberships) return 0;
     return e->memberships->PtrFind(scene) ? 1 : 0;
 }
 
 void ObjectRegistry::AddToRootLists(WyMoveable* moveable) {
     RegistryEntry* e = EntryOf(moveable);
-    if (!e || !e->memberships) return;
-    WyObjectList& m = *e->memberships;
-    for (int i = 0; i < m.GetCount(); ++i) {
-        auto* scene = static_cast<WyScene*>(m.GetAt(i));
+    if (!e) return;
+    ForEachMembership(*e, [moveable](WyScene* scene) {
         if (scene && !scene->roots.PtrFind(moveable)) scene->roots.AddFront(moveable);
-    }
+    });
 }
 
 void ObjectRegistry::RemoveFromRootLists(WyMoveable* moveable) {
     RegistryEntry* e = EntryOf(moveable);
-    if (!e || !e->memberships) return;
-    WyObjectList& m = *e->memberships;
-    for (int i = 0; i < m.GetCount(); ++i) {
-        auto* scene = static_cast<WyScene*>(m.GetAt(i));
+    if (!e) return;
+    ForEachMembership(*e, [moveable](WyScene* scene) {
         if (scene) scene->roots.Remove(moveable);
-    }
+    });
 }
 
 void ObjectRegistry::ClearMarks() {

@@ -177,6 +177,12 @@ namespace wy3d {
 
 struct RegistryEntry {
     WyObject* object = nullptr;
+    // The scenes the object belongs to, in the order it joined them: the
+    // first one's slot here (0: none), the others in `memberships`, so that
+    // leaving the one scene most objects belong to reads no list. Held as a
+    // list node holds its object: a reference on the scene and on its slot.
+    // `memberships` is empty while the first one is 0.
+    int32_t firstScene = 0;
     WyObjectList* memberships = nullptr;
     uint8_t marks = 0;
     // Number of list nodes naming this slot; the slot is not reused while
@@ -257,6 +263,15 @@ public:
 
 private:
     RegistryEntry* EntryOf(const WyObject* object);
+    // The scene joined first: a reference on it and on its slot.
+    void HoldFirstScene(RegistryEntry& e, WyScene* scene);
+    // Lets go of the scene joined first; the next one, if any, takes its
+    // place. `e` may move when the scene goes with its last reference.
+    void DropFirstScene(int32_t objectIndex);
+    // Calls `visit` with each scene the object belongs to, in the order
+    // joined (null for a scene destroyed while still joined).
+    template <class Visit>
+    void ForEachMembership(const RegistryEntry& e, Visit visit) const;
     const RegistryEntry* EntryOf(const WyObject* object) const;
     int liveCount_ = 0;
     std::vector<RegistryEntry> entries_;

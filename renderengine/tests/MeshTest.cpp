@@ -1,6 +1,8 @@
 // Render-engine meshes: arrays, counts, channels, bounds, callbacks.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Wy3DApi.h"
@@ -274,6 +276,52 @@ TEST_F(Wy3DMesh, MaterialGroupsFollowFirstAppearance) {
     EXPECT_EQ(nullptr, WyMesh_GetMaterial(mesh, 1));
     EXPECT_EQ(reinterpret_cast<WyMaterial*>(a), WyMesh_GetMaterial(mesh, 2));
     EXPECT_EQ(nullptr, WyMesh_GetMaterial(mesh, 3));
+}
+
+// The materials answered by position are those of the groups built last,
+// whichever layout of faces came before and however the mesh learnt of the
+// change (face count, vertex count, data changed), and a copy's its own.
+TEST_F(Wy3DMesh, MaterialsByPositionFollowEveryRebuildOfTheGroups) {
+    WyMaterial* a = reinterpret_cast<WyMaterial*>(Material("a"));
+    WyMaterial* b = reinterpret_cast<WyMaterial*>(Material("b"));
+    using Layout = std::vector<WyMaterial*>;
+    // Each layout's faces, and the groups' materials in first appearance.
+    const std::vector<std::pair<Layout, Layout>> layouts = {
+        {{a}, {a}}, {{b, a}, {b, a}},       {{}, {}}, {{nullptr, a}, {nullptr, a}}, {{a, a, b}, {a, b}},
+        {{b}, {b}}, {{nullptr}, {nullptr}},
+    };
+    const auto expect = [](WyObject* m, const Layout& groups) {
+        ASSERT_EQ(static_cast<int>(groups.size()), WyMesh_GetMaterialCount(m));
+        for (int i = 0; i < static_cast<int>(groups.size()); ++i) EXPECT_EQ(groups[i], WyMesh_GetMaterial(m, i)) << i;
+        EXPECT_EQ(nullptr, WyMesh_GetMaterial(m, static_cast<int>(groups.size())));
+        EXPECT_EQ(nullptr, WyMesh_GetMaterial(m, -1));
+    };
+    ASSERT_EQ(1, WyMesh_SetVertexCount(mesh, 3));
+    for (int how = 0; how < 3; ++how) {
+        for (const auto& [faces, groups] : layouts) {
+            SCOPED_TRACE(std::to_string(how) + ": " + std::to_string(faces.size()) + " faces");
+            if (how == 0 || WyMesh_GetFaceCount(mesh) != static_cast<int>(faces.size())) {
+                ASSERT_EQ(1, WyMesh_SetFaceCount(mesh, static_cast<int>(faces.size())));
+            }
+            WyFace* f = WyMesh_GetFacesPtr(mesh);
+            for (size_t i = 0; i < faces.size(); ++i) {
+                f[i].V[0] = 0;
+                f[i].V[1] = 1;
+                f[i].V[2] = 2;
+                f[i].Material = faces[i];
+            }
+            if (how == 1) {
+                ASSERT_EQ(1, WyMesh_SetVertexCount(mesh, 3));
+            } else if (how == 2) {
+                WyMesh_DataChanged(mesh);
+            }
+            expect(mesh, groups);
+            WyObject* copy = nullptr;
+            ASSERT_EQ(1, Wy3DCreateCopy(nullptr, mesh, &copy));
+            expect(copy, groups);
+            ASSERT_EQ(1, Wy3DDeleteObject(copy));
+        }
+    }
 }
 
 TEST_F(Wy3DMesh, CopyDuplicatesArraysButNotChannelMaterials) {

@@ -1,6 +1,7 @@
 // Moveables (hierarchy, matrices, boxes, frustum, rays) and scenes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -446,6 +447,85 @@ TEST_F(Wy3DScene, RootListFollowsTheParent) {
     // Parentless again, b is back among the scene's roots.
     WyScene_GetBoundingBox(scene, &sb);
     EXPECT_NEAR(101.0f, sb.Max.x, 1e-4);
+}
+
+// An object's scenes, whichever it joined first and in whatever order it
+// leaves them: each one it is in holds it (and among its roots while it has
+// no parent) and is held by it once, none it left does.
+TEST_F(Wy3DScene, MembershipsFollowEveryOrderOfJoiningAndLeaving) {
+    std::vector<int> order = {0, 1, 2};
+    do {
+        SCOPED_TRACE(std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]));
+        WyObject* scenes[3];
+        int held[3];
+        for (int i = 0; i < 3; ++i) {
+            scenes[i] = Create(0x2001, ("S" + std::to_string(i)).c_str());
+            held[i] = scenes[i]->refCount;
+        }
+        WyObject* parent = Create(0x201, "parent");
+        WyObject* m = Create(0x201, "m");
+        WyBbox box{WyVector(1, 1, 1), WyVector(-1, -1, -1)};
+        WyMoveable_SetBoundingBox(m, &box, 1);
+        WyMatrix far = Translation(100, 0, 0);
+        WyMoveable_SetWorldMatrix(m, &far, 0);
+        for (WyObject* s : scenes) {
+            ASSERT_EQ(1, WyScene_AttachObject(s, m));
+            EXPECT_EQ(0, WyScene_AttachObject(s, m));
+        }
+        bool in[3] = {true, true, true};
+        const auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(in[i] ? 1 : 0, WyScene_IsObjectAttached(scenes[i], m)) << i;
+                EXPECT_EQ(held[i] + (in[i] ? 1 : 0), scenes[i]->refCount) << i;
+                WyBbox sb;
+                WyScene_GetBoundingBox(scenes[i], &sb);
+                if (in[i]) {
+                    EXPECT_NEAR(101.0f, sb.Max.x, 1e-4) << i;
+                } else {
+                    EXPECT_LT(sb.Max.x, 100.0f) << i;
+                }
+            }
+            // With a parent outside every scene, the object is a root of none.
+            ASSERT_EQ(1, WyMoveable_AddChild(parent, m, 1));
+            for (WyObject* s : scenes) {
+                WyBbox sb;
+                WyScene_GetBoundingBox(s, &sb);
+                EXPECT_LT(sb.Max.x, 100.0f);
+            }
+            ASSERT_EQ(1, WyMoveable_RemoveChild(parent, m));
+            WyMoveable_SetWorldMatrix(m, &far, 0);
+            for (int i = 0; i < 3; ++i) {
+                WyBbox sb;
+                WyScene_GetBoundingBox(scenes[i], &sb);
+                if (in[i]) {
+                    EXPECT_NEAR(101.0f, sb.Max.x, 1e-4) << i;
+                }
+            }
+        };
+        check("all joined");
+        for (int k = 0; k < 3; ++k) {
+            const int i = order[static_cast<size_t>(k)];
+            ASSERT_EQ(1, WyScene_DetachObject(scenes[i], m));
+            EXPECT_EQ(0, WyScene_DetachObject(scenes[i], m));
+            in[i] = false;
+            check(("left " + std::to_string(i)).c_str());
+        }
+        // Joined again, in another order than at first.
+        ASSERT_EQ(1, WyScene_AttachObject(scenes[order[0]], m));
+        ASSERT_EQ(1, WyScene_AttachObject(scenes[order[2]], m));
+        in[order[0]] = in[order[2]] = true;
+        check("joined again");
+        ASSERT_EQ(1, WyScene_DetachObject(scenes[order[0]], m));
+        in[order[0]] = false;
+        check("left again");
+        // Deleted while in a scene, the object lets go of it.
+        ASSERT_EQ(1, Wy3DDeleteObject(m));
+        EXPECT_EQ(held[order[2]], scenes[order[2]]->refCount);
+        EXPECT_EQ(held[order[0]], scenes[order[0]]->refCount);
+        Wy3DDeleteAllObjects(0);
+        ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST_F(Wy3DScene, DestroyedParentLeavesNoDanglingParent) {
