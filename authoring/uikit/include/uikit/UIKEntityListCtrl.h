@@ -63,13 +63,13 @@ public:
     // Takes the other's text and window; the other is left without them.
     CUIKListCell(CUIKListCell&& other) noexcept
         : text(std::exchange(other.text, nullptr)),
+          window(std::exchange(other.window, nullptr)),
           image(other.image),
           image2(other.image2),
           image3(other.image3),
           flags(other.flags),
           data(other.data),
           callback(other.callback),
-          window(std::exchange(other.window, nullptr)),
           rect(other.rect),
           height(other.height),
           width(other.width) {}
@@ -78,14 +78,16 @@ public:
     void SetText(const char* text);
     const char* GetText() const { return text; }
 
+    // What the cell's end reads lies together at its start: a large
+    // deletion ends thousands of cells that have long left the cache.
     char* text = nullptr;
+    HWND window = nullptr;
     int image = -1;
     int image2 = -1;
     int image3 = -1;
     std::uint32_t flags = 0x502;
     std::uintptr_t data = 0;
     DrawCallback callback = nullptr;
-    HWND window = nullptr;
     RECT rect{0, 0, 0, 0};
     int height = -1;
     int width = -1;
