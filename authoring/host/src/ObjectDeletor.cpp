@@ -23,6 +23,7 @@
 #include "host/GlobalHelpers.h"
 #include "host/ObjectCopierDeletor.h"
 #include "host/Host.h"
+#include "sys/prefetch.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKStatusBar.h"
 #include "zelk_ids.h"
@@ -36,11 +37,7 @@ constexpr int kMaskTextures = 0x4;
 
 bool IsKindOf(QzObject* object, QZ_CLASSID cid) { return object && QzIsChildClassOf(object, cid); }
 
-// Asks the memory for the `bytes` from `at` without waiting for it.
-void AskFor(const void* at, std::size_t bytes) {
-    const char* p = static_cast<const char*>(at);
-    for (std::size_t line = 0; line < bytes; line += 64) __builtin_prefetch(p + line);
-}
+using sys::AskFor;
 
 // A deletion of many objects reads, for each one, memory no cache holds any
 // more: the object, its mesh, its render engine twin, one after the other.

@@ -15,6 +15,7 @@
 #include "Qz2/QzObject.h"
 #include "UIKColumns.h"
 #include "UIKDrawing.h"
+#include "sys/prefetch.h"
 #include "uikit/UIKGDIManager.h"
 
 bool CUIKEntityTreeCtrl::tracking_ = false;
@@ -89,14 +90,7 @@ void FreeChildSlots(CUIKTreeItem* item, CUIKTreeItem** slots) {
     if (slots != &item->onlyChild) delete[] slots;
 }
 
-// Asks the memory for the `bytes` from `at` without waiting for it: every
-// cache line they touch, the last included when they do not start on one.
-void AskFor(const void* at, std::size_t bytes) {
-    constexpr std::uintptr_t kLine = 64;
-    const auto from = reinterpret_cast<std::uintptr_t>(at) & ~(kLine - 1);
-    const auto to = reinterpret_cast<std::uintptr_t>(at) + bytes;
-    for (std::uintptr_t line = from; line < to; line += kLine) __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
+using sys::AskFor;
 
 // The block of an item made with `slots` cell slots: the item and its room.
 std::size_t ItemBlockSize(int slots) { return sizeof(CUIKTreeItem) + CellBlockSize(slots); }
