@@ -76,6 +76,42 @@ protected:
 
 }  // namespace
 
+// A cell moved (as a row's cells are when its room grows) carries every
+// field, and the one it came from keeps neither text nor window.
+TEST(ListCell, AMovedCellCarriesEveryField) {
+    CUIKListCell from;
+    from.SetText("moved");
+    from.window = reinterpret_cast<HWND>(0x1234);
+    from.image = 3;
+    from.image2 = 4;
+    from.image3 = 5;
+    from.flags = 0x77;
+    from.data = 99;
+    from.callback = [](void*, int, CUIKListCell*) {};
+    from.rect = RECT{1, 2, 3, 4};
+    from.height = 17;
+    from.width = 23;
+    const CUIKListCell::DrawCallback callback = from.callback;
+    CUIKListCell to(std::move(from));
+    EXPECT_STREQ(to.GetText(), "moved");
+    EXPECT_EQ(to.window, reinterpret_cast<HWND>(0x1234));
+    EXPECT_EQ(to.image, 3);
+    EXPECT_EQ(to.image2, 4);
+    EXPECT_EQ(to.image3, 5);
+    EXPECT_EQ(to.flags, 0x77u);
+    EXPECT_EQ(to.data, 99u);
+    EXPECT_EQ(to.callback, callback);
+    EXPECT_EQ(to.rect.left, 1);
+    EXPECT_EQ(to.rect.top, 2);
+    EXPECT_EQ(to.rect.right, 3);
+    EXPECT_EQ(to.rect.bottom, 4);
+    EXPECT_EQ(to.height, 17);
+    EXPECT_EQ(to.width, 23);
+    EXPECT_EQ(from.GetText(), nullptr);
+    EXPECT_EQ(from.window, nullptr);
+    to.window = nullptr;  // not a window of ours: nothing to destroy
+}
+
 TEST_F(EntityListTest, LoadedObjectsSortByHeaderClickShowDeletionAndAnswerTheObjectQuery) {
     ASSERT_EQ(QzParsePluginDll(ZELK_PLUGINS_DIR), 0);
     CreateQz3dEntity("Cube");
