@@ -119,11 +119,24 @@ private:
     Clock::time_point answered_{};
 };
 
-// Back to an empty default level, as File > New leaves it.
+// Back to an empty default level through File > New itself, so that the
+// views are told of the new level as the command tells them: a clearing
+// alone leaves the level view's level item bound to the cleared level
+// until a level is loaded, and a deletion there would take the whole level
+// part of the tree along. The composition is marked unmodified first, so
+// that no question stops the command.
 void ClearComposition() {
-    theCUIKApp.ClearAll();
-    theCUIKApp.ResetLevel("Default Level");
+    theCUIKApp.SetLevelModified(0);
+    theApp.OnClearAll();
     WinPumpMessages();
+}
+
+// Whether the level view shows the current level, as it does after File >
+// New.
+bool ShowsCurrentLevel(LevelView* view) {
+    QzLevel* level = QzGetCurrentLevel();
+    CUIKTreeItem* item = view ? view->GetLevelItem() : nullptr;
+    return level && item && item->object == level->GetID();
 }
 
 // The boxes QzLoad reads from `path`; added to `level` when one is given.
@@ -171,6 +184,10 @@ void ImportObjects(benchmark::State& state) {
     double ours = 0, bare = 0;
     for (auto _ : state) {
         ClearComposition();
+        if (!ShowsCurrentLevel(TheLevelView())) {
+            state.SkipWithError("the level view does not show the current level");
+            return;
+        }
         auto a = Clock::now();
         {
             Answers answers(path);
@@ -212,6 +229,10 @@ void LevelViewDelete(benchmark::State& state) {
         CUIKEntityTreeCtrl* tree = view ? view->GetTree() : nullptr;
         if (!tree) {
             state.SkipWithError("no level view");
+            return;
+        }
+        if (!ShowsCurrentLevel(view)) {
+            state.SkipWithError("the level view does not show the current level");
             return;
         }
         tree->ClearSelection(FALSE, FALSE);
