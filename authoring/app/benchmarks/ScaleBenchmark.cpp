@@ -10,7 +10,11 @@
 //
 // Each reports "ms" (the application's time of one run, from the answer to
 // its dialog to its end) and "ratio" (its time over the engine's, both
-// measured in the same iteration). The
+// measured in the same iterations). One untimed run of both comes first: a
+// process's first run is the first to touch the memory and the code of the
+// work (the first import of 1,000 boxes alone faults in some 1,700 fresh
+// pages), and the engine's run, made after it on the memory the clearing
+// gave back, would never pay for that. The
 // application starts headless over the program folder beside this one (or
 // $ZELK_BIN_DIR) with a private profile, and ends through its own exit
 // sequence before the program's statics go.
@@ -177,39 +181,110 @@ bool Ready(benchmark::State& state) {
     return true;
 }
 
+// One import of `path` and its limit; false (the state told why) when the
+// work did not give what it should.
+bool ImportOnce(benchmark::State& state, const std::string& path, int count, double* ours, double* bare) {
+    ClearComposition();
+    if (!ShowsCurrentLevel(TheLevelView())) {
+        state.SkipWithError("the level view does not show the current level");
+        return false;
+    }
+    auto a = Clock::now();
+    {
+        Answers answers(path);
+        benchmark::DoNotOptimize(theApp.ImportFile(1));
+        a = answers.Answered(a);
+    }
+    const auto b = Clock::now();
+    ClearComposition();
+    const auto c = Clock::now();
+    std::vector<QZ_ID> boxes = LoadBare(path, nullptr);
+    const auto d = Clock::now();
+    DeleteAll(boxes);
+    if (static_cast<int>(boxes.size()) != count) {
+        state.SkipWithError("the file's boxes were not all read");
+        return false;
+    }
+    *ours += Ms(b - a);
+    *bare += Ms(d - c);
+    return true;
+}
+
 void ImportObjects(benchmark::State& state) {
     if (!Ready(state)) return;
     const int count = static_cast<int>(state.range(0));
     const std::string path = BoxFile(count);
     double ours = 0, bare = 0;
-    for (auto _ : state) {
-        ClearComposition();
-        if (!ShowsCurrentLevel(TheLevelView())) {
-            state.SkipWithError("the level view does not show the current level");
-            return;
-        }
-        auto a = Clock::now();
-        {
-            Answers answers(path);
-            benchmark::DoNotOptimize(theApp.ImportFile(1));
-            a = answers.Answered(a);
-        }
-        const auto b = Clock::now();
-        ClearComposition();
-        const auto c = Clock::now();
-        std::vector<QZ_ID> boxes = LoadBare(path, nullptr);
-        const auto d = Clock::now();
-        DeleteAll(boxes);
-        if (static_cast<int>(boxes.size()) != count) {
-            state.SkipWithError("the file's boxes were not all read");
-            return;
-        }
-        ours += Ms(b - a);
-        bare += Ms(d - c);
-    }
+    if (double unused = 0; !ImportOnce(state, path, count, &unused, &unused)) return;
+    for (auto _ : state)
+        if (!ImportOnce(state, path, count, &ours, &bare)) return;
     ClearComposition();
     state.counters["ms"] = ours / static_cast<double>(state.iterations());
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+}
+
+// One deletion of the boxes of `path` by the level view and its limit,
+// with the library's timing paused around the preparations when `timing`
+// is given; false (the state told why) when the work did not give what it
+// should.
+bool DeleteOnce(benchmark::State& state, bool timing, const std::string& path, int count, double* ours, double* bare) {
+    if (timing) state.PauseTiming();
+    ClearComposition();
+    {
+        Answers answers(path);
+        theApp.ImportFile(1);
+    }
+    WinPumpMessages();
+    LevelView* view = TheLevelView();
+    CUIKEntityTreeCtrl* tree = view ? view->GetTree() : nullptr;
+    if (!tree) {
+        state.SkipWithError("no level view");
+        return false;
+    }
+    if (!ShowsCurrentLevel(view)) {
+        state.SkipWithError("the level view does not show the current level");
+        return false;
+    }
+    tree->ClearSelection(FALSE, FALSE);
+    // Every box's item in the level's branch, as a click and shift-click
+    // over the "3D Object" folder select them.
+    int selected = 0;
+    std::vector<CUIKTreeItem*> walk{view->GetLevelItem()};
+    while (!walk.empty()) {
+        CUIKTreeItem* item = walk.back();
+        walk.pop_back();
+        for (int i = 0; i < item->childCount; ++i) walk.push_back(item->children[i]);
+        QzObject* o = (item->flags & UIK_TREE_OBJECT) ? QzGetObject(item->object) : nullptr;
+        if (o && o->GetClassID() == QZCID_3DOBJECT) {
+            tree->SelectItem(item, 9, FALSE);
+            ++selected;
+        }
+    }
+    if (selected != count) {
+        state.SkipWithError("the boxes are not all in the level view");
+        return false;
+    }
+    if (timing) state.ResumeTiming();
+    auto a = Clock::now();
+    {
+        Answers answers("");
+        view->DeleteSelection();
+        a = answers.Answered(a);
+    }
+    const auto b = Clock::now();
+    if (timing) state.PauseTiming();
+    ClearComposition();
+    // A level of their own, which no view shows.
+    QzLevel* bareLevel = CreateQzLevel("Bare");
+    std::vector<QZ_ID> boxes = LoadBare(path, bareLevel);
+    if (timing) state.ResumeTiming();
+    const auto c = Clock::now();
+    DeleteAll(boxes);
+    const auto d = Clock::now();
+    QzDeleteObject(bareLevel);
+    *ours += Ms(b - a);
+    *bare += Ms(d - c);
+    return true;
 }
 
 void LevelViewDelete(benchmark::State& state) {
@@ -217,64 +292,9 @@ void LevelViewDelete(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::string path = BoxFile(count);
     double ours = 0, bare = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ClearComposition();
-        {
-            Answers answers(path);
-            theApp.ImportFile(1);
-        }
-        WinPumpMessages();
-        LevelView* view = TheLevelView();
-        CUIKEntityTreeCtrl* tree = view ? view->GetTree() : nullptr;
-        if (!tree) {
-            state.SkipWithError("no level view");
-            return;
-        }
-        if (!ShowsCurrentLevel(view)) {
-            state.SkipWithError("the level view does not show the current level");
-            return;
-        }
-        tree->ClearSelection(FALSE, FALSE);
-        // Every box's item in the level's branch, as a click and shift-click
-        // over the "3D Object" folder select them.
-        int selected = 0;
-        std::vector<CUIKTreeItem*> walk{view->GetLevelItem()};
-        while (!walk.empty()) {
-            CUIKTreeItem* item = walk.back();
-            walk.pop_back();
-            for (int i = 0; i < item->childCount; ++i) walk.push_back(item->children[i]);
-            QzObject* o = (item->flags & UIK_TREE_OBJECT) ? QzGetObject(item->object) : nullptr;
-            if (o && o->GetClassID() == QZCID_3DOBJECT) {
-                tree->SelectItem(item, 9, FALSE);
-                ++selected;
-            }
-        }
-        if (selected != count) {
-            state.SkipWithError("the boxes are not all in the level view");
-            return;
-        }
-        state.ResumeTiming();
-        auto a = Clock::now();
-        {
-            Answers answers("");
-            view->DeleteSelection();
-            a = answers.Answered(a);
-        }
-        const auto b = Clock::now();
-        state.PauseTiming();
-        ClearComposition();
-        // A level of their own, which no view shows.
-        QzLevel* bareLevel = CreateQzLevel("Bare");
-        std::vector<QZ_ID> boxes = LoadBare(path, bareLevel);
-        state.ResumeTiming();
-        const auto c = Clock::now();
-        DeleteAll(boxes);
-        const auto d = Clock::now();
-        QzDeleteObject(bareLevel);
-        ours += Ms(b - a);
-        bare += Ms(d - c);
-    }
+    if (double unused = 0; !DeleteOnce(state, false, path, count, &unused, &unused)) return;
+    for (auto _ : state)
+        if (!DeleteOnce(state, true, path, count, &ours, &bare)) return;
     ClearComposition();
     state.counters["ms"] = ours / static_cast<double>(state.iterations());
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;
