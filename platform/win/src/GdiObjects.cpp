@@ -259,7 +259,7 @@ bool IgnoresDestination(int rop2) {
 void PaintInterval(std::uint32_t* row, int y, int a, int b, const Paint& p) {
     if (!p.pattern) {
         if (IgnoresDestination(p.rop2)) {
-            std::fill(row + a, row + b, Rop2(p.rop2, p.color, 0));
+            if (b > a) winsys::FillPixels(row + a, static_cast<std::size_t>(b - a), Rop2(p.rop2, p.color, 0));
         } else {
             for (int x = a; x < b; ++x) row[x] = Rop2(p.rop2, p.color, row[x]);
         }
@@ -358,7 +358,7 @@ void FillRunSolid(DcObj* dc, const int* xs, std::size_t n, const Band& clip, int
         std::uint32_t* row = dc->surface->Row(y);
         for (const auto& [a, z] : pieces) {
             if (plain) {
-                std::fill(row + a, row + z, color);
+                winsys::FillPixels(row + a, static_cast<std::size_t>(z - a), color);
             } else {
                 for (int x = a; x < z; ++x) row[x] = Rop2(p.rop2, p.color, row[x]);
             }

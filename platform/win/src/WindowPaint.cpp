@@ -49,7 +49,9 @@ void PaintWalk(Window* w, DWORD tid, Window** found) {
 void FillSurface(Surface* s, const Rects& clip, RECT r, std::uint32_t argb) {
     for (const RECT& c : clip) {
         RECT i = RectAnd(r, c);
-        for (int y = i.top; y < i.bottom; ++y) std::fill(s->Row(y) + i.left, s->Row(y) + i.right, argb);
+        if (i.right <= i.left) continue;
+        for (int y = i.top; y < i.bottom; ++y)
+            FillPixels(s->Row(y) + i.left, static_cast<std::size_t>(i.right - i.left), argb);
     }
 }
 

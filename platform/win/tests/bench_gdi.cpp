@@ -1,5 +1,6 @@
 // Drawing speed beside its limits, measured in the same run:
-// a full-window BitBlt against memcpy of the same bytes, and DrawText of
+// a full-window BitBlt against memcpy of the same bytes, a full-window
+// FillRect against memset of the same bytes, and DrawText of
 // 1,000 short strings against FreeType rendering the same glyphs uncached.
 // The "ratio" counter is our time over the limit's time.
 #include <benchmark/benchmark.h>
@@ -56,6 +57,36 @@ void BM_BitBltFullWindow(benchmark::State& state) {
     DeleteObject(db);
 }
 BENCHMARK(BM_BitBltFullWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_FillRectFullWindow(benchmark::State& state) {
+    const int w = 1920, h = 1080;
+    void* bits = nullptr;
+    HBITMAP bitmap = Section(w, h, &bits);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(RGB(0x5A, 0x5A, 0x5A));
+    const RECT all{0, 0, w, h};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * 4);
+    double ours = 0, limit = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        std::memset(bytes.data(), 0x5A, bytes.size());
+        benchmark::DoNotOptimize(bytes.data());
+        auto t1 = Clock::now();
+        FillRect(dc, &all, brush);
+        benchmark::DoNotOptimize(bits);
+        auto t2 = Clock::now();
+        limit += Seconds(t0, t1);
+        ours += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    state.counters["ratio"] = limit > 0 ? ours / limit : 0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * w * h * 4);
+    DeleteDC(dc);
+    DeleteObject(brush);
+    DeleteObject(bitmap);
+}
+BENCHMARK(BM_FillRectFullWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_DrawText1000(benchmark::State& state) {
     void* bits = nullptr;

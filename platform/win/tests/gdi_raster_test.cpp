@@ -316,4 +316,44 @@ TEST(GdiPatternBrush, EveryPixelIsThePatternsAtItsPlace) {
     DeleteObject(pat);
 }
 
+// A solid fill sets every pixel of its span and none beside it, for spans
+// of every length around the fill's blocks and its doubling steps, at any
+// start, whole or cut by a clip of several pieces.
+TEST(GdiFill, SolidSpansOfEveryLengthSetExactlyTheirPixels) {
+    const int widths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100, 129, 1000, 1841, 2048};
+    const int starts[] = {0, 1, 3, 13};
+    const COLORREF color = RGB(12, 200, 77);
+    HBRUSH brush = CreateSolidBrush(color);
+    gditest::Canvas cv(2100, 3);
+    for (const bool clipped : {false, true}) {
+        for (const int w : widths)
+            for (const int x0 : starts) {
+                cv.Noise(static_cast<std::uint32_t>(w * 31 + x0));
+                const std::vector<std::uint32_t> before = cv.Snapshot();
+                // Two pieces with a gap of 5 pixels in the middle of the span.
+                const int gapAt = x0 + w / 2, gapEnd = gapAt + 5;
+                HRGN clip = CreateRectRgn(0, 0, gapAt, 3);
+                HRGN right = CreateRectRgn(gapEnd, 0, cv.w(), 3);
+                CombineRgn(clip, clip, right, RGN_OR);
+                if (clipped) SelectClipRgn(cv.dc(), clip);
+                const RECT r{x0, 1, x0 + w, 2};
+                FillRect(cv.dc(), &r, brush);
+                SelectClipRgn(cv.dc(), nullptr);
+                DeleteObject(clip);
+                DeleteObject(right);
+                for (int y = 0; y < cv.h(); ++y)
+                    for (int x = 0; x < cv.w(); ++x) {
+                        const bool in = y == 1 && x >= x0 && x < x0 + w && !(clipped && x >= gapAt && x < gapEnd);
+                        if (in)
+                            ASSERT_EQ(cv.At(x, y), color) << "width " << w << " from " << x0 << " at " << x;
+                        else
+                            ASSERT_EQ(cv.Raw(x, y), before[static_cast<std::size_t>(y * cv.w() + x)])
+                                << "width " << w << " from " << x0 << " at " << x << "," << y
+                                << (clipped ? " clipped" : "");
+                    }
+            }
+    }
+    DeleteObject(brush);
+}
+
 }  // namespace
