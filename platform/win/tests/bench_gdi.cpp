@@ -26,6 +26,25 @@ HBITMAP Section(int w, int h, void** bits) {
     return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
+// Each iteration runs the limit, then ours, on `bytes` bytes of pixels;
+// the iteration's time is ours, and "ratio" ours over the limit's.
+template <class Limit, class Ours>
+void Beside(benchmark::State& state, std::size_t bytes, Limit limit, Ours ours) {
+    double oursTotal = 0, limitTotal = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        limit();
+        auto t1 = Clock::now();
+        ours();
+        auto t2 = Clock::now();
+        limitTotal += Seconds(t0, t1);
+        oursTotal += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    state.counters["ratio"] = limitTotal > 0 ? oursTotal / limitTotal : 0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 void BM_BitBltFullWindow(benchmark::State& state) {
     const int w = 1920, h = 1080;
     void* sbits = nullptr;
@@ -36,21 +55,16 @@ void BM_BitBltFullWindow(benchmark::State& state) {
     SelectObject(dst, db);
     std::memset(sbits, 0x5A, static_cast<std::size_t>(w) * h * 4);
     std::vector<std::uint8_t> a(static_cast<std::size_t>(w) * h * 4, 0x5A), b(a.size());
-    double ours = 0, limit = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-        auto t1 = Clock::now();
-        BitBlt(dst, 0, 0, w, h, src, 0, 0, SRCCOPY);
-        benchmark::DoNotOptimize(dbits);
-        auto t2 = Clock::now();
-        limit += Seconds(t0, t1);
-        ours += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t1, t2));
-    }
-    state.counters["ratio"] = limit > 0 ? ours / limit : 0;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * w * h * 4);
+    Beside(
+        state, a.size(),
+        [&] {
+            std::memcpy(b.data(), a.data(), a.size());
+            benchmark::DoNotOptimize(b.data());
+        },
+        [&] {
+            BitBlt(dst, 0, 0, w, h, src, 0, 0, SRCCOPY);
+            benchmark::DoNotOptimize(dbits);
+        });
     DeleteDC(src);
     DeleteDC(dst);
     DeleteObject(sb);
@@ -67,21 +81,16 @@ void BM_FillRectFullWindow(benchmark::State& state) {
     HBRUSH brush = CreateSolidBrush(RGB(0x5A, 0x5A, 0x5A));
     const RECT all{0, 0, w, h};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * 4);
-    double ours = 0, limit = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        std::memset(bytes.data(), 0x5A, bytes.size());
-        benchmark::DoNotOptimize(bytes.data());
-        auto t1 = Clock::now();
-        FillRect(dc, &all, brush);
-        benchmark::DoNotOptimize(bits);
-        auto t2 = Clock::now();
-        limit += Seconds(t0, t1);
-        ours += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t1, t2));
-    }
-    state.counters["ratio"] = limit > 0 ? ours / limit : 0;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * w * h * 4);
+    Beside(
+        state, bytes.size(),
+        [&] {
+            std::memset(bytes.data(), 0x5A, bytes.size());
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        [&] {
+            FillRect(dc, &all, brush);
+            benchmark::DoNotOptimize(bits);
+        });
     DeleteDC(dc);
     DeleteObject(brush);
     DeleteObject(bitmap);
