@@ -41,20 +41,27 @@ struct KeptLookup {
     std::uint64_t epoch = 0;  // epochs start at 1: an entry never kept matches nothing
 };
 // A paint selects a dozen pens, brushes and fonts into its DC by turns;
-// with a handful of slots they would keep throwing each other out.
-constexpr std::size_t kKeptLookups = 64;  // a power of two
-constexpr int kObjectAlignment = 4;       // objects are allocated 16 bytes apart at least
-constexpr int kFoldShift = 6;             // the slot bits above the first are folded in
+// with a handful of slots they would keep throwing each other out. Each
+// slot holds two look-ups: handles fall on slots by their address, which
+// changes from run to run, and two that share one (two bitmaps an image
+// list draws from by turns for every icon) would otherwise miss at every
+// call.
+constexpr std::size_t kKeptSlots = 128;  // a power of two
+constexpr int kObjectAlignment = 4;      // objects are allocated 16 bytes apart at least
+constexpr int kFoldShift = 7;            // the slot bits above the first are folded in
+struct KeptSlot {
+    KeptLookup recent, older;
+};
 struct ThreadLookups {
-    KeptLookup slots[kKeptLookups];
+    KeptSlot slots[kKeptSlots];
     std::uint32_t thread = Object::kKeptByNone;  // this thread's number in Object::keptBy, once it has one
     std::uint64_t fromSet = 0;                   // look-ups the slots did not answer
 };
 thread_local ThreadLookups theLookups;
 
-KeptLookup& KeptSlot(ThreadLookups& mine, const void* handle) {
+KeptSlot& SlotOf(ThreadLookups& mine, const void* handle) {
     std::uintptr_t h = reinterpret_cast<std::uintptr_t>(handle) >> kObjectAlignment;
-    return mine.slots[(h ^ (h >> kFoldShift)) & (kKeptLookups - 1)];
+    return mine.slots[(h ^ (h >> kFoldShift)) & (kKeptSlots - 1)];
 }
 
 // Numbers are given to threads once each, never again: a dead thread's
@@ -81,7 +88,9 @@ Object* Keep(ThreadLookups& mine, const void* handle, Object* obj, std::uint64_t
         obj->keptBy = me;
     else if (obj->keptBy != me)
         obj->keptBy = Object::kKeptBySeveral;
-    KeptSlot(mine, handle) = KeptLookup{handle, obj, epoch};
+    KeptSlot& slot = SlotOf(mine, handle);
+    if (slot.recent.handle != handle) slot.older = slot.recent;  // an out-of-date look-up of it goes too
+    slot.recent = KeptLookup{handle, obj, epoch};
     return obj;
 }
 
@@ -90,8 +99,9 @@ void Forget(const Object* obj) {
     if (obj->keptBy == Object::kKeptByNone) return;
     ThreadLookups& mine = theLookups;
     if (obj->keptBy == mine.thread && mine.thread != Object::kKeptBySeveral) {
-        KeptLookup& kept = KeptSlot(mine, obj);
-        if (kept.handle == obj) kept = KeptLookup{};
+        KeptSlot& slot = SlotOf(mine, obj);
+        for (KeptLookup* kept : {&slot.recent, &slot.older})
+            if (kept->handle == obj) *kept = KeptLookup{};
         return;
     }
     theLiveEpoch.fetch_add(1, std::memory_order_acq_rel);
@@ -113,8 +123,9 @@ Object* Lookup(const void* handle) {
     if (!handle) return nullptr;
     const std::uint64_t epoch = theLiveEpoch.load(std::memory_order_acquire);
     ThreadLookups& mine = theLookups;
-    const KeptLookup& kept = KeptSlot(mine, handle);
-    if (kept.handle == handle && kept.epoch == epoch) return kept.object;
+    const KeptSlot& slot = SlotOf(mine, handle);
+    if (slot.recent.handle == handle && slot.recent.epoch == epoch) return slot.recent.object;
+    if (slot.older.handle == handle && slot.older.epoch == epoch) return slot.older.object;
     ++mine.fromSet;
     auto& live = Live();
     auto it = live.find(static_cast<const Object*>(handle));

@@ -162,6 +162,23 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeletedHandle,
                                                               Before::AnotherThenTheDeleter)),
                          DeletedHandleName);
 
+// Many objects at once share the thread's cache slots: a deleted one is
+// forgotten wherever in its slot it was kept.
+TEST(GdiRegistry, ManyObjectsMadeTogetherAreFoundByNoneOnceDeleted) {
+    std::vector<std::pair<HGDIOBJ, const ObjectKind*>> made;
+    for (int i = 0; i < 300; ++i) {
+        const ObjectKind& kind = kKinds[i % 3 == 0 ? 0 : i % 3 == 1 ? 1 : 5];  // brushes, pens, memory DCs
+        made.push_back({kind.make(), &kind});
+        ASSERT_NE(Find(made.back().first), nullptr);
+    }
+    for (const auto& [h, kind] : made) ASSERT_NE(Find(h), nullptr);
+    for (const auto& [h, kind] : made) {
+        ASSERT_TRUE(kind->remove(h));
+        EXPECT_EQ(Find(h), nullptr);
+    }
+    for (const auto& [h, kind] : made) EXPECT_EQ(Find(h), nullptr);
+}
+
 // ---- an address taken by an object of another kind ----
 
 // Objects of the registry's kinds made in one place of the test's own, so
