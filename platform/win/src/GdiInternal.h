@@ -102,6 +102,10 @@ struct Object {
     Kind kind;
     bool stock = false;
     int selected = 0;  // how many DCs hold it selected
+    // Which thread's look-up cache may hold it: none, one thread's number,
+    // or several. The registry reads it when the object goes (GdiObjects.cpp).
+    static constexpr std::uint32_t kKeptByNone = 0, kKeptBySeveral = 0xFFFFFFFFu;
+    std::uint32_t keptBy = kKeptByNone;
 };
 
 struct PenObj : Object {
@@ -262,7 +266,11 @@ int DcDpiY(const DcObj* dc);
 
 // ---- handle registry ----
 HGDIOBJ Register(Object* obj);  // takes ownership
+// The live object behind a handle, or null; under the GDI lock. Looked up
+// in the thread's cache first, then in the set of live objects.
 Object* Lookup(const void* handle);
+// How many of this thread's look-ups the cache did not answer (for tests).
+std::uint64_t LookupsFromSet();
 template <class T>
 T* As(const void* handle, Kind k) {
     Object* o = Lookup(handle);

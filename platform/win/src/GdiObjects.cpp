@@ -23,17 +23,14 @@ std::unordered_set<const Object*>& Live() {
     static auto* s = new std::unordered_set<const Object*>;
     return *s;
 }
-}  // namespace
 
-HGDIOBJ Register(Object* obj) {
-    Live().insert(obj);
-    return reinterpret_cast<HGDIOBJ>(obj);
-}
-
-namespace {
-
-// Moved on by every object that goes, so that no thread keeps a look-up of
-// an object past its end (a new object may take its address).
+// Moved on when an object goes that a thread other than the one deleting it
+// may have kept a look-up of: those threads' look-ups are all dropped, since
+// a new object may take the gone one's address. An object only the deleting
+// thread kept is forgotten in that thread's own slot, and everything else
+// every thread kept stays good: painting code makes and deletes brushes and
+// memory DCs row by row, and would otherwise lose its look-ups of the DC it
+// draws into, its fonts and its bitmaps many times a paint.
 std::atomic<std::uint64_t> theLiveEpoch{1};
 
 // The objects a thread looked up last, by handle: a drawing call looks up its
@@ -44,30 +41,99 @@ struct KeptLookup {
     std::uint64_t epoch = 0;  // epochs start at 1: an entry never kept matches nothing
 };
 // A paint selects a dozen pens, brushes and fonts into its DC by turns;
-// with a handful of slots they would keep throwing each other out.
-constexpr std::size_t kKeptLookups = 64;  // a power of two
-constexpr int kObjectAlignment = 4;       // objects are allocated 16 bytes apart at least
-constexpr int kFoldShift = 6;             // the slot bits above the first are folded in
-thread_local KeptLookup theKeptLookups[kKeptLookups];
+// with a handful of slots they would keep throwing each other out. Each
+// slot holds two look-ups: handles fall on slots by their address, which
+// changes from run to run, and two that share one (two bitmaps an image
+// list draws from by turns for every icon) would otherwise miss at every
+// call.
+constexpr std::size_t kKeptSlots = 128;  // a power of two
+constexpr int kObjectAlignment = 4;      // objects are allocated 16 bytes apart at least
+constexpr int kFoldShift = 7;            // the slot bits above the first are folded in
+struct KeptSlot {
+    KeptLookup recent, older;
+};
+struct ThreadLookups {
+    KeptSlot slots[kKeptSlots];
+    std::uint32_t thread = Object::kKeptByNone;  // this thread's number in Object::keptBy, once it has one
+    std::uint64_t fromSet = 0;                   // look-ups the slots did not answer
+};
+thread_local ThreadLookups theLookups;
 
-KeptLookup& KeptSlot(const void* handle) {
+KeptSlot& SlotOf(ThreadLookups& mine, const void* handle) {
     std::uintptr_t h = reinterpret_cast<std::uintptr_t>(handle) >> kObjectAlignment;
-    return theKeptLookups[(h ^ (h >> kFoldShift)) & (kKeptLookups - 1)];
+    return mine.slots[(h ^ (h >> kFoldShift)) & (kKeptSlots - 1)];
+}
+
+// Numbers are given to threads once each, never again: a dead thread's
+// number left on an object only makes its deletion move the epoch on. Were
+// they ever to run out, later threads would count as several.
+std::atomic<std::uint32_t> theLastThread{0};
+
+std::uint32_t ThreadNumber(ThreadLookups& mine) {
+    if (mine.thread == Object::kKeptByNone) {
+        std::uint32_t n = theLastThread.load(std::memory_order_relaxed);
+        do {
+            if (n + 1 >= Object::kKeptBySeveral) return mine.thread = Object::kKeptBySeveral;
+        } while (!theLastThread.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
+        mine.thread = n + 1;
+    }
+    return mine.thread;
+}
+
+// Keeps this thread's look-up of a live object, noting on the object which
+// thread's slots may hold it (under the GDI lock, as every look-up).
+Object* Keep(ThreadLookups& mine, const void* handle, Object* obj, std::uint64_t epoch) {
+    const std::uint32_t me = ThreadNumber(mine);
+    if (obj->keptBy == Object::kKeptByNone)
+        obj->keptBy = me;
+    else if (obj->keptBy != me)
+        obj->keptBy = Object::kKeptBySeveral;
+    KeptSlot& slot = SlotOf(mine, handle);
+    if (slot.recent.handle != handle) slot.older = slot.recent;  // an out-of-date look-up of it goes too
+    slot.recent = KeptLookup{handle, obj, epoch};
+    return obj;
+}
+
+// After this no thread finds the object: a new one may take its address.
+void Forget(const Object* obj) {
+    if (obj->keptBy == Object::kKeptByNone) return;
+    ThreadLookups& mine = theLookups;
+    if (obj->keptBy == mine.thread && mine.thread != Object::kKeptBySeveral) {
+        KeptSlot& slot = SlotOf(mine, obj);
+        for (KeptLookup* kept : {&slot.recent, &slot.older})
+            if (kept->handle == obj) *kept = KeptLookup{};
+        return;
+    }
+    theLiveEpoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace
 
+HGDIOBJ Register(Object* obj) {
+    Live().insert(obj);
+    // No thread has looked the new object up (a copy of another object
+    // carries the other's keptBy); the thread that makes it mostly draws
+    // with it next.
+    obj->keptBy = Object::kKeptByNone;
+    Keep(theLookups, obj, obj, theLiveEpoch.load(std::memory_order_acquire));
+    return reinterpret_cast<HGDIOBJ>(obj);
+}
+
 Object* Lookup(const void* handle) {
     if (!handle) return nullptr;
     const std::uint64_t epoch = theLiveEpoch.load(std::memory_order_acquire);
-    KeptLookup& kept = KeptSlot(handle);
-    if (kept.handle == handle && kept.epoch == epoch) return kept.object;
+    ThreadLookups& mine = theLookups;
+    const KeptSlot& slot = SlotOf(mine, handle);
+    if (slot.recent.handle == handle && slot.recent.epoch == epoch) return slot.recent.object;
+    if (slot.older.handle == handle && slot.older.epoch == epoch) return slot.older.object;
+    ++mine.fromSet;
     auto& live = Live();
     auto it = live.find(static_cast<const Object*>(handle));
     if (it == live.end()) return nullptr;
-    kept = KeptLookup{handle, const_cast<Object*>(*it), epoch};
-    return kept.object;
+    return Keep(mine, handle, const_cast<Object*>(*it), epoch);
 }
+
+std::uint64_t LookupsFromSet() { return theLookups.fromSet; }
 
 // The live objects of one family: icons (and cursors) or the others.
 DWORD CountLive(bool icons) {
@@ -80,7 +146,7 @@ DWORD CountLive(bool icons) {
 
 void Unregister(Object* obj) {
     Live().erase(obj);
-    theLiveEpoch.fetch_add(1, std::memory_order_acq_rel);
+    Forget(obj);
     delete obj;
 }
 

@@ -74,6 +74,13 @@ bool Valid(HIMAGELIST l) {
 
 using ListLock = std::lock_guard<std::recursive_mutex>;
 
+// A look-up on its own, outside any drawing call, takes the GDI lock like
+// every other (look-ups note on the object which threads keep them).
+bool IsBitmap(HBITMAP b) {
+    GDI_LOCK;
+    return gdi::Bmp(b) != nullptr;
+}
+
 BitmapObj* Bits(HBITMAP b) {
     BitmapObj* o = gdi::Bmp(b);
     if (o) o->Pull();
@@ -386,7 +393,7 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
     if (!Valid(list)) return -1;
     BITMAP bm{};
     if (!image || !GetObject(image, sizeof bm, &bm)) return -1;
-    if (mask && !gdi::Bmp(mask)) return -1;
+    if (mask && !IsBitmap(mask)) return -1;
     ListLock g(list->lock);
     int n = bm.bmWidth / list->cx;
     if (n <= 0 || !Reserve(list, n)) return -1;
@@ -412,7 +419,7 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor) {
 }
 
 BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask) {
-    if (!Valid(list) || !image || !gdi::Bmp(image) || (mask && !gdi::Bmp(mask))) return FALSE;
+    if (!Valid(list) || !image || !IsBitmap(image) || (mask && !IsBitmap(mask))) return FALSE;
     ListLock g(list->lock);
     if (index < 0 || index >= list->count) return FALSE;
     Store(list, index, image, 0, 0, mask, CLR_NONE);
