@@ -397,9 +397,9 @@ void CUIKWinButton::OnMouseMove(UINT flags, CPoint point) {
     Default();
 }
 
-void CUIKWinButton::OnPress() {
+bool CUIKWinButton::OnPress() {
     FlipCheck();
-    if (Style() != CUIK_BUTTON_TAB || !hot_ || dragging_ || IsDragInProgress()) return;
+    if (Style() != CUIK_BUTTON_TAB || !hot_ || dragging_ || IsDragInProgress()) return false;
     CPoint press(GET_X_LPARAM(pressLParam_), GET_Y_LPARAM(pressLParam_));
     CPoint cursor;
     ::GetCursorPos(&cursor);
@@ -417,6 +417,7 @@ void CUIKWinButton::OnPress() {
     } else if (parent) {
         ::SendMessage(parent, WM_COMMAND, CtrlIdOf(this), 0);
     }
+    return true;
 }
 
 LRESULT CUIKWinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -447,12 +448,15 @@ LRESULT CUIKWinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_LBUTTONDOWN: {
         pressLParam_ = lParam;
-        OnPress();
+        const bool tested = OnPress();
         const LRESULT r = CBitmapButton::WindowProc(message, wParam, lParam);
         // A quick click on a tab: the drag test took the release, so the
         // button's own press would hold the mouse for a release that never
-        // comes. The click was told already; the press ends here.
-        if (Style() == CUIK_BUTTON_TAB && m_hWnd && !dragging_ && ::GetAsyncKeyState(VK_LBUTTON) >= 0) {
+        // comes. The click was told already; the press ends here. A press
+        // the tab was not lit for (the pointer came with it, as when a menu
+        // passes on the click that closed it) had no drag test: its release
+        // is still to come, and it is the button's own click.
+        if (Style() == CUIK_BUTTON_TAB && tested && m_hWnd && !dragging_ && ::GetAsyncKeyState(VK_LBUTTON) >= 0) {
             ::SendMessage(m_hWnd, BM_SETSTATE, FALSE, 0);
             if (::GetCapture() == m_hWnd) ::ReleaseCapture();
         }

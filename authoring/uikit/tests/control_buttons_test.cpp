@@ -304,6 +304,27 @@ TEST_F(ButtonTest, ATabPressTellsItsParentAClickOrADragsStart) {
     tab->Release();
 }
 
+// A press the tab was not lit for (the pointer came with it: a menu closed
+// by a click passes the click on to the tab under it), its release read
+// already, is a click of the tab all the same: the parent hears it, and the
+// mouse is left free.
+TEST_F(ButtonTest, ATabPressedWithoutBeingLitFirstStillTellsItsClick) {
+    auto* tab = new CUIKButton("Level View", RECT{10, 100, 110, 117}, 0, panel, 41, CUIK_BUTTON_TAB);
+    HWND h = tab->GetWinButton()->GetSafeHwnd();
+    POINT at{20, 5};
+    ::ClientToScreen(h, &at);
+    log.messages.clear();
+    WinInjectMouse(at.x, at.y, 1, true);
+    WinInjectMouse(at.x, at.y, 1, false);
+    WinPumpMessages();
+    size_t commands = 0;
+    for (const HookLog::Message& m : log.Of(WM_COMMAND)) commands += LOWORD(m.wParam) == 41u;
+    EXPECT_EQ(commands, 1u) << "the click was told";
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(tab->GetWinButton()->GetState() & BST_PUSHED, 0u);
+    tab->Release();
+}
+
 // A tab press ends with the mouse free whether it was a click or started a
 // drag, however fast the release followed the press: the press's own drag
 // test may have taken the release already.

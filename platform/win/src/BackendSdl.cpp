@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 
 #include "WindowCore.h"
@@ -115,6 +116,12 @@ struct SdlState {
     bool dragTold = false;
     POINT dragAt{0, 0};
     bool altGr = false;  // AltGr is held: it was passed on as Ctrl and right Alt
+    // What a display event tells of the event SDL makes of it, which comes
+    // next, perhaps in a later round (see HeldBack): the display's time of
+    // a button event, and whether a key event is AltGr's.
+    bool buttonTimed = false;
+    std::uint32_t buttonTime = 0;
+    bool level3 = false;
     std::unordered_map<SDL_Window*, Told> told;
     SDL_Window* active = nullptr;  // the window last made active on the display
 };
@@ -644,6 +651,29 @@ void FollowWindowManager(HWND h, SDL_Window* sw) {
     if (command) SendMessage(h, WM_SYSCOMMAND, command, 0);
 }
 
+// Whether device event `e` stays with SDL for a later round: a press, a
+// move or a key goes to the window that holds the mouse or the keyboard
+// when it is read, and the input read before, still waiting in the queue,
+// may change that (a move off a window that holds the mouse lets it go).
+// The text a key types is no event of its own: it goes where its key went.
+// Nor are the keys SDL reports after a focus gain (`afterFocus`): they tell
+// the keyboard's state, and are read with the gain.
+bool HeldBack(const SDL_Event& e, bool afterFocus, const std::function<bool()>& inputWaiting) {
+    if (!inputWaiting) return false;
+    if (afterFocus && (e.type == SDL_KEYUP || (e.type == SDL_KEYDOWN && IsModifier(e.key.keysym.sym)))) return false;
+    switch (e.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return inputWaiting();
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void BackendWindowShown(Window* w) { w->dirty = true; }
@@ -691,7 +721,7 @@ void BackendCursorChanged() {
     if (OnSdlThread()) SyncCursor();
 }
 
-bool BackendPump() {
+bool BackendPump(const std::function<bool()>& inputWaiting) {
     DecideFromEnvironment();
     if (!OnSdlThread()) return false;
     // Input read while events are handled (GetCursorPos for the wheel) must
@@ -709,13 +739,14 @@ bool BackendPump() {
     // desktop reports held; they are no new presses (a menu opened by Alt
     // with a letter would take the Alt for one and close again).
     bool afterFocus = false;
-    // The display's time of the button event that follows, when it gave one.
-    bool buttonTimed = false;
-    std::uint32_t buttonTime = 0;
-    // Whether the key event that follows is AltGr's.
-    bool level3 = false;
+    bool& buttonTimed = S().buttonTimed;
+    std::uint32_t& buttonTime = S().buttonTime;
+    bool& level3 = S().level3;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        if (HeldBack(e, afterFocus, inputWaiting)) break;
+        SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         any = true;
         // Each display event comes just before what SDL makes of it.
         if (e.type == SDL_SYSWMEVENT) {

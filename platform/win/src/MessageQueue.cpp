@@ -122,7 +122,17 @@ Found Fetch(ThreadQueue* q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
     for (;;) {
         Filter match(filter);
         ProcessSent(q);
-        BackendPump();
+        // The next device event waits while input this caller can take is
+        // still queued: it is routed once the program has taken that input
+        // (a move off a window that holds the mouse lets it go, and the
+        // press after it then goes where it lands). Input this caller cannot
+        // take (a loop that reads only the mouse) holds nothing back.
+        BackendPump([&] {
+            QLock l(QueueLock());
+            return std::any_of(q->posted.begin(), q->posted.end(), [&](const QueuedMessage& m) {
+                return m.input && InRange(m.msg.message, lo, hi) && match.Matches(m.msg.hwnd);
+            });
+        });
         BackendPresentDirty();
         std::uint64_t seen;
         {
@@ -254,11 +264,12 @@ void PostInput(ThreadQueue* q, const MSG& m, int vk, bool down, bool coalesceMov
         QueuedMessage& last = q->posted.back();
         if (last.msg.message == m.message && last.msg.hwnd == m.hwnd) {
             last.msg = m;
+            last.input = true;
             Wake(q);
             return;
         }
     }
-    q->posted.push_back(QueuedMessage{m, vk, down});
+    q->posted.push_back(QueuedMessage{m, vk, down, true});
     Wake(q);
 }
 

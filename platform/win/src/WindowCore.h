@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +65,7 @@ struct QueuedMessage {
     MSG msg;
     int keyVk = -1;  // key whose state changes when the message is taken (or kMenuKeyBreak)
     bool keyDown = false;
+    bool input = false;  // device input (PostInput), routed when it was read
 };
 // The keyVk of a message that only marks, in the input's order, that the
 // desktop took the keyboard or the pointer (WinInjectMenuKeyBreak).
@@ -275,7 +277,13 @@ void BackendPresentPainted();
 // no message is read.
 void BackendCursorChanged();
 // Moves device events into the input layer; answers whether any came.
-bool BackendPump();
+// With `inputWaiting`, device input is read one event at a time: the next
+// mouse or key event stays with the back-end while `inputWaiting` answers
+// that input read before is still waiting for the program to take it.
+// Input is routed (to the capture, the focus, the window under the
+// pointer) when it is read, and the program taking the input before may
+// move the capture or the focus. Without it everything that came is read.
+bool BackendPump(const std::function<bool()>& inputWaiting = {});
 // Longest wait before device events must be looked at again (ms), or -1.
 int BackendPollInterval();
 // On the thread that shows the windows: waits at most `ms` (-1: no limit)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -237,6 +238,165 @@ TEST(WinSdlBackend, AWindowGoneBeforeItsKeyboardWasReadGivesTheKeyboardBack) {
     DestroyWindow(frame);
     PumpFor(50);
     WinSetBackend(WinBackend::Headless);
+}
+
+namespace {
+
+// The SDL window showing the top-level window titled `title`, by its id.
+Uint32 SdlIdOf(const char* title) {
+    for (Uint32 id = 1; id < 64; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id); w && std::string(SDL_GetWindowTitle(w)) == title) return id;
+    return 0;
+}
+
+SDL_Event MouseEvent(Uint32 type, Uint32 window, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = window;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.windowID = window;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, SDL_Scancode scan) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = scan;
+    return e;
+}
+
+SDL_Event TextEvent(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    return e;
+}
+
+// A busy program reads several device events at once. Each goes where the
+// program, having taken the ones before, holds the mouse or the keyboard to
+// be, as it would had it read them one by one.
+class WinSdlBackendBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x_.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+        if (WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
+            GTEST_SKIP() << "SDL video cannot start on the private display: " << SDL_GetError();
+        RegisterRecorder();
+    }
+    void TearDown() override {
+        PumpFor(50);
+        WinSetBackend(WinBackend::Headless);
+    }
+    // Reads everything the display had before, then hands SDL `events`
+    // together, as the display gives a busy program what came meanwhile.
+    static void Batch(std::initializer_list<SDL_Event> events) {
+        PumpFor(100);
+        ClearLog();
+        for (SDL_Event e : events) SDL_PushEvent(&e);
+        PumpFor(200);
+    }
+    zelktest::Xvfb x_{640, 400};
+};
+
+}  // namespace
+
+// The pointer rests on a tab that holds the mouse while the pointer is over
+// it (to draw itself lit) and lets it go on the first move off it. A move to
+// another window and a click there, read together, click that window, not
+// the tab that still held the mouse when they came.
+TEST_F(WinSdlBackendBatch, AClickAfterAMoveOffAWindowHoldingTheMouseGoesWhereItLands) {
+    HWND frame = CreateWindowEx(0, "Recorder", "Tabs", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+    HWND tab = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, frame, nullptr, nullptr,
+                              nullptr);
+    HWND bar = CreateWindowEx(0, "Recorder", "Bar", WS_POPUP | WS_VISIBLE, 350, 0, 200, 30, frame, nullptr, nullptr,
+                              nullptr);
+    ASSERT_TRUE(frame && tab && bar);
+    Handlers()[{tab, WM_MOUSEMOVE}] = [](HWND h, WPARAM, LPARAM l) -> LRESULT {
+        RECT c;
+        GetClientRect(h, &c);
+        const POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        if (!PtInRect(&c, at))
+            ReleaseCapture();
+        else if (GetCapture() != h)
+            SetCapture(h);
+        return 0;
+    };
+    PumpFor(300);
+    const Uint32 tabs = SdlIdOf("Tabs"), shownBar = SdlIdOf("Bar");
+    ASSERT_TRUE(tabs && shownBar);
+    Batch({MouseEvent(SDL_MOUSEMOTION, tabs, 30, 20)});
+    ASSERT_EQ(GetCapture(), tab) << "the pointer over the tab";
+
+    Batch({MouseEvent(SDL_MOUSEMOTION, shownBar, 8, 10), MouseEvent(SDL_MOUSEBUTTONDOWN, shownBar, 8, 10),
+           MouseEvent(SDL_MOUSEBUTTONUP, shownBar, 8, 10)});
+    EXPECT_EQ(Count(bar, WM_LBUTTONDOWN), 1) << "the click reached the window it landed on";
+    EXPECT_EQ(Count(bar, WM_LBUTTONUP), 1);
+    EXPECT_EQ(Count(tab, WM_LBUTTONDOWN), 0) << "the tab let the mouse go before the press";
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// Tab in the first field moves the keyboard to the second: the letter typed
+// next, read together with Tab, goes to the second field.
+TEST_F(WinSdlBackendBatch, AKeyAfterAKeyThatMovedTheFocusGoesToTheNewFocus) {
+    HWND frame = CreateWindowEx(0, "Recorder", "Fields", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+    HWND first = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, frame, nullptr, nullptr,
+                                nullptr);
+    HWND second = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, frame, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_TRUE(frame && first && second);
+    Handlers()[{first, WM_KEYDOWN}] = [second](HWND, WPARAM w, LPARAM) -> LRESULT {
+        if (w == static_cast<WPARAM>(VK_TAB)) SetFocus(second);
+        return 0;
+    };
+    PumpFor(300);
+    SetFocus(first);
+    ASSERT_EQ(GetFocus(), first);
+    Batch({KeyEvent(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB), KeyEvent(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB),
+           KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), KeyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A)});
+    EXPECT_EQ(GetFocus(), second);
+    auto keys = [](HWND h) {
+        std::vector<WPARAM> down;
+        for (const Rec& r : RecordsOf(WM_KEYDOWN))
+            if (r.hwnd == h) down.push_back(r.wParam);
+        return down;
+    };
+    EXPECT_EQ(keys(first), std::vector<WPARAM>{VK_TAB});
+    EXPECT_EQ(keys(second), std::vector<WPARAM>{'A'}) << "the letter went to the field Tab moved to";
+}
+
+// The text a key types goes where its key went, though the key moved the
+// keyboard on: it is the key's own character, not a key of its own.
+TEST_F(WinSdlBackendBatch, TheTextOfAKeyGoesWhereTheKeyWent) {
+    HWND frame = CreateWindowEx(0, "Recorder", "Fields", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+    HWND first = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, frame, nullptr, nullptr,
+                                nullptr);
+    HWND second = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, frame, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_TRUE(frame && first && second);
+    Handlers()[{first, WM_KEYDOWN}] = [second](HWND, WPARAM w, LPARAM) -> LRESULT {
+        if (w == 'A') SetFocus(second);
+        return 0;
+    };
+    PumpFor(300);
+    SetFocus(first);
+    ASSERT_EQ(GetFocus(), first);
+    Batch({KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), TextEvent("a"), KeyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A)});
+    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(Count(first, WM_CHAR), 1) << "the character went with its key";
+    EXPECT_EQ(Count(second, WM_CHAR), 0);
 }
 
 // Ctrl+C in the terminal and a kill end a program that shows windows, as

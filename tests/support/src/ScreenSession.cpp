@@ -768,6 +768,13 @@ void ScreenSession::TypeUnmapped(unsigned long sym) {
     Sync();
 }
 
+void ScreenSession::WhileBusy(const std::function<void()>& input) {
+    const bool stopped = pid_ > 0 && Alive() && ::kill(pid_, SIGSTOP) == 0;
+    input();
+    Sync();
+    if (stopped) ::kill(pid_, SIGCONT);
+}
+
 void ScreenSession::RequestClose(unsigned long window) {
     if (!display_) return;
     XEvent e{};

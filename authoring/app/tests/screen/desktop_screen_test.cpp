@@ -3,11 +3,12 @@
 // characters while Alt alone opens the menus; the window manager's Alt and
 // a button between Alt's press and release open no menu, and the views are
 // drawn after the frame is maximized again; the click that follows Escape
-// on an open menu reaches what it lands on; files dropped from a desktop's
-// file manager (the XDND protocol, spoken here by a small client of the
-// test's own) become textures, and what cannot be used is named in the
-// status line; the menu bar has no task bar button; question boxes open
-// over the frame.
+// on an open menu reaches what it lands on, and so do clicks a busy
+// program reads late, together with the input before them; files dropped
+// from a desktop's file manager (the XDND protocol, spoken here by a small
+// client of the test's own) become textures, and what cannot be used is
+// named in the status line; the menu bar has no task bar button; question
+// boxes open over the frame.
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -487,6 +488,29 @@ TEST_P(DesktopScreen, TheClickAfterEscapeClosedAMenuIsNotLost) {
     s.session.MoveTo(kQuietX, kQuietY);
     EXPECT_TRUE(s.ComesToDiffer(pane, kLowerPane, 20 * kDrawn)) << "one click shows the level view";
     s.session.SaveFrame("desktop-click-after-escape");
+}
+
+// The tab clicked last holds the mouse while the pointer rests on it (it
+// shows itself lit) and lets it go on the move off it. A busy program reads
+// that move and a click on File together: File opens. Escape and a click on
+// the Level View tab read together close the menu and show the level view.
+TEST_P(DesktopScreen, ClicksReadLateByABusyProgramGoWhereTheyLand) {
+    Desktop s(GetParam());
+    ASSERT_TRUE(s.ok) << s.Why();
+    const ScreenWindow bar = s.MenuBar();
+    ASSERT_NE(bar.id, 0u);
+    ASSERT_TRUE(s.ShowSchematic()) << s.Why();
+    const ScreenImage pane = s.session.Grab(kLowerPane);
+    s.session.WhileBusy([&] { s.session.Click(bar.rect.x + 8, bar.rect.CenterY()); });
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return !s.Others().empty(); }, kLimit)) << "File opens by mouse";
+    s.session.WhileBusy([&] {
+        s.session.Key("Escape");
+        s.session.Click(kLevelTabX, kLevelTabY);
+    });
+    s.session.MoveTo(kQuietX, kQuietY);
+    EXPECT_TRUE(s.NoOthers()) << "Escape closes the menu";
+    EXPECT_TRUE(s.ComesToDiffer(pane, kLowerPane, 20 * kDrawn)) << "one click shows the level view";
+    s.session.SaveFrame("desktop-clicks-read-late");
 }
 
 // A picture dragged from the desktop onto the 3D layout becomes a texture,

@@ -111,7 +111,8 @@ private:
     void DrawHotBitmap(LPDRAWITEMSTRUCT dis);
     void DrawTab(LPDRAWITEMSTRUCT dis);
     void OnFlashTimer();
-    void OnPress();
+    // Whether the press's drag test ran: it took the release, or a drag began.
+    bool OnPress();
 
     CPoint dragStart_;
     LPARAM pressLParam_ = 0;  // the press being handled

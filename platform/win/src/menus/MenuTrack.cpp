@@ -595,7 +595,9 @@ void Begin(Tracker& t, HMENU menu, bool popupMenu) {
 
 // Sends a press the menu took, and its release when it came already, to the
 // window under it, as the input they were: the menu's capture had sent them
-// to the bar.
+// to the bar. The press goes first: a release the device gave after it but
+// not read yet is read while the release is looked for, and goes, now that
+// the menu has let the mouse go, to the window the press went to, after it.
 void PassOnClick(const MSG& press) {
     UINT down = press.message, up = 0;
     if (down >= WM_NCMOUSEMOVE && down <= WM_NCMBUTTONDBLCLK) down = down - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
@@ -603,11 +605,11 @@ void PassOnClick(const MSG& press) {
     if (down == WM_RBUTTONDOWN || down == WM_RBUTTONDBLCLK) up = WM_RBUTTONUP;
     if (down == WM_MBUTTONDOWN || down == WM_MBUTTONDBLCLK) up = WM_MBUTTONUP;
     if (!up) return;
+    WinReplayButton(press.pt, up, true);
     MSG release{};
     const bool released = PeekMessage(&release, press.hwnd, up, up, PM_REMOVE) ||
                           PeekMessage(&release, press.hwnd, up - WM_MOUSEMOVE + WM_NCMOUSEMOVE,
                                       up - WM_MOUSEMOVE + WM_NCMOUSEMOVE, PM_REMOVE);
-    WinReplayButton(press.pt, up, true);
     if (released) WinReplayButton(release.pt, up, false);
 }
 

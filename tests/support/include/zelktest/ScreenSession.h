@@ -166,6 +166,10 @@ public:
     void RequestClose(unsigned long window);
     // Waits until the server handled every request sent so far.
     void Sync() const;
+    // Gives the input `input` makes (clicks, keys) while the program is
+    // stopped: it reads all of it at once when it runs on, as a program
+    // busy elsewhere does on a loaded machine.
+    void WhileBusy(const std::function<void()>& input);
 
     // ---- the window manager (with ScreenOptions::windowManager) ----
     bool WindowManagerRunning() const { return wmPid_ > 0; }
