@@ -315,12 +315,12 @@ protected:
 // another window and a click there, read together, click that window, not
 // the tab that still held the mouse when they came.
 TEST_F(WinSdlBackendBatch, AClickAfterAMoveOffAWindowHoldingTheMouseGoesWhereItLands) {
-    HWND frame = CreateWindowEx(0, "Recorder", "Tabs", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                                nullptr, nullptr);
-    HWND tab = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, frame, nullptr, nullptr,
-                              nullptr);
-    HWND bar = CreateWindowEx(0, "Recorder", "Bar", WS_POPUP | WS_VISIBLE, 350, 0, 200, 30, frame, nullptr, nullptr,
-                              nullptr);
+    HWND frame = CreateWindowEx(0, "Recorder", "Tabs", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                nullptr);
+    HWND tab =
+        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, frame, nullptr, nullptr, nullptr);
+    HWND bar =
+        CreateWindowEx(0, "Recorder", "Bar", WS_POPUP | WS_VISIBLE, 350, 0, 200, 30, frame, nullptr, nullptr, nullptr);
     ASSERT_TRUE(frame && tab && bar);
     Handlers()[{tab, WM_MOUSEMOVE}] = [](HWND h, WPARAM, LPARAM l) -> LRESULT {
         RECT c;
@@ -351,10 +351,10 @@ TEST_F(WinSdlBackendBatch, AClickAfterAMoveOffAWindowHoldingTheMouseGoesWhereItL
 TEST_F(WinSdlBackendBatch, AKeyAfterAKeyThatMovedTheFocusGoesToTheNewFocus) {
     HWND frame = CreateWindowEx(0, "Recorder", "Fields", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                 nullptr, nullptr);
-    HWND first = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, frame, nullptr, nullptr,
-                                nullptr);
-    HWND second = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, frame, nullptr, nullptr,
-                                 nullptr);
+    HWND first =
+        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, frame, nullptr, nullptr, nullptr);
+    HWND second =
+        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, frame, nullptr, nullptr, nullptr);
     ASSERT_TRUE(frame && first && second);
     Handlers()[{first, WM_KEYDOWN}] = [second](HWND, WPARAM w, LPARAM) -> LRESULT {
         if (w == static_cast<WPARAM>(VK_TAB)) SetFocus(second);
@@ -381,10 +381,10 @@ TEST_F(WinSdlBackendBatch, AKeyAfterAKeyThatMovedTheFocusGoesToTheNewFocus) {
 TEST_F(WinSdlBackendBatch, TheTextOfAKeyGoesWhereTheKeyWent) {
     HWND frame = CreateWindowEx(0, "Recorder", "Fields", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                 nullptr, nullptr);
-    HWND first = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, frame, nullptr, nullptr,
-                                nullptr);
-    HWND second = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, frame, nullptr, nullptr,
-                                 nullptr);
+    HWND first =
+        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, frame, nullptr, nullptr, nullptr);
+    HWND second =
+        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, frame, nullptr, nullptr, nullptr);
     ASSERT_TRUE(frame && first && second);
     Handlers()[{first, WM_KEYDOWN}] = [second](HWND, WPARAM w, LPARAM) -> LRESULT {
         if (w == 'A') SetFocus(second);
