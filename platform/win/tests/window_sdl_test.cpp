@@ -305,6 +305,30 @@ protected:
         for (SDL_Event e : events) SDL_PushEvent(&e);
         PumpFor(200);
     }
+    // Two fields in a frame, the keyboard in the first; the key `moving`
+    // pressed there moves the keyboard to the second.
+    struct Fields {
+        HWND first = nullptr;
+        HWND second = nullptr;
+    };
+    static Fields FieldsMovedBy(WPARAM moving) {
+        HWND frame = CreateWindowEx(0, "Recorder", "Fields", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                    nullptr, nullptr);
+        Fields f;
+        f.first =
+            CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, frame, nullptr, nullptr, nullptr);
+        f.second =
+            CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, frame, nullptr, nullptr, nullptr);
+        if (!frame || !f.first || !f.second) return Fields{};
+        HWND second = f.second;
+        Handlers()[{f.first, WM_KEYDOWN}] = [second, moving](HWND, WPARAM w, LPARAM) -> LRESULT {
+            if (w == moving) SetFocus(second);
+            return 0;
+        };
+        PumpFor(300);
+        SetFocus(f.first);
+        return f;
+    }
     zelktest::Xvfb x_{640, 400};
 };
 
@@ -349,19 +373,8 @@ TEST_F(WinSdlBackendBatch, AClickAfterAMoveOffAWindowHoldingTheMouseGoesWhereItL
 // Tab in the first field moves the keyboard to the second: the letter typed
 // next, read together with Tab, goes to the second field.
 TEST_F(WinSdlBackendBatch, AKeyAfterAKeyThatMovedTheFocusGoesToTheNewFocus) {
-    HWND frame = CreateWindowEx(0, "Recorder", "Fields", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                                nullptr, nullptr);
-    HWND first =
-        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, frame, nullptr, nullptr, nullptr);
-    HWND second =
-        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, frame, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(frame && first && second);
-    Handlers()[{first, WM_KEYDOWN}] = [second](HWND, WPARAM w, LPARAM) -> LRESULT {
-        if (w == static_cast<WPARAM>(VK_TAB)) SetFocus(second);
-        return 0;
-    };
-    PumpFor(300);
-    SetFocus(first);
+    const auto [first, second] = FieldsMovedBy(VK_TAB);
+    ASSERT_TRUE(first && second);
     ASSERT_EQ(GetFocus(), first);
     Batch({KeyEvent(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB), KeyEvent(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB),
            KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), KeyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A)});
@@ -379,19 +392,8 @@ TEST_F(WinSdlBackendBatch, AKeyAfterAKeyThatMovedTheFocusGoesToTheNewFocus) {
 // The text a key types goes where its key went, though the key moved the
 // keyboard on: it is the key's own character, not a key of its own.
 TEST_F(WinSdlBackendBatch, TheTextOfAKeyGoesWhereTheKeyWent) {
-    HWND frame = CreateWindowEx(0, "Recorder", "Fields", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                                nullptr, nullptr);
-    HWND first =
-        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, frame, nullptr, nullptr, nullptr);
-    HWND second =
-        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, frame, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(frame && first && second);
-    Handlers()[{first, WM_KEYDOWN}] = [second](HWND, WPARAM w, LPARAM) -> LRESULT {
-        if (w == 'A') SetFocus(second);
-        return 0;
-    };
-    PumpFor(300);
-    SetFocus(first);
+    const auto [first, second] = FieldsMovedBy('A');
+    ASSERT_TRUE(first && second);
     ASSERT_EQ(GetFocus(), first);
     Batch({KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), TextEvent("a"), KeyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A)});
     EXPECT_EQ(GetFocus(), second);
