@@ -266,6 +266,14 @@ struct Desktop {
     bool ComesBackTo(const ScreenImage& before, const ScreenRect& r, int below) const {
         return ScreenSession::WaitUntil([&] { return Changed(before, r) < below; }, kLimit);
     }
+    // The menu bar found and the schematic shown in the lower pane, whose
+    // picture `pane` then holds.
+    bool SchematicBelowMenuBar(ScreenWindow* bar, ScreenImage* pane) {
+        *bar = MenuBar();
+        if (bar->id == 0 || !ShowSchematic()) return false;
+        *pane = session.Grab(kLowerPane);
+        return true;
+    }
     // The lower pane showing the schematic (the level view shows at start).
     bool ShowSchematic() {
         Settle(kLowerPane);
@@ -476,10 +484,9 @@ TEST_P(DesktopScreen, AltWithAButtonBetweenLeavesNoMenuTitleBoxed) {
 TEST_P(DesktopScreen, TheClickAfterEscapeClosedAMenuIsNotLost) {
     Desktop s(GetParam());
     ASSERT_TRUE(s.ok) << s.Why();
-    const ScreenWindow bar = s.MenuBar();
-    ASSERT_NE(bar.id, 0u);
-    ASSERT_TRUE(s.ShowSchematic()) << s.Why();
-    const ScreenImage pane = s.session.Grab(kLowerPane);
+    ScreenWindow bar;
+    ScreenImage pane;
+    ASSERT_TRUE(s.SchematicBelowMenuBar(&bar, &pane)) << s.Why();
     s.session.Click(bar.rect.x + 8, bar.rect.CenterY());
     ASSERT_TRUE(ScreenSession::WaitUntil([&] { return !s.Others().empty(); }, kLimit)) << "File opens by mouse";
     s.session.Key("Escape");
@@ -497,10 +504,9 @@ TEST_P(DesktopScreen, TheClickAfterEscapeClosedAMenuIsNotLost) {
 TEST_P(DesktopScreen, ClicksReadLateByABusyProgramGoWhereTheyLand) {
     Desktop s(GetParam());
     ASSERT_TRUE(s.ok) << s.Why();
-    const ScreenWindow bar = s.MenuBar();
-    ASSERT_NE(bar.id, 0u);
-    ASSERT_TRUE(s.ShowSchematic()) << s.Why();
-    const ScreenImage pane = s.session.Grab(kLowerPane);
+    ScreenWindow bar;
+    ScreenImage pane;
+    ASSERT_TRUE(s.SchematicBelowMenuBar(&bar, &pane)) << s.Why();
     s.session.WhileBusy([&] { s.session.Click(bar.rect.x + 8, bar.rect.CenterY()); });
     ASSERT_TRUE(ScreenSession::WaitUntil([&] { return !s.Others().empty(); }, kLimit)) << "File opens by mouse";
     s.session.WhileBusy([&] {
