@@ -370,6 +370,36 @@ TEST_F(WinSdlBackendBatch, AClickAfterAMoveOffAWindowHoldingTheMouseGoesWhereItL
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A loop that takes only the mouse (a drag's) reads on past a key waiting in
+// the queue: the key stays for a loop that takes it, and holds back none of
+// the mouse's events.
+TEST_F(WinSdlBackendBatch, ALoopTakingOnlyTheMouseReadsOnPastAWaitingKey) {
+    HWND frame = CreateWindowEx(0, "Recorder", "Drag", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_TRUE(frame);
+    PumpFor(300);
+    SetFocus(frame);
+    const Uint32 shown = SdlIdOf("Drag");
+    ASSERT_TRUE(shown);
+    PumpFor(100);
+    ClearLog();
+    for (SDL_Event e : {KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), MouseEvent(SDL_MOUSEMOTION, shown, 40, 40),
+                        MouseEvent(SDL_MOUSEBUTTONDOWN, shown, 40, 40), MouseEvent(SDL_MOUSEBUTTONUP, shown, 40, 40)})
+        SDL_PushEvent(&e);
+    int buttons = 0;
+    MSG m;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+         std::chrono::steady_clock::now() < until;) {
+        if (PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
+            buttons += m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(buttons, 2) << "the press and the release were read past the key";
+    EXPECT_TRUE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE))
+        << "the key waits for a loop that takes it";
+}
+
 // Tab in the first field moves the keyboard to the second: the letter typed
 // next, read together with Tab, goes to the second field.
 TEST_F(WinSdlBackendBatch, AKeyAfterAKeyThatMovedTheFocusGoesToTheNewFocus) {
