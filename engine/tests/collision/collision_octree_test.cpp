@@ -163,6 +163,41 @@ TEST(Octree, FirstCellWithAHitDecides) {
     }
 }
 
+// The debug drawing shows the cells of the last query only: cells an
+// earlier query walked through are not lit again by a later one that never
+// reached them.
+TEST(Octree, TheDrawingShowsOnlyTheCellsOfTheLastQuery) {
+    Scene s;
+    s.objects[5] = {WyMatrix(), colltest::BoxMesh({0.1f, 0.1f, 0.1f}, {3.9f, 3.9f, 3.9f}), 50};
+    auto drawn = [](const CollisionOctree& tree) {
+        std::vector<std::vector<float>> out;
+        for (const OctreeWireCube& c : tree.DebugCubes())
+            out.push_back({c.strip[0].x, c.strip[0].y, c.strip[0].z, c.strip[6].x, c.colour[0], c.colour[1]});
+        return out;
+    };
+    struct Segment {
+        WyVector start, end;
+    };
+    // Two segments in opposite corners of the cube, through no common cell
+    // below the root.
+    const Segment first{{0.3f, 0.3f, 0.3f}, {0.3f, 0.3f, 1.7f}};
+    const Segment last{{3.7f, 3.7f, 3.7f}, {3.7f, 3.7f, 2.3f}};
+    CollisionOctree walkedTwice, walkedOnce;
+    for (CollisionOctree* tree : {&walkedTwice, &walkedOnce}) {
+        tree->SetParameters(1, 1.0f);
+        tree->Build(kBounds, s.Faces());
+    }
+    OctreeHit hit;
+    walkedTwice.RayIntersection(first.start, first.end, s, hit);
+    const auto afterFirst = drawn(walkedTwice);
+    walkedTwice.RayIntersection(last.start, last.end, s, hit);
+    walkedOnce.RayIntersection(last.start, last.end, s, hit);
+    const auto lastOnly = drawn(walkedOnce);
+    ASSERT_GT(afterFirst.size(), 1u);
+    ASSERT_GT(lastOnly.size(), 1u);
+    EXPECT_EQ(drawn(walkedTwice), lastOnly);
+}
+
 TEST(Octree, GoneObjectsAndOutsidePointsGiveNothing) {
     Scene s = TwoFaces();
     CollisionOctree tree;
