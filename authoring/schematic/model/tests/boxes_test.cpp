@@ -260,6 +260,40 @@ TEST(VBehavior, MinimizingAndOpeningRestoresTheOpenRectangle) {
     node->Release();
 }
 
+// A pin added to a minimized box resizes it closed; opened again, the box
+// takes the size it had open, not the closed one.
+TEST(VBehavior, APinAddedWhileMinimizedLeavesTheOpenSize) {
+    App app;
+    const struct {
+        const char* kind;
+        VNode* (VBehavior::*add)();
+    } kinds[] = {{"input", &VBehavior::AddInput},
+                 {"output", &VBehavior::AddOutput},
+                 {"input parameter", &VBehavior::AddInputParameter},
+                 {"output parameter", &VBehavior::AddOutputParameter}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        QzBehavior* b = Graph("folding", 2, 2);
+        b->CreateInputParameter("p", QZPARAM_INTEGER);
+        VNode* node = MakeBox(b, 160, 100);
+        VBehavior* box = BoxOf(node);
+        const VRectF open = box->GetRect();
+        const VPointF openSize = box->GetOpenSize();
+        ASSERT_EQ(box->Minimize(1), 0);
+        const VRectF closed = box->GetRect();
+        ASSERT_LT(closed.Width(), open.Width());
+        ASSERT_NE((box->*k.add)(), nullptr);
+        EXPECT_EQ(box->IsMinimized(), 1);
+        EXPECT_LT(box->GetRect().Width(), open.Width()) << "it stays closed";
+        EXPECT_TRUE(box->GetOpenSize() == openSize);
+        ASSERT_EQ(box->Minimize(1), 0);
+        EXPECT_EQ(box->IsMinimized(), 0);
+        EXPECT_TRUE(box->GetRect() == open);
+        EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect() == VRectF(0, 0, 160, 100));
+        node->Release();
+    }
+}
+
 TEST(VBehavior, AddingAndRemovingInputsRenumbersThePins) {
     App app;
     QzBehavior* b = Graph("editable", 2, 0);
