@@ -313,6 +313,29 @@ TEST_F(TrackMouse, TheCurrentNameCarriesTheFocus) {
     EXPECT_TRUE(FocusDotsAt(shot(), nameFocusX, 0));
 }
 
+// Removing the current item leaves one current: the item before it, or the
+// new first item when the first was removed.
+TEST_F(TrackMouse, RemovingTheCurrentItemLeavesAnItemCurrent) {
+    const int nameFocusX = 15 - 1;
+    const struct {
+        const char* what;
+        int current;  // the item whose name is clicked, then removed
+    } cases[] = {{"the second", 1}, {"the first", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        track.DeleteAllItem();
+        for (const char* name : {"alpha", "beta", "gamma"}) track.AddItem(name, nullptr);
+        ctl::Click(T(), 20, 20 * c.current + 5);  // rows of 20 pixels, no sub-items
+        ctl::ForgetClicks(host.m_hWnd);
+        ASSERT_EQ(::GetFocus(), T());
+        track.RemoveItem(c.current);
+        ctl::Paint(host.m_hWnd);
+        const ctl::Shot shot(T());
+        EXPECT_TRUE(FocusDotsAt(shot, nameFocusX, 0)) << "the first row carries the focus";
+        EXPECT_FALSE(FocusDotsAt(shot, nameFocusX, 20));
+    }
+}
+
 // A click on a sub-item's name makes its item and it the current pair,
 // whichever item was current before: the name carries the focus frame.
 TEST_F(TrackMouse, AClickOnASubItemNameMakesThePairCurrent) {
