@@ -616,6 +616,25 @@ TEST_F(MeshSetupTest, TheUsedByMenuNamesTheEntitysOwnClass) {
     EXPECT_FALSE(ShownItem(v, kMeshMaterialsUsed, kMeshShowUsedMaterial).grayed) << "one material selected";
 }
 
+// "Show Material Setup" under "Materials Used" opens one material's setup:
+// it is grayed unless exactly one material is selected.
+TEST_F(MeshSetupTest, TheMaterialsUsedMenuShowsOneSelectedMaterialOnly) {
+    QzMesh* mesh = BoxMesh("Box");
+    mesh->SetFaceMaterial(1, Material("Second"));
+    auto [e, v] = OpenMesh(mesh);
+    auto* used = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshMaterialsUsed));
+    ASSERT_NE(used, nullptr);
+    ASSERT_EQ(used->GetItemCount(), 2);
+    for (int selected : {0, 1, 2}) {
+        used->DeselectAll();
+        for (int i = 0; i < selected; ++i) used->SetItemSelected(i, TRUE);
+        ASSERT_EQ(used->GetSelectedCount(), selected);
+        const MenuItem show = ShownItem(v, kMeshMaterialsUsed, kMeshShowUsedMaterial);
+        EXPECT_EQ(show.text, "Show Material Setup");
+        EXPECT_EQ(show.grayed, selected != 1) << selected << " selected";
+    }
+}
+
 TEST_F(MeshSetupTest, ADroppedBitmapBecomesTheMeshsPreview) {
     QzMesh* mesh = BoxMesh("Box");
     auto [e, v] = OpenMesh(mesh);

@@ -1051,6 +1051,40 @@ TEST_F(TextureSetupTest, UsedByOpensTheSelectedMaterialsSetup) {
     }
 }
 
+// The list's only entry opens one material's setup: it is grayed unless
+// exactly one row is selected.
+TEST_F(TextureSetupTest, UsedByMenuIsGrayedUnlessOneMaterialIsSelected) {
+    QzTexture* t = NewTexture(8, 8);
+    char n1[] = "Wood", n2[] = "Bark";
+    Add(CreateQzMaterial(n1))->SetTexture(t);
+    Add(CreateQzMaterial(n2))->SetTexture(t);
+    OpenTexture(t);
+    auto* list = dynamic_cast<CUIKListCtrl*>(page->GetControl(313));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    for (int selected : {0, 1, 2}) {
+        list->DeselectAll();
+        for (int i = 0; i < selected; ++i) list->SetItemSelected(i, TRUE);
+        ASSERT_EQ(list->GetSelectedCount(), selected);
+        std::string text;
+        bool grayed = false;
+        WinSetModalScript([&](const WinModalState& state) -> BOOL {
+            if (state.kind != WinModalKind::Menu) return TRUE;
+            CMenu* menu = view->GetPopupMenu()->GetMenu();
+            CString entry;
+            menu->GetMenuString(0, entry, MF_BYPOSITION);
+            text = static_cast<const char*>(entry);
+            grayed = (menu->GetMenuState(0, MF_BYPOSITION) & MF_GRAYED) != 0;
+            return FALSE;
+        });
+        NMHDR nm{list->GetCWnd()->GetSafeHwnd(), 313, static_cast<UINT>(NM_RCLICK)};
+        view->HandleViewEvent(view, page, WM_NOTIFY, 313, reinterpret_cast<LPARAM>(&nm));
+        WinSetModalScript({});
+        EXPECT_EQ(text, "Show Material Setup") << selected << " selected";
+        EXPECT_EQ(grayed, selected != 1) << selected << " selected";
+    }
+}
+
 // The menus of a right click on the previews: the colour preview's grays
 // what cannot be done (and always the save, which has its key), the alpha
 // preview's grays nothing.
