@@ -2,7 +2,6 @@
 // protocol.
 #include "setups/colourbox/UIKColorBox.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -576,11 +575,11 @@ void CUIKColorBox::ApplyTypedValue(UINT id) {
     if (!edit) return;
     CString text;
     edit->GetText(&text);
-    // Text that reads as no number a float holds ("nan", "inf") counts
-    // as 0, as other text that is no number does.
-    double typed = std::atof(text.GetString());
-    if (!std::isfinite(typed) || std::fabs(typed) > FLT_MAX) typed = 0.0;
-    const float v = static_cast<float>(typed / 255.0);
+    // A number beyond either end, an infinity included, is clamped as any
+    // other; "nan" names no number and counts as 0, as other text that is no
+    // number does (fmax passes over a NaN). Clamped here, before the float.
+    const double typed = std::atof(text.GetString());
+    const float v = static_cast<float>(std::fmin(std::fmax(typed / 255.0, 0.0), 1.0));
     switch (id) {
     case 8:
         SetColor(v, green_, blue_);

@@ -148,13 +148,25 @@ TEST_F(ColorBoxTest, TypedValuesAreClampedAndTextIsZero) {
     Commit(box, 8, "abc");
     EXPECT_FLOAT_EQ(box->GetRed(), 0.0f);
     EXPECT_EQ(Row(8), "0");
-    // So is text that reads as no number a float holds.
-    for (const char* typed : {"nan", "inf", "-inf", "1e39"}) {
-        Commit(box, 8, "200");
-        Commit(box, 8, typed);
-        EXPECT_EQ(box->GetRed(), 0.0f) << typed;
-        EXPECT_EQ(Row(8), "0") << typed;
+    // Numbers beyond either end, infinities and those no float holds
+    // included, are clamped; "nan" is no number and gives 0.
+    const struct {
+        const char* typed;
+        float red;
+        const char* shown;
+    } ends[] = {{"inf", 1.0f, "255"}, {"1e39", 1.0f, "255"}, {"1e400", 1.0f, "255"}, {"-inf", 0.0f, "0"},
+                {"-1e39", 0.0f, "0"}, {"nan", 0.0f, "0"},    {"-nan", 0.0f, "0"}};
+    for (const auto& c : ends) {
+        Commit(box, 8, "100");
+        Commit(box, 8, c.typed);
+        EXPECT_EQ(box->GetRed(), c.red) << c.typed;
+        EXPECT_EQ(Row(8), c.shown) << c.typed;
     }
+    // So are the other rows' values.
+    Commit(box, 17, "inf");
+    EXPECT_EQ(box->GetHue(), 1.0f);
+    Commit(box, 17, "nan");
+    EXPECT_EQ(box->GetHue(), 0.0f);
     // A hue entry clamps a lightness above 1.
     box->SetColor(1, 1, 0.5f);
     Commit(box, 17, "0");
