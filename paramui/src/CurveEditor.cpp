@@ -365,7 +365,9 @@ void CurveEditWindow::OnRButtonDown(UINT, CPoint at) {
         return;
     }
     if (GrabHandle(at.x, at.y, 0)) {
+        // The grab turned the point's automatic tangents off, as a left one does.
         SetCapture();
+        TellPanel();
         return;
     }
     panning = 1;

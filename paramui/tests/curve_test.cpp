@@ -146,6 +146,30 @@ TEST_F(CurvePanel, HandleDragsTurnTangentsTowardTheCursor) {
     }
 }
 
+// Grabbing a handle turns the point's automatic tangents off, a change the
+// host hears of at once, whichever button took the handle.
+TEST_F(CurvePanel, GrabbingAHandleTellsTheHostWithEitherButton) {
+    const struct {
+        UINT down, up;
+        WPARAM keys;
+    } buttons[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON}, {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.keys);
+        if (panel) DestroyWindow(panel);
+        Open({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+        Qz2dCurvePoint* middle = curve->GetControlPoint(1);
+        middle->UseTCB(true);
+        const int before = panels->changed;
+        const RECT& h = edit->handles[1].in;
+        const POINT at{(h.left + h.right) / 2, (h.top + h.bottom) / 2};
+        Mouse(b.down, at, b.keys);
+        ASSERT_EQ(edit->draggedHandle, 1);
+        EXPECT_FALSE(middle->IsTCB());
+        EXPECT_EQ(panels->changed, before + 1);
+        Mouse(b.up, at);
+    }
+}
+
 // A handle dragged behind its point still points forward in x.
 TEST_F(CurvePanel, HandleDraggedBackwardsStillPointsForward) {
     Open({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
