@@ -325,11 +325,18 @@ void QzCollisionManager::PreviousMatrix(Qz3dEntity* entity, WyMatrix& m) {
 
 // ---------------------------------------------------------------- convex models
 
+// Here rather than beside the bare-array builders, which stand on geometry
+// alone: this one reads the mesh, as every other collision test does,
+// through its view.
+std::unique_ptr<ConvexMeshModel> BuildConvexMeshModel(QzMesh* mesh) {
+    if (!mesh) return nullptr;
+    return BuildConvexMeshModel(MeshView(mesh));
+}
+
 void QzCollisionManager::EnsureConvexModel(Qz3dEntity* entity) {
     QzMesh* mesh = entity ? entity->GetCurrentMesh() : nullptr;
     if (!mesh || models_->byMesh.count(mesh->GetID())) return;
-    const QzCollisionMesh view = MeshView(mesh);
-    if (std::unique_ptr<ConvexMeshModel> model = BuildConvexMeshModel(view))
+    if (std::unique_ptr<ConvexMeshModel> model = BuildConvexMeshModel(mesh))
         models_->byMesh[mesh->GetID()] = std::move(model);
 }
 

@@ -66,7 +66,13 @@ struct ConvexMeshModel {
     int PointCount() const { return static_cast<int>(indices.size()); }
 };
 
-// Null for a null vertex array with a nonzero count.
+class QzMesh;
+
+// The model of a mesh, from the positions it draws (those its faces
+// join; for a patch mesh its tessellation, not its control points); null
+// for a null mesh.
+std::unique_ptr<ConvexMeshModel> BuildConvexMeshModel(QzMesh* mesh);
+// The same over bare arrays; null for a null vertex array with a nonzero count.
 std::unique_ptr<ConvexMeshModel> BuildConvexMeshModel(const QzCollisionMesh& mesh);
 std::unique_ptr<ConvexMeshModel> BuildConvexMeshModel(const WyVector* positions, int count);
 

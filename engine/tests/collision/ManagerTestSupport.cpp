@@ -6,6 +6,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzMesh.h"
+#include "Qz2/QzPatchMesh.h"
 #include "Qz2/QzScene.h"
 
 namespace colltest {
@@ -71,6 +72,36 @@ QzMesh* GridMeshObject(const char* name, float half, int n) {
         }
     m->BuildFaceNormals();
     return m;
+}
+
+QzPatchMesh* QuadPatchObject(const char* name, const WyVector (&corners)[4], int iterations) {
+    QzPatchMesh* patch = CreateQzPatchMesh(name);
+    if (!patch) return nullptr;
+    patch->SetVertVecCount(4, 12);
+    patch->SetEdgeCount(4);
+    QzPatch quad{};
+    quad.type = QZPATCH_QUAD;
+    for (int j = 0; j < 4; ++j) {
+        const WyVector& from = corners[j];
+        const WyVector& to = corners[(j + 1) % 4];
+        patch->SetVert(j, &from);
+        const WyVector near = from + (to - from) * (1.0f / 3.0f), far = from + (to - from) * (2.0f / 3.0f);
+        patch->SetVec(2 * j, &near);
+        patch->SetVec(2 * j + 1, &far);
+        const QzPatchEdge edge{j, 2 * j, 2 * j + 1, (j + 1) % 4, 0, -1};
+        patch->SetEdge(j, &edge);
+        quad.v[j] = j;
+        quad.vec[2 * j] = 2 * j;
+        quad.vec[2 * j + 1] = 2 * j + 1;
+        quad.interior[j] = 8 + j;
+        quad.edge[j] = j;
+    }
+    patch->SetPatchCount(1);
+    patch->SetPatch(0, &quad);
+    patch->ComputePatchInteriors(0);
+    patch->SetIterationCount(iterations);
+    patch->BuildRenderMesh();
+    return patch;
 }
 
 QzMesh* SphereMeshObject(const char* name, float radius, int triangles) {

@@ -8,6 +8,7 @@
 class Qz3dEntity;
 class QzLevel;
 class QzMesh;
+class QzPatchMesh;
 
 namespace colltest {
 
@@ -29,6 +30,9 @@ QzMesh* BoxMeshObject(const char* name, const WyVector& mn, const WyVector& mx);
 QzMesh* GridMeshObject(const char* name, float half, int n);
 // A closed sphere-like mesh of about `triangles` faces of the given radius.
 QzMesh* SphereMeshObject(const char* name, float radius, int triangles);
+// One quad patch with straight sides through the four corners, tessellated
+// with the given iteration count (its render mesh built).
+QzPatchMesh* QuadPatchObject(const char* name, const WyVector (&corners)[4], int iterations);
 // A 3D object (class 41) with the mesh at (x, y, z), added to the level.
 Qz3dEntity* Place(QzLevel* level, const char* name, QzMesh* mesh, float x, float y, float z);
 

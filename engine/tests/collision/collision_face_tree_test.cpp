@@ -246,33 +246,9 @@ TEST_F(FaceTreeChanges, StatesReadInTurnAreEachSeen) {
 TEST_F(FaceTreeChanges, RetessellatedPatchIsSeen) {
     // One quad patch from (-2, 0, -2) to (2, 0, 2) with straight sides and
     // its far corner raised to y = 1: about 0.06 high under the cube.
-    QzPatchMesh* patch = CreateQzPatchMesh("patch");
-    ASSERT_NE(patch, nullptr);
     const WyVector corners[4] = {{-2, 0, -2}, {2, 0, -2}, {2, 1, 2}, {-2, 0, 2}};
-    patch->SetVertVecCount(4, 12);
-    patch->SetEdgeCount(4);
-    QzPatch quad{};
-    quad.type = QZPATCH_QUAD;
-    for (int j = 0; j < 4; ++j) {
-        const WyVector& from = corners[j];
-        const WyVector& to = corners[(j + 1) % 4];
-        patch->SetVert(j, &from);
-        const WyVector near = from + (to - from) * (1.0f / 3.0f), far = from + (to - from) * (2.0f / 3.0f);
-        patch->SetVec(2 * j, &near);
-        patch->SetVec(2 * j + 1, &far);
-        const QzPatchEdge edge{j, 2 * j, 2 * j + 1, (j + 1) % 4, 0, -1};
-        patch->SetEdge(j, &edge);
-        quad.v[j] = j;
-        quad.vec[2 * j] = 2 * j;
-        quad.vec[2 * j + 1] = 2 * j + 1;
-        quad.interior[j] = 8 + j;
-        quad.edge[j] = j;
-    }
-    patch->SetPatchCount(1);
-    patch->SetPatch(0, &quad);
-    patch->ComputePatchInteriors(0);
-    patch->SetIterationCount(3);
-    patch->BuildRenderMesh();
+    QzPatchMesh* patch = colltest::QuadPatchObject("patch", corners, 3);
+    ASSERT_NE(patch, nullptr);
     ASSERT_GT(patch->GetFaceCount(), 0);
     mesh = patch;
     sheet = Place(engine.Level(), "patch", patch, 0, 0, 0);

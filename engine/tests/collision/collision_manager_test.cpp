@@ -14,6 +14,7 @@
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzObjectAnimation.h"
+#include "Qz2/QzCollisionConvex.h"
 #include "Qz2/QzCollisionManager.h"
 #include "Qz2/QzCollisionObstacles.h"
 #include "Qz2/QzEngine.h"
@@ -22,6 +23,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzPatchMesh.h"
 
 namespace {
 
@@ -523,6 +525,36 @@ TEST_F(CollisionManagerTest, ResetMarksMovingObstaclesAndRebuildsModels) {
     EXPECT_EQ(cm->GetConvexModelCount(), 2);
     EXPECT_NE(cm->GetConvexModel(f->GetCurrentMeshId()), nullptr);
     EXPECT_EQ(cm->GetConvexModel(f->GetCurrentMeshId())->PointCount(), 8);
+}
+
+// A mesh's convex model holds the positions it draws, each once: a patch
+// mesh's are those of its tessellation, all over the surface, not as many
+// of them as it has control points.
+TEST_F(CollisionManagerTest, AMeshsConvexModelHoldsThePositionsItDraws) {
+    EXPECT_EQ(BuildConvexMeshModel(static_cast<QzMesh*>(nullptr)), nullptr);
+    QzMesh* box = BoxMeshObject("box", {-1, -1, -1}, {1, 1, 1});
+    auto boxModel = BuildConvexMeshModel(box);
+    ASSERT_NE(boxModel, nullptr);
+    EXPECT_EQ(boxModel->PointCount(), 8);
+    const WyVector corners[4] = {{-2, 0, -2}, {2, 0, -2}, {2, 1, 2}, {-2, 0, 2}};
+    QzPatchMesh* patch = colltest::QuadPatchObject("patch", corners, 3);
+    ASSERT_NE(patch, nullptr);
+    ASSERT_GT(patch->GetVertexCount(), patch->GetModifierVertexCount());
+    auto model = BuildConvexMeshModel(patch);
+    ASSERT_NE(model, nullptr);
+    EXPECT_GT(model->PointCount(), patch->GetModifierVertexCount());
+    EXPECT_LE(model->PointCount(), patch->GetVertexCount());
+    // The hull reaches every corner of the sheet.
+    for (const WyVector& c : corners) {
+        const double d[3] = {c.x, c.y + 0.1, c.z};
+        double p[3];
+        model->shape->Support(d, p);
+        EXPECT_NEAR(p[0], c.x, 1e-4) << c.x << " " << c.z;
+        EXPECT_NEAR(p[1], c.y, 1e-4) << c.x << " " << c.z;
+        EXPECT_NEAR(p[2], c.z, 1e-4) << c.x << " " << c.z;
+    }
+    QzDestroyObject(box);
+    QzDestroyObject(patch);
 }
 
 TEST_F(CollisionManagerTest, DistanceOfTheConvexModelsAtABoxCollision) {
