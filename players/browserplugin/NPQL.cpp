@@ -283,7 +283,10 @@ NPError Destroy(NPP instance, NPSavedData**) {
     auto* data = static_cast<PluginInstance*>(instance->pdata);
     if (data) {
         if (data->window) Unsubclass(data);
-        // The player outlives a window taken away (a null window set last).
+        // The player ends with the instance, also when a null window was set
+        // last: the browser may unload this library once its last instance
+        // is gone, and a render window and render thread left behind would
+        // run code no longer loaded.
         if (data->player) {
             // Its destruction stops the engine.
             if (HWND render = data->player->GetWindow(); render && IsWindow(render)) DestroyWindow(render);

@@ -381,4 +381,21 @@ TEST_F(Npql, WindowsOfAnInstance) {
     EXPECT_EQ(RenderContexts(), 1);
 }
 
+// An instance destroyed after its window was taken away ends its player,
+// its render window and the engine all the same.
+TEST_F(Npql, ADestroyAfterANullWindowEndsThePlayer) {
+    auto b = Browser();
+    ASSERT_EQ(b->Embed(), NPERR_NO_ERROR);
+    HWND page = b->Window();
+    HWND player = b->PlayerWindow();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(b->SetWindow(nullptr), NPERR_NO_ERROR);
+    ASSERT_TRUE(IsWindow(player));
+    EXPECT_EQ(b->Destroy(), NPERR_NO_ERROR);
+    EXPECT_FALSE(IsWindow(player));
+    EXPECT_EQ(RenderContexts(), 0);
+    EXPECT_TRUE(IsWindow(page)) << "the page's window is the browser's";
+    EXPECT_EQ(GetWindowLongPtr(page, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&DefWindowProc));
+}
+
 }  // namespace
