@@ -293,6 +293,12 @@ TEST_F(Manager, OperationFoundOnlyWithExchangedInputsIsStoredSwapped) {
     std::memcpy(&binding, b->GetLocalParameterReadDataPtr(0), sizeof binding);
     EXPECT_EQ(binding.function, &FloatOp);
     EXPECT_EQ(binding.swapped, 1);
+    // As the block reads it: the function's native pointer, then the word
+    // after it, in 16 bytes.
+    EXPECT_EQ(b->GetLocalParameter(0)->GetDataSize(), 16);
+    std::int32_t word = 0;
+    std::memcpy(&word, static_cast<const unsigned char*>(b->GetLocalParameterReadDataPtr(0)) + 8, sizeof word);
+    EXPECT_EQ(word, 1);
     EXPECT_EQ(static_cast<std::uint32_t>(LocalInt(b, 1)), op.d1);
     EXPECT_EQ(static_cast<std::uint32_t>(LocalInt(b, 2)), op.d2);
     EXPECT_EQ(b->GetInputParameter(0)->GetType(), pm->ParameterGuidToType(fl));

@@ -23,6 +23,7 @@ struct OperationBinding {
     QzOperationFunction function;
     std::int32_t swapped;
 };
+static_assert(sizeof(OperationBinding) == 16 && offsetof(OperationBinding, swapped) == 8);
 
 // ---------------------------------------------------------------- animation list (locals 0 to 7)
 constexpr std::size_t kAnimationRecordSize = 152;
