@@ -310,12 +310,14 @@ CUIKStatusBatch::CUIKStatusBatch() {
     CUIKAppServices* app = GetUIKApp();
     bar_ = app ? app->GetStatusBar() : nullptr;
     if (bar_) bar_->BeginBatch();
+    WinBeginPresentBatch();
 }
 
 CUIKStatusBatch::~CUIKStatusBatch() {
     // The bar may have gone with its main window meanwhile.
     CUIKAppServices* app = GetUIKApp();
     if (bar_ && app && app->GetStatusBar() == bar_) bar_->EndBatch();
+    WinEndPresentBatch();
 }
 
 void CUIKStatusBar::SetPaneText(UINT id, const char* text) {

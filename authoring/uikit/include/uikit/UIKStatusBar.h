@@ -129,7 +129,9 @@ private:
 };
 
 // A batch (CUIKStatusBar::BeginBatch) of the application's status bar for
-// the scope's life; nothing without a bar.
+// the scope's life (nothing without a bar), and of the screen: what the
+// work paints meanwhile is shown at the pace of the bar's lines
+// (WinBeginPresentBatch), not once a step.
 class CUIKStatusBatch {
 public:
     CUIKStatusBatch();
