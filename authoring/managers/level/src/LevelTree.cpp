@@ -717,6 +717,7 @@ void LevelView::BeginObjectBatch() {
     batchAdded_ = 0;
     batchLast_ = 0;
     batchDeleted_ = false;
+    batchSelection_ = false;
     batchRemoved_.clear();
     if (!items_.tree) return;
     batchDrawing_ = items_.tree->IsDrawingEnabled();
@@ -737,6 +738,10 @@ void LevelView::EndObjectBatch() {
         if (object && IsA(scene, QZCID_SCENE)) OnObjectRemovedFromScene(object, static_cast<QzScene*>(scene));
     }
     if (batchAdded_ > 0) items_.tree->SortChildren(nullptr, TRUE);
+    if (batchSelection_) {
+        batchSelection_ = false;
+        if (QzObjectArray* selection = Get3DSelection()) SelectItemsOfObjects(selection);
+    }
     // The last object added is selected and scrolled to while drawing is
     // still held, so that the tree is drawn once, as it ends.
     CUIKTreeItem* last =
@@ -821,6 +826,13 @@ void LevelView::OnScriptsLoaded(QzObjectArray* array) {
 
 void LevelView::SelectItemsOfObjects(QzObjectArray* array) {
     if (!items_.tree || !array) return;
+    // A deletion takes each deleted object out of the 3D selection, and the
+    // 3D layout tells each change: the items of the selection as it stands
+    // at the batch's end are selected once then.
+    if (batchDepth_ > 0) {
+        batchSelection_ = true;
+        return;
+    }
     items_.tree->ClearSelection(FALSE, FALSE);
     QzLevel* level = QzGetCurrentLevel();
     QzScene* current = QzGetCurrentScene();
