@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "LevelObjects.h"
 #include "Qz2/Qz3dEntity.h"
@@ -840,9 +841,18 @@ void LevelView::SelectItemsOfObjects(QzObjectArray* array) {
     if (level && current && current != level->GetLevelScene())
         if (SceneNode* n = FindSceneNode(current)) section = n->sceneItem;
     items_.tree->CollectShownItems(nullptr);
-    for (int i = 0; i < array->GetCount(); ++i)
-        items_.tree->SelectObjectItemInGroup(array->PositionFind(i) ? array->PositionFind(i)->GetID() : 0,
-                                             reinterpret_cast<std::uintptr_t>(section));
+    // Each object's first shown item in the section, found in one walk of
+    // the shown items: a search for each object would walk them once an
+    // object, and a selection of every object is common.
+    const auto group = reinterpret_cast<std::uintptr_t>(section);
+    std::unordered_map<QZ_ID, CUIKTreeItem*> shown;
+    for (CUIKTreeItem* item : items_.tree->GetDisplayList())
+        if (item->group == group) shown.emplace(item->object, item);
+    for (int i = 0; i < array->GetCount(); ++i) {
+        QzObject* o = array->PositionFind(i);
+        const auto at = shown.find(o ? o->GetID() : 0);
+        if (at != shown.end()) items_.tree->SelectItem(at->second, 9, FALSE);
+    }
     Redraw();
 }
 
