@@ -521,7 +521,7 @@ TEST_P(DesktopScreen, ClicksReadLateByABusyProgramGoWhereTheyLand) {
 
 // A picture dragged from the desktop onto the 3D layout becomes a texture,
 // which the level view lists; a file of no kind the program uses is named
-// in the status line. The composition is then modified: closing asks, in a
+// in the status line, until a drop that works. The composition is then modified: closing asks, in a
 // box over the frame.
 TEST_P(DesktopScreen, FilesDroppedFromTheDesktopBecomeTexturesOrAreNamed) {
     Desktop s(GetParam());
@@ -551,6 +551,15 @@ TEST_P(DesktopScreen, FilesDroppedFromTheDesktopBecomeTexturesOrAreNamed) {
     s.session.MoveTo(kQuietX, kQuietY);
     EXPECT_TRUE(s.ComesToDiffer(status, kStatusMessage, kDrawn)) << "the status line names the unused file";
     s.session.SaveFrame("desktop-other-dropped");
+
+    // A drop that works after it: the refusal does not stay.
+    s.Settle(kStatusMessage);
+    const ScreenImage refused = s.session.Grab(kStatusMessage);
+    s.session.MoveTo(dropX, dropY);
+    ASSERT_TRUE(x.DropFiles(s.frame.id, dropX, dropY, {picture}, &why)) << why;
+    s.session.MoveTo(kQuietX, kQuietY);
+    EXPECT_TRUE(s.ComesToDiffer(refused, kStatusMessage, kDrawn)) << "the refusal leaves the status line";
+    s.session.SaveFrame("desktop-picture-dropped-again");
 
     // The question a modified composition asks at close opens over the
     // frame, even where the frame does not cover the screen's middle.
