@@ -78,8 +78,8 @@ TEST(WinSdlPresentBatch, LongWorkShowsAtTheBatchPaceAndItsLastPaintAtTheEnd) {
         Step(top, step);
         seen.insert(Shown(top));
     }
-    const double periods = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                           kPresentBatchMs;
+    const double periods =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kPresentBatchMs;
     EXPECT_LE(static_cast<double>(seen.size()), 2 + periods) << "pictures shown during the batch";
     WinEndPresentBatch();
     const std::uint32_t innerEnd = Shown(top);
