@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -263,4 +264,13 @@ void Report(benchmark::State& state, const std::string& row, const Timing& timin
 
 }  // namespace screenbench
 
-int main(int argc, char** argv) { return appbench::Main(argc, argv); }
+int main(int argc, char** argv) {
+    const int result = appbench::Main(argc, argv);
+    // The compositions made for the run are large (8,000 boxes take 13 MB):
+    // the run's folder goes with it.
+    if (!screenbench::Folder().empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(screenbench::Folder(), ec);
+    }
+    return result;
+}
