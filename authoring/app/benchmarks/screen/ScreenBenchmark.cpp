@@ -46,34 +46,6 @@ void Clear() {
 
 }  // namespace
 
-HeadlessAnswers::HeadlessAnswers(std::string path) : path_(std::move(path)) {
-    WinSetModalScript([this](const WinModalState& s) -> BOOL {
-        HWND root = GetAncestor(s.window, GA_ROOT);
-        if (s.kind == WinModalKind::CommonDialog) {
-            SetDlgItemTextA(root, edt1, path_.c_str());
-            answered_ = Clock::now();
-            ::SendMessage(GetDlgItem(root, IDOK), BM_CLICK, 0, 0);
-            return TRUE;
-        }
-        if (s.kind == WinModalKind::MessageBox) {
-            HWND yes = ::GetDlgItem(s.window, IDYES);
-            answered_ = Clock::now();
-            ::SendMessage(yes ? yes : ::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
-            return TRUE;
-        }
-        if (s.kind != WinModalKind::Dialog) return FALSE;
-        answered_ = Clock::now();
-        ::SendMessage(s.window, WM_COMMAND, IDOK, 0);
-        return TRUE;
-    });
-}
-
-HeadlessAnswers::~HeadlessAnswers() { WinSetModalScript({}); }
-
-Clock::time_point HeadlessAnswers::Answered(Clock::time_point otherwise) const {
-    return answered_ == Clock::time_point{} ? otherwise : answered_;
-}
-
 fs::path BoxComposition(benchmark::State& state, int count) {
     static std::map<int, fs::path> made;
     if (auto it = made.find(count); it != made.end()) return it->second;

@@ -5,20 +5,26 @@
 // process plus one full redraw of its main window, measured in the same
 // run: the limit the screen may cost a few times of.
 //
-// A row's function, in outline:
+// A row, in outline (Report sets the iteration's time: it is called inside
+// the loop, which runs once):
 //
 //     void LevelViewDelete(benchmark::State& state) {
 //         const int count = static_cast<int>(state.range(0));
-//         const std::filesystem::path file = screenbench::BoxComposition(state, count);
-//         if (file.empty()) return;                              // the state says why
-//         screenbench::Screen screen(file);
-//         if (!screen.Ready(state)) return;
-//         ... the gesture's preparation: clicks, keys, screen.Settle() ...
-//         const screenbench::Timing t = screen.Time([&] { screen.Session().Key("Delete"); });
-//         ... the same work headless (LoadHeadless(file), then the calls the
-//             gesture makes), timed with screenbench::Stopwatch ...
-//         screenbench::Report(state, "LevelViewDelete", t, headlessMs + screenbench::HeadlessRedrawMs(), screen);
+//         for (auto _ : state) {
+//             const std::filesystem::path file = screenbench::BoxComposition(state, count);
+//             if (file.empty()) return;  // the state says why
+//             ... the same work headless: LoadHeadless(file), the same input
+//                 (WinInjectKey ...), timed with screenbench::Stopwatch (from
+//                 the answer to a question: HeadlessAnswers) ...
+//             screenbench::Screen screen(file);
+//             if (!screen.Ready(state)) return;
+//             ... the gesture's preparation: clicks, keys, screen.Settle() ...
+//             const screenbench::Timing t = screen.Time([&] { screen.Session().Key("Return"); });
+//             screenbench::Report(state, "LevelViewDelete", t, headlessMs + screenbench::HeadlessRedrawMs(),
+//                                 screen);
+//         }
 //     }
+//     BENCHMARK(LevelViewDelete)->Apply(screenbench::Sizes);
 //
 // Every wait is bounded: a gesture that does not settle within its time out
 // is reported as an error of its row, never waited on for ever.
@@ -32,6 +38,7 @@
 #include <memory>
 #include <string>
 
+#include "../AppBenchmark.h"
 #include "zelktest/ScreenSession.h"
 
 namespace screenbench {
@@ -41,6 +48,12 @@ using namespace std::chrono_literals;
 // The screen's size: a usual desktop's.
 inline constexpr int kWidth = 1920;
 inline constexpr int kHeight = 1080;
+
+// Every row's settings: 500, 2,000 and 8,000 objects, one run each, its
+// time the screen's (BENCHMARK(Row)->Apply(screenbench::Sizes)).
+inline void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(500)->Arg(2000)->Arg(8000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 
 // ---------------------------------------------------------------- headless
 
@@ -59,22 +72,10 @@ std::filesystem::path Folder();
 std::filesystem::path BoxComposition(benchmark::State& state, int count);
 
 // While it lives, answers every question the headless application asks as
-// a user would: a file dialog with `path`, a message box with Yes or OK, a
-// dialog with OK; and notes when it last answered: headless work is timed
-// from there, as on screen from the key that answers.
-class HeadlessAnswers {
-public:
-    explicit HeadlessAnswers(std::string path = "");
-    ~HeadlessAnswers();
-    HeadlessAnswers(const HeadlessAnswers&) = delete;
-    HeadlessAnswers& operator=(const HeadlessAnswers&) = delete;
-    // When the last answer was given; `otherwise` when none was asked for.
-    std::chrono::steady_clock::time_point Answered(std::chrono::steady_clock::time_point otherwise) const;
-
-private:
-    std::string path_;
-    std::chrono::steady_clock::time_point answered_{};
-};
+// a user would (a file dialog with the path given, a message box with Yes
+// or OK, a dialog with OK) and notes when it last answered: headless work
+// is timed from there, as on screen from the key that answers.
+using HeadlessAnswers = appbench::Answers;
 
 // Opens `file` headless as File > Load Composition does (everything before
 // it cleared); false when it did not open.
