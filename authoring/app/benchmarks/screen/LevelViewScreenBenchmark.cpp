@@ -97,9 +97,9 @@ void PrepareScreen(Screen& screen, POINT levelRow) {
     }
 }
 
-// Every box selected headless; its time in milliseconds, negative when not
-// all were.
-double SelectAllHeadless(int count) {
+// Every box selected headless by Shift+End; its time in milliseconds, or
+// negative with the state told why when not every box was.
+double SelectAllHeadless(benchmark::State& state, int count) {
     const Stopwatch watch;
     ShiftEnd();
     const double ms = watch.Ms();
@@ -108,34 +108,30 @@ double SelectAllHeadless(int count) {
     for (CUIKTreeItem* item : tree->GetSelection())
         if (QzObject* o = (item->flags & UIK_TREE_OBJECT) ? QzGetObject(item->object) : nullptr)
             if (o->GetClassID() == QZCID_3DOBJECT) ++boxes;
-    return boxes == count ? ms : -1;
+    if (boxes == count) return ms;
+    state.SkipWithError("Shift+End did not select every box headless");
+    return -1;
 }
 
-// Screen and headless, prepared alike up to the first box: false, with the
-// state told why, when either could not be.
-bool Prepare(benchmark::State& state, int count, Screen** out, std::unique_ptr<Screen>* holder) {
+// Screen and headless, prepared alike up to the first box: the screen, or
+// null with the state told why when either could not be.
+std::unique_ptr<Screen> Prepare(benchmark::State& state, int count) {
     const std::filesystem::path file = screenbench::BoxComposition(state, count);
-    if (file.empty()) return false;
+    if (file.empty()) return nullptr;
     POINT levelRow{};
-    if (!PrepareHeadless(state, file, &levelRow)) return false;
-    *holder = std::make_unique<Screen>(file);
-    if (!(*holder)->Ready(state)) return false;
-    PrepareScreen(**holder, levelRow);
-    *out = holder->get();
-    return true;
+    if (!PrepareHeadless(state, file, &levelRow)) return nullptr;
+    auto screen = std::make_unique<Screen>(file);
+    if (!screen->Ready(state)) return nullptr;
+    PrepareScreen(*screen, levelRow);
+    return screen;
 }
 
 void LevelViewSelectAll(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        std::unique_ptr<Screen> holder;
-        Screen* screen = nullptr;
-        if (!Prepare(state, count, &screen, &holder)) return;
-        const double headless = SelectAllHeadless(count);
-        if (headless < 0) {
-            state.SkipWithError("Shift+End did not select every box headless");
-            return;
-        }
+        const std::unique_ptr<Screen> screen = Prepare(state, count);
+        const double headless = screen ? SelectAllHeadless(state, count) : -1;
+        if (headless < 0) return;
         const screenbench::Timing t = screen->Time([&] { screen->Session().Key("shift+End"); });
         screenbench::Report(state, "LevelViewSelectAll", t, headless + screenbench::HeadlessRedrawMs(), *screen);
     }
@@ -144,13 +140,8 @@ void LevelViewSelectAll(benchmark::State& state) {
 void LevelViewDelete(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        std::unique_ptr<Screen> holder;
-        Screen* screen = nullptr;
-        if (!Prepare(state, count, &screen, &holder)) return;
-        if (SelectAllHeadless(count) < 0) {
-            state.SkipWithError("Shift+End did not select every box headless");
-            return;
-        }
+        const std::unique_ptr<Screen> screen = Prepare(state, count);
+        if (!screen || SelectAllHeadless(state, count) < 0) return;
         double headless = 0;
         {
             screenbench::HeadlessAnswers answers;
@@ -179,19 +170,7 @@ void LevelViewDelete(benchmark::State& state) {
     }
 }
 
-BENCHMARK(LevelViewSelectAll)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(8000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(LevelViewDelete)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(8000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LevelViewSelectAll)->Apply(screenbench::Sizes);
+BENCHMARK(LevelViewDelete)->Apply(screenbench::Sizes);
 
 }  // namespace
