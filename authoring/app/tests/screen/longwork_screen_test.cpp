@@ -136,7 +136,7 @@ int DialogShare(const ScreenImage& now, const ScreenImage& dialog, const ScreenI
 
 // The program on its screen, still, with the pointer resting on the status
 // bar; the server's pictures of the wait cursor, read before the program
-// started, and of the program's arrow.
+// started, and of the program's arrow; a file of boxes to import.
 struct Started {
     ScreenSession session;
     Client x;
@@ -146,7 +146,11 @@ struct Started {
     bool ok = false;
     std::string why;
 
-    Started() : session(Options()), x(session.DisplayName()) {
+    zelktest::TempDir dir;
+    std::filesystem::path boxes;  // a 3DS file of the boxes asked for
+
+    explicit Started(int boxCount) : session(Options()), x(session.DisplayName()), boxes(dir / "boxes.3ds") {
+        WriteBoxes(boxes, boxCount);
         if (!session.ServerUp() || !x.d || !x.fixes) {
             why = "no server with the XFixes extension: " + session.Error();
             return;
@@ -193,11 +197,9 @@ struct Started {
 };
 
 TEST(LongWorkScreen, AnImportShowsTheWaitCursorAndNotItsClosedDialog) {
-    zelktest::TempDir dir;
-    const std::filesystem::path file = dir / "boxes.3ds";
-    WriteBoxes(file, kBoxes);
-    Started s;
+    Started s(kBoxes);
     ASSERT_TRUE(s.ok) << s.why;
+    const std::filesystem::path& file = s.boxes;
     ScreenSession& session = s.session;
     Client& x = s.x;
     const std::vector<ServerCursor>& waitCursor = s.waitCursor;
@@ -254,13 +256,10 @@ TEST(LongWorkScreen, AnImportShowsTheWaitCursorAndNotItsClosedDialog) {
 // waits for its answer the program waits for the user, and shows the arrow
 // outside the question too; the deletion after the answer is work.
 TEST(LongWorkScreen, TheDeleteQuestionWaitsUnderTheArrow) {
-    zelktest::TempDir dir;
-    const std::filesystem::path file = dir / "boxes.3ds";
-    WriteBoxes(file, kDeletedBoxes);
-    Started s;
+    Started s(kDeletedBoxes);
     ASSERT_TRUE(s.ok) << s.why;
     ScreenWindow dialog;
-    ASSERT_TRUE(s.OpenImport(file, &dialog)) << "Resources > Import File";
+    ASSERT_TRUE(s.OpenImport(s.boxes, &dialog)) << "Resources > Import File";
     s.session.Key("Return");
     ASSERT_TRUE(ScreenSession::WaitUntil([&] { return s.x.Cursor() == s.arrow; }, kLimit)) << "the import ends";
     s.session.WaitForQuiet(s.frame.rect, 1000ms, kLimit);
