@@ -585,21 +585,19 @@ TEST_P(DesktopScreen, FilesDroppedFromTheDesktopBecomeTexturesOrAreNamed) {
     s.Settle(kLowerPane);
     s.session.SaveFrame("desktop-picture-dropped");
 
-    s.Settle(kStatusMessage);
-    const ScreenImage status = s.session.Grab(kStatusMessage);
-    s.session.MoveTo(dropX, dropY);
-    ASSERT_TRUE(x.DropFiles(s.frame.id, dropX, dropY, {other}, &why)) << why;
-    s.session.MoveTo(kQuietX, kQuietY);
-    EXPECT_TRUE(s.ComesToDiffer(status, kStatusMessage, kDrawn)) << "the status line names the unused file";
+    // A drop of `file`, and whether the status line changes after it.
+    auto statusChangesWith = [&](const std::filesystem::path& file) {
+        s.Settle(kStatusMessage);
+        const ScreenImage status = s.session.Grab(kStatusMessage);
+        s.session.MoveTo(dropX, dropY);
+        if (!x.DropFiles(s.frame.id, dropX, dropY, {file}, &why)) return false;
+        s.session.MoveTo(kQuietX, kQuietY);
+        return s.ComesToDiffer(status, kStatusMessage, kDrawn);
+    };
+    EXPECT_TRUE(statusChangesWith(other)) << "the status line names the unused file. " << why;
     s.session.SaveFrame("desktop-other-dropped");
-
     // A drop that works after it: the refusal does not stay.
-    s.Settle(kStatusMessage);
-    const ScreenImage refused = s.session.Grab(kStatusMessage);
-    s.session.MoveTo(dropX, dropY);
-    ASSERT_TRUE(x.DropFiles(s.frame.id, dropX, dropY, {picture}, &why)) << why;
-    s.session.MoveTo(kQuietX, kQuietY);
-    EXPECT_TRUE(s.ComesToDiffer(refused, kStatusMessage, kDrawn)) << "the refusal leaves the status line";
+    EXPECT_TRUE(statusChangesWith(picture)) << "the refusal leaves the status line. " << why;
     s.session.SaveFrame("desktop-picture-dropped-again");
 
     // The question a modified composition asks at close opens over the
