@@ -9,13 +9,18 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "uikit/UIKGDIManager.h"
+#include "win/commdlg.h"
+#include "win/dlgs.h"
+#include "win/winmodal.h"
 #include "win/winuser.h"
 
 namespace appbench {
@@ -58,6 +63,47 @@ inline bool StartApplication(const char* prefix) {
 }
 
 inline const std::string& Folder() { return TheRun().folder; }
+
+// Answers the file dialog with `path` and every other question with OK or
+// Yes while it lives, as a user would, and notes when it gave the last
+// answer: the work is timed from there (the time a dialog waits for its
+// answer is the user's).
+class Answers {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit Answers(std::string path = "") : path_(std::move(path)) {
+        WinSetModalScript([this](const WinModalState& s) -> BOOL {
+            HWND root = GetAncestor(s.window, GA_ROOT);
+            if (s.kind == WinModalKind::CommonDialog) {
+                SetDlgItemTextA(root, edt1, path_.c_str());
+                answered_ = Clock::now();
+                ::SendMessage(GetDlgItem(root, IDOK), BM_CLICK, 0, 0);
+                return TRUE;
+            }
+            if (s.kind == WinModalKind::MessageBox) {
+                HWND yes = ::GetDlgItem(s.window, IDYES);
+                answered_ = Clock::now();
+                ::SendMessage(yes ? yes : ::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
+                return TRUE;
+            }
+            if (s.kind != WinModalKind::Dialog) return FALSE;
+            answered_ = Clock::now();
+            ::SendMessage(s.window, WM_COMMAND, IDOK, 0);
+            return TRUE;
+        });
+    }
+    // When the last answer was given; `otherwise` when none was asked for.
+    Clock::time_point Answered(Clock::time_point otherwise) const {
+        return answered_ == Clock::time_point{} ? otherwise : answered_;
+    }
+    ~Answers() { WinSetModalScript({}); }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+private:
+    std::string path_;
+    Clock::time_point answered_{};
+};
 
 // Runs the benchmarks, then closes ZELK, keeping none of its changes.
 inline int Main(int argc, char** argv) {

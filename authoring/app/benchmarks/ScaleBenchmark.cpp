@@ -65,63 +65,14 @@ bool ViewsOpen() {
     return true;
 }
 
-// A 3DS file of `count` boxes of 8 corners and 12 faces, side by side; its
-// path.
+// A 3DS file of `count` boxes; its path.
 std::string BoxFile(int count) {
-    using namespace zelktest;
-    const std::vector<w3ds::Face> faces = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 4, 5}, {0, 5, 1},
-                                           {1, 5, 6}, {1, 6, 2}, {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}};
-    Chunk3DS editor(0x3D3D);
-    for (int i = 0; i < count; ++i) {
-        const float x = static_cast<float>(i % 100) * 3.0f, y = static_cast<float>(i / 100) * 3.0f;
-        const std::vector<w3ds::Vec3> corners = {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0},
-                                                 {x, y, 1}, {x + 1, y, 1}, {x + 1, y + 1, 1}, {x, y + 1, 1}};
-        editor.Add(w3ds::ObjectBlock("Box " + std::to_string(i),
-                                     {w3ds::TriMesh({w3ds::VertexList(corners), w3ds::FaceList(faces)})}));
-    }
     const std::string path = appbench::Folder() + "/boxes" + std::to_string(count) + ".3ds";
-    std::ofstream(path, std::ios::binary) << Chunk3DS(0x4D4D).Add(editor).Bytes();
+    std::ofstream(path, std::ios::binary) << zelktest::w3ds::Boxes(count);
     return path;
 }
 
-// Answers the file dialog with `path` and every other question with OK or
-// Yes while it lives, and notes when it gave the last answer: the work is
-// timed from there (the time a dialog waits for its answer is the user's).
-class Answers {
-public:
-    explicit Answers(std::string path) : path_(std::move(path)) {
-        WinSetModalScript([this](const WinModalState& s) -> BOOL {
-            HWND root = GetAncestor(s.window, GA_ROOT);
-            if (s.kind == WinModalKind::CommonDialog) {
-                SetDlgItemTextA(root, edt1, path_.c_str());
-                answered_ = Clock::now();
-                ::SendMessage(GetDlgItem(root, IDOK), BM_CLICK, 0, 0);
-                return TRUE;
-            }
-            if (s.kind == WinModalKind::MessageBox) {
-                HWND yes = ::GetDlgItem(s.window, IDYES);
-                answered_ = Clock::now();
-                ::SendMessage(yes ? yes : ::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
-                return TRUE;
-            }
-            if (s.kind != WinModalKind::Dialog) return FALSE;
-            answered_ = Clock::now();
-            ::SendMessage(s.window, WM_COMMAND, IDOK, 0);
-            return TRUE;
-        });
-    }
-    // When the last answer was given; `otherwise` when none was asked for.
-    Clock::time_point Answered(Clock::time_point otherwise) const {
-        return answered_ == Clock::time_point{} ? otherwise : answered_;
-    }
-    ~Answers() { WinSetModalScript({}); }
-    Answers(const Answers&) = delete;
-    Answers& operator=(const Answers&) = delete;
-
-private:
-    std::string path_;
-    Clock::time_point answered_{};
-};
+using appbench::Answers;
 
 // Back to an empty default level through File > New itself, so that the
 // views are told of the new level as the command tells them: a clearing

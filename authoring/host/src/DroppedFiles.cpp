@@ -11,6 +11,7 @@
 #include "Qz2/QzTypes.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
+#include "uikit/UIKStatusBar.h"
 
 namespace {
 
@@ -112,5 +113,5 @@ CUIKEntitySet* DroppedFilesEntitySet(const std::vector<std::string>& files, int 
 
 void ReportDroppedFileUnused(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
-    PrintStatus(("Cannot use dropped file: " + path.substr(slash == std::string::npos ? 0 : slash + 1)).c_str(), 1);
+    PrintStatus((kDroppedFileUnusedText + path.substr(slash == std::string::npos ? 0 : slash + 1)).c_str(), 1);
 }

@@ -123,7 +123,7 @@ HBRUSH DeleteObjectsDialog::OnCtlColor(CDC* dc, CWnd*, UINT) { return ApplyDialo
 
 int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sender, int notify, int engineNotify) {
     if (!objects || objects->ListEmpty()) return 0;
-    CWaitCursor wait;
+    std::optional<CWaitCursor> wait(std::in_place);
     // Deleting one object deletes others of the array: ids first, each
     // resolved when its turn comes.
     std::vector<QZ_ID> ids;
@@ -155,6 +155,10 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
         QzObject* object = QzGetObject(id);
         if (!object || object->GetClassID() == QZCID_LEVEL) continue;
         if (!asked && mask) {
+            // The question waits for the user, not the program: the arrow
+            // shows everywhere while it is asked, the wait cursor again for
+            // the work after the answer.
+            wait.reset();
             DeleteObjectsDialog dialog(GetHost()->GetMainFrameWnd());
             const char* name = object->GetName();
             dialog.SetName(several ? "Multi Selection" : (name ? name : ""));
@@ -166,11 +170,9 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
             deleteMesh = dialog.deleteMesh;
             deleteMaterials = dialog.deleteMaterials;
             deleteTextures = dialog.deleteTextures;
-            // What the question covered is drawn again before the work, and
-            // the wait cursor, which the question's own cursor replaced,
-            // shows again.
+            // What the question covered is drawn again before the work.
             if (CWnd* frame = GetHost()->GetMainFrameWnd(); frame && frame->GetSafeHwnd()) frame->UpdateWindow();
-            wait.Restore();
+            wait.emplace();
         }
         asked = true;
         if (!lines) lines.emplace();

@@ -401,12 +401,16 @@ bool CUIKWinButton::OnPress() {
     FlipCheck();
     if (Style() != CUIK_BUTTON_TAB || !hot_ || dragging_ || IsDragInProgress()) return false;
     CPoint press(GET_X_LPARAM(pressLParam_), GET_Y_LPARAM(pressLParam_));
-    CPoint cursor;
-    ::GetCursorPos(&cursor);
+    // The drag is measured from the press. A busy program reads the press
+    // late, the cursor is then elsewhere already, and asking for it reads
+    // the input that came since (the clicks into the view the tab is about
+    // to show) before the tab has shown it.
+    CPoint start = press;
+    ::ClientToScreen(m_hWnd, &start);
     BOOL drag;
     {
         TimePauseGuard guard;
-        drag = ::DragDetect(m_hWnd, cursor);
+        drag = ::DragDetect(m_hWnd, start);
     }
     HWND parent = ::GetParent(m_hWnd);
     if (drag) {
@@ -455,8 +459,12 @@ LRESULT CUIKWinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // comes. The click was told already; the press ends here. A press
         // the tab was not lit for (the pointer came with it, as when a menu
         // passes on the click that closed it) had no drag test: its release
-        // is still to come, and it is the button's own click.
-        if (Style() == CUIK_BUTTON_TAB && tested && m_hWnd && !dragging_ && ::GetAsyncKeyState(VK_LBUTTON) >= 0) {
+        // is still to come, and it is the button's own click. The release
+        // is asked of the input taken so far: asking the device would read
+        // the input that came since, and route it to the tab that still
+        // holds the mouse (a busy program's double-click into the view the
+        // tab just showed).
+        if (Style() == CUIK_BUTTON_TAB && tested && m_hWnd && !dragging_ && ::GetKeyState(VK_LBUTTON) >= 0) {
             ::SendMessage(m_hWnd, BM_SETSTATE, FALSE, 0);
             if (::GetCapture() == m_hWnd) ::ReleaseCapture();
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Qz2/QzEngine.h"
 #include "sys/clock.h"
@@ -225,6 +226,8 @@ void CUIKStatusBar::PrintMessage(const char* text, int level) {
         // A line per object of a long piece of work: the pane's text takes
         // each in place.
         item->ReplaceText(text);
+        ++printed_;
+        showsDropRefusal_ = text && std::strncmp(text, kDroppedFileUnusedText, sizeof kDroppedFileUnusedText - 1) == 0;
         if (batchDepth_ > 0) {
             batchPrinted_ = true;
             if (errorLog_ && text) KeepBatchLine(text);
@@ -241,6 +244,21 @@ void CUIKStatusBar::PrintMessage(const char* text, int level) {
     if (level && !theStatusQuietFlag) {
         SetErrorIndicator();
         if (!MessageBeep(MB_ICONASTERISK)) Beep(1000, 500);
+    }
+}
+
+void CUIKStatusBar::BeginFileDrop() { printedBeforeDrop_ = printed_; }
+
+void CUIKStatusBar::EndFileDrop() {
+    if (printed_ != printedBeforeDrop_ || !showsDropRefusal_) return;
+    showsDropRefusal_ = false;
+    CUIKGraphicItem* item = MessagePane();
+    CUIKWinWnd* w = GetWnd();
+    if (!item || !w || !w->GetSafeHwnd()) return;
+    item->ReplaceText("");
+    if (CDC* dc = w->GetDC()) {
+        item->Draw(dc);
+        w->ReleaseDC(dc);
     }
 }
 
@@ -310,12 +328,14 @@ CUIKStatusBatch::CUIKStatusBatch() {
     CUIKAppServices* app = GetUIKApp();
     bar_ = app ? app->GetStatusBar() : nullptr;
     if (bar_) bar_->BeginBatch();
+    WinBeginPresentBatch();
 }
 
 CUIKStatusBatch::~CUIKStatusBatch() {
     // The bar may have gone with its main window meanwhile.
     CUIKAppServices* app = GetUIKApp();
     if (bar_ && app && app->GetStatusBar() == bar_) bar_->EndBatch();
+    WinEndPresentBatch();
 }
 
 void CUIKStatusBar::SetPaneText(UINT id, const char* text) {

@@ -2,6 +2,7 @@
 #include "uikit/UIKWindow.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "mfc/afxcmn.h"
@@ -12,6 +13,7 @@
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKResult.h"
+#include "uikit/UIKStatusBar.h"
 
 namespace {
 
@@ -454,7 +456,34 @@ void CUIKWinWnd::TabWalk(UINT fromId, bool forward) {
     }
 }
 
+namespace {
+
+// The handling of a drop of files, told to the status bar.
+class FileDrop {
+public:
+    FileDrop() : bar_(StatusBar()) {
+        if (bar_) bar_->BeginFileDrop();
+    }
+    ~FileDrop() {
+        // The bar may have gone with its main window meanwhile.
+        if (bar_ && StatusBar() == bar_) bar_->EndFileDrop();
+    }
+    FileDrop(const FileDrop&) = delete;
+    FileDrop& operator=(const FileDrop&) = delete;
+
+private:
+    static CUIKStatusBar* StatusBar() {
+        CUIKAppServices* app = GetUIKApp();
+        return app ? app->GetStatusBar() : nullptr;
+    }
+    CUIKStatusBar* bar_;
+};
+
+}  // namespace
+
 LRESULT CUIKWinWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    std::optional<FileDrop> drop;
+    if (message == WM_DROPFILES) drop.emplace();
     LRESULT result = 0;
     if (HandleFrameworkMessage(message, wParam, lParam, &result)) return result;
     switch (message) {
@@ -498,8 +527,7 @@ LRESULT CUIKWinWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             std::string name(::DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
             name.resize(::DragQueryFileA(drop, i, name.data(), static_cast<UINT>(name.size())));
             const std::size_t slash = name.find_last_of('/');
-            PrintStatus(("Cannot use dropped file: " + name.substr(slash == std::string::npos ? 0 : slash + 1)).c_str(),
-                        1);
+            PrintStatus((kDroppedFileUnusedText + name.substr(slash == std::string::npos ? 0 : slash + 1)).c_str(), 1);
         }
         ::DragFinish(drop);
         return 0;

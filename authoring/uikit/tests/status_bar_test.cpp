@@ -518,3 +518,33 @@ TEST_F(StatusBarTest, FilesDroppedWhereNoViewTakesThemAreNamed) {
 }
 
 }  // namespace
+
+// A drop that prints no line of its own worked: the refusal an earlier drop
+// left in the message pane goes, and only that; the log keeps every line.
+TEST_F(StatusBarTest, ADropThatWorksTakesAnEarlierDropsRefusalAway) {
+    struct Case {
+        const char* before;  // the pane's line when the drop begins
+        const char* during;  // the drop's own line, if any
+        const char* after;   // the pane's line when it ends
+    };
+    const Case cases[] = {
+        {"Cannot use dropped file: crate.3ds", nullptr, ""},
+        {"Cannot use dropped file: crate.3ds", "Cannot use dropped file: notes.xyz",
+         "Cannot use dropped file: notes.xyz"},
+        {"Cannot use dropped file: crate.3ds", "Cannot load Sound!", "Cannot load Sound!"},
+        {"File Loaded Succesfully", nullptr, "File Loaded Succesfully"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        SCOPED_TRACE(c.during ? c.during : "(none)");
+        PrintStatus(c.before, 1);
+        const std::size_t logged = app.errorLog->lines.size();
+        bar->BeginFileDrop();
+        if (c.during) PrintStatus(c.during, 1);
+        bar->EndFileDrop();
+        CUIKString text;
+        bar->GetGraphicItemText(kStatusMessage, &text);
+        EXPECT_EQ(text, CString(c.after));
+        EXPECT_EQ(app.errorLog->lines.size(), logged + (c.during ? 1 : 0));
+    }
+}

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,10 @@ struct SdlState {
     bool level3 = false;
     std::unordered_map<SDL_Window*, Told> told;
     SDL_Window* active = nullptr;  // the window last made active on the display
+    // Long work's batch (WinBeginPresentBatch), nested and counted, and
+    // when the paints of its caller were last shown.
+    int presentBatch = 0;
+    std::chrono::steady_clock::time_point presented{};
 };
 
 constexpr int kSafetyWaitMs = 100;
@@ -707,6 +712,15 @@ void BackendPresentPainted() {
     // showing, stacking and activating windows is left to the round that
     // reads messages, which may come in the middle of a change of windows.
     if (!OnSdlThread()) return;
+    // A window's picture goes to the display whole, through a round trip
+    // to it: long work that paints after each of its steps would spend
+    // most of its time there. In its batch the paints are shown at the
+    // batch's pace; the windows stay marked until then (or until a message
+    // is read, or the batch ends).
+    auto& s = S();
+    const auto now = std::chrono::steady_clock::now();
+    if (s.presentBatch > 0 && now - s.presented < std::chrono::milliseconds(kPresentBatchMs)) return;
+    s.presented = now;
     Lock l(TreeLock());
     for (Window* t : Desktop()->children) {
         auto* sw = static_cast<SDL_Window*>(t->backend);
@@ -1010,6 +1024,15 @@ bool BackendGetClipboardText(std::string* utf8) {
 }  // namespace winsys
 
 using namespace winsys;
+
+void WinBeginPresentBatch() { ++S().presentBatch; }
+
+void WinEndPresentBatch() {
+    auto& s = S();
+    if (s.presentBatch == 0 || --s.presentBatch > 0) return;
+    s.presented = {};
+    BackendPresentPainted();
+}
 
 WinBackend WinSetBackend(WinBackend backend) {
     auto& s = S();

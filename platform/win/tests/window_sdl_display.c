@@ -3,6 +3,7 @@
    Bool, Status) meet none of the window system's. */
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 static int gFailed;
 
@@ -120,4 +121,22 @@ void WinTestGiveSdlWindowKeyboard(const char* title) {
     XSetInputFocus(display, window, RevertToNone, CurrentTime);
     XSync(display, False);
     XCloseDisplay(display);
+}
+
+/* The pixel (0xRRGGBB) the X server shows at (x, y) of the SDL window titled
+   `title`, read on a connection of the test's own; 0xFFFFFFFF when there is
+   no such window. */
+unsigned long WinTestServerPixel(const char* title, int x, int y) {
+    const Window window = XWindowTitled(title);
+    if (!window) return 0xFFFFFFFFul;
+    Display* display = XOpenDisplay(NULL);
+    if (!display) return 0xFFFFFFFFul;
+    unsigned long pixel = 0xFFFFFFFFul;
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image) {
+        pixel = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return pixel;
 }

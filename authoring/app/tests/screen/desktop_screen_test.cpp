@@ -52,6 +52,9 @@ const ScreenRect kView{100, 80, 580, 380};
 constexpr int kSchematicTabX = 60, kSchematicTabY = 507;
 constexpr int kLevelTabX = 180, kLevelTabY = 506;
 const ScreenRect kLowerPane{150, 540, 1000, 260};
+// The level's row of the level view (its name), and its branch below it.
+constexpr int kLevelRowX = 130, kLevelRowY = 560;
+const ScreenRect kLevelBranch{90, 572, 300, 60};
 const ScreenRect kStatusMessage{1190, kHeight - 22, 210, 18};
 // A place of the status bar where a click changes nothing.
 constexpr int kQuietX = 700, kQuietY = kHeight - 12;
@@ -519,9 +522,47 @@ TEST_P(DesktopScreen, ClicksReadLateByABusyProgramGoWhereTheyLand) {
     s.session.SaveFrame("desktop-clicks-read-late");
 }
 
+// Right after the Level View tab is clicked, a double-click on a row opens
+// it as a double-click does (the level's row closes or opens its branch),
+// also when a busy program reads the click on the tab and the double-click
+// together; the lower pane keeps its size (a double-click on a tab would
+// make it fill the frame).
+TEST_P(DesktopScreen, ADoubleClickRightAfterTheLevelViewTabOpensTheRow) {
+    Desktop s(GetParam());
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.Settle(s.frame.rect);
+    const ScreenImage view = s.session.Grab(kView);
+    for (int trial = 0; trial < 4; ++trial) {
+        SCOPED_TRACE(trial);
+        ASSERT_TRUE(s.ShowSchematic());
+        const bool busy = trial % 2 == 1;
+        // The level view as the tab shows it, before the double-click.
+        s.session.Click(kLevelTabX, kLevelTabY);
+        s.session.MoveTo(kQuietX, kQuietY);
+        s.Settle(kLowerPane);
+        const ScreenImage rows = s.session.Grab(kLevelBranch);
+        ASSERT_TRUE(s.ShowSchematic());
+        auto gesture = [&] {
+            s.session.Click(kLevelTabX, kLevelTabY);
+            std::this_thread::sleep_for(300ms);
+            s.session.DoubleClick(kLevelRowX, kLevelRowY);
+        };
+        if (busy)
+            s.session.WhileBusy(gesture);
+        else
+            gesture();
+        s.session.MoveTo(kQuietX, kQuietY);
+        EXPECT_TRUE(s.ComesToDiffer(rows, kLevelBranch, 20 * kDrawn))
+            << (busy ? "read late: " : "") << "the double-click opens or closes the level's branch";
+        s.Settle(s.frame.rect);
+        EXPECT_LT(s.Changed(view, kView), kDrawn) << "the 3D layout stays in sight";
+        s.session.SaveFrame("desktop-double-click-after-tab-" + std::to_string(trial));
+    }
+}
+
 // A picture dragged from the desktop onto the 3D layout becomes a texture,
 // which the level view lists; a file of no kind the program uses is named
-// in the status line. The composition is then modified: closing asks, in a
+// in the status line, until a drop that works. The composition is then modified: closing asks, in a
 // box over the frame.
 TEST_P(DesktopScreen, FilesDroppedFromTheDesktopBecomeTexturesOrAreNamed) {
     Desktop s(GetParam());
@@ -544,13 +585,20 @@ TEST_P(DesktopScreen, FilesDroppedFromTheDesktopBecomeTexturesOrAreNamed) {
     s.Settle(kLowerPane);
     s.session.SaveFrame("desktop-picture-dropped");
 
-    s.Settle(kStatusMessage);
-    const ScreenImage status = s.session.Grab(kStatusMessage);
-    s.session.MoveTo(dropX, dropY);
-    ASSERT_TRUE(x.DropFiles(s.frame.id, dropX, dropY, {other}, &why)) << why;
-    s.session.MoveTo(kQuietX, kQuietY);
-    EXPECT_TRUE(s.ComesToDiffer(status, kStatusMessage, kDrawn)) << "the status line names the unused file";
+    // A drop of `file`, and whether the status line changes after it.
+    auto statusChangesWith = [&](const std::filesystem::path& file) {
+        s.Settle(kStatusMessage);
+        const ScreenImage status = s.session.Grab(kStatusMessage);
+        s.session.MoveTo(dropX, dropY);
+        if (!x.DropFiles(s.frame.id, dropX, dropY, {file}, &why)) return false;
+        s.session.MoveTo(kQuietX, kQuietY);
+        return s.ComesToDiffer(status, kStatusMessage, kDrawn);
+    };
+    EXPECT_TRUE(statusChangesWith(other)) << "the status line names the unused file. " << why;
     s.session.SaveFrame("desktop-other-dropped");
+    // A drop that works after it: the refusal does not stay.
+    EXPECT_TRUE(statusChangesWith(picture)) << "the refusal leaves the status line. " << why;
+    s.session.SaveFrame("desktop-picture-dropped-again");
 
     // The question a modified composition asks at close opens over the
     // frame, even where the frame does not cover the screen's middle.

@@ -2,7 +2,8 @@
 // File reads a large 3DS file, the server shows the wait cursor over the
 // program's window (read back with the XFixes extension) and the place of
 // the closed file dialog shows the window under it, not the dialog; after
-// the work the cursor is the arrow again.
+// the work the cursor is the arrow again. A question asked before long work
+// waits for the user under the arrow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +38,10 @@ constexpr auto kLimit = 30s;
 constexpr int kQuietX = 700, kQuietY = kHeight - 12;
 // Enough boxes that the import lasts long enough to be watched.
 constexpr int kBoxes = 6000;
+// Boxes enough to take a while to delete.
+constexpr int kDeletedBoxes = 400;
+// A place of the level view's tree, below its rows.
+constexpr int kTreeX = 800, kTreeY = 850;
 // Long enough for a few turns of an animated cursor.
 constexpr auto kWaitCursorRead = 3s;
 
@@ -108,23 +113,7 @@ struct Client {
 
 // A 3DS file of `count` boxes side by side.
 void WriteBoxes(const std::filesystem::path& path, int count) {
-    using namespace zelktest;
-    const std::vector<w3ds::Face> faces = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 4, 5}, {0, 5, 1},
-                                           {1, 5, 6}, {1, 6, 2}, {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}};
-    Chunk3DS editor(0x3D3D);
-    for (int i = 0; i < count; ++i) {
-        const float x = static_cast<float>(i % 100) * 3.0f, y = static_cast<float>(i / 100) * 3.0f;
-        editor.Add(w3ds::ObjectBlock("Box " + std::to_string(i), {w3ds::TriMesh({w3ds::VertexList({{x, y, 0},
-                                                                                                   {x + 1, y, 0},
-                                                                                                   {x + 1, y + 1, 0},
-                                                                                                   {x, y + 1, 0},
-                                                                                                   {x, y, 1},
-                                                                                                   {x + 1, y, 1},
-                                                                                                   {x + 1, y + 1, 1},
-                                                                                                   {x, y + 1, 1}}),
-                                                                                 w3ds::FaceList(faces)})}));
-    }
-    std::ofstream(path, std::ios::binary) << Chunk3DS(0x4D4D).Add(editor).Bytes();
+    std::ofstream(path, std::ios::binary) << zelktest::w3ds::Boxes(count);
 }
 
 // Of the pixels where the dialog differed from what it covered, outside
@@ -145,49 +134,83 @@ int DialogShare(const ScreenImage& now, const ScreenImage& dialog, const ScreenI
     return differing < 2000 ? -1 : dialogs * 100 / differing;
 }
 
-TEST(LongWorkScreen, AnImportShowsTheWaitCursorAndNotItsClosedDialog) {
-    zelktest::TempDir dir;
-    const std::filesystem::path file = dir / "boxes.3ds";
-    WriteBoxes(file, kBoxes);
-    ScreenOptions o;
-    o.width = kWidth;
-    o.height = kHeight;
-    o.start = false;
-    ScreenSession session(o);
-    ASSERT_TRUE(session.ServerUp()) << session.Error();
-    Client x(session.DisplayName());
-    ASSERT_NE(x.d, nullptr);
-    ASSERT_TRUE(x.fixes) << "the server has the XFixes extension";
-    const std::vector<ServerCursor> waitCursor = x.WaitCursor();
-    ASSERT_FALSE(waitCursor.empty());
-    ASSERT_TRUE(session.Start()) << session.Error();
+// The program on its screen, still, with the pointer resting on the status
+// bar; the server's pictures of the wait cursor, read before the program
+// started, and of the program's arrow; a file of boxes to import.
+struct Started {
+    ScreenSession session;
+    Client x;
+    std::vector<ServerCursor> waitCursor;
+    ServerCursor arrow;
     ScreenWindow frame;
-    ASSERT_TRUE(session.WaitForProgramFrame(&frame)) << session.Error() << session.Output();
-    session.WaitForQuiet(frame.rect, 1500ms, kLimit);
-    session.MoveTo(kQuietX, kQuietY);
-    session.Sync();
-    std::this_thread::sleep_for(300ms);
-    const ServerCursor arrow = x.Cursor();
-    ASSERT_FALSE(OneOf(arrow, waitCursor)) << "the program shows its arrow before the work";
+    bool ok = false;
+    std::string why;
+
+    zelktest::TempDir dir;
+    std::filesystem::path boxes;  // a 3DS file of the boxes asked for
+
+    explicit Started(int boxCount) : session(Options()), x(session.DisplayName()), boxes(dir / "boxes.3ds") {
+        WriteBoxes(boxes, boxCount);
+        if (!session.ServerUp() || !x.d || !x.fixes) {
+            why = "no server with the XFixes extension: " + session.Error();
+            return;
+        }
+        waitCursor = x.WaitCursor();
+        if (waitCursor.empty() || !session.Start() || !session.WaitForProgramFrame(&frame)) {
+            why = "the program did not start: " + session.Error() + session.Output();
+            return;
+        }
+        session.WaitForQuiet(frame.rect, 1500ms, kLimit);
+        session.MoveTo(kQuietX, kQuietY);
+        session.Sync();
+        std::this_thread::sleep_for(300ms);
+        arrow = x.Cursor();
+        ok = !OneOf(arrow, waitCursor);
+        if (!ok) why = "the program shows the wait cursor before any work";
+    }
+    static ScreenOptions Options() {
+        ScreenOptions o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.start = false;
+        return o;
+    }
+    // Resources > Import File by keys, with `file` typed into its dialog
+    // (not yet answered); false when the dialog did not come.
+    bool OpenImport(const std::filesystem::path& file, ScreenWindow* dialog) {
+        session.Key("Alt+R");
+        if (!ScreenSession::WaitUntil(
+                [&] {
+                    for (const ScreenWindow& w : session.Windows())
+                        if (w.id != frame.id && w.title != "Menu Bar") return true;
+                    return false;
+                },
+                kLimit))
+            return false;
+        session.Key("i");
+        if (!session.WaitForWindow(dialog, "Import File", 200, 100, kLimit)) return false;
+        session.WaitForQuiet(dialog->rect);
+        session.Type(file.string());
+        session.WaitForQuiet(dialog->rect);
+        return true;
+    }
+};
+
+TEST(LongWorkScreen, AnImportShowsTheWaitCursorAndNotItsClosedDialog) {
+    Started s(kBoxes);
+    ASSERT_TRUE(s.ok) << s.why;
+    const std::filesystem::path& file = s.boxes;
+    ScreenSession& session = s.session;
+    Client& x = s.x;
+    const std::vector<ServerCursor>& waitCursor = s.waitCursor;
+    const ServerCursor& arrow = s.arrow;
+    const ScreenWindow& frame = s.frame;
 
     session.Click(kQuietX, kQuietY);
     session.WaitForQuiet(frame.rect);
     const ScreenImage before = session.Grab();
-    session.Key("Alt+R");
-    ASSERT_TRUE(ScreenSession::WaitUntil(
-        [&] {
-            for (const ScreenWindow& w : session.Windows())
-                if (w.id != frame.id && w.title != "Menu Bar") return true;
-            return false;
-        },
-        kLimit))
-        << "Alt+R opens Resources";
-    session.Key("i");
     ScreenWindow dialog;
-    ASSERT_TRUE(session.WaitForWindow(&dialog, "Import File", 200, 100, kLimit)) << "Resources > Import File";
-    session.WaitForQuiet(dialog.rect);
-    session.Type(file.string());
-    session.WaitForQuiet(dialog.rect);
+    ASSERT_TRUE(s.OpenImport(file, &dialog)) << "Resources > Import File";
     const ScreenImage shown = session.Grab(dialog.rect);
     // What the dialog covers, as the frame showed it before.
     ScreenImage under;
@@ -228,3 +251,43 @@ TEST(LongWorkScreen, AnImportShowsTheWaitCursorAndNotItsClosedDialog) {
 }
 
 }  // namespace
+
+// The level view's Delete of many boxes asks first: while the question
+// waits for its answer the program waits for the user, and shows the arrow
+// outside the question too; the deletion after the answer is work.
+TEST(LongWorkScreen, TheDeleteQuestionWaitsUnderTheArrow) {
+    Started s(kDeletedBoxes);
+    ASSERT_TRUE(s.ok) << s.why;
+    ScreenWindow dialog;
+    ASSERT_TRUE(s.OpenImport(s.boxes, &dialog)) << "Resources > Import File";
+    s.session.Key("Return");
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return s.x.Cursor() == s.arrow; }, kLimit)) << "the import ends";
+    s.session.WaitForQuiet(s.frame.rect, 1000ms, kLimit);
+
+    // Every box selected in the level view by keys: its first row, the
+    // folders down to the first box opened, then Shift+End.
+    s.session.Click(kTreeX, kTreeY);
+    s.session.WaitForQuiet(s.frame.rect);
+    for (const char* key : {"Home", "Down", "Down", "Down", "Right", "Down", "Right", "Down", "shift+End"}) {
+        s.session.Key(key);
+        s.session.WaitForQuiet(s.frame.rect, 300ms);
+    }
+    s.session.Key("Delete");
+    ScreenWindow question;
+    ASSERT_TRUE(s.session.WaitForWindow(&question, "Deleting Objects", 100, 50, kLimit)) << "Delete asks";
+    s.session.WaitForQuiet(question.rect);
+    // The pointer over the level view, outside the question, resting.
+    ASSERT_FALSE(question.rect.Contains(kTreeX, kTreeY));
+    s.session.MoveTo(kTreeX, kTreeY);
+    s.session.Sync();
+    std::this_thread::sleep_for(500ms);
+    const ServerCursor waiting = s.x.Cursor();
+    s.session.SaveFrame("longwork-delete-question");
+    EXPECT_FALSE(OneOf(waiting, s.waitCursor)) << "no wait cursor while the question waits";
+    EXPECT_EQ(waiting, s.arrow) << "the arrow while the question waits";
+
+    s.session.Key("Return");
+    EXPECT_TRUE(
+        ScreenSession::WaitUntil([&] { return s.session.Windows().size() > 0 && s.x.Cursor() == s.arrow; }, kLimit))
+        << "the arrow after the deletion";
+}

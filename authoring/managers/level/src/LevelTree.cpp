@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "LevelObjects.h"
 #include "Qz2/Qz3dEntity.h"
@@ -717,6 +718,7 @@ void LevelView::BeginObjectBatch() {
     batchAdded_ = 0;
     batchLast_ = 0;
     batchDeleted_ = false;
+    batchSelection_ = false;
     batchRemoved_.clear();
     if (!items_.tree) return;
     batchDrawing_ = items_.tree->IsDrawingEnabled();
@@ -737,6 +739,10 @@ void LevelView::EndObjectBatch() {
         if (object && IsA(scene, QZCID_SCENE)) OnObjectRemovedFromScene(object, static_cast<QzScene*>(scene));
     }
     if (batchAdded_ > 0) items_.tree->SortChildren(nullptr, TRUE);
+    if (batchSelection_) {
+        batchSelection_ = false;
+        if (QzObjectArray* selection = Get3DSelection()) SelectItemsOfObjects(selection);
+    }
     // The last object added is selected and scrolled to while drawing is
     // still held, so that the tree is drawn once, as it ends.
     CUIKTreeItem* last =
@@ -821,6 +827,13 @@ void LevelView::OnScriptsLoaded(QzObjectArray* array) {
 
 void LevelView::SelectItemsOfObjects(QzObjectArray* array) {
     if (!items_.tree || !array) return;
+    // A deletion takes each deleted object out of the 3D selection, and the
+    // 3D layout tells each change: the items of the selection as it stands
+    // at the batch's end are selected once then.
+    if (batchDepth_ > 0) {
+        batchSelection_ = true;
+        return;
+    }
     items_.tree->ClearSelection(FALSE, FALSE);
     QzLevel* level = QzGetCurrentLevel();
     QzScene* current = QzGetCurrentScene();
@@ -828,9 +841,18 @@ void LevelView::SelectItemsOfObjects(QzObjectArray* array) {
     if (level && current && current != level->GetLevelScene())
         if (SceneNode* n = FindSceneNode(current)) section = n->sceneItem;
     items_.tree->CollectShownItems(nullptr);
-    for (int i = 0; i < array->GetCount(); ++i)
-        items_.tree->SelectObjectItemInGroup(array->PositionFind(i) ? array->PositionFind(i)->GetID() : 0,
-                                             reinterpret_cast<std::uintptr_t>(section));
+    // Each object's first shown item in the section, found in one walk of
+    // the shown items: a search for each object would walk them once an
+    // object, and a selection of every object is common.
+    const auto group = reinterpret_cast<std::uintptr_t>(section);
+    std::unordered_map<QZ_ID, CUIKTreeItem*> shown;
+    for (CUIKTreeItem* item : items_.tree->GetDisplayList())
+        if (item->group == group) shown.emplace(item->object, item);
+    for (int i = 0; i < array->GetCount(); ++i) {
+        QzObject* o = array->PositionFind(i);
+        const auto at = shown.find(o ? o->GetID() : 0);
+        if (at != shown.end()) items_.tree->SelectItem(at->second, 9, FALSE);
+    }
     Redraw();
 }
 

@@ -46,6 +46,9 @@ enum : UINT {
 };
 // The bar's control id in its parent.
 constexpr UINT kStatusBarControlId = 1000;
+// The start of the error line naming a dropped file of no use (its name
+// follows).
+inline constexpr char kDroppedFileUnusedText[] = "Cannot use dropped file: ";
 
 class CUIKStatusBar : public CUIKWindow {
 public:
@@ -69,6 +72,12 @@ public:
     void BeginBatch();
     void EndBatch();
     int IsInBatch() const { return batchDepth_ > 0; }
+    // Around the handling of a drop of files: a drop that prints no line
+    // of its own worked, and the refusal of a dropped file that an earlier
+    // drop left in the message pane goes (the pane is emptied, the log
+    // keeps it).
+    void BeginFileDrop();
+    void EndFileDrop();
     static constexpr std::uint32_t kBatchDrawMs = 100;
     void SetSelectionText(const char* text);
     void SetActionText(const char* text);
@@ -115,6 +124,11 @@ private:
     // The message pane's object id: a line per object of a long piece of
     // work finds its pane without a search through the bar's panes.
     int messagePaneId_ = 0;
+    // Lines printed so far, and at the start of the drop being handled.
+    std::uint64_t printed_ = 0;
+    std::uint64_t printedBeforeDrop_ = 0;
+    // Whether the message pane shows the refusal of a dropped file.
+    bool showsDropRefusal_ = false;
     int batchDepth_ = 0;
     std::uint32_t batchShown_ = 0;
     bool batchPrinted_ = false;
@@ -129,7 +143,9 @@ private:
 };
 
 // A batch (CUIKStatusBar::BeginBatch) of the application's status bar for
-// the scope's life; nothing without a bar.
+// the scope's life (nothing without a bar), and of the screen: what the
+// work paints meanwhile is shown at the pace of the bar's lines
+// (WinBeginPresentBatch), not once a step.
 class CUIKStatusBatch {
 public:
     CUIKStatusBatch();

@@ -1032,6 +1032,16 @@ struct WinTimerInfo {
 };
 std::vector<WinTimerInfo> WinWindowTimers(HWND hwnd);
 
+// Long work that paints as it goes (a countdown in a status line, a list
+// emptied row by row): between WinBeginPresentBatch and WinEndPresentBatch
+// (nested, counted) what UpdateWindow and RedrawWindow paint reaches the
+// screen at most every kPresentBatchMs, the latest paints each time, and
+// at once when the outer batch ends or a message is read. The paints
+// themselves happen as always.
+inline constexpr int kPresentBatchMs = 100;
+void WinBeginPresentBatch();
+void WinEndPresentBatch();
+
 // A window's pixels (its whole window rectangle) as 0xAARRGGBB, top-down.
 bool WinReadWindowPixels(HWND hwnd, std::vector<std::uint32_t>* pixels, int* width, int* height);
 // Saves a window's pixels as a 24-bit BMP or (by the ".png" extension) PNG.

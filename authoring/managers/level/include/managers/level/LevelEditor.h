@@ -374,6 +374,9 @@ private:
     // a batch: their items go at its end.
     bool batchDeleted_ = false;
     std::vector<std::pair<QZ_ID, QZ_ID>> batchRemoved_;
+    // Whether the 3D selection changed during a batch: its items are
+    // selected at the end.
+    bool batchSelection_ = false;
     // Whether the tree drew before the batch.
     int batchDrawing_ = 1;
     LevelScripts scripts_{items_, GetEditor()};
