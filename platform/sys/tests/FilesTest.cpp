@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sys/errors.h"
@@ -309,6 +311,37 @@ TEST_F(SysFiles, ANameThatIsNoRegularFileIsRefusedAtOnce) {
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(zsys::OpenRegularFile(P("/none").c_str()), -1);
     EXPECT_EQ(errno, ENOENT);
+}
+
+// A file put in place by a rename while it is opened is read as the
+// file the name holds then, whole: the name never stood for anything but
+// a regular file, and a reader racing the replacement is not refused.
+TEST_F(SysFiles, AFileReplacedUnderAReaderIsReadWhole) {
+    const std::string name = P("/settings.txt");
+    const std::string contents[2] = {std::string(4096, 'a'), std::string(8192, 'b')};
+    Touch(name, contents[0]);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i) {
+            const std::string temporary = name + ".next";
+            Touch(temporary, contents[i % 2]);
+            std::filesystem::rename(temporary, name);
+        }
+    });
+    int refused = 0, partial = 0;
+    for (int i = 0; i < 10000; ++i) {
+        std::vector<std::uint8_t> data;
+        if (!zsys::ReadWholeFile(name.c_str(), data)) {
+            ++refused;
+            continue;
+        }
+        const std::string text(data.begin(), data.end());
+        if (text != contents[0] && text != contents[1]) ++partial;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(refused, 0) << "reads refused while the file was replaced";
+    EXPECT_EQ(partial, 0);
 }
 
 TEST_F(SysFiles, CopyOntoItselfKeepsTheFile) {
