@@ -404,7 +404,7 @@ public:
         }
         // A folder this process may not write: the lock of a file it could
         // not write either, or none at all.
-        if (fd_ < 0 && errno != ELOOP) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd_ < 0) {
             struct stat st {};
             problem_ = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
