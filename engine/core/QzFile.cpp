@@ -53,12 +53,14 @@ void TellSaveProblem(const zsys::FileReplacement& replacement) {
 
 // What a save cut short left beside a file is said where the user sees it:
 // at the open of the file (what the names hold), and at its next save
-// (what became of it), never removed without a word.
+// (what became of it), never removed without a word. It is a line of error
+// level: a save the user was told was made is not whole, and a line of
+// information is gone from sight with the next one.
 void TellLeftovers(const char* action, const std::string& said) {
     if (said.empty()) return;
     const std::string text = std::string(action) + ": " + said;
     OutputDebugStringA((text + "\n").c_str());
-    if (QzGetConsoleWnd()) QzOutputToConsole(text.c_str(), 0);
+    if (QzGetConsoleWnd()) QzOutputToConsole(text.c_str(), 1);
 }
 
 int g_inSave = 0;
@@ -1940,10 +1942,11 @@ QZERROR QzCheckFile(const char* path, const char** reason) {
 
 // ------------------------------------------------------- load from memory
 
-int QzTellSaveLeftovers(const char* path) {
-    const std::string said = zsys::FileReplacement::Leftovers(path, kSavingSuffix);
-    TellLeftovers("Open", said);
-    return said.empty() ? 0 : 1;
+int QzTellSaveLeftovers(const char* path, std::string* said) {
+    const std::string text = zsys::FileReplacement::Leftovers(path, kSavingSuffix);
+    TellLeftovers("Open", text);
+    if (said) *said = text;
+    return text.empty() ? 0 : 1;
 }
 
 QZERROR QzLoad(int size, void* buffer, QzObjectArray* objects, std::uint32_t flags) {

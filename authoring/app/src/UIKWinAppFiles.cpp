@@ -229,9 +229,13 @@ void CUIKWinApp::OnLoadComposition() {
     theCUIKApp.SetLevelDirectory(FolderOf(path));
     // A file the engine cannot read would leave nothing of the open
     // composition once cleared: it is refused first, the composition kept.
+    // Where a save cut short is why (the file is one of the names of a file
+    // a save was writing), the refusal says so, and which save ends it.
     if (const char* why = nullptr; QzCheckFile(path, &why) != QZ_OK) {
+        std::string left;
+        QzTellSaveLeftovers(path, &left);
         PrintStatus(CString(why) + " : " + path, 1);
-        UIMessageBox(why, nullptr, MB_OK);
+        UIMessageBox(left.empty() ? CString(why) : CString(why) + "\n\n" + left.c_str(), nullptr, MB_OK);
         return;
     }
     RedrawMainWindowNow();

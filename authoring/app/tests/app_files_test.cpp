@@ -3,7 +3,12 @@
 // over the real start-up, engine and file plug-in.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -43,6 +48,7 @@
 #include "win/dlgs.h"
 #include "zelk_ids.h"
 #include "uikit/UIKResult.h"
+#include "sys/files.h"
 #include "zelktest/WindowPictures.h"
 #include "win/winmodal.h"
 
@@ -1002,6 +1008,122 @@ TEST_F(AppFiles, AFileTheEngineWouldRefuseIsRefusedBeforeTheCompositionGoes) {
         EXPECT_STREQ(Level()->GetName(), "Open Level") << c.what;
         EXPECT_NE(QzGetObjectByName("Open Box"), nullptr) << c.what;
         EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), good.c_str()) << c.what;
+    }
+}
+
+namespace {
+
+// Whether the error log's button flashes, as after a line of error level.
+bool ErrorMarkFlashing() {
+    CUIKStatusBar* bar = theCUIKApp.GetStatusBar();
+    CUIKButton* mark = bar ? bar->GetButton(kStatusErrorButton) : nullptr;
+    return mark && mark->GetWinButton() && mark->GetWinButton()->GetFlashTimer() != 0;
+}
+
+// The rows the error log got since it had `from`.
+std::vector<std::string> RowsSince(const std::vector<std::string>& rows, std::size_t from) {
+    return std::vector<std::string>(rows.begin() + static_cast<std::ptrdiff_t>(std::min(from, rows.size())),
+                                    rows.end());
+}
+
+bool HasRowStartingWith(const std::vector<std::string>& rows, const std::string& start) {
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return row.rfind(start, 0) == 0; });
+}
+
+}  // namespace
+
+// What a save cut short left beside a composition is said where the user
+// reads it: the open ends with the load's word for errors and the error log
+// holds what was left; the next save's word that it removed it is an error
+// line too, which marks the log's button.
+TEST_F(AppFiles, WhatASaveCutShortLeftIsSeenAtTheOpenAndAtTheNextSave) {
+    ScriptedBoxes boxes;
+    const std::string path = File("left.qcp"), leftover = path + ".saving~";
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    theCUIKApp.SetLevelModified(0);
+    ASSERT_TRUE(zelktest::WriteFile(leftover, "HALF"));
+    std::size_t logged = LogRows().size();
+    {
+        FileAnswer answer(path);
+        theApp.OnLoadComposition();
+    }
+    EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), path.c_str());
+    std::vector<std::string> rows = RowsSince(LogRows(), logged);
+    EXPECT_TRUE(HasRowStartingWith(rows, "Open: " + leftover + " was left beside " + path))
+        << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows.back(), "Some Errors occured while Loading!" + path);
+
+    ASSERT_FALSE(ErrorMarkFlashing());
+    logged = LogRows().size();
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    rows = RowsSince(LogRows(), logged);
+    EXPECT_TRUE(HasRowStartingWith(rows, "Save: " + leftover + ", left by a save cut short, is removed"))
+        << ::testing::PrintToString(rows);
+    EXPECT_TRUE(ErrorMarkFlashing());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(leftover)));
+}
+
+// A save of a file with two names killed while it copied into the file:
+// opening the other name says what the save left and which save ends it,
+// in the refusal of a name that holds part of a content, and in the error
+// log of one that opens.
+TEST_F(AppFiles, TheOtherNameOfAFileASaveWasCopyingIntoSaysSoAtItsOpen) {
+    const std::string doc = File("doc.qcp"), copy = File("copy.qcp"), linked = doc + ".saving-links~";
+    const struct {
+        const char* step;
+        bool opens;  // what the other name holds still reads as a composition
+    } cases[] = {{"renamed", true}, {"copying", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        ScriptedBoxes boxes;
+        std::filesystem::remove(copy);
+        ASSERT_EQ(theApp.SaveComposition(doc.c_str()), 1);
+        theCUIKApp.SetLevelModified(0);
+        std::filesystem::create_hard_link(doc, copy);
+        if (::setxattr(doc.c_str(), "user.probe", "1", 1, 0) != 0)
+            GTEST_SKIP() << "the file system of " << doc << " holds no extended attributes (" << std::strerror(errno)
+                         << "): only the saved name can tell what a copy cut short left";
+        ::removexattr(doc.c_str(), "user.probe");
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            static const char* stopAt;
+            stopAt = c.step;
+            zsys::FileReplacement::SetStepHook([](const char* step) {
+                if (std::strcmp(step, stopAt) == 0) ::raise(SIGKILL);
+            });
+            const std::string junk(200000, 'n');
+            zsys::FileReplacement replacement;
+            replacement.Begin(doc.c_str(), ".saving~") && replacement.Write(junk.data(), junk.size()) &&
+                replacement.Commit();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        const std::size_t logged = LogRows().size();
+        {
+            FileAnswer answer(copy);
+            theApp.OnLoadComposition();
+        }
+        const std::vector<std::string> rows = RowsSince(LogRows(), logged);
+        const std::string said = copy + " is one of the names of a file";
+        EXPECT_TRUE(HasRowStartingWith(rows, "Open: " + said)) << ::testing::PrintToString(rows);
+        if (c.opens) {
+            EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), copy.c_str());
+            EXPECT_EQ(rows.back(), "Some Errors occured while Loading!" + copy);
+        } else {
+            const std::vector<std::string> texts = ScriptedBoxes::Texts();
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0].rfind("This file is not a Zelk File\n\n" + said, 0), 0u) << texts[0];
+            EXPECT_NE(texts[0].find(linked), std::string::npos) << texts[0];
+            EXPECT_NE(texts[0].find("next save of " + doc), std::string::npos) << texts[0];
+        }
+        // The next save of the file makes both names one whole file again.
+        theCUIKApp.SetLevelModified(1);
+        ASSERT_EQ(theApp.SaveComposition(doc.c_str()), 1);
+        EXPECT_TRUE(std::filesystem::equivalent(doc, copy));
+        EXPECT_FALSE(std::filesystem::exists(linked));
     }
 }
 

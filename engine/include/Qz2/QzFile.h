@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Qz2/QzErrors.h"
@@ -179,10 +180,11 @@ void QzNoteWrongTypeParameter(QzObject* holder, QzObject* parameter, const char*
 // Loads the engine's own format from memory into `objects`.
 QZERROR QzLoad(int size, void* buffer, QzObjectArray* objects, std::uint32_t flags);
 // Says what a save of the file at `path` cut short left beside it, and what
-// each name holds, on the debug output and the console ("Open: ..."), for
-// a reader of the file by name to call when it opens it; 1 when something
-// was left, 0 otherwise. Nothing is removed: the next save does that.
-int QzTellSaveLeftovers(const char* path);
+// each name holds, on the debug output and the console ("Open: ...", a line
+// of error level), for a reader of the file by name to call when it opens
+// it; 1 when something was left (what was said in `said` when given), 0
+// otherwise. Nothing is removed: the next save does that.
+int QzTellSaveLeftovers(const char* path, std::string* said = nullptr);
 
 // Creates an object of a class with no name, for the file reader; null
 // for classes the reader does not create. Classes register their factory

@@ -9,6 +9,7 @@
 //   @=sz:"text"                                the default value
 //   "Count"=dword:0000000a                     REG_DWORD
 //   "Data"=hex(3):01,02,ff                     any type as its bytes
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -388,7 +390,9 @@ FileIdentity IdentityOf(const std::string& path) {
 // process answered success for is never written over by a copy read before
 // it. The lock file also counts the writes made under it, which tells a
 // writer that the file changed even where its identity cannot (an inode
-// number used again within one tick of the clock, at the same size).
+// number used again within one tick of the clock, at the same size). A
+// writer that cannot take its turn (the lock file is a symbolic link, the
+// file system keeps no locks) does not write: Held says so and Problem why.
 class WriterTurn {
 public:
     explicit WriterTurn(const std::string& nativeRegistry) {
@@ -401,12 +405,19 @@ public:
         // A folder this process may not write: the lock of a file it could
         // not write either, or none at all.
         if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd_ < 0) return;
+        if (fd_ < 0) {
+            struct stat st {};
+            problem_ = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+                           ? path + " is a symbolic link"
+                           : path + " cannot be opened (" + std::strerror(errno) + ")";
+            return;
+        }
         int result;
         do {
             result = ::flock(fd_, LOCK_EX);
         } while (result != 0 && errno == EINTR);
         if (result != 0) {
+            problem_ = path + " cannot be locked (" + std::strerror(errno) + ")";
             ::close(fd_);
             fd_ = -1;
         }
@@ -416,6 +427,10 @@ public:
     }
     WriterTurn(const WriterTurn&) = delete;
     WriterTurn& operator=(const WriterTurn&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+    // Why the turn could not be taken; empty when it is held.
+    const std::string& Problem() const { return problem_; }
 
     // How many writes were made under the lock; 0 without one.
     std::uint64_t Writes() const {
@@ -440,7 +455,41 @@ public:
 
 private:
     int fd_ = -1;
+    std::string problem_;
 };
+
+// Removes what writers killed part way through a write left beside the
+// registry: their temporary files, named after it with a process and a
+// count in hexadecimal. Call with the writers' turn held: no writer that
+// is alive can be in the middle of a write then.
+void RemoveLeftTemporaries(const std::string& nativeRegistry) {
+    const std::size_t cut = nativeRegistry.rfind('/');
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : nativeRegistry.substr(0, cut);
+    const std::string base = nativeRegistry.substr(cut == std::string::npos ? 0 : cut + 1);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    auto hex = [](const std::string& text, std::size_t from, std::size_t to) {
+        if (from >= to) return false;
+        for (std::size_t i = from; i < to; ++i)
+            if (!std::isxdigit(static_cast<unsigned char>(text[i])) ||
+                std::isupper(static_cast<unsigned char>(text[i])))
+                return false;
+        return true;
+    };
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() <= base.size() + 4 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.' ||
+            name.back() != '~')
+            continue;
+        const std::size_t dot = name.find('.', base.size() + 1);
+        if (dot == std::string::npos || !hex(name, base.size() + 1, dot) || !hex(name, dot + 1, name.size() - 1))
+            continue;
+        const std::string left = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(left.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(left.c_str());
+    }
+    ::closedir(d);
+}
 
 struct Handle {
     int hive = 0;
@@ -448,15 +497,24 @@ struct Handle {
     REGSAM access = 0;
 };
 
+class Store;
+
+// A change to the tree, kept until the file holds it: when the file is
+// read again meanwhile (another process wrote it), the change is made
+// again to what was read, so that a change that could not be written yet
+// is written into the file as the others left it, never over their writes.
+using Change = std::function<void(Store&)>;
+
 class Store {
 public:
     std::mutex lock;
 
-    // Makes memory match the file (by path and identity). Call with lock.
+    // Makes memory match the file (by path and identity), with the changes
+    // not written yet made to it. Call with lock.
     void Refresh() {
         std::string path = zreg::RegistryFilePath();
-        if (loaded_ && path == path_ && (dirty_ || IdentityOf(path) == identity_)) return;
-        Load(path);
+        if (loaded_ && path == path_ && IdentityOf(path) == identity_) return;
+        Reload(path);
     }
 
     // Takes the writers' turn for the registry file and makes memory match
@@ -464,17 +522,27 @@ public:
     // next and its Save must happen while the turn is held.
     std::unique_ptr<WriterTurn> RefreshToWrite() {
         const std::string path = zreg::RegistryFilePath();
-        auto turn = std::make_unique<WriterTurn>(zsys::ProgramPathOrNative(path));
+        auto turn = std::make_unique<WriterTurn>(path);
         const std::uint64_t writes = turn->Writes();
-        if (!loaded_ || path != path_ || (!dirty_ && (writes != writesSeen_ || !(IdentityOf(path) == identity_))))
-            Load(path);
-        writesSeen_ = writes;
+        if (!loaded_ || path != path_ || (turn->Held() && writes != writesSeen_) || !(IdentityOf(path) == identity_))
+            Reload(path);
+        if (turn->Held()) writesSeen_ = writes;
         turn_ = turn.get();
         return turn;
     }
     void EndTurn() { turn_ = nullptr; }
 
-    void Forget() { loaded_ = false; }
+    // Makes a change and writes it (Save).
+    LSTATUS Apply(Change change) {
+        change(*this);
+        pending_.push_back(std::move(change));
+        return Save();
+    }
+
+    void Forget() {
+        loaded_ = false;
+        pending_.clear();
+    }
 
     Key* Hive(int i) { return &hives_[i]; }
 
@@ -488,17 +556,23 @@ public:
         return k;
     }
 
-    // Writes the file; answers ERROR_SUCCESS or ERROR_CANTWRITE (the change
-    // stays in memory and is written with the next one, and the reason is
-    // told). A file that is not one this store may write over is left as it
-    // is until it is gone.
+    // Writes the file; answers ERROR_SUCCESS or ERROR_CANTWRITE (the changes
+    // stay in memory and are written with the next write that can, and the
+    // reason is told). A file that is not one this store may write over is
+    // left as it is until it is gone; a write that cannot take its turn with
+    // the other processes' writes is not made.
     LSTATUS Save() {
         if (!writable_ && !IdentityOf(path_).exists) {
             writable_ = true;
             readProblem_.clear();
         }
-        if (!writable_) {
-            dirty_ = true;
+        if (!writable_) return ERROR_CANTWRITE;
+        if (!turn_ || !turn_->Held()) {
+            writeProblem_ = "cannot write " + path_ + " in turn with other processes: " +
+                            (turn_ ? turn_->Problem() : std::string("no turn taken")) +
+                            "; the changes are kept in memory and written with the next write that can take its "
+                            "turn";
+            Tell(writeProblem_);
             return ERROR_CANTWRITE;
         }
         // What did not parse comes first: lines of no section stay of none
@@ -508,16 +582,16 @@ public:
         for (int i = 0; i < kHiveCount; ++i) Write(&hives_[i], kHiveNames[i], text);
         std::string folder = zsys::PathFolder(path_.c_str());
         if (!folder.empty()) WriterTurn::MakeFolders(folder);
+        RemoveLeftTemporaries(path_);
         if (!zsys::WriteWholeFileAtomic(zsys::ProgramPathOrNative(path_).c_str(), text.data(), text.size())) {
-            dirty_ = true;
             writeProblem_ = "cannot write " + path_ + ": " + std::strerror(errno) +
                             "; the changes are kept in memory and written with the next one";
             Tell(writeProblem_);
             return ERROR_CANTWRITE;
         }
-        dirty_ = false;
+        pending_.clear();
         identity_ = IdentityOf(path_);
-        if (turn_) writesSeen_ = turn_->CountWrite();
+        writesSeen_ = turn_->CountWrite();
         writeProblem_.clear();
         return ERROR_SUCCESS;
     }
@@ -567,13 +641,21 @@ public:
 private:
     static constexpr const char* kMagic = "ZELK REGISTRY ";
 
+    // Reads the file, then makes again the changes it does not hold yet
+    // (those of the same file only: another file, or a store told to
+    // forget, starts afresh).
+    void Reload(const std::string& path) {
+        if (!loaded_ || path != path_) pending_.clear();
+        Load(path);
+        for (const Change& change : pending_) change(*this);
+    }
+
     void Load(const std::string& path) {
         for (auto& h : hives_) h = Key{};
         for (int i = 0; i < kHiveCount; ++i) hives_[i].name = kHiveNames[i];
         unread_.clear();
         path_ = path;
         loaded_ = true;
-        dirty_ = false;
         writable_ = true;
         readProblem_.clear();
         writeProblem_.clear();
@@ -729,8 +811,8 @@ private:
     std::vector<std::string> unread_;  // sections that did not parse, as they were
     std::string path_;
     bool loaded_ = false;
-    bool dirty_ = false;
-    bool writable_ = true;  // the file is one this store may write over
+    std::vector<Change> pending_;  // changes the file does not hold yet, in the order made
+    bool writable_ = true;         // the file is one this store may write over
     std::string readProblem_;
     std::string writeProblem_;
     std::string told_;
@@ -814,6 +896,21 @@ LSTATUS CopyData(const Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
     return ERROR_SUCCESS;
 }
 
+// Makes the keys of a path that are missing. The option applies to the
+// key the path names; keys under a volatile key are volatile themselves.
+void MakeKeys(Store& store, int hive, const std::vector<std::string>& path, bool isVolatile) {
+    Key* k = store.Hive(hive);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        Key* next = FindSubkey(k, path[i]);
+        if (!next) {
+            next = AddSubkey(k, path[i]);
+            next->isVolatile = k->isVolatile || (i + 1 == path.size() && isVolatile);
+            k->lastWrite = Now();
+        }
+        k = next;
+    }
+}
+
 LSTATUS OpenOrCreate(HKEY key, LPCSTR subKey, REGSAM access, PHKEY result, bool create, DWORD options,
                      LPDWORD disposition) {
     if (!result) return ERROR_INVALID_PARAMETER;
@@ -824,25 +921,23 @@ LSTATUS OpenOrCreate(HKEY key, LPCSTR subKey, REGSAM access, PHKEY result, bool 
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     Key* k = a.key();
     std::vector<std::string> path = a.handle()->path;
-    bool created = false;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string& name = parts[i];
-        Key* next = FindSubkey(k, name);
-        if (!next) {
-            if (!create) return ERROR_FILE_NOT_FOUND;
-            if (!created && !a.Allowed(KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-            next = AddSubkey(k, name);
-            // The option applies to the key asked for; keys under a
-            // volatile key are volatile themselves.
-            next->isVolatile = k->isVolatile || (i + 1 == parts.size() && (options & REG_OPTION_VOLATILE));
-            k->lastWrite = Now();
-            created = true;
-        }
+    std::size_t found = 0;
+    for (; found < parts.size(); ++found) {
+        Key* next = FindSubkey(k, parts[found]);
+        if (!next) break;
         path.push_back(next->name);
         k = next;
     }
-    LSTATUS status = created ? a.store().Save() : ERROR_SUCCESS;
-    if (status != ERROR_SUCCESS) return status;
+    const bool created = found < parts.size();
+    if (created) {
+        if (!create) return ERROR_FILE_NOT_FOUND;
+        if (!a.Allowed(KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+        path.insert(path.end(), parts.begin() + static_cast<std::ptrdiff_t>(found), parts.end());
+        const bool isVolatile = (options & REG_OPTION_VOLATILE) != 0;
+        const LSTATUS status = a.store().Apply(
+            [hive = a.handle()->hive, path, isVolatile](Store& store) { MakeKeys(store, hive, path, isVolatile); });
+        if (status != ERROR_SUCCESS) return status;
+    }
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = a.store().NewHandle(a.handle()->hive, std::move(path), access);
     return ERROR_SUCCESS;
@@ -925,10 +1020,14 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
         if (bytes.empty() || bytes.back() != 0) bytes.push_back(0);
         if (bytes.size() < 2 || bytes[bytes.size() - 2] != 0) bytes.push_back(0);
     }
-    Key* k = a.key();
-    PutValue(k, Value{name, type, std::move(bytes)});
-    k->lastWrite = Now();
-    return a.store().Save();
+    return a.store().Apply(
+        [hive = a.handle()->hive, path = a.handle()->path, value = Value{name, type, std::move(bytes)}](Store& store) {
+            // A key another process deleted meanwhile stays deleted.
+            if (Key* k = store.Find(hive, path)) {
+                PutValue(k, value);
+                k->lastWrite = Now();
+            }
+        });
 }
 
 LSTATUS RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, LONG* dataSize) {
@@ -976,24 +1075,37 @@ LSTATUS DeleteKey(HKEY key, LPCSTR subKey, bool tree) {
     if (!SplitKeyPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
     Access a(key, Intent::Write);
     if (a.Status() != ERROR_SUCCESS) return a.Status();
+    const int hive = a.handle()->hive;
+    std::vector<std::string> path = a.handle()->path;
     if (parts.empty()) {
         if (!tree) return ERROR_ACCESS_DENIED;  // a key cannot delete itself through its own handle
-        ClearKey(a.key());
-        a.key()->lastWrite = Now();
-        return a.store().Save();
+        return a.store().Apply([hive, path](Store& store) {
+            if (Key* k = store.Find(hive, path)) {
+                ClearKey(k);
+                k->lastWrite = Now();
+            }
+        });
     }
     Key* parent = a.key();
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         parent = FindSubkey(parent, parts[i]);
         if (!parent) return ERROR_FILE_NOT_FOUND;
     }
-    auto it = std::find_if(parent->subkeys.begin(), parent->subkeys.end(),
-                           [&](const std::unique_ptr<Key>& k) { return CompareNoCase(k->name, parts.back()) == 0; });
-    if (it == parent->subkeys.end()) return ERROR_FILE_NOT_FOUND;
-    if (!tree && !(*it)->subkeys.empty()) return ERROR_ACCESS_DENIED;
-    parent->subkeys.erase(it);
-    parent->lastWrite = Now();
-    return a.store().Save();
+    Key* gone = FindSubkey(parent, parts.back());
+    if (!gone) return ERROR_FILE_NOT_FOUND;
+    if (!tree && !gone->subkeys.empty()) return ERROR_ACCESS_DENIED;
+    path.insert(path.end(), parts.begin(), parts.end() - 1);
+    return a.store().Apply([hive, path, name = parts.back(), tree](Store& store) {
+        Key* parent = store.Find(hive, path);
+        if (!parent) return;
+        auto it = SubkeyPlace(parent, name);
+        if (it == parent->subkeys.end() || CompareNoCase((*it)->name, name) != 0) return;
+        // A key that got subkeys from another process meanwhile is kept
+        // by a deletion that would not have taken them.
+        if (!tree && !(*it)->subkeys.empty()) return;
+        parent->subkeys.erase(it);
+        parent->lastWrite = Now();
+    });
 }
 
 }  // namespace
@@ -1009,9 +1121,12 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
     Access a(key, Intent::Write);
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     if (!a.Allowed(KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    if (!EraseValue(a.key(), valueName ? valueName : "")) return ERROR_FILE_NOT_FOUND;
-    a.key()->lastWrite = Now();
-    return a.store().Save();
+    const std::string name = valueName ? valueName : "";
+    if (!FindValue(a.key(), name)) return ERROR_FILE_NOT_FOUND;
+    return a.store().Apply([hive = a.handle()->hive, path = a.handle()->path, name](Store& store) {
+        Key* k = store.Find(hive, path);
+        if (k && EraseValue(k, name)) k->lastWrite = Now();
+    });
 }
 
 LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR keyClass, LPDWORD classSize,

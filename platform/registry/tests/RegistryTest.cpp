@@ -1,8 +1,12 @@
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <csignal>
 #include <cstring>
@@ -13,6 +17,7 @@
 
 #include "RegistryFixture.h"
 #include "sys/errors.h"
+#include "sys/files.h"
 #include "sys/paths.h"
 
 namespace {
@@ -760,4 +765,306 @@ TEST_F(RegistryFixture, ADeepKeyIsWrittenOnceWithItsPathNotOnceForEveryKeyAbove)
     ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_TRUE(FileText() == expected);
+}
+
+namespace {
+
+// Runs `body` in a child process with a registry state of its own (the
+// parent's memory forgotten, as in a process just started); its answer is
+// the child's exit status.
+template <typename Body>
+pid_t Spawn(Body body) {
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        // Never outlives the test, whatever becomes of it.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(4);
+        zreg::ReloadRegistry();
+        _exit(body());
+    }
+    return child;
+}
+
+// How the child ended: its exit status, or -signal when a signal ended it.
+int Ending(pid_t child) {
+    int status = 0;
+    if (child <= 0 || waitpid(child, &status, 0) != child) return -1000;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// The names in the folder that start with `prefix`, other than those given.
+std::vector<std::string> NamesStartingWith(const std::filesystem::path& folder, const std::string& prefix,
+                                           const std::vector<std::string>& others = {}) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename();
+        if (name.compare(0, prefix.size(), prefix) == 0 &&
+            std::find(others.begin(), others.end(), name) == others.end())
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool HasNumber(HKEY key, const std::string& name, DWORD number) {
+    DWORD type = 0;
+    Bytes data;
+    return Query(key, name.c_str(), type, data) == ERROR_SUCCESS && type == REG_DWORD && data.size() == 4 &&
+           std::memcmp(data.data(), &number, 4) == 0;
+}
+
+}  // namespace
+
+// A writer that cannot take its turn with the others (the lock file is a
+// symbolic link, or the file system keeps no locks) would write over what
+// they wrote meanwhile: its write is refused with the reason, nothing is
+// written through the link, and what the file held stays. The change is
+// kept in memory and written with the next write that takes its turn.
+TEST_F(RegistryFixture, AWriteThatCannotTakeItsTurnIsRefusedAndLosesNothing) {
+    constexpr int kWriters = 4, kValues = 50;
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Turns");
+    ASSERT_EQ(SetNumber(key, "Before", 1), ERROR_SUCCESS);
+    const std::string before = FileText();
+    const std::filesystem::path lock = File() + ".lock", elsewhere = Folder() / "elsewhere.txt",
+                                nowhere = Folder() / "nowhere.txt";
+    ASSERT_TRUE(zelktest::WriteFile(elsewhere.string(), "not a lock"));
+    for (const std::filesystem::path& target : {elsewhere, nowhere}) {
+        SCOPED_TRACE("the lock file a link to " + target.string());
+        std::filesystem::remove(lock);
+        std::filesystem::create_symlink(target, lock);
+        std::vector<pid_t> writers;
+        for (int p = 0; p < kWriters; ++p) {
+            writers.push_back(Spawn([p] {
+                HKEY mine = nullptr;
+                if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Turns", 0, KEY_ALL_ACCESS, &mine) != ERROR_SUCCESS)
+                    return 3;
+                for (DWORD i = 0; i < kValues; ++i) {
+                    const std::string name = "p" + std::to_string(p) + "v" + std::to_string(i);
+                    if (SetNumber(mine, name.c_str(), i) != ERROR_CANTWRITE) return 1;
+                    if (zreg::RegistryProblem().find(".lock is a symbolic link") == std::string::npos) return 2;
+                }
+                return 0;
+            }));
+        }
+        for (pid_t writer : writers) EXPECT_EQ(Ending(writer), 0) << "every write refused, with the reason";
+        EXPECT_EQ(FileText(), before);
+        EXPECT_EQ(zelktest::ReadFile(elsewhere.string()), "not a lock");
+        EXPECT_FALSE(std::filesystem::exists(nowhere));
+    }
+    EXPECT_EQ(SetNumber(key, "Kept", 2), ERROR_CANTWRITE);
+    EXPECT_NE(zreg::RegistryProblem().find(lock.string() + " is a symbolic link"), std::string::npos)
+        << zreg::RegistryProblem();
+    EXPECT_TRUE(HasNumber(key, "Kept", 2)) << "kept in memory";
+    EXPECT_EQ(FileText(), before);
+
+    std::filesystem::remove(lock);
+    ASSERT_EQ(SetNumber(key, "After", 3), ERROR_SUCCESS);
+    EXPECT_EQ(zreg::RegistryProblem(), "");
+    RegCloseKey(key);
+    zreg::ReloadRegistry();
+    HKEY again = Open(HKEY_CURRENT_USER, "Software\\Turns", KEY_READ);
+    EXPECT_EQ(ValueNames(again), (std::vector<std::string>{"Before", "Kept", "After"}));
+    RegCloseKey(again);
+}
+
+// Changes that could not be written yet are made to the file as another
+// process left it, not written over it: each kind of change, then a write
+// by another process, then the next write here.
+TEST_F(RegistryFixture, ChangesKeptInMemoryAreWrittenIntoWhatAnotherProcessWroteMeanwhile) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Kept");
+    ASSERT_EQ(SetNumber(key, "Gone", 1), ERROR_SUCCESS);
+    ASSERT_EQ(SetNumber(key, "Changed", 1), ERROR_SUCCESS);
+    RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\Kept\\Old"));
+    RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\Kept\\Cleared\\Below"));
+    const std::filesystem::path lock = File() + ".lock";
+    std::filesystem::remove(lock);
+    std::filesystem::create_symlink(Folder() / "nowhere", lock);  // every write here refused
+    EXPECT_EQ(SetNumber(key, "Changed", 2), ERROR_CANTWRITE);
+    EXPECT_EQ(SetNumber(key, "During", 3), ERROR_CANTWRITE);
+    EXPECT_EQ(RegDeleteValue(key, "Gone"), ERROR_CANTWRITE);
+    HKEY made = nullptr;
+    EXPECT_EQ(RegCreateKey(key, "Made\\Deep", &made), ERROR_CANTWRITE);
+    EXPECT_EQ(RegDeleteKey(key, "Old"), ERROR_CANTWRITE);
+    HKEY cleared = Open(key, "Cleared");
+    EXPECT_EQ(RegDeleteTree(cleared, nullptr), ERROR_CANTWRITE);
+    RegCloseKey(cleared);
+    std::filesystem::remove(lock);
+
+    EXPECT_EQ(Ending(Spawn([] {
+                  HKEY other = nullptr;
+                  if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Kept", 0, KEY_ALL_ACCESS, &other) != ERROR_SUCCESS)
+                      return 2;
+                  return SetNumber(other, "Other", 4) == ERROR_SUCCESS ? 0 : 1;
+              })),
+              0);
+    EXPECT_TRUE(HasNumber(key, "Other", 4)) << "a read sees the other process's write and the changes kept";
+    EXPECT_TRUE(HasNumber(key, "During", 3));
+
+    ASSERT_EQ(SetNumber(key, "After", 5), ERROR_SUCCESS);
+    RegCloseKey(key);
+    zreg::ReloadRegistry();
+    key = Open(HKEY_CURRENT_USER, "Software\\Kept", KEY_READ);
+    EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"Changed", "Other", "During", "After"}));
+    EXPECT_TRUE(HasNumber(key, "Changed", 2));
+    EXPECT_EQ(SubkeyNames(key), (std::vector<std::string>{"Cleared", "Made"}));
+    HKEY deep = Open(key, "Made\\Deep", KEY_READ);
+    RegCloseKey(deep);
+    HKEY emptied = Open(key, "Cleared", KEY_READ);
+    EXPECT_TRUE(SubkeyNames(emptied).empty());
+    RegCloseKey(emptied);
+    RegCloseKey(key);
+}
+
+// A writer killed while it writes leaves its temporary file beside the
+// registry (named after it with the process and a count); the next write
+// removes every such file, and nothing else.
+TEST_F(RegistryFixture, TemporariesOfWritersKilledMidWriteGoAtTheNextWrite) {
+    constexpr int kKilled = 5;
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Killed");
+    ASSERT_EQ(SetNumber(key, "Before", 1), ERROR_SUCCESS);
+    const std::vector<std::string> users = {"registry.txt.notes~", "registry.txt.12.x~", "registry.txt.A.1~",
+                                            "registry.txt.1.2~.txt"};
+    for (const std::string& name : users) ASSERT_TRUE(zelktest::WriteFile((Folder() / name).string(), "mine"));
+    for (int k = 0; k < kKilled; ++k) {
+        const pid_t writer = Spawn([k] {
+            zsys::FileReplacement::SetStepHook([](const char* step) {
+                if (std::strcmp(step, "written") == 0) raise(SIGKILL);
+            });
+            HKEY mine = nullptr;
+            if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Killed", 0, KEY_ALL_ACCESS, &mine) != ERROR_SUCCESS)
+                return 2;
+            SetNumber(mine, ("Killed" + std::to_string(k)).c_str(), 1);
+            return 0;
+        });
+        ASSERT_EQ(Ending(writer), -SIGKILL);
+    }
+    const std::vector<std::string> keep = {"registry.txt", "registry.txt.lock"};
+    std::vector<std::string> expectedUsers = users;
+    std::sort(expectedUsers.begin(), expectedUsers.end());
+    // Each killed writer's temporary went with the next one's write; the
+    // last one's is there.
+    const std::vector<std::string> left = NamesStartingWith(Folder(), "registry.txt", users);
+    ASSERT_EQ(left.size(), keep.size() + 1) << ::testing::PrintToString(left);
+
+    ASSERT_EQ(SetNumber(key, "After", 2), ERROR_SUCCESS);
+    EXPECT_EQ(NamesStartingWith(Folder(), "registry.txt", users), keep);
+    EXPECT_EQ(NamesStartingWith(Folder(), "registry.txt", keep), expectedUsers) << "the user's own files stay";
+    RegCloseKey(key);
+    zreg::ReloadRegistry();
+    key = Open(HKEY_CURRENT_USER, "Software\\Killed", KEY_READ);
+    EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"Before", "After"}));
+    RegCloseKey(key);
+}
+
+namespace {
+
+// The write a writer is at, and the one it is killed at (none: -1).
+int g_write = 0;
+int g_killedAtWrite = -1;
+
+// What the processes of a run tell each other, in memory they share.
+struct SharedRun {
+    static constexpr int kMaxWriters = 8;
+    std::atomic<int> answered[kMaxWriters];  // writes answered success, by writer
+    std::atomic<int> refused;                // writes answered anything else
+    std::atomic<int> reads;
+    std::atomic<int> missing;  // reads that did not find the key, or found a problem
+    std::atomic<bool> stop;
+};
+
+}  // namespace
+
+// Eight writers of 500 values each beside four readers, two writers killed
+// part way (one at a moment of its write, one at any moment): every write
+// answered success is in the file, no read finds a key missing or reports
+// a problem, and no temporary is left once the killed writers' leftovers
+// have met the next write.
+TEST(RegistryFile, WritersAndReadersAtOnceLoseNothingThroughKills) {
+    constexpr int kWriters = 8, kValues = 500, kReaders = 4;
+    static_assert(kWriters <= SharedRun::kMaxWriters);
+    // What is at stake is what the processes see of each other's writes,
+    // not the disk: on a memory file system, where there is one, the syncs
+    // of 4,000 writes take no time.
+    std::unique_ptr<zelktest::ScopedEnv> inMemory;
+    if (std::filesystem::is_directory("/dev/shm"))
+        inMemory = std::make_unique<zelktest::ScopedEnv>("TMPDIR", "/dev/shm");
+    zelktest::PrivateRegistry registry;
+    inMemory.reset();
+    const std::filesystem::path folder = registry.Folder();
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Busy");
+    ASSERT_EQ(SetNumber(key, "Seed", 7), ERROR_SUCCESS);
+    void* memory = mmap(nullptr, sizeof(SharedRun), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* run = new (memory) SharedRun{};
+
+    std::vector<pid_t> readers, writers;
+    for (int r = 0; r < kReaders; ++r) {
+        readers.push_back(Spawn([run] {
+            while (!run->stop) {
+                HKEY busy = nullptr;
+                const bool found =
+                    RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Busy", 0, KEY_READ, &busy) == ERROR_SUCCESS &&
+                    HasNumber(busy, "Seed", 7) && zreg::RegistryProblem().empty();
+                if (busy) RegCloseKey(busy);
+                if (!found) ++run->missing;
+                ++run->reads;
+            }
+            return 0;
+        }));
+    }
+    for (int p = 0; p < kWriters; ++p) {
+        writers.push_back(Spawn([run, p] {
+            // The last writer is killed in the middle of a write, once its
+            // new file is written and before it takes the registry's place.
+            if (p == kWriters - 1) {
+                g_killedAtWrite = kValues / 5;
+                zsys::FileReplacement::SetStepHook([](const char* step) {
+                    if (g_write >= g_killedAtWrite && std::strcmp(step, "written") == 0) raise(SIGKILL);
+                });
+            }
+            HKEY busy = nullptr;
+            if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Busy", 0, KEY_ALL_ACCESS, &busy) != ERROR_SUCCESS) return 2;
+            for (int i = 0; i < kValues; ++i) {
+                g_write = i;
+                const std::string name = "p" + std::to_string(p) + "v" + std::to_string(i);
+                if (SetNumber(busy, name.c_str(), static_cast<DWORD>(i)) == ERROR_SUCCESS)
+                    run->answered[p] = i + 1;
+                else
+                    ++run->refused;
+            }
+            return 0;
+        }));
+    }
+    // The writer before it is killed at whatever it is doing once half of
+    // its values are written.
+    const int victim = kWriters - 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (run->answered[victim] < kValues / 2 && run->refused == 0 && std::chrono::steady_clock::now() < deadline)
+        usleep(200);
+    kill(writers[victim], SIGKILL);
+    for (int p = 0; p < kWriters; ++p) EXPECT_EQ(Ending(writers[p]), p >= kWriters - 2 ? -SIGKILL : 0) << p;
+    run->stop = true;
+    for (pid_t reader : readers) EXPECT_EQ(Ending(reader), 0);
+    EXPECT_EQ(run->refused, 0);
+    EXPECT_EQ(run->missing, 0) << "of " << run->reads << " reads";
+    EXPECT_GT(run->reads, 0);
+
+    ASSERT_EQ(SetNumber(key, "Last", 1), ERROR_SUCCESS);
+    EXPECT_EQ(NamesStartingWith(folder, "registry.txt"),
+              (std::vector<std::string>{"registry.txt", "registry.txt.lock"}));
+    RegCloseKey(key);
+    zreg::ReloadRegistry();
+    key = Open(HKEY_CURRENT_USER, "Software\\Busy", KEY_READ);
+    for (int p = 0; p < kWriters; ++p) {
+        const int answered = run->answered[p];
+        if (p < kWriters - 2) {
+            EXPECT_EQ(answered, kValues) << p;
+        }
+        int lost = 0;
+        for (int i = 0; i < answered; ++i)
+            if (!HasNumber(key, "p" + std::to_string(p) + "v" + std::to_string(i), static_cast<DWORD>(i))) ++lost;
+        EXPECT_EQ(lost, 0) << "writer " << p << " of " << answered << " answered writes";
+    }
+    RegCloseKey(key);
+    munmap(memory, sizeof(SharedRun));
 }

@@ -2,11 +2,13 @@
 // permission bits, owner, access list, extended attributes and hard links
 // kept.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -106,6 +108,13 @@ std::string LinkedName(const std::string& temporary) {
 
 constexpr const char* kAccessList = "system.posix_acl_access";
 
+// Set on a file with other names while a save copies its new content into
+// it, holding the name the save gave it beside the file saved: an open of
+// any of its names, in any folder, can then say that the name may hold
+// only part of a content. It is the save's, never one of the file's own
+// attributes: no temporary file takes it.
+constexpr const char* kSavingMark = "user.zelk.saving";
+
 // The extended attributes of a file (its access list among them) by name,
 // with their values; false when they cannot all be read.
 bool ReadAttributes(const std::string& path, std::vector<std::pair<std::string, std::vector<char>>>& attributes) {
@@ -118,7 +127,7 @@ bool ReadAttributes(const std::string& path, std::vector<std::pair<std::string, 
     for (ssize_t at = 0; at < size;) {
         const std::string name(names.data() + at);
         at += static_cast<ssize_t>(name.size()) + 1;
-        if (name.empty()) continue;
+        if (name.empty() || name == kSavingMark) continue;
         ssize_t length = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
         if (length < 0) return false;
         std::vector<char> value(static_cast<std::size_t>(length));
@@ -155,6 +164,7 @@ LinkedLeftover TakeUpLinkedLeftover(const std::string& linked, const std::string
     if (::lstat(linked.c_str(), &left) != 0) return LinkedLeftover::None;
     if (!S_ISREG(left.st_mode) || (exists && left.st_dev == st.st_dev && left.st_ino == st.st_ino)) {
         if (::unlink(linked.c_str()) != 0) return LinkedLeftover::Refused;
+        if (S_ISREG(left.st_mode)) ::removexattr(target.c_str(), kSavingMark);
         notice += linked + ", left by a save cut short, named " + target + " again; it is removed. ";
         return LinkedLeftover::Removed;
     }
@@ -164,6 +174,27 @@ LinkedLeftover TakeUpLinkedLeftover(const std::string& linked, const std::string
               " shares with its other names; this save writes the new content into it and gives it its name "
               "back. ";
     return LinkedLeftover::Resume;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char folder[PATH_MAX];
+    return ::getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : path;
+}
+
+// The name a save cut short while it copied into the file `st` describes
+// (at `path`, one of its names) gave that file beside the file it saved,
+// as the save's mark on the file holds it; empty when none did.
+std::string CutShortCopyInto(const std::string& path, const struct stat& st) {
+    char mark[PATH_MAX];
+    const ssize_t n = ::getxattr(path.c_str(), kSavingMark, mark, sizeof mark);
+    if (n <= 0) return {};
+    const std::string left(mark, static_cast<std::size_t>(n));
+    struct stat named {};
+    if (::lstat(left.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino)
+        return {};
+    return left;
 }
 
 // A rename is on disk once its folder is.
@@ -210,16 +241,20 @@ bool FileReplacement::Begin(const char* path, const char* suffix) {
     }
     if (!exists && !resuming_) return true;
     std::vector<std::pair<std::string, std::vector<char>>> attributes;
+    // The temporary file takes the file's owner and attributes whichever
+    // way it is put in place: where the content is copied into the file,
+    // it stands under the file's name while the copy runs, and a stop then
+    // leaves it there. The access list before the mode: with a list, the
+    // group bits of the mode are its mask, and on a file without one they
+    // would be given to the owning group.
+    const bool read = ReadAttributes(resuming_ ? linked_ : target_, attributes);
+    const bool owned = ::fchown(fd_, st.st_uid, st.st_gid) == 0;
+    const bool given = read && GiveAttributes(fd_, attributes);
     // A file this process cannot give the owner it has (another user's, in
     // a folder this one may write), with other names, or with attributes
     // this process cannot read or set gets the content copied into it: a
     // rename would make it another file.
-    copyInto_ = resuming_ || st.st_nlink > 1 || !ReadAttributes(resuming_ ? linked_ : target_, attributes) ||
-                ::fchown(fd_, st.st_uid, st.st_gid) != 0;
-    // The access list before the mode: with a list, the group bits of the
-    // mode are its mask, and on a file without one they would be given to
-    // the owning group.
-    if (!copyInto_ && !GiveAttributes(fd_, attributes)) copyInto_ = true;
+    copyInto_ = resuming_ || st.st_nlink > 1 || !read || !owned || !given;
     // After the owner: giving a file away clears its set-id bits.
     if (::fchmod(fd_, st.st_mode & 07777) != 0) return Fail();
     return true;
@@ -332,8 +367,13 @@ bool FileReplacement::CommitIntoLinkedFile() {
         return false;
     }
     Step("linked");
+    // From the rename on, the file is reached only by its other names and
+    // the second one: the mark tells an open of any of them what they hold.
+    const std::string mark = AbsolutePath(linked_);
+    ::fsetxattr(out, kSavingMark, mark.data(), mark.size(), 0);
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
+        ::fremovexattr(out, kSavingMark);
         if (!resuming_) ::unlink(linked_.c_str());
         ::close(out);
         errno = error;
@@ -352,6 +392,7 @@ bool FileReplacement::CommitIntoLinkedFile() {
         Abandon();
         return false;
     }
+    ::fremovexattr(out, kSavingMark);
     Step("copied");
     ::close(out);
     if (::rename(linked_.c_str(), target_.c_str()) != 0) {
@@ -417,6 +458,22 @@ std::string FileReplacement::Leftovers(const char* path, const char* suffix) {
                     " holds the new content whole, and the file's other names hold part of it until the next save "
                     "of " +
                     target + " writes them whole and joins them to it again. ";
+    }
+    // One of the other names of a file a save cut short while it copied
+    // into it, whichever folder it is in.
+    const std::string linkedEnding = LinkedName(suffix);
+    if (exists && S_ISREG(file.st_mode) && file.st_nlink > 1) {
+        const std::string left = CutShortCopyInto(target, file);
+        const std::string saved = left.substr(0, left.size() - std::min(left.size(), linkedEnding.size()));
+        struct stat savedFile {};
+        // While the saved file still is this one, no copy began.
+        const bool begun = ::stat(saved.c_str(), &savedFile) != 0 || savedFile.st_dev != file.st_dev ||
+                           savedFile.st_ino != file.st_ino;
+        if (!left.empty() && left != linked && begun)
+            said += target + " is one of the names of a file whose new content a save of " + saved +
+                    " was copying into it when it was cut short: " + target +
+                    " may hold only part of that content until the next save of " + saved +
+                    " writes it whole; the file is also named " + left + ". ";
     }
     if (!said.empty()) said.pop_back();
     return said;

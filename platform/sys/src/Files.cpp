@@ -72,14 +72,12 @@ void FailMissing(const std::string& native) {
     SetLastError(zsys::ErrorFromErrno(err));
 }
 
-// Whether `fd` holds a regular file, and the very one `named` describes
-// when the name was looked at before it was opened. A regular file reads
-// the same with or without O_NONBLOCK; the descriptor is handed on without
-// it, as callers expect of a file.
-bool HoldsTheRegularFile(int fd, const struct stat* named) {
+// Whether `fd` holds a regular file. A regular file reads the same with or
+// without O_NONBLOCK; the descriptor is handed on without it, as callers
+// expect of a file.
+bool HoldsARegularFile(int fd) {
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
-    if (named && (opened.st_dev != named->st_dev || opened.st_ino != named->st_ino)) return false;
     const int status = ::fcntl(fd, F_GETFL);
     return status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
 }
@@ -201,10 +199,13 @@ int OpenRegularFile(const char* nativePath) {
         errno = NotARegularFile(named);
         return -1;
     }
-    // Not waited for even when a FIFO took the file's place since.
+    // Not waited for even when a FIFO took the file's place since. A file
+    // put in its place by a rename since (a writer replacing it whole) is
+    // as good as the one looked at: it is what the name holds now, and a
+    // reader that raced the writer must not be told the file is refused.
     const int fd = ::open(nativePath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
-    if (!HoldsTheRegularFile(fd, &named)) {
+    if (!HoldsARegularFile(fd)) {
         ::close(fd);
         errno = EACCES;
         return -1;
@@ -786,7 +787,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
             FailMissing(native);
         return INVALID_HANDLE_VALUE;
     }
-    if (!HoldsTheRegularFile(fd, nullptr)) {
+    if (!HoldsARegularFile(fd)) {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;

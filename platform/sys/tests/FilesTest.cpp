@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sys/errors.h"
@@ -309,6 +311,37 @@ TEST_F(SysFiles, ANameThatIsNoRegularFileIsRefusedAtOnce) {
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(zsys::OpenRegularFile(P("/none").c_str()), -1);
     EXPECT_EQ(errno, ENOENT);
+}
+
+// A file put in place by a rename while it is opened is read as the
+// file the name holds then, whole: the name never stood for anything but
+// a regular file, and a reader racing the replacement is not refused.
+TEST_F(SysFiles, AFileReplacedUnderAReaderIsReadWhole) {
+    const std::string name = P("/settings.txt");
+    const std::string contents[2] = {std::string(4096, 'a'), std::string(8192, 'b')};
+    Touch(name, contents[0]);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i) {
+            const std::string temporary = name + ".next";
+            Touch(temporary, contents[i % 2]);
+            std::filesystem::rename(temporary, name);
+        }
+    });
+    int refused = 0, partial = 0;
+    for (int i = 0; i < 10000; ++i) {
+        std::vector<std::uint8_t> data;
+        if (!zsys::ReadWholeFile(name.c_str(), data)) {
+            ++refused;
+            continue;
+        }
+        const std::string text(data.begin(), data.end());
+        if (text != contents[0] && text != contents[1]) ++partial;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(refused, 0) << "reads refused while the file was replaced";
+    EXPECT_EQ(partial, 0);
 }
 
 TEST_F(SysFiles, CopyOntoItselfKeepsTheFile) {
@@ -679,6 +712,63 @@ TEST(SysFileReplacement, AFileKeepsItsAccessListAndExtendedAttributes) {
         struct stat after {};
         ASSERT_EQ(::stat(doc.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    }
+}
+
+// A save killed while it copies the new content into a file with other
+// names leaves the saved name holding the complete new content, with the
+// file's access list, attributes and mode; every other name of the file,
+// in its folder or another, says at its open what it may hold and which
+// name the file has beside the saved one; the next save makes them one
+// file again, attributes and all.
+TEST(SysFileReplacement, AKillDuringTheCopyIntoALinkedFileKeepsItsAttributesAndEveryNameSaysWhatIsLeft) {
+    constexpr std::uint32_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20,
+                            kNoId = 0xFFFFFFFFu;
+    const std::string list = AccessList(
+        {{kUserObj, 6, kNoId}, {kUser, 6, 1234}, {kGroupObj, 4, kNoId}, {kMask, 6, kNoId}, {kOther, 4, kNoId}});
+    const std::string old(150000, 'o'), fresh(200000, 'n'), third(100000, 't');
+    for (const char* step : {"renamed", "copying"}) {
+        for (const char* other : {"copy.qcp", "elsewhere/copy.qcp"}) {
+            SCOPED_TRACE(std::string("killed at ") + step + ", the other name " + other);
+            zelktest::TempDir dir;
+            std::filesystem::create_directory(dir / "elsewhere");
+            const std::filesystem::path doc = dir / "doc.qcp", copy = dir / other;
+            systest::Touch(doc, old);
+            if (::setxattr(doc.c_str(), "user.note", "kept", 4, 0) != 0 ||
+                ::setxattr(doc.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+                GTEST_SKIP() << "the file system of " << dir.Path() << " holds no extended attributes or access lists ("
+                             << std::strerror(errno) << ")";
+            std::filesystem::create_hard_link(doc, copy);
+            const std::string heldList = Attribute(doc, "system.posix_acl_access");
+            struct stat before {};
+            ASSERT_EQ(::stat(doc.c_str(), &before), 0);
+
+            ASSERT_TRUE(ReplaceKilledAt(doc, fresh, step));
+            EXPECT_EQ(Content(doc), fresh);
+            EXPECT_EQ(Attribute(doc, "user.note"), "kept");
+            EXPECT_EQ(Attribute(doc, "system.posix_acl_access"), heldList);
+            struct stat after {};
+            ASSERT_EQ(::stat(doc.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+            const std::string linked = (dir / "doc.qcp.saving-links~").string();
+            const std::string said = zsys::FileReplacement::Leftovers(copy.c_str(), ".saving~");
+            EXPECT_NE(said.find(copy.string() + " is one of the names of a file"), std::string::npos) << said;
+            EXPECT_NE(said.find(linked), std::string::npos) << said;
+            EXPECT_NE(said.find("next save of " + doc.string()), std::string::npos) << said;
+
+            zsys::FileReplacement next;
+            ASSERT_TRUE(next.Begin(doc.c_str(), ".saving~")) << next.Problem();
+            ASSERT_TRUE(next.Write(third.data(), third.size()) && next.Commit()) << next.Problem();
+            EXPECT_TRUE(std::filesystem::equivalent(doc, copy)) << "one file under both names";
+            EXPECT_EQ(Content(copy), third);
+            for (const std::filesystem::path& name : {doc, copy}) {
+                EXPECT_EQ(Attribute(name, "user.note"), "kept") << name;
+                EXPECT_EQ(Attribute(name, "system.posix_acl_access"), heldList) << name;
+                EXPECT_EQ(Attribute(name, "user.zelk.saving"), "(none)") << name;
+                EXPECT_EQ(zsys::FileReplacement::Leftovers(name.c_str(), ".saving~"), "") << name;
+            }
+            EXPECT_FALSE(std::filesystem::exists(linked));
+        }
     }
 }
 

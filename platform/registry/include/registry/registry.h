@@ -4,7 +4,10 @@
 // each case its own), else $XDG_CONFIG_HOME/zelk/registry.txt, else
 // ~/.config/zelk/registry.txt. Every change is written at once through a
 // temporary file and a rename; changes made by another process are picked
-// up on the next call. Key names compare without regard to letter case and
+// up on the next call. Writers in several processes take turns under a
+// lock on the file beside it ("registry.txt.lock"), each writing its change
+// into the file as the last one left it; the temporary files of writers
+// killed part way go with the next write. Key names compare without regard to letter case and
 // keep the case they were created with; '\' separates them. Subkeys
 // enumerate in name order, values in the order they were first set.
 // All calls may be made from several threads.
@@ -68,7 +71,10 @@ using LSTATUS = LONG;
 // ERROR_NO_MORE_ITEMS past the end of an enumeration, ERROR_INVALID_HANDLE,
 // ERROR_ACCESS_DENIED when the key was opened without the right, ERROR_KEY_DELETED
 // for a key deleted while open, ERROR_CANTWRITE when the file could not be
-// written: the change is then kept in memory and written with the next one).
+// written, or not in turn with other processes' writes (the lock file is a
+// symbolic link, the file system keeps no locks): the change is then kept
+// in memory and written with the next write that can, into the file as the
+// other processes left it).
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
 inline LSTATUS RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
     return RegOpenKeyExA(key, subKey, options, access, result);
@@ -157,13 +163,14 @@ inline LSTATUS RegQueryInfoKey(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDW
 namespace zreg {
 // The file the registry is kept in, as chosen from the environment now.
 std::string RegistryFilePath();
-// Forgets what is in memory; the next call reads the file again.
+// Forgets what is in memory (changes not written yet included); the next
+// call reads the file again.
 void ReloadRegistry();
 // What the registry could not read or write, empty when all went well:
 // lines of the file that did not parse (kept as they are and written back),
 // a file it does not write over (one that is not a registry file, one of
 // another version, one it cannot read: changes then stay in memory and
-// calls that change answer ERROR_CANTWRITE), a write that failed. Each is
-// also told once on the error output.
+// calls that change answer ERROR_CANTWRITE), a write that failed or could
+// not take its turn. Each is also told once on the error output.
 std::string RegistryProblem();
 }  // namespace zreg

@@ -189,11 +189,13 @@ bool WriteWholeFileAtomic(const char* path, const void* data, std::size_t size);
 // not atomic: it starts only once the room for the whole new content is
 // set aside in the file, and while it runs the file has a second name
 // beside it (the temporary name with "-links~" for its "~") and the
-// complete new content stands under the file's own name; the file takes
-// its name back once complete. A stop at any moment leaves the file's own
-// name whole, old or new content; a stop during the copy leaves the file's
-// other names part written, which Leftovers names and the next
-// replacement with the same suffix ends.
+// complete new content stands under the file's own name, with the file's
+// owner, mode, access list and attributes; the file takes its name back
+// once complete. A stop at any moment leaves the file's own name whole,
+// old or new content; a stop during the copy leaves the file's other names
+// part written, which Leftovers names (at any of those names, where the
+// file system holds extended attributes: the copy marks the file while it
+// runs) and the next replacement with the same suffix ends.
 class FileReplacement {
 public:
     FileReplacement() = default;
@@ -220,8 +222,9 @@ public:
     // Drops the temporary file; the file keeps its previous content.
     void Abandon();
     // What replacements of `path` with `suffix` cut short left beside it
-    // and what the names hold, in sentences for the user; empty when
-    // nothing is left.
+    // and what the names hold, in sentences for the user, and what one cut
+    // short while it copied into the file `path` names (one of that file's
+    // other names) left; empty when nothing is left.
     static std::string Leftovers(const char* path, const char* suffix);
     // Tests stop the process at a named step of Commit through this hook
     // ("written", "reserved", "linked", "renamed", "copying" after each

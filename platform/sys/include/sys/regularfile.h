@@ -12,10 +12,12 @@
 namespace zsys {
 
 // Opens a file to read by its name on this machine (taken as given): a
-// regular file only, never waited for, and the very file that was looked
-// at, not something put in its place since. The descriptor reads as usual
-// (it does not stay non-blocking). -1 with errno set when there is none:
-// EISDIR for a folder, EACCES for a FIFO, a socket or a device.
+// regular file only, never waited for, and never a FIFO or a device put in
+// the file's place since it was looked at; a regular file put there (a
+// writer replacing the file whole) is read as the name holds it then. The
+// descriptor reads as usual (it does not stay non-blocking). -1 with errno
+// set when there is none: EISDIR for a folder, EACCES for a FIFO, a socket
+// or a device.
 int OpenRegularFile(const char* nativePath);
 
 }  // namespace zsys
