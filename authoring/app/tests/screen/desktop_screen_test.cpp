@@ -46,6 +46,8 @@ using namespace screentest;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 constexpr auto kLimit = 30s;
+// A restored frame's sizing border.
+constexpr int kSizingBorder = 4;
 
 // The 3D view's render area, the lower pane's tabs and the place the pane's
 // view shows in, and the status bar's pane of messages (the frame maximized).
@@ -624,7 +626,10 @@ TEST_P(DesktopScreen, FilesDroppedFromTheDesktopBecomeTexturesOrAreNamed) {
                 for (const ScreenWindow& w : s.session.Windows())
                     if (w.id == s.frame.id) s.frame = w;
                 const ScreenWindow bar = s.MenuBar();
-                return bar.rect.x == s.frame.rect.x + 16 && bar.rect.y == s.frame.rect.y;
+                // Restored, the frame has its sizing border, and the menu
+                // bar lies inside it.
+                return bar.rect.x == s.frame.rect.x + kSizingBorder + 16 &&
+                       bar.rect.y == s.frame.rect.y + kSizingBorder;
             },
             kLimit))
             << "the menu bar follows the frame";
