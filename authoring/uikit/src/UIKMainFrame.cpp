@@ -143,17 +143,24 @@ void CUIKWinMainFrame::SendObjectPair(UINT notification, WPARAM wParam, LPARAM l
 // Maximized by the desktop's window manager (or anyone else), the frame
 // drops its sizing border as the program's own Max button has it do: with
 // the border its client area would be laid out beyond the area the manager
-// gives the window.
+// gives the window. Restored, it takes the border back as the program's own
+// Restore button gives it, so that its edges can be dragged whoever
+// restored it.
 LRESULT CUIKWinMainFrame::FollowSizeCommand(WPARAM wParam, LPARAM lParam) {
-    if ((wParam & 0xFFF0) == SC_MAXIMIZE && (GetStyle() & WS_THICKFRAME)) ModifyStyle(WS_THICKFRAME, 0, 0);
-    return CWnd::WindowProc(WM_SYSCOMMAND, wParam, lParam);
+    const WPARAM command = wParam & 0xFFF0;
+    if (command == SC_MAXIMIZE && (GetStyle() & WS_THICKFRAME)) ModifyStyle(WS_THICKFRAME, 0, 0);
+    const LRESULT result = CWnd::WindowProc(WM_SYSCOMMAND, wParam, lParam);
+    if (command == SC_RESTORE && !IsZoomed() && !IsIconic() && !(GetStyle() & WS_THICKFRAME))
+        ModifyStyle(0, WS_THICKFRAME, SWP_FRAMECHANGED);
+    return result;
 }
 
 LRESULT CUIKWinMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;
-        if ((wParam & 0xFFF0) == SC_MAXIMIZE) return FollowSizeCommand(wParam, lParam);
+        if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_RESTORE)
+            return FollowSizeCommand(wParam, lParam);
         break;
     case WM_CLOSE:
         if (CUIKAppServices* app = GetUIKApp()) app->RequestExit();

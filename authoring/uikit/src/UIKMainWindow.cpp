@@ -25,6 +25,20 @@ CRect ClientOf(CWnd* w) {
     return r;
 }
 
+constexpr UINT kDrawAnew = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN;
+
+// Moves a frame; one whose size changed is drawn anew whole, with all it
+// holds: its views lay their contents out by its size, and a frame grown
+// from very low uncovers what other windows left on the screen.
+void PlaceFrame(CUIKFrame* frame, int x, int y, int width, int height) {
+    if (!frame) return;
+    CWnd* wnd = frame->GetWinFrame();
+    const CRect before = ClientOf(wnd);
+    frame->MoveWindow(x, y, width, height, TRUE);
+    const CRect after = ClientOf(wnd);
+    if (wnd->GetSafeHwnd() && before.Size() != after.Size()) wnd->RedrawWindow(nullptr, nullptr, kDrawAnew);
+}
+
 }  // namespace
 
 CUIKMainWindow::CUIKMainWindow() {
@@ -96,27 +110,34 @@ void CUIKMainWindow::ResetLayout() {
     int h = client.bottom - client.top;
     horizontalY_ = static_cast<int>(h * horizontalRatio_) - static_cast<int>(statusBarHeight_ * 0.5) + client.top + 4;
     LayoutWindows(TRUE, TRUE, TRUE, TRUE);
+    // Asked for when the windows show wrong: all are drawn anew, moved or not.
+    if (mainFrame_ && mainFrame_->GetSafeHwnd()) mainFrame_->RedrawWindow(nullptr, nullptr, kDrawAnew);
+}
+
+// The boundary between the upper frames and the schematic frame as shown:
+// where it was put, kept inside a main frame made lower than that within
+// the limits a drag keeps it to. The place it was put is kept, so that the
+// frames come back as they were once the main frame grows again.
+int CUIKMainWindow::ShownHorizontalY() const {
+    CRect c = ClientOf(mainFrame_);
+    int lowest = c.Height() - topStripHeight_ - statusBarHeight_ + topStripHeight_;
+    return std::clamp(horizontalY_, topStripHeight_, std::max(topStripHeight_, lowest));
 }
 
 int CUIKMainWindow::LayoutWindows(BOOL layoutLower, BOOL moveStatusBar, BOOL moveMenuBar, BOOL fromRatios) {
     if (!mainFrame_) return -27;
     CRect c = ClientOf(mainFrame_);
     int y0 = c.top + topStripHeight_;
-    // A main frame made lower than the boundary keeps the boundary inside,
-    // within the limits a drag keeps it to.
-    int lowest = c.Height() - topStripHeight_ - statusBarHeight_ + topStripHeight_;
-    horizontalY_ = std::clamp(horizontalY_, topStripHeight_, std::max(topStripHeight_, lowest));
+    const int boundary = ShownHorizontalY();
     if (moveMenuBar && menuBar_) menuBar_->Move(kMenuBarWidth);
     if (layoutLower) {
         if (moveStatusBar && statusBar_) statusBar_->Layout(c.left, c.bottom - statusBarHeight_, c.right, c.bottom);
-        if (schematicFrame_)
-            schematicFrame_->MoveWindow(c.left, horizontalY_, c.Width(), c.bottom - horizontalY_ - statusBarHeight_,
-                                        TRUE);
+        PlaceFrame(schematicFrame_, c.left, boundary, c.Width(), c.bottom - boundary - statusBarHeight_);
     }
     if (fromRatios) verticalX_ = static_cast<int>((c.right - c.left) * verticalRatio_);
     int x = verticalX_ > 1 ? verticalX_ - 1 : verticalX_;
-    if (organizerFrame_) organizerFrame_->MoveWindow(x, y0, c.right - x, horizontalY_ - y0, TRUE);
-    if (frame3D_) frame3D_->MoveWindow(c.left, y0, x - c.left, horizontalY_ - y0, TRUE);
+    PlaceFrame(organizerFrame_, x, y0, c.right - x, boundary - y0);
+    PlaceFrame(frame3D_, c.left, y0, x - c.left, boundary - y0);
     CUIKAppServices* app = GetUIKApp();
     if (app && app->IsViewFullScreen())
         for (CUIKFrame* f : {frame3D_, organizerFrame_, schematicFrame_})
@@ -148,7 +169,8 @@ int CUIKMainWindow::TranslateStatusBar(int dy) {
         UIMessageBox("CUIKMainWindow::TranslateStatusBar, restore ghost line error", nullptr, MB_OK);
     CRect c = ClientOf(mainFrame_);
     int height = c.Height() - topStripHeight_;
-    horizontalY_ = std::clamp(horizontalY_ + dy, topStripHeight_,
+    // From the boundary as the user sees it.
+    horizontalY_ = std::clamp(ShownHorizontalY() + dy, topStripHeight_,
                               std::max(topStripHeight_, height - statusBarHeight_ + topStripHeight_));
     POINT from{c.left + 2, c.top + horizontalY_};
     POINT to{c.right - 3, c.top + horizontalY_};
@@ -177,7 +199,7 @@ int CUIKMainWindow::TranslateVerticalBar(int dx) {
     verticalX_ = std::clamp(verticalX_ + dx, static_cast<int>(c.left), static_cast<int>(c.right));
     if (c.right > c.left) verticalRatio_ = static_cast<float>(verticalX_) / static_cast<float>(c.right - c.left);
     POINT from{verticalX_, c.top + topStripHeight_ + 2};
-    POINT to{verticalX_, c.top + horizontalY_ - 3};
+    POINT to{verticalX_, c.top + ShownHorizontalY() - 3};
     if (ghostDrawer_->DrawGhostLine(&from, &to, mainFrame_, TRUE, 0, FALSE, FALSE) != 0)
         UIMessageBox("CUIKMainWindow::TranslateVerticalBar, draw ghost line error", nullptr, MB_OK);
     return 0;

@@ -243,8 +243,45 @@ TEST_F(MainWindowTest, ShrunkBelowItsMinimumTheFrameGrowsBackToIt) {
     EXPECT_EQ(minimum.cx, 400);
     EXPECT_EQ(minimum.cy, 38);
     EXPECT_EQ(main->GetMinimumSize(nullptr), UIKResult::NothingDone);
-    // Lower than the boundary: it is kept where a drag would keep it.
-    EXPECT_EQ(main->GetHorizontalY(), 15);
+    // Lower than the boundary: it is shown where a drag would keep it, and
+    // kept where it was put.
+    EXPECT_EQ(main->ShownHorizontalY(), 15);
+    EXPECT_EQ(main->GetHorizontalY(), 293);
+}
+
+// Made lower than the boundary and high again, the frame shows its upper
+// frames as high as they were, drawn anew over what was shown there while
+// it was low; "Refresh Windows" draws every window anew too.
+TEST_F(MainWindowTest, MadeLowAndHighAgainTheUpperFramesComeBackDrawnAnew) {
+    HWND upper = main->Get3DWindow()->GetWinFrame()->GetSafeHwnd();
+    AddView(main->Get3DWindow(), "Upper");
+    auto smear = [&] {
+        // What another window left on the picture of the window shown at
+        // (100, 30).
+        POINT at{100, 30};
+        ::ClientToScreen(Frame(), &at);
+        CWnd* shown = CWnd::FromHandle(::WindowFromPoint(at));
+        CDC* dc = shown->GetDC();
+        dc->FillSolidRect(0, 0, 2000, 2000, 0x0000FF);
+        shown->ReleaseDC(dc);
+        return ClientShot(Frame()).At(100, 30);
+    };
+    frame->MoveWindow(0, 0, 800, 100, TRUE);
+    WinPumpMessages();
+    EXPECT_EQ(main->ShownHorizontalY(), 77);
+    EXPECT_EQ(WindowRectIn(upper, Frame()), CRect(0, 15, 399, 77));
+    ASSERT_EQ(smear(), 0x0000FFu);
+    frame->MoveWindow(0, 0, 800, 600, TRUE);
+    WinPumpMessages();
+    EXPECT_EQ(main->ShownHorizontalY(), 293);
+    EXPECT_EQ(WindowRectIn(upper, Frame()), CRect(0, 15, 399, 293));
+    EXPECT_EQ(WindowRectIn(main->GetSchematicWindow()->GetWinFrame()->GetSafeHwnd(), Frame()), CRect(0, 293, 800, 577));
+    EXPECT_NE(ClientShot(Frame()).At(100, 30), 0x0000FFu) << "drawn anew once high again";
+
+    ASSERT_EQ(smear(), 0x0000FFu);
+    main->ResetLayout();
+    WinPumpMessages();
+    EXPECT_NE(ClientShot(Frame()).At(100, 30), 0x0000FFu) << "drawn anew by Refresh Windows";
 }
 
 TEST_F(MainWindowTest, WideningKeepsTheSharesAndTheBoundaryDragIsClamped) {
@@ -527,6 +564,27 @@ TEST_F(MainWindowTest, AResizeLeavesTheActiveTabWindowActive) {
         WinPumpMessages();
         EXPECT_TRUE(lower->IsActive()) << r.Width();
         EXPECT_FALSE(main->Get3DWindow()->GetTabBar()->GetTab(0)->window->IsActive()) << r.Width();
+    }
+}
+
+// Maximized, minimized and restored by the desktop's system commands (the
+// window manager's), the frame has its sizing border exactly while it is
+// restored, as its own Max and Restore buttons leave it.
+TEST_F(MainWindowTest, TheDesktopsSizeCommandsLeaveTheSizingBorderAsTheButtonsDo) {
+    frame->ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    WinPumpMessages();
+    const struct {
+        WPARAM command;
+        bool border;
+    } steps[] = {{SC_RESTORE, true}, {SC_MAXIMIZE, false}, {SC_MINIMIZE, false}, {SC_RESTORE, false},
+                 {SC_RESTORE, true}, {SC_MINIMIZE, true},  {SC_RESTORE, true}};
+    for (const auto& step : steps) {
+        frame->SendMessage(WM_SYSCOMMAND, step.command, 0);
+        WinPumpMessages();
+        EXPECT_EQ((frame->GetStyle() & WS_THICKFRAME) != 0, step.border)
+            << std::hex << step.command << (frame->IsZoomed() ? " maximized" : "")
+            << (frame->IsIconic() ? " minimized" : "");
     }
 }
 

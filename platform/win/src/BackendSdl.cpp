@@ -33,6 +33,14 @@ void BackendDestroyWindow(SDL_Window* window);
 // BackendSdlDisplay.cpp: the display's own time (ms) of the button press or
 // release the window system event reports; false for any other event.
 bool BackendButtonTime(const SDL_Event& e, std::uint32_t* ms);
+// BackendSdlDisplay.cpp: where the window system event puts the pointer
+// (a motion, a button, the pointer crossing into or out of a window), in
+// the coordinates of the display's window it names; false for any other
+// event.
+bool BackendPointerAt(const SDL_Event& e, unsigned long* window, int* x, int* y);
+// BackendSdlDisplay.cpp: the display's own window under an SDL window; 0
+// when it has none.
+unsigned long BackendNativeWindow(SDL_Window* window);
 // BackendSdlDisplay.cpp: whether the window system event is a key press or
 // release, and then whether its key picks the layout's third level (AltGr).
 bool BackendKeyChoosesLevel3(const SDL_Event& e, bool* level3);
@@ -93,6 +101,7 @@ struct Told {
     std::deque<SDL_Point> sizes;
     SDL_Point at{0, 0};
     SDL_Point size{0, 0};
+    unsigned long native = 0;  // the display's own window
 };
 constexpr size_t kAskedKept = 32;
 
@@ -123,6 +132,15 @@ struct SdlState {
     bool buttonTimed = false;
     std::uint32_t buttonTime = 0;
     bool level3 = false;
+    // Where a pointer event of the display put the pointer: the display's
+    // window it names and the place in that window. SDL's own mouse events
+    // are no guide here: SDL holds a motion inside the window that last had
+    // the pointer, so that a quick move from one window into another first
+    // comes as a motion at the edge of the window left, and it places a
+    // button where its last motion was.
+    bool pointerTold = false;
+    unsigned long pointerWindow = 0;
+    int pointerX = 0, pointerY = 0;
     std::unordered_map<SDL_Window*, Told> told;
     SDL_Window* active = nullptr;  // the window last made active on the display
     // Long work's batch (WinBeginPresentBatch), nested and counted, and
@@ -582,6 +600,7 @@ void Sync() {
             if (!sw) continue;
             SDL_SetWindowData(sw, "hwnd", t->handle);
             Told& k = S().told[sw];
+            k.native = BackendNativeWindow(sw);
             NoteAsked(k.moves, t->rect.left, t->rect.top);
             NoteAsked(k.sizes, ww, wh);
             k.at = SDL_Point{t->rect.left, t->rect.top};
@@ -654,6 +673,31 @@ void FollowWindowManager(HWND h, SDL_Window* sw) {
     else if (!minimized && (IsIconic(h) || (!maximized && IsZoomed(h))))
         command = SC_RESTORE;
     if (command) SendMessage(h, WM_SYSCOMMAND, command, 0);
+}
+
+// Where SDL mouse event `e` happened on the screen: where the display put
+// the pointer in the event SDL made it of, else where SDL tells; false
+// when it happened over none of our windows.
+bool PointerPlace(const SDL_Event& e, POINT* at) {
+    auto& s = S();
+    HWND h = nullptr;
+    int x = 0, y = 0;
+    if (s.pointerTold) {
+        for (const auto& [sw, k] : s.told)
+            if (k.native && k.native == s.pointerWindow) h = static_cast<HWND>(SDL_GetWindowData(sw, "hwnd"));
+        x = s.pointerX;
+        y = s.pointerY;
+    }
+    if (!h) {
+        const bool motion = e.type == SDL_MOUSEMOTION;
+        h = WindowOfSdl(motion ? e.motion.windowID : e.button.windowID);
+        x = motion ? e.motion.x : e.button.x;
+        y = motion ? e.motion.y : e.button.y;
+    }
+    RECT r;
+    if (!h || !GetWindowRect(h, &r)) return false;
+    *at = POINT{r.left + x, r.top + y};
+    return true;
 }
 
 // Whether device event `e` stays with SDL for a later round: a press, a
@@ -765,6 +809,7 @@ bool BackendPump(const std::function<bool()>& inputWaiting) {
         // Each display event comes just before what SDL makes of it.
         if (e.type == SDL_SYSWMEVENT) {
             buttonTimed = BackendButtonTime(e, &buttonTime);
+            S().pointerTold = BackendPointerAt(e, &S().pointerWindow, &S().pointerX, &S().pointerY);
             if (!BackendKeyChoosesLevel3(e, &level3)) level3 = false;
             if (BackendDesktopTookInput(e)) WinInjectMenuKeyBreak();
             int dx = 0, dy = 0;
@@ -781,12 +826,10 @@ bool BackendPump(const std::function<bool()>& inputWaiting) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            Uint32 id = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
-            HWND h = WindowOfSdl(id);
-            RECT r;
-            if (!h || !GetWindowRect(h, &r)) break;
+            POINT at;
+            if (!PointerPlace(e, &at)) break;
             if (e.type == SDL_MOUSEMOTION) {
-                WinInjectMouse(r.left + e.motion.x, r.top + e.motion.y, 0, false);
+                WinInjectMouse(at.x, at.y, 0, false);
             } else {
                 int b = e.button.button == SDL_BUTTON_LEFT     ? 1
                         : e.button.button == SDL_BUTTON_RIGHT  ? 2
@@ -794,9 +837,9 @@ bool BackendPump(const std::function<bool()>& inputWaiting) {
                                                                : 0;
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 if (b && buttonTimed)
-                    WinInjectMouseAt(r.left + e.button.x, r.top + e.button.y, b, down, buttonTime);
+                    WinInjectMouseAt(at.x, at.y, b, down, buttonTime);
                 else if (b)
-                    WinInjectMouse(r.left + e.button.x, r.top + e.button.y, b, down);
+                    WinInjectMouse(at.x, at.y, b, down);
                 buttonTimed = false;
             }
             break;

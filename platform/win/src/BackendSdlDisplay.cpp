@@ -275,6 +275,38 @@ bool BackendDesktopTookInput(const SDL_Event& e) {
     return false;
 }
 
+bool BackendPointerAt(const SDL_Event& e, unsigned long* window, int* x, int* y) {
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& m = e.syswm.msg->msg.x11.event;
+    switch (m.type) {
+    case MotionNotify:
+        *window = m.xmotion.window;
+        *x = m.xmotion.x;
+        *y = m.xmotion.y;
+        return true;
+    case ButtonPress:
+    case ButtonRelease:
+        *window = m.xbutton.window;
+        *x = m.xbutton.x;
+        *y = m.xbutton.y;
+        return true;
+    case EnterNotify:
+    case LeaveNotify:
+        *window = m.xcrossing.window;
+        *x = m.xcrossing.x;
+        *y = m.xcrossing.y;
+        return true;
+    default:
+        return false;
+    }
+}
+
+unsigned long BackendNativeWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (theDisplayLost || !X11Info(window, &info)) return 0;
+    return info.info.x11.window;
+}
+
 bool BackendButtonTime(const SDL_Event& e, std::uint32_t* ms) {
     if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
     const XEvent& x = e.syswm.msg->msg.x11.event;

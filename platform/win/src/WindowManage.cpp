@@ -1247,7 +1247,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                 int nw = ClientWidth(w), nh = ClientHeight(w);
                 bool originMoved = w->client.left != oldClient.left || w->client.top != oldClient.top;
                 // A window whose class does not ask for a full redraw keeps what
-                // it drew; only the newly uncovered part and the frame are painted.
+                // it drew; only the newly uncovered part and the frame are
+                // painted, with the children (or their parts) it uncovers.
                 bool partial = !showing && !(flags & SWP_FRAMECHANGED) && !originMoved && !(moved && !topLevel) &&
                                !(ow != nw && (w->cls->style & CS_HREDRAW)) &&
                                !(oh != nh && (w->cls->style & CS_VREDRAW));
@@ -1256,7 +1257,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                 } else if (partial) {
                     Rects grown{RECT{0, 0, nw, nh}};
                     RectsSubtract(grown, RECT{0, 0, ow, oh});
-                    if (!grown.empty()) InvalidateWindow(w, &grown, RDW_INVALIDATE | RDW_ERASE);
+                    if (!grown.empty()) InvalidateWindow(w, &grown, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
                     Rects none;
                     InvalidateWindow(w, &none, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
                 } else {

@@ -496,3 +496,26 @@ TEST(WinPaint, GrowingRepaintsOnlyTheNewPartUnlessTheClassAsksForAll) {
         DestroyWindow(top);
     }
 }
+
+// A parent that clips its children and grows uncovers the children lying in
+// its new part: they are painted, though they did not change, and what the
+// top-level surface held there before is not left showing.
+TEST(WinPaint, GrowingRepaintsTheChildrenItUncovers) {
+    RegisterSolid();
+    HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, RGB(0, 0, 255));
+    HWND parent = Solid(top, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 50, RGB(255, 255, 255));
+    HWND below = Solid(parent, WS_CHILD | WS_VISIBLE, 10, 100, 40, 30, RGB(255, 0, 0));
+    HWND beside = Solid(parent, WS_CHILD | WS_VISIBLE, 10, 40, 40, 30, RGB(0, 255, 0));
+    ASSERT_TRUE(top && parent && below && beside);
+    WinPumpMessages();
+    EXPECT_EQ(Pixel(top, 20, 110), Rgb(0, 0, 255)) << "the child lies outside its parent";
+    SetWindowPos(parent, nullptr, 0, 0, 200, 200, SWP_NOMOVE | SWP_NOZORDER);
+    RECT u;
+    EXPECT_TRUE(GetUpdateRect(below, &u, FALSE)) << "the child uncovered is to be painted";
+    EXPECT_TRUE(GetUpdateRect(beside, &u, FALSE)) << "so is the part of a child uncovered";
+    WinPumpMessages();
+    EXPECT_EQ(Pixel(top, 20, 110), Rgb(255, 0, 0));
+    EXPECT_EQ(Pixel(top, 20, 60), Rgb(0, 255, 0));
+    EXPECT_EQ(Pixel(top, 100, 150), Rgb(255, 255, 255));
+    DestroyWindow(top);
+}

@@ -140,3 +140,14 @@ unsigned long WinTestServerPixel(const char* title, int x, int y) {
     XCloseDisplay(display);
     return pixel;
 }
+
+/* Moves the pointer to (x, y) on the screen in one jump, as a hand's quick
+   move does, on a connection of the test's own, and waits until the server
+   did it. */
+void WinTestJumpPointer(int x, int y) {
+    Display* display = XOpenDisplay(NULL);
+    if (!display) return;
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+    XCloseDisplay(display);
+}

@@ -240,6 +240,53 @@ TEST(WinSdlBackend, AWindowGoneBeforeItsKeyboardWasReadGivesTheKeyboardBack) {
     WinSetBackend(WinBackend::Headless);
 }
 
+// window_sdl_display.c: the pointer moved on the display in one jump.
+extern "C" void WinTestJumpPointer(int x, int y);
+
+// A hand's quick move from a low window (a menu bar) into a window below it
+// (its open menu) is one jump of the pointer, and back up again another:
+// every move the windows hear is at the point the pointer went to, heard by
+// the window under it; the window left hears none held inside its edges.
+TEST(WinSdlBackend, AJumpOfThePointerIsHeardWhereItLands) {
+    zelktest::Xvfb x(600, 400);
+    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    if (WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
+        GTEST_SKIP() << "SDL video cannot start on the private display: " << SDL_GetError();
+    RegisterRecorder();
+    HWND bar =
+        CreateWindowEx(0, "Recorder", "Bar", WS_POPUP | WS_VISIBLE, 0, 0, 400, 20, nullptr, nullptr, nullptr, nullptr);
+    HWND menu =
+        CreateWindowEx(0, "Recorder", "Menu", WS_POPUP | WS_VISIBLE, 20, 20, 200, 180, bar, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bar && menu);
+    PumpFor(300);
+    struct Jump {
+        POINT from, to;
+        HWND under;
+    };
+    for (const Jump& j :
+         {Jump{{30, 10}, {60, 130}, menu}, Jump{{60, 130}, {150, 8}, bar}, Jump{{150, 8}, {210, 190}, menu}}) {
+        WinTestJumpPointer(j.from.x, j.from.y);
+        PumpFor(200);
+        ClearLog();
+        WinTestJumpPointer(j.to.x, j.to.y);
+        PumpFor(200);
+        int heard = 0;
+        for (const Rec& r : RecordsOf(WM_MOUSEMOVE)) {
+            POINT at{GET_X_LPARAM(r.lParam), GET_Y_LPARAM(r.lParam)};
+            ClientToScreen(r.hwnd, &at);
+            EXPECT_EQ(r.hwnd, j.under) << "from (" << j.from.x << "," << j.from.y << ")";
+            EXPECT_EQ(at.x, j.to.x);
+            EXPECT_EQ(at.y, j.to.y);
+            ++heard;
+        }
+        EXPECT_GE(heard, 1) << "the window under the pointer hears the move to (" << j.to.x << "," << j.to.y << ")";
+    }
+    DestroyWindow(menu);
+    DestroyWindow(bar);
+    PumpFor(50);
+    WinSetBackend(WinBackend::Headless);
+}
+
 namespace {
 
 // The SDL window showing the top-level window titled `title`, by its id.

@@ -2,8 +2,9 @@
 // manager (openbox) and without: a German keyboard's AltGr types its
 // characters while Alt alone opens the menus; the window manager's Alt and
 // a button between Alt's press and release open no menu, and the views are
-// drawn after the frame is maximized again; the click that follows Escape
-// on an open menu reaches what it lands on, and so do clicks a busy
+// drawn after the frame is maximized again; a hand's quick move from a
+// menu's title into its items keeps that menu open; the click that follows
+// Escape on an open menu reaches what it lands on, and so do clicks a busy
 // program reads late, together with the input before them; files dropped
 // from a desktop's file manager (the XDND protocol, spoken here by a small
 // client of the test's own) become textures, and what cannot be used is
@@ -45,6 +46,8 @@ using namespace screentest;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 constexpr auto kLimit = 30s;
+// A restored frame's sizing border.
+constexpr int kSizingBorder = 4;
 
 // The 3D view's render area, the lower pane's tabs and the place the pane's
 // view shows in, and the status bar's pane of messages (the frame maximized).
@@ -500,6 +503,52 @@ TEST_P(DesktopScreen, TheClickAfterEscapeClosedAMenuIsNotLost) {
     s.session.SaveFrame("desktop-click-after-escape");
 }
 
+// A hand's quick move from File's title into File's items jumps over the
+// menu bar's lower edge in one motion, landing below another title: File
+// stays open with the item under the pointer lit, and a click there chooses
+// it (Save As opens the Save dialog).
+TEST_P(DesktopScreen, AJumpFromAMenuTitleIntoItsItemsKeepsThatMenuOpen) {
+    Desktop s(GetParam());
+    ASSERT_TRUE(s.ok) << s.Why();
+    const ScreenWindow bar = s.MenuBar();
+    ASSERT_NE(bar.id, 0u);
+    s.Settle(bar.rect);
+    // Points of File's items (x from the bar's left, y from the popup's top)
+    // below the titles Resources and Editors: Save As and Merge Composition.
+    struct Jump {
+        int x, y;
+        bool choose;
+    };
+    for (const Jump& jump : {Jump{104, 50, false}, Jump{44, 110, true}}) {
+        SCOPED_TRACE(jump.x);
+        s.session.Click(bar.rect.x + 10, bar.rect.CenterY());
+        ASSERT_TRUE(ScreenSession::WaitUntil([&] { return s.Others().size() == 1; }, kLimit)) << "File opens";
+        const ScreenWindow file = s.Others()[0];
+        s.Settle(file.rect);
+        const int x = bar.rect.x + jump.x, y = file.rect.y + jump.y;
+        ASSERT_TRUE(file.rect.Contains(x, y)) << "the point lies in File's items";
+        const ScreenRect row{file.rect.x, y - 8, file.rect.width, 16};
+        const ScreenImage unlit = s.session.Grab(row);
+        s.session.MoveTo(x, y);
+        EXPECT_TRUE(s.ComesToDiffer(unlit, row, 10)) << "the item under the pointer is lit";
+        s.Settle(file.rect);
+        s.session.SaveFrame("desktop-menu-jump");
+        const std::vector<ScreenWindow> open = s.Others();
+        ASSERT_EQ(open.size(), 1u) << "only File is open";
+        EXPECT_EQ(open[0].id, file.id) << "File is still the menu open";
+        if (jump.choose) {
+            s.session.Click(x, y);
+            ScreenWindow dialog;
+            EXPECT_TRUE(s.session.WaitForWindow(&dialog, "Save", 200, 100, kLimit)) << "Save As chosen";
+            s.session.Key("Escape");
+        } else {
+            s.session.Key("Escape");
+            s.session.Key("Escape");
+        }
+        ASSERT_TRUE(s.NoOthers());
+    }
+}
+
 // The tab clicked last holds the mouse while the pointer rests on it (it
 // shows itself lit) and lets it go on the move off it. A busy program reads
 // that move and a click on File together: File opens. Escape and a click on
@@ -625,7 +674,10 @@ TEST_P(DesktopScreen, FilesDroppedFromTheDesktopBecomeTexturesOrAreNamed) {
                 for (const ScreenWindow& w : s.session.Windows())
                     if (w.id == s.frame.id) s.frame = w;
                 const ScreenWindow bar = s.MenuBar();
-                return bar.rect.x == s.frame.rect.x + 16 && bar.rect.y == s.frame.rect.y;
+                // Restored, the frame has its sizing border, and the menu
+                // bar lies inside it.
+                return bar.rect.x == s.frame.rect.x + kSizingBorder + 16 &&
+                       bar.rect.y == s.frame.rect.y + kSizingBorder;
             },
             kLimit))
             << "the menu bar follows the frame";

@@ -48,6 +48,10 @@ const ScreenRect kLowerPane{150, 540, 1000, 200};
 constexpr int kSelectToolX = 41, kSelectToolY = 68;
 constexpr int kCubeX = 438, kCubeY = 250;
 const ScreenRect kCube{330, 180, 220, 150};
+// The 3D layout and the organizer, above the lower pane's boundary, and the
+// 3D layout's tool palette (the narrow strip left of it is left undrawn).
+const ScreenRect kUpperFrames{0, 16, kWidth, 470};
+const ScreenRect kToolPalette{6, 40, 71, 360};
 
 // The window manager's side of the test: whether one runs, and whether a
 // task bar keeps a strip of the screen's bottom from the other windows.
@@ -210,19 +214,15 @@ struct Framed {
         return drawn;
     }
 
-    // The frame restored and made smaller, then maximized again, by its
-    // caption buttons or by the window manager; true once it is maximized
-    // and drawn again.
-    bool RestoreAndMaximize(bool byWindowManager) {
+    // The frame restored and made `width` x `height`, by its caption
+    // buttons and its sizing border's corner or by the window manager; true
+    // once it has that size and is drawn.
+    bool MakeSmaller(bool byWindowManager, int width, int height) {
         const ScreenRect full = Full();
-        const ScreenRect smaller{120, 90, 1100, 700};
         if (byWindowManager) {
             session.WmMaximize(frame.id, false);
             if (!ScreenSession::WaitUntil([&] { return !session.Hints(frame.id).maximized; }, kLimit)) return false;
-            session.WmMoveResize(frame.id, smaller);
-            if (!ScreenSession::WaitUntil([&] { return FrameRect().width == smaller.width; }, kLimit)) return false;
-            Settle(FrameRect());
-            session.WmMaximize(frame.id, true);
+            session.WmMoveResize(frame.id, ScreenRect{120, 90, width, height});
         } else {
             Settle(CaptionButton());
             const ScreenImage restoreIcon = session.Grab(CaptionButton());
@@ -232,19 +232,38 @@ struct Framed {
             if (session.WindowManagerRunning() &&
                 !ScreenSession::WaitUntil([&] { return !session.Hints(frame.id).maximized; }, kLimit))
                 return false;
-            // Made smaller by its sizing border's corner.
             const ScreenRect restored = SettledFrameRect();
-            session.Drag(restored.Right() - 2, restored.Bottom() - 2, restored.x + smaller.width,
-                         restored.y + smaller.height, 1, 12);
-            if (!ScreenSession::WaitUntil([&] { return FrameRect().width < full.width; }, kLimit)) return false;
-            frame.rect = SettledFrameRect();
-            Settle(frame.rect);
-            session.Click(CaptionButton().CenterX(), CaptionButton().CenterY());
+            // Its sizing border's corner, taken two pixels in.
+            session.Drag(restored.Right() - 2, restored.Bottom() - 2, restored.x + width - 2, restored.y + height - 2,
+                         1, 12);
         }
+        if (!ScreenSession::WaitUntil(
+                [&] {
+                    const ScreenRect now = FrameRect();
+                    return now.width == width && now.height == height && now.width < full.width;
+                },
+                kLimit))
+            return false;
+        frame.rect = SettledFrameRect();
+        Settle(frame.rect);
+        return true;
+    }
+    // The frame maximized by its caption button or by the window manager;
+    // true once it is maximized and drawn again.
+    bool Maximize(bool byWindowManager) {
+        const ScreenRect full = Full();
+        if (byWindowManager)
+            session.WmMaximize(frame.id, true);
+        else
+            session.Click(CaptionButton().CenterX(), CaptionButton().CenterY());
         if (!WaitFrame(full)) return false;
         session.MoveTo(full.CenterX(), full.y + 4);
         Settle(full);
         return true;
+    }
+    // The frame restored and made smaller, then maximized again.
+    bool RestoreAndMaximize(bool byWindowManager) {
+        return MakeSmaller(byWindowManager, 1100, 700) && Maximize(byWindowManager);
     }
 
     // One left click at (x, y) changes what `r` shows (the mouse is there
@@ -299,6 +318,60 @@ TEST_P(FrameChangeScreen, TheFirstClickInAViewAfterRestoreAndMaximizeIsTaken) {
     ASSERT_TRUE(s.RestoreAndMaximize(GetParam().byWindowManager)) << s.Why();
     EXPECT_TRUE(s.OneClickChanges(kCubeX, kCubeY, kCube)) << "one click selects the 3D view's cube";
     s.session.SaveFrame("frame-cube-clicked");
+}
+
+// Made very short (202 rows, then the smallest size, by its sizing border's
+// corner or by the window manager) and maximized again, the frame shows the
+// 3D layout and the organizer as high as they were: the boundary below them
+// stays where the user had it while the frame is too short to show it
+// there, and what is laid out again is drawn again, the 3D layout's tool
+// palette whole. Options > Refresh Windows draws them the same.
+TEST_P(FrameChangeScreen, MadeVeryShortThenMaximizedTheUpperFramesComeBackAtTheirHeight) {
+    Framed s(GetParam().desk);
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.MoveTo(s.Full().CenterX(), s.Full().y + 4);
+    s.Settle(kUpperFrames);
+    const ScreenImage upper = s.session.Grab(kUpperFrames);
+    const ScreenImage palette = s.session.Grab(kToolPalette);
+
+    for (const auto& [width, height] : {std::pair{1502, 202}, std::pair{400, 82}}) {
+        SCOPED_TRACE(height);
+        ASSERT_TRUE(s.MakeSmaller(GetParam().byWindowManager, width, height))
+            << s.FrameRect().width << "x" << s.FrameRect().height << "\n"
+            << s.Why();
+        s.session.SaveFrame("frame-short");
+        ASSERT_TRUE(s.Maximize(GetParam().byWindowManager)) << s.Why();
+        EXPECT_TRUE(s.ComesBackTo(upper, kUpperFrames, kUpperFrames.width * kUpperFrames.height / 50))
+            << "the 3D layout and the organizer are shown at their earlier height";
+        EXPECT_TRUE(s.ComesBackTo(palette, kToolPalette, 3)) << "the tool palette is drawn whole";
+        s.session.SaveFrame("frame-short-maximized");
+    }
+    s.session.Key("Alt+O");
+    s.session.Key("r");
+    s.Settle(s.Full());
+    EXPECT_TRUE(s.ComesBackTo(palette, kToolPalette, 3)) << "Refresh Windows draws the tool palette whole";
+    s.session.SaveFrame("frame-short-refreshed");
+}
+
+// The boundary above the lower pane dragged up (Alt and a drag of the
+// schematic's tab) and down again: the 3D layout's tool palette, covered
+// and uncovered again, is drawn whole. (A window manager takes Alt and a
+// drag for its own.)
+TEST(FrameBoundaryScreen, DraggedUpAndDownAgainTheToolPaletteIsDrawnWhole) {
+    Framed s(Desk::Bare);
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.MoveTo(s.Full().CenterX(), s.Full().y + 4);
+    s.Settle(kToolPalette);
+    const ScreenImage palette = s.session.Grab(kToolPalette);
+    for (const auto& [from, to] : {std::pair{kSchematicTabY, 120}, std::pair{120, kSchematicTabY}}) {
+        s.session.KeyDown("Alt_L");
+        s.session.Drag(kSchematicTabX, from, kSchematicTabX, to, 1, 12);
+        s.session.KeyUp("Alt_L");
+        s.session.MoveTo(s.Full().CenterX(), s.Full().y + 4);
+        s.Settle(s.Full());
+    }
+    s.session.SaveFrame("frame-boundary-dragged");
+    EXPECT_TRUE(s.ComesBackTo(palette, kToolPalette, 3)) << "the tool palette is drawn whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, FrameChangeScreen,
@@ -379,6 +452,28 @@ TEST_P(FrameManagerScreen, MinimizedAndBroughtBackTheMenuBarHasNoButtonAndTheSch
     s.Settle(s.frame.rect);
     EXPECT_TRUE(s.OneClickChanges(kBoxX, kBoxY, kBox)) << "one click selects the schematic's box";
     s.session.SaveFrame("frame-unminimized-box-clicked");
+}
+
+// Restored by the window manager, the frame has its sizing border as after
+// its own Restore button: a drag of its lower right corner makes it
+// smaller.
+TEST_P(FrameManagerScreen, RestoredByTheWindowManagerItsCornerSizesIt) {
+    Framed s(GetParam());
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.WmMaximize(s.frame.id, false);
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return !s.session.Hints(s.frame.id).maximized; }, kLimit));
+    const ScreenRect restored = s.SettledFrameRect();
+    s.Settle(restored);
+    s.session.SaveFrame("frame-wm-restored-border");
+    s.session.Drag(restored.Right() - 2, restored.Bottom() - 2, restored.Right() - 202, restored.Bottom() - 102, 1, 12);
+    EXPECT_TRUE(ScreenSession::WaitUntil(
+        [&] {
+            const ScreenRect now = s.FrameRect();
+            return now.width == restored.width - 200 && now.height == restored.height - 100;
+        },
+        kLimit))
+        << "the corner's drag sizes the frame: " << s.FrameRect().width << "x" << s.FrameRect().height << " from "
+        << restored.width << "x" << restored.height;
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, FrameManagerScreen, ::testing::Values(Desk::Manager, Desk::ManagerAndTaskBar),

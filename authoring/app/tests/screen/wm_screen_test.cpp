@@ -19,6 +19,8 @@ constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 // A loaded machine may take long to answer; every wait is for a condition.
 constexpr auto kLimit = 30s;
+// A restored frame's sizing border: its menu bar lies inside it.
+constexpr int kSizingBorder = 4;
 // The "Create Camera" button of the 3D layout's panel (the panel's button
 // rectangle (9, 192, 30, 213) below the menu bar and the frame's tab).
 constexpr int kCreateCameraX = 19, kCreateCameraY = 36 + 202;
@@ -215,7 +217,11 @@ TEST(WindowManagerScreen, FrameFollowsTheWindowManagersMaximizeAndRestore) {
     EXPECT_TRUE(s.PlayButtonDrawn()) << "the status bar follows the smaller frame";
     ScreenWindow bar;
     EXPECT_TRUE(ScreenSession::WaitUntil(
-        [&] { return s.WaitForMenuBar(&bar) && bar.rect.x == smaller.x + 16 && bar.rect.y == smaller.y; }, kLimit))
+        [&] {
+            return s.WaitForMenuBar(&bar) && bar.rect.x == smaller.x + kSizingBorder + 16 &&
+                   bar.rect.y == smaller.y + kSizingBorder;
+        },
+        kLimit))
         << "the menu bar follows the frame\n"
         << s.Listing();
     s.session.SaveFrame("wm-frame-restored");

@@ -60,7 +60,10 @@ public:
     CUIKWinMainFrame* GetMainFrame() const { return mainFrame_; }
     int GetTopStripHeight() const { return topStripHeight_; }
     int GetStatusBarHeight() const { return statusBarHeight_; }
+    // Where the boundary was put, and where it is shown (inside a main
+    // frame too low for it).
     int GetHorizontalY() const { return horizontalY_; }
+    int ShownHorizontalY() const;
     int GetVerticalX() const { return verticalX_; }
     float GetVerticalRatio() const { return verticalRatio_; }
     int GetMinimumSize(SIZE* size);
