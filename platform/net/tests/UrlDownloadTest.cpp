@@ -191,8 +191,7 @@ TEST_F(Download, ATransferThatHearsNothingForTheStallLimitEnds) {
         Limit() { znet::SetStallLimit(std::chrono::milliseconds(1000)); }
         ~Limit() { znet::SetStallLimit(std::chrono::seconds(30)); }
     } limit;
-    zelktest::HttpServer::Resource silent{"never sent"}, halfWay{Bytes(100000)}, slow{Bytes(4000)},
-        trickle{Bytes(120)};
+    zelktest::HttpServer::Resource silent{"never sent"}, halfWay{Bytes(100000)}, slow{Bytes(4000)}, trickle{Bytes(120)};
     silent.silent = true;
     halfWay.holdAfter = 50000;
     slow.chunk = 500;
