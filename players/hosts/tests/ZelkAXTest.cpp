@@ -509,6 +509,41 @@ TEST_F(ZelkAX, WithoutAPageATransitionNamedByItsWholePathPlaysDuringTheDownload)
     EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
 }
 
+// The control's creation waits for no download: a loading transition the
+// server holds after its first byte neither keeps the control's window
+// from being made nor its calls from being answered. Once it comes it
+// plays, then the composition fetched after it. Should the creation wait,
+// the server lets the transition go after 15 seconds so that the test ends.
+TEST_F(ZelkAX, ItsCreationWaitsForNoTransition) {
+    zelktest::HttpServer::Resource held{ReadFile(Bin() + "loading.qcp")};
+    held.holdAfter = 1;
+    server_.Serve("/p/held-loading.qcp", held);
+    server_.Serve("/p/sample.qcp", ReadFile(Bin() + "sample.qcp"));
+    std::mutex lock;
+    std::condition_variable changed;
+    bool embedded = false, rescued = false;
+    std::thread rescue([&] {
+        std::unique_lock<std::mutex> g(lock);
+        if (changed.wait_for(g, std::chrono::seconds(15), [&] { return embedded; })) return;
+        rescued = true;
+        server_.Release();
+    });
+    Embed(Page(), {{"FileToLoad", "sample.qcp"}, {"TransitionFile", "held-loading.qcp"}});
+    {
+        std::lock_guard<std::mutex> g(lock);
+        embedded = true;
+    }
+    changed.notify_all();
+    rescue.join();
+    EXPECT_FALSE(rescued) << "the creation waited for the transition";
+    ASSERT_TRUE(server_.WaitHeld("/p/held-loading.qcp", 10000));
+    EXPECT_EQ(ax_->CallLong(kDispGetPercentDownloaded), 0);
+    EXPECT_EQ(server_.Requests("/p/sample.qcp"), 0) << "the composition is fetched after the transition";
+    server_.Release();
+    EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
+    EXPECT_EQ(server_.Requests("/p/sample.qcp"), 1);
+}
+
 TEST_F(ZelkAX, ThePropertyPageIsGeneralWithNoFields) {
     IPropertyPage* page = nullptr;
     ASSERT_EQ(
