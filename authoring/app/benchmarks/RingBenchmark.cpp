@@ -6,12 +6,12 @@
 //   its next pass of the frame loop, which draws every view of the 3D
 //   layout with a helper on each camera and light;
 // - the limit: QzLoad of the file, its level made current with its objects
-//   and scene as a player sets it up, and one render of a render context of
-//   the layout view's size, which draws the same scene.
+//   and scene as a player sets it up, and one render of a 640 x 480 render
+//   context, which draws the same scene.
 //
 // The ring holds as many cameras as point lights, side by side on a circle
 // in front of the layout's perspective camera; the benchmark writes it
-// itself, through the application's own save. "ratio" is ours over the
+// itself, through the application's save routine. "ratio" is ours over the
 // limit's time, "ms" ours alone; the growth from the smaller ring to the
 // larger is the ratio of their "ms". The application starts headless over
 // the program folder beside this one (or $ZELK_BIN_DIR) with a private
