@@ -22,8 +22,14 @@ authoring ones ("authoring": authoring/, controls, paramui). The plans:
    once in len(GROUPS) landings, and every engine program in two.
    ZELK_SANITIZE_TURN (--turn) gives another number.
 2. The groups whose code the change touches, whole: an authoring group's
-   code is its programs' parts (below), and a group with a changed source,
-   header or build file in one of its parts runs, whatever the budget.
+   code is every file of its programs' parts (below): sources, headers,
+   build files, the reference pictures and data its tests read, the names
+   the program exports (authoring/app/ZELK.exports). A file in a folder
+   above parts (authoring/, authoring/setups/, authoring/schematic/: their
+   build files) is the code of every part below it, and a file of the
+   tests' support (tests/support) the code of every group one of whose
+   programs links or loads the target it belongs to. A group whose code
+   changed runs, whatever the budget.
 3. The programs whose code the change touches, or the code of a target they
    link or load, within a budget.
 
@@ -340,11 +346,40 @@ def program_parts(targets, program):
     return [part] if part else []
 
 
-def is_code(path):
-    """Whether a changed file is a part's code: what its build compiles, or
-    how."""
-    name = os.path.basename(path)
-    return path.endswith(CODE_SUFFIXES + ('.rc', '.cmake')) or name == 'CMakeLists.txt'
+# The folders that only gather parts: a file of theirs is the code of every
+# part below.
+ABOVE_PARTS = ('authoring', 'authoring/setups', 'authoring/schematic')
+# The tests' own support: the code of every program that links it.
+TEST_SUPPORT = 'tests/support'
+
+
+def parts_of_file(path, known):
+    """The authoring parts (among `known`) whose code a changed file is: the
+    part it lies in, whatever the file (a test's picture or data, the
+    program's exports file), or every part below the folder above parts
+    that holds it."""
+    folder = os.path.dirname(path)
+    if folder in ABOVE_PARTS:
+        return {part for part in known if within(part, folder)}
+    part = part_of(folder)
+    return {part} if part else set()
+
+
+def group_code_hits(targets, dirs, members, changed, known):
+    """The changed files that are a group's code (see the module's notes)."""
+    own = {part for p in members for part in program_parts(targets, p)}
+    hits = []
+    for f in changed:
+        if parts_of_file(f, known) & own:
+            hits.append(f)
+        elif within(f, TEST_SUPPORT):
+            # A source compiled into one of its libraries is that library's
+            # alone; any other file (a header) is the folder's.
+            found = owners(targets, dirs, f)
+            support = {t for t, how in found.items() if how == 'a source of'} or set(found)
+            if any(support & set(reach(targets, p)) for p in members if p in targets):
+                hits.append(f)
+    return sorted(hits)
 
 
 def engine_half(name):
@@ -381,12 +416,12 @@ def make_plan(targets, dirs, programs, mode, changed, base_why, turn, budget):
                 planned[p] = f'turn (engine half {half})'
         # The groups whose code changed, whole and outside the budget.
         changed_group = {}
+        known = {part for p in programs for part in program_parts(targets, p)}
         for i, members in enumerate(GROUPS):
             if changed is None:
                 why = f'group {i}\'s code: the change is unknown'
             else:
-                own = {part for p in members for part in program_parts(targets, p)}
-                hits = sorted(f for f in changed if is_code(f) and part_of(os.path.dirname(f)) in own)
+                hits = group_code_hits(targets, dirs, members, changed, known)
                 if not hits:
                     continue
                 more = f' and {len(hits) - 1} more' if len(hits) > 1 else ''

@@ -46,6 +46,10 @@ bool Opens(const std::string& path) {
     return true;
 }
 
+// Posted by a download's thread to the control's window once the loading
+// transition has been fetched (or could not be).
+constexpr UINT kTransitionFetched = WM_APP + 0x5A1;
+
 QzBeObject* BeObject(LONG id) {
     QzObject* o = QzGetObject(static_cast<QZ_ID>(id));
     return o && QzIsChildClassOf(o, QZCID_BEOBJECT) ? static_cast<QzBeObject*>(o) : nullptr;
@@ -69,6 +73,12 @@ CZelkAXCtrl::~CZelkAXCtrl() {
 CZelkAXCtrl::Download::~Download() {
     if (thread) CloseHandle(thread);
     if (callback) callback->Release();
+    if (transitionCallback) transitionCallback->Release();
+}
+
+void CZelkAXCtrl::Download::Abort() {
+    if (transitionCallback) transitionCallback->Abort();
+    if (callback) callback->Abort();
 }
 
 UINT CZelkAXCtrl::GetUserTypeNameID() { return IDS_ZELKAX; }
@@ -210,26 +220,51 @@ void CZelkAXCtrl::Refuse(const std::string& reason) {
     if (m_hWnd) Invalidate(TRUE);
 }
 
-void CZelkAXCtrl::PlayTransition(const std::string& page) {
-    const std::string named = m_transitionFile.GetString();
-    std::string transition = named;
-    char cache[260] = {};
-    bool played = false;
-    // Fetched as the composition is: every address it leads to, a
-    // redirect's included, is the page's to allow before it is asked.
-    std::string refusal;
-    const znet::AddressCheck check = [page](const znet::Url& address) { return player::NetworkRefusal(address, page); };
-    if (!transition.empty() && ResolveFilePath(transition, true) &&
-        znet::DownloadToCache(transition.c_str(), cache, sizeof cache, nullptr,
-                              page.empty() ? znet::AddressCheck() : check, &refusal) == S_OK) {
-        // Its own textures and sounds are the player's files, beside it.
-        const bool ownFile = player::ResolveBelow(transition, TheZelkAXApp().m_controlFolder).Allowed();
-        m_core.SetNameRule(page.empty() ? std::string() : ownFile ? transition : page, transition);
-        played = m_core.LoadComposition(cache) != 0;
+std::string CZelkAXCtrl::TransitionAddress() {
+    std::string transition = m_transitionFile.GetString();
+    if (transition.empty() || !ResolveFilePath(transition, true)) {
+        SayNoTransition(m_transitionFile.GetString());
+        return {};
     }
-    if (!refusal.empty()) Say("refused: the loading transition \"" + named + "\": " + refusal);
-    if (!played) Say("the loading transition \"" + named + "\" could not be loaded; the composition plays without it");
+    return transition;
+}
+
+void CZelkAXCtrl::SayNoTransition(const std::string& named) {
+    Say("the loading transition \"" + named + "\" could not be loaded; the composition plays without it");
+}
+
+void CZelkAXCtrl::PlayTransition() {
+    std::shared_ptr<Download> d;
+    {
+        std::lock_guard<std::mutex> g(m_downloadLock);
+        d = m_download;
+    }
+    // A message of a download since replaced, or one already taken.
+    int fetched = kFetched;
+    if (!d || !d->transitionState.compare_exchange_strong(fetched, kTaken)) return;
+    // The engine ended meanwhile (a failure shown): nothing plays.
+    if (!m_core.GetRenderContext()) return;
+    m_core.StopRenderThread();
+    // The composition may have come already: it plays at once instead.
+    DWORD code = 0;
+    const bool arrived = d->thread && GetExitCodeThread(d->thread, &code) && code != STILL_ACTIVE;
+    if (!d->transitionRefusal.empty())
+        Say("refused: the loading transition \"" + d->transitionName + "\": " + d->transitionRefusal);
+    if (d->transitionResult == S_OK && !arrived) {
+        // Its own textures and sounds are the player's files, beside it.
+        const bool ownFile = player::ResolveBelow(d->transition, TheZelkAXApp().m_controlFolder).Allowed();
+        m_core.SetNameRule(d->page.empty() ? std::string() : ownFile ? d->transition : d->page, d->transition);
+        if (!m_core.LoadComposition(d->transitionFile)) SayNoTransition(d->transitionName);
+    } else if (d->transitionResult != S_OK && d->transitionResult != E_ABORT) {
+        SayNoTransition(d->transitionName);
+    }
     m_core.StartRenderThread();
+}
+
+LRESULT CZelkAXCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kTransitionFetched) return COleControl::WindowProc(message, wParam, lParam);
+    PlayTransition();
+    return 0;
 }
 
 BOOL CZelkAXCtrl::Load(const char* file) {
@@ -245,10 +280,12 @@ BOOL CZelkAXCtrl::Load(const char* file) {
     if (m_useLoadingTransition) {
         m_core.StopRenderThread();
         // A new download takes the place of a running one, which ends
-        // before the render thread can look at it again.
+        // before the render thread can look at it again. Its thread fetches
+        // the transition first; the window plays it once it is there.
         EndDownload();
-        PlayTransition(page);
-        StartDownload(m_currentFile);
+        const std::string transition = TransitionAddress();
+        StartDownload(m_currentFile, transition);
+        if (transition.empty()) m_core.StartRenderThread();
     } else {
         // One download at a time: a running one goes on, and a newer file
         // is fetched when it ends, in place of what it brought.
@@ -264,18 +301,27 @@ BOOL CZelkAXCtrl::Load(const char* file) {
     return TRUE;
 }
 
-std::shared_ptr<CZelkAXCtrl::Download> CZelkAXCtrl::NewDownload(const std::string& url, const std::string& page) {
+std::shared_ptr<CZelkAXCtrl::Download> CZelkAXCtrl::NewDownload(const std::string& url, const std::string& page,
+                                                                const std::string& transitionName,
+                                                                const std::string& transition, HWND window) {
     auto d = std::make_shared<Download>();
     d->url = url;
     d->page = page;
     d->callback = new CDownloadCallback();
+    if (!transition.empty()) {
+        d->transitionName = transitionName;
+        d->transition = transition;
+        d->transitionCallback = new CDownloadCallback();
+        d->transitionState = kFetching;
+        d->window = window;
+    }
     // Whole before the render thread can see it.
     d->thread = CreateThread(nullptr, 0, &CZelkAXCtrl::DownloadThreadProc, d.get(), 0, nullptr);
     return d;
 }
 
-void CZelkAXCtrl::StartDownload(const std::string& url) {
-    auto d = NewDownload(url, PageUrl());
+void CZelkAXCtrl::StartDownload(const std::string& url, const std::string& transition) {
+    auto d = NewDownload(url, PageUrl(), m_transitionFile.GetString(), transition, m_hWnd);
     std::lock_guard<std::mutex> g(m_downloadLock);
     m_download = std::move(d);
     m_newerFile.clear();
@@ -284,9 +330,18 @@ void CZelkAXCtrl::StartDownload(const std::string& url) {
 DWORD CZelkAXCtrl::DownloadThreadProc(LPVOID param) {
     auto* d = static_cast<Download*>(param);
     const std::string page = d->page;
+    // Every address fetched, the transition's and each redirect's included,
+    // is the page's to allow before it is asked for.
     const znet::AddressCheck check = [page](const znet::Url& address) { return player::NetworkRefusal(address, page); };
-    return static_cast<DWORD>(znet::DownloadToCache(d->url.c_str(), d->file, sizeof d->file, d->callback,
-                                                    page.empty() ? znet::AddressCheck() : check, &d->refusal));
+    const znet::AddressCheck checked = page.empty() ? znet::AddressCheck() : check;
+    if (d->transitionState == kFetching) {
+        d->transitionResult = znet::DownloadToCache(d->transition.c_str(), d->transitionFile, sizeof d->transitionFile,
+                                                    d->transitionCallback, checked, &d->transitionRefusal);
+        d->transitionState = kFetched;
+        ::PostMessage(d->window, kTransitionFetched, 0, 0);
+    }
+    return static_cast<DWORD>(
+        znet::DownloadToCache(d->url.c_str(), d->file, sizeof d->file, d->callback, checked, &d->refusal));
 }
 
 void CZelkAXCtrl::EndDownload() {
@@ -296,7 +351,7 @@ void CZelkAXCtrl::EndDownload() {
         d = std::move(m_download);
     }
     if (!d) return;
-    if (d->callback) d->callback->Abort();
+    d->Abort();
     if (d->thread) WaitForSingleObject(d->thread, INFINITE);
 }
 
@@ -369,7 +424,7 @@ void CZelkAXCtrl::StopEngine(bool stopThread, bool abortDownload) {
     if (stopThread) m_core.StopRenderThread();
     if (abortDownload) {
         std::lock_guard<std::mutex> g(m_downloadLock);
-        if (m_download && m_download->thread && m_download->callback) m_download->callback->Abort();
+        if (m_download && m_download->thread) m_download->Abort();
     }
     m_core.StopEngine(false);
 }

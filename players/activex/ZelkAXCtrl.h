@@ -1,8 +1,11 @@
 // The ActiveX player control: the player core in a control that a page
 // embeds and scripts. It downloads its composition in a thread of its own
-// while a loading transition plays.
+// while a loading transition plays. The transition is fetched on that
+// thread too, first, so that nothing the control's thread does waits for
+// the network.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,8 +69,13 @@ public:
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnChar(UINT ch, UINT repeat, UINT flags) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The loading transition of a download, fetched by its thread before the
+    // composition: the thread tells the control's window when it is there
+    // (or is not), and the window's thread loads it.
+    enum TransitionState : int { kNoTransition, kFetching, kFetched, kTaken };
     // One download: its own address, callback and cache file name, so that
     // two downloads never share them.
     struct Download {
@@ -77,7 +85,20 @@ private:
         char file[260] = {};
         CDownloadCallback* callback = nullptr;
         HANDLE thread = nullptr;
+        // The transition's name as given and its address as resolved, its
+        // cache file, why it was refused and the fetch's result, and the
+        // window told.
+        std::string transitionName;
+        std::string transition;
+        std::string transitionRefusal;
+        char transitionFile[260] = {};
+        HRESULT transitionResult = S_OK;
+        CDownloadCallback* transitionCallback = nullptr;  // for the abort alone
+        std::atomic<int> transitionState{kNoTransition};
+        HWND window = nullptr;
         ~Download();
+        // Aborts both of its transfers, whether or not they have begun.
+        void Abort();
     };
     class ControlCore : public CPlayerCore {
     public:
@@ -92,10 +113,16 @@ private:
 
     void BuildDispatchMap();
     bool FrameDuty();
-    // A download of `url` on its own thread, not yet recorded.
+    // A download of `url` on its own thread, not yet recorded, fetching
+    // first the transition named `transitionName` at `transition` (an
+    // address resolved, "" for none) and telling `window` when it is there.
     // (The page's address is read on the UI thread and handed on.)
-    static std::shared_ptr<Download> NewDownload(const std::string& url, const std::string& page);
-    void StartDownload(const std::string& url);
+    static std::shared_ptr<Download> NewDownload(const std::string& url, const std::string& page,
+                                                 const std::string& transitionName = {},
+                                                 const std::string& transition = {}, HWND window = nullptr);
+    // A download recorded as the running one; with `transition`, the
+    // transition the control names is fetched first at that address.
+    void StartDownload(const std::string& url, const std::string& transition = {});
     // Aborts the running download and waits for its thread.
     void EndDownload();
     static DWORD DownloadThreadProc(LPVOID download);
@@ -106,10 +133,16 @@ private:
     // Says a text on the control's console: the debug output, and the
     // engine's console window when its host set one.
     static void Say(const std::string& text);
-    // Fetches and loads the loading transition and starts the render
-    // thread, which plays it while the composition downloads. Without it
-    // the render thread runs all the same, so that it sees the download end.
-    void PlayTransition(const std::string& page);
+    // The loading transition's address, resolved on the window's thread;
+    // "" (said on the console) when there is none to fetch.
+    std::string TransitionAddress();
+    // Loads the fetched transition of the running download and starts the
+    // render thread, which plays it while the composition downloads.
+    // Without it the render thread runs all the same, so that it sees the
+    // download end.
+    void PlayTransition();
+    // Says that the transition named could not be had.
+    static void SayNoTransition(const std::string& named);
 
     ControlCore m_core{this};
     std::string m_currentFile;

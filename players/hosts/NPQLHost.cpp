@@ -34,8 +34,7 @@ bool RegisterControl() {
 
 // The plug-in refuses a composition the page may not name as soon as its
 // stream opens; the host then says why (the plug-in's status line) and ends.
-bool RefusedStream(hosts::PluginBrowser& browser, int seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+bool RefusedStream(hosts::PluginBrowser& browser, std::chrono::steady_clock::time_point until) {
     while (!browser.StreamOpened() && !browser.StreamFinished() && std::chrono::steady_clock::now() < until)
         if (!browser.Pump()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (!browser.StreamRefused()) return false;
@@ -59,7 +58,7 @@ int main(int argc, char** argv) {
     const bool onScreen = WinGetBackend() == WinBackend::Sdl;
     const hosts::PlayLength length = hosts::PlayLengthOf(o, onScreen);
     const int frames = length.frames;
-    hosts::EndDownloadsWithTheTime(o, length);
+    hosts::EndDownloadsWithTheTime(length);
     if (o.out.empty()) o.out = "NPQLHost-last-frame.png";
     if (!RegisterControl())
         std::fprintf(stderr, "NPQLHost: the ActiveX control beside this program could not be registered\n");
@@ -90,9 +89,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "NPQLHost: the plug-in refused the page\n");
         return 1;
     }
-    if (RefusedStream(browser, o.seconds)) return 1;
-    const hosts::PlayEnd end = hosts::RunFrames(
-        browser.Window(), frames, o.seconds, [&] { browser.Pump(); }, length.timeIsTheEnd);
+    if (RefusedStream(browser, length.ends)) return 1;
+    const hosts::PlayEnd end = hosts::RunFrames(browser.Window(), length, [&] { browser.Pump(); });
     if (end != hosts::PlayEnd::Played) {
         // A redirect the plug-in refused ends the stream after it opened.
         for (const std::string& text : browser.StatusTexts())

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     const bool onScreen = WinGetBackend() == WinBackend::Sdl;
     const hosts::PlayLength length = hosts::PlayLengthOf(o, onScreen);
     const int frames = length.frames;
-    hosts::EndDownloadsWithTheTime(o, length);
+    hosts::EndDownloadsWithTheTime(length);
     if (o.out.empty()) o.out = "ZelkAXHost-last-frame.png";
 
     // Installed beside this program, as the player folder wants it.
@@ -61,7 +61,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     hosts::WatchClose(container.Window());
-    const hosts::PlayEnd end = hosts::RunFrames(container.Window(), frames, o.seconds, {}, length.timeIsTheEnd);
+    // A refusal said later (a loading transition whose redirect leads
+    // elsewhere, fetched while the page plays) ends the play as one said
+    // at once does.
+    const hosts::PlayEnd end =
+        hosts::RunFrames(container.Window(), length, {}, [&refusal] { return !refusal().empty(); });
+    if (end == hosts::PlayEnd::Stopped) {
+        std::fprintf(stderr, "ZelkAXHost: %s", refusal().c_str());
+        container.Close();
+        return 1;
+    }
     if (end != hosts::PlayEnd::Played) {
         if (const std::string refused = refusal(); !refused.empty())
             std::fprintf(stderr, "ZelkAXHost: %s", refused.c_str());

@@ -2,6 +2,13 @@
 // the points and targets, square pyramids for the spot and the camera's
 // lens, long and flat boxes for the directional and parallel lights, and a
 // three-armed solid for frames.
+//
+// The templates are prelit: each vertex carries its colour, shaded once
+// here by a light of the template's own, so that a helper looks the same
+// in every scene and the render engine lights none of them. Lit by the
+// scene, every vertex of every helper would be lit by every light of the
+// layout: a layout of many cameras and lights would cost their number
+// squared to draw.
 #include "layout3d/InterfaceTemplates.h"
 
 #include <algorithm>
@@ -108,6 +115,37 @@ std::uint32_t ColourOf(int index) {
     return 0xFFFFFFFF;
 }
 
+WyVector Unit(const WyVector& v) {
+    const float m = Magnitude(v);
+    return m > 0 ? v * (1.0f / m) : v;
+}
+
+// Each vertex's normal: the mean of the normals of the faces around it,
+// weighted by their areas.
+std::vector<WyVector> VertexNormals(const Solid& s) {
+    std::vector<WyVector> normals(s.points.size(), WyVector(0, 0, 0));
+    for (const auto& f : s.faces) {
+        const WyVector n = CrossProduct(s.points[f[1]] - s.points[f[0]], s.points[f[2]] - s.points[f[0]]);
+        for (int v : f) normals[static_cast<size_t>(v)] = normals[static_cast<size_t>(v)] + n;
+    }
+    for (WyVector& n : normals) n = Unit(n);
+    return normals;
+}
+
+// The template's colour at a vertex of normal `n`: lit from above, the
+// left and the front of its own axes, with a third of the colour where the
+// light does not reach, so that the solid's sides stay apart.
+std::uint32_t Shaded(std::uint32_t colour, const WyVector& n) {
+    static const WyVector light = Unit(WyVector(-0.4f, 0.8f, -0.45f));
+    const float lit = 0.35f + 0.65f * std::max(0.0f, DotProduct(n, light));
+    std::uint32_t out = colour & 0xFF000000u;
+    for (int shift : {16, 8, 0}) {
+        const float c = static_cast<float>((colour >> shift) & 0xFFu) * lit;
+        out |= static_cast<std::uint32_t>(std::min(255.0f, c + 0.5f)) << shift;
+    }
+    return out;
+}
+
 }  // namespace
 
 int BuildInterfaceTemplates(QzObjectArray* out, const std::vector<std::string>& leaveOut) {
@@ -118,17 +156,20 @@ int BuildInterfaceTemplates(QzObjectArray* out, const std::vector<std::string>& 
         const Solid s = Make(i);
         QzMesh* mesh = CreateQzMesh(kInterfaceTemplateNames[i]);
         if (!mesh) continue;
+        // Prelit before its vertices are made: the mode decides what a
+        // vertex holds (its colour, not its normal).
+        mesh->SetLitMode(WYMESH_PRELITMODE);
         mesh->SetVertexCount(static_cast<int>(s.points.size()));
+        const std::vector<WyVector> normals = VertexNormals(s);
         for (size_t v = 0; v < s.points.size(); ++v) {
             WyVector p = s.points[v];
             mesh->SetVertexPosition(static_cast<int>(v), &p);
-            mesh->SetVertexColor(static_cast<int>(v), ColourOf(i));
+            mesh->SetVertexColor(static_cast<int>(v), Shaded(ColourOf(i), normals[v]));
         }
         mesh->SetFaceCount(static_cast<int>(s.faces.size()));
         for (size_t f = 0; f < s.faces.size(); ++f)
             mesh->SetFaceVertexIndex(static_cast<int>(f), s.faces[f][0], s.faces[f][1], s.faces[f][2]);
         mesh->BuildFaceNormals();
-        mesh->BuildNormals();
         out->InsertRear(mesh);
         ++made;
     }

@@ -825,6 +825,34 @@ TEST_F(KeptHelpers, KeptFramesLookAsFramesDrawnAfresh) {
     }
 }
 
+// The helpers of the program's templates are drawn as their templates
+// colour them, whatever lights the layout holds: coloured lights whose
+// range takes in every helper, put behind the view's camera, change no
+// pixel of frames, cameras and lights. The render engine lights none of
+// their vertices, so that a layout of many lights and helpers costs their
+// number to draw, not their product.
+TEST_F(KeptHelpers, HelpersLookTheSameWhateverLightsTheLayoutHolds) {
+    for (int i = 0; i < 5; ++i) Frame(WyVector(static_cast<float>(i) * 3.0f - 6.0f, 2, 40));
+    QzCamera* camera = Add(CreateQzCamera("Cam"));
+    camera->SetPosition(4, -2, 40);
+    editor->m_cameras->InsertRear(camera);
+    Light(WYLIGHT_POINT, WyVector(-4, -2, 40));
+    view->m_keepHelperLayer = 0;
+    Render();
+    const std::vector<std::uint32_t> before = pixels;
+    background = pixels[0] & 0xFFFFFF;
+    ASSERT_GT(Drawn(QZRECT{0, 0, 319, 239}), 300) << "the helpers are drawn";
+    for (int i = 0; i < 8; ++i) {
+        QzLight* lamp = Light(WYLIGHT_POINT, WyVector(static_cast<float>(i) * 4.0f - 14.0f, 20, -120));
+        lamp->SetRange(1000);
+        lamp->SetColor(i % 2 ? 0xFFFF4020 : 0xFF20A0FF);
+        rc->AddObject(lamp);
+    }
+    Render();
+    ASSERT_EQ(pixels.size(), before.size());
+    EXPECT_EQ(DifferingPixels(pixels, before), 0);
+}
+
 // A template that is gone takes its kept copy with it.
 TEST_F(KeptHelpers, ATemplateGoneTakesItsCopyAlong) {
     Frame(WyVector(0, 2, 40));

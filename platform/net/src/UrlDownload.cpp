@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "net/urlmon.h"
@@ -73,10 +74,13 @@ public:
 
     bool Aborted() const { return aborted_; }
     void SetResult(HRESULT hr) { result_ = hr; }
-    // The multi handle Abort wakes; null once the transfer is over.
-    void Attach(CURLM* multi) {
+    // The multi handle Abort wakes; null once the transfer is over. While
+    // one is attached, a new deadline wakes it too (Running below).
+    void Attach(CURLM* multi);
+    // Wakes the transfer's wait, so that it looks at its limits again.
+    void Wake() {
         std::lock_guard<std::mutex> g(lock_);
-        multi_ = multi;
+        if (multi_) curl_multi_wakeup(multi_);
     }
 
 private:
@@ -88,6 +92,29 @@ private:
     std::mutex lock_;
     CURLM* multi_ = nullptr;
 };
+
+// The transfers running now, each woken when the deadline changes.
+struct Running {
+    std::mutex lock;
+    std::set<Binding*> bindings;
+};
+Running& TheRunning() {
+    static Running running;
+    return running;
+}
+
+void Binding::Attach(CURLM* multi) {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        multi_ = multi;
+    }
+    Running& r = TheRunning();
+    std::lock_guard<std::mutex> g(r.lock);
+    if (multi)
+        r.bindings.insert(this);
+    else
+        r.bindings.erase(this);
+}
 
 // The callback's calls, each skipped without a callback.
 struct Client {
@@ -289,6 +316,7 @@ void InitCurlOnce() {
 using SteadyClock = std::chrono::steady_clock;
 
 std::atomic<std::int64_t> gStallLimitMs{30000};
+std::atomic<std::uint32_t> gLowSpeedLimit{100};
 std::atomic<SteadyClock::rep> gDeadline{SteadyClock::time_point::max().time_since_epoch().count()};
 
 SteadyClock::time_point Deadline() { return SteadyClock::time_point(SteadyClock::duration(gDeadline.load())); }
@@ -304,13 +332,19 @@ std::int64_t BytesArrived(CURL* easy) {
     return static_cast<std::int64_t>(body) + headers;
 }
 
-// Runs the transfer until it ends, is aborted, stalls or meets the
-// process's deadline (which aborts it); answers libcurl's result.
+// Runs the transfer until it ends, is aborted, stalls, trickles or meets
+// the process's deadline (which aborts it); answers libcurl's result.
+// Once the answer has begun, the time runs in spans of the stall limit,
+// one after another: a span that brings fewer bytes than the low speed
+// limit asks for it ends the transfer as a stall does, so that a server
+// that keeps a transfer alive with a byte now and then holds it no longer.
 CURLcode Run(CURLM* multi, CURL* easy, Binding* binding) {
     CURLcode result = CURLE_OK;
     const auto stall = std::chrono::milliseconds(gStallLimitMs.load());
-    std::int64_t arrived = -1;
+    const std::int64_t leastInASpan = static_cast<std::int64_t>(gLowSpeedLimit.load()) * stall.count() / 1000;
+    std::int64_t arrived = -1, arrivedAtSpan = 0;
     auto lastArrival = SteadyClock::now();
+    auto spanStart = SteadyClock::time_point::max();
     int running = 1;
     while (running && !binding->Aborted()) {
         if (PastDeadline()) {
@@ -325,8 +359,18 @@ CURLcode Run(CURLM* multi, CURL* easy, Binding* binding) {
             lastArrival = now;
         }
         if (now - lastArrival >= stall) return CURLE_OPERATION_TIMEDOUT;
-        // Woken by data, by Abort, or in time for the stall or the deadline.
-        const auto until = std::min({lastArrival + stall, Deadline(), now + std::chrono::seconds(1)});
+        if (spanStart == SteadyClock::time_point::max() && arrived > 0) {
+            spanStart = now;
+            arrivedAtSpan = arrived;
+        } else if (spanStart != SteadyClock::time_point::max() && now - spanStart >= stall) {
+            if (arrived - arrivedAtSpan < leastInASpan) return CURLE_OPERATION_TIMEDOUT;
+            spanStart = now;
+            arrivedAtSpan = arrived;
+        }
+        // Woken by data, by Abort, by a new deadline, or in time for the
+        // stall, the span's end or the deadline.
+        const auto spanEnd = spanStart == SteadyClock::time_point::max() ? spanStart : spanStart + stall;
+        const auto until = std::min({lastArrival + stall, spanEnd, Deadline(), now + std::chrono::seconds(1)});
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
     }
@@ -505,7 +549,16 @@ std::string OriginOf(const Url& url) { return url.scheme + "://" + url.host + ":
 void SetStallLimit(std::chrono::milliseconds limit) { gStallLimitMs = std::max<std::int64_t>(limit.count(), 1); }
 std::chrono::milliseconds StallLimit() { return std::chrono::milliseconds(gStallLimitMs.load()); }
 
-void EndDownloadsAt(std::chrono::steady_clock::time_point deadline) { gDeadline = deadline.time_since_epoch().count(); }
+void SetLowSpeedLimit(std::uint32_t bytesPerSecond) { gLowSpeedLimit = bytesPerSecond; }
+std::uint32_t LowSpeedLimit() { return gLowSpeedLimit.load(); }
+
+void EndDownloadsAt(std::chrono::steady_clock::time_point deadline) {
+    gDeadline = deadline.time_since_epoch().count();
+    // Each running transfer looks at the new deadline now, not at its next wake.
+    Running& r = TheRunning();
+    std::lock_guard<std::mutex> g(r.lock);
+    for (Binding* b : r.bindings) b->Wake();
+}
 
 std::string LocalPathOfUrl(const char* url) {
     if (!url) return {};

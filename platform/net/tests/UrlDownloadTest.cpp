@@ -182,27 +182,35 @@ HRESULT DownloadEndingByItself(zelktest::HttpServer& server, const std::string& 
 }
 
 // A server that takes the request and then says nothing, at once or half
-// way, ends the transfer at the stall limit; one that goes on slowly, each
-// piece inside the limit, is waited for to the end.
+// way, ends the transfer at the stall limit, and so does one that sends a
+// few bytes now and then, each inside the limit, but fewer than the low
+// speed limit over it; one that goes on slowly, each piece inside the limit
+// and well above that speed, is waited for to the end.
 TEST_F(Download, ATransferThatHearsNothingForTheStallLimitEnds) {
     struct Limit {
         Limit() { znet::SetStallLimit(std::chrono::milliseconds(1000)); }
         ~Limit() { znet::SetStallLimit(std::chrono::seconds(30)); }
     } limit;
-    zelktest::HttpServer::Resource silent{"never sent"}, halfWay{Bytes(100000)}, slow{Bytes(4000)};
+    zelktest::HttpServer::Resource silent{"never sent"}, halfWay{Bytes(100000)}, slow{Bytes(4000)}, trickle{Bytes(120)};
     silent.silent = true;
     halfWay.holdAfter = 50000;
     slow.chunk = 500;
     slow.delayMs = 150;
+    // 4 bytes every 300 ms: about 13 bytes a second, 9 seconds for the whole,
+    // far below the low speed limit.
+    trickle.chunk = 4;
+    trickle.delayMs = 300;
     server_.Serve("/silent.qcp", silent);
     server_.Serve("/half.qcp", halfWay);
     server_.Serve("/slow.qcp", slow);
+    server_.Serve("/trickle.qcp", trickle);
     const struct {
         const char* path;
         HRESULT expected;
     } cases[] = {
         {"/silent.qcp", INET_E_CONNECTION_TIMEOUT},
         {"/half.qcp", INET_E_CONNECTION_TIMEOUT},
+        {"/trickle.qcp", INET_E_CONNECTION_TIMEOUT},
         {"/slow.qcp", S_OK},
     };
     for (const auto& c : cases) {

@@ -140,27 +140,39 @@ PlayLength PlayLengthOf(const HostOptions& options, bool onScreen) {
         length.frames = 300;
     else
         length.timeIsTheEnd = options.secondsGiven;
+    length.ends = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
     return length;
 }
 
-void EndDownloadsWithTheTime(const HostOptions& options, const PlayLength& length) {
-    if (length.frames >= 0 || length.timeIsTheEnd)
-        znet::EndDownloadsAt(std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds));
+void EndDownloadsWithTheTime(const PlayLength& length) {
+    if (length.Timed()) znet::EndDownloadsAt(length.ends);
 }
 
-PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump, bool timeIsTheEnd) {
+namespace {
+
+PlayEnd WaitFrames(HWND page, const PlayLength& length, const std::function<void()>& pump,
+                   const std::function<bool()>& stop) {
     EngineFrames counted;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         if (pump) pump();
         const bool busy = WinPumpMessages() > 0;
-        if (frames >= 0 && counted.Frames() >= frames) return PlayEnd::Played;
+        if (stop && stop()) return PlayEnd::Stopped;
+        if (length.frames >= 0 && counted.Frames() >= length.frames) return PlayEnd::Played;
         if (CloseRequested(page) || !IsWindow(page)) return PlayEnd::Played;
         if (!PlayerEngineRunning()) return PlayEnd::Unreadable;
-        if ((frames >= 0 || timeIsTheEnd) && std::chrono::steady_clock::now() > until)
-            return timeIsTheEnd ? PlayEnd::Played : PlayEnd::TimedOut;
+        if (length.Timed() && std::chrono::steady_clock::now() > length.ends)
+            return length.timeIsTheEnd ? PlayEnd::Played : PlayEnd::TimedOut;
         if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+}  // namespace
+
+PlayEnd RunFrames(HWND page, const PlayLength& length, const std::function<void()>& pump,
+                  const std::function<bool()>& stop) {
+    const PlayEnd end = WaitFrames(page, length, pump, stop);
+    znet::EndDownloadsAt(std::chrono::steady_clock::now());
+    return end;
 }
 
 bool RefusalEndsThePlay(const std::string& text) {
@@ -176,6 +188,7 @@ std::string PlayEndMessage(const char* program, PlayEnd end, const std::string& 
     case PlayEnd::Unreadable:
         return who + "the composition " + composition + " could not be downloaded or read";
     case PlayEnd::Played:
+    case PlayEnd::Stopped:
         break;
     }
     return {};

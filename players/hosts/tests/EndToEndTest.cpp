@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "HostTestSupport.h"
+#include "Trickle.h"
 #include "SampleScene.h"
 #include "ZelkAXIds.h"
 #include "hosts/ControlContainer.h"
@@ -574,6 +575,34 @@ TEST(HostProgram, AMovieThatNeverComesHoldsNoHostPastItsTime) {
             }
         }
     EXPECT_EQ(server.Requests("/p/m.avi"), 2) << "each host asked for the movie once";
+}
+
+// A server that trickles holds neither host past its --seconds, whatever
+// the download it is in: the control's creation waits for no download (its
+// loading transition is fetched on its download thread, where the host's
+// time ends it as it ends the composition's), and the time counts from the
+// host's start.
+TEST(HostProgram, ATricklingServerHoldsNoHostPastItsTime) {
+    zelktest::TempDir dir;
+    zelktest::ScopedEnv reg("ZELK_REGISTRY_FILE", (dir / "registry.txt").string());
+    zelktest::ScopedEnv cache("ZELK_CACHE_DIR", (dir / "cache").string());
+    zelktest::ScopedEnv display("DISPLAY", "");
+    zelktest::HttpServer server;
+    ASSERT_TRUE(server.Listening());
+    hosttest::ServeTrickle(server);
+    constexpr int kSeconds = 4;
+    for (const hosttest::Trickle& t : hosttest::TrickleCases()) {
+        SCOPED_TRACE(std::string(t.host) + ": " + t.what);
+        const int asked = server.Requests(hosttest::kTricklePath);
+        std::string arguments;
+        for (const std::string& a : hosttest::TrickleArguments(t, server)) arguments += " '" + a + "'";
+        const HostRun run = RunHost(std::string(t.host) + " --seconds " + std::to_string(kSeconds) +
+                                        " --size 64x48 --out " + (dir / "out.png").string() + arguments,
+                                    60);
+        ASSERT_TRUE(run.EndedByItself()) << "still running after a minute:\n" << run.printed;
+        EXPECT_LT(run.took, std::chrono::seconds(kSeconds + 2)) << run.printed;
+        EXPECT_EQ(server.Requests(hosttest::kTricklePath), asked + 1) << "the trickling file was asked for";
+    }
 }
 
 // A movie is read by its own name only: a subtitle index in the page's

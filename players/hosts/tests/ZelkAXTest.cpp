@@ -54,6 +54,36 @@ std::set<std::string> TopKeys(HKEY root) {
     return keys;
 }
 
+// Lets the server's held transfers go should Done() not come within 15
+// seconds (half the stall limit), so that a test of a wait that must not
+// happen still ends when it does; Done() says whether it had to.
+class Rescue {
+public:
+    explicit Rescue(zelktest::HttpServer& server)
+        : thread_([this, &server] {
+              std::unique_lock<std::mutex> g(lock_);
+              if (changed_.wait_for(g, std::chrono::seconds(15), [this] { return done_; })) return;
+              rescued_ = true;
+              server.Release();
+          }) {}
+    ~Rescue() { Done(); }
+    bool Done() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return rescued_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool done_ = false, rescued_ = false;
+    std::thread thread_;
+};
+
 class ZelkAX : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -348,23 +378,9 @@ TEST_F(ZelkAX, TheStopGivesUpAMovieThatNeverComes) {
     server_.Serve("/p/m.avi", silent);
     Embed(Page(), {{"FileToLoad", "movie.qcp"}, {"UseLoadingTransition", "0"}});
     ASSERT_TRUE(playertest::PumpUntil([&] { return server_.Requests("/p/m.avi") > 0; }));
-    std::mutex lock;
-    std::condition_variable changed;
-    bool closed = false, rescued = false;
-    std::thread rescue([&] {
-        std::unique_lock<std::mutex> g(lock);
-        if (changed.wait_for(g, std::chrono::seconds(15), [&] { return closed; })) return;
-        rescued = true;
-        server_.Release();
-    });
+    Rescue rescue(server_);
     ax_->Close();
-    {
-        std::lock_guard<std::mutex> g(lock);
-        closed = true;
-    }
-    changed.notify_all();
-    rescue.join();
-    EXPECT_FALSE(rescued) << "the close waited for the movie";
+    EXPECT_FALSE(rescue.Done()) << "the close waited for the movie";
     EXPECT_EQ(RenderContexts(), 0);
 }
 
@@ -507,6 +523,27 @@ TEST_F(ZelkAX, WithoutAPageATransitionNamedByItsWholePathPlaysDuringTheDownload)
     EXPECT_TRUE(WaitLevel(sample::kLoadingLevel));
     server_.Release();
     EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
+}
+
+// The control's creation waits for no download: a loading transition the
+// server holds after its first byte neither keeps the control's window
+// from being made nor its calls from being answered. Once it comes it
+// plays, then the composition fetched after it. Should the creation wait,
+// the server lets the transition go after 15 seconds so that the test ends.
+TEST_F(ZelkAX, ItsCreationWaitsForNoTransition) {
+    zelktest::HttpServer::Resource held{ReadFile(Bin() + "loading.qcp")};
+    held.holdAfter = 1;
+    server_.Serve("/p/held-loading.qcp", held);
+    server_.Serve("/p/sample.qcp", ReadFile(Bin() + "sample.qcp"));
+    Rescue rescue(server_);
+    Embed(Page(), {{"FileToLoad", "sample.qcp"}, {"TransitionFile", "held-loading.qcp"}});
+    EXPECT_FALSE(rescue.Done()) << "the creation waited for the transition";
+    ASSERT_TRUE(server_.WaitHeld("/p/held-loading.qcp", 10000));
+    EXPECT_EQ(ax_->CallLong(kDispGetPercentDownloaded), 0);
+    EXPECT_EQ(server_.Requests("/p/sample.qcp"), 0) << "the composition is fetched after the transition";
+    server_.Release();
+    EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
+    EXPECT_EQ(server_.Requests("/p/sample.qcp"), 1);
 }
 
 TEST_F(ZelkAX, ThePropertyPageIsGeneralWithNoFields) {

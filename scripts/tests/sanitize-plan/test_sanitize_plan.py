@@ -137,6 +137,12 @@ class PlanOfTheTree(unittest.TestCase):
             ('authoring/schematic/model/src/Model.cpp', [6, 9]),
             ('authoring/schematic/editor/tests/EditorTest.cpp', [6, 7, 8, 9]),
             ('authoring/app/src/App.cpp', [10, 11, 12]),
+            # A group's reference pictures and test data are its code, and
+            # so is the list of names the program exports.
+            ('authoring/setups/camera/tests/pictures/camera-page.png', [1]),
+            ('authoring/layout3d/tests/pictures/layout-toolbar.png', [5]),
+            ('authoring/setups/mesh/tests/data/cube.obj', [2]),
+            ('authoring/app/ZELK.exports', [10, 11, 12]),
         ]
         kind = kinds()
         authoring = {p for p, k in kind.items() if k == 'authoring'}
@@ -152,6 +158,36 @@ class PlanOfTheTree(unittest.TestCase):
                         # The other authoring programs come by the turn alone.
                         expected = set(plan.GROUPS[4]).union(*(plan.GROUPS[g] for g in groups)) & authoring
                         self.assertEqual(planned & authoring, expected)
+
+    def test_a_change_above_the_parts_or_to_the_tests_support_plans_every_group_below_or_linking_it(self):
+        # (a changed file, the groups whose code it is); the turn, group 4,
+        # is left out of the comparison, and the budget is spent before any
+        # group is reached.
+        every = list(range(len(plan.GROUPS)))
+        table = [
+            ('authoring/CMakeLists.txt', every),
+            ('authoring/setups/CMakeLists.txt', [1, 2, 3]),
+            ('authoring/schematic/CMakeLists.txt', [6, 7, 8, 9]),
+            # Every test program links the tests' support library.
+            ('tests/support/src/TestSupport.cpp', every),
+            ('tests/support/include/zelktest/TestSupport.h', every),
+        ]
+        kind = kinds()
+        authoring = {p for p, k in kind.items() if k == 'authoring'}
+        for changed, groups in table:
+            with self.subTest(changed=changed):
+                planned = set(programs('--changed', changed, '--turn', '4', '--budget', '0')) & authoring
+                expected = set().union(*(plan.GROUPS[g] for g in groups)) & authoring
+                self.assertEqual(planned - set(plan.GROUPS[4]), expected - set(plan.GROUPS[4]))
+        # The screen session's library is linked by the on-screen programs
+        # alone: their groups, and none other beyond the turn.
+        targets, _ = plan.load_targets(SOURCE, BUILD)
+        linking = {p for p in authoring if 'ZelkScreenSession' in plan.reach(targets, p)}
+        self.assertTrue(linking)
+        planned = set(programs('--changed', 'tests/support/src/ScreenSession.cpp', '--turn', '4', '--budget', '0'))
+        groups = {g for g, members in enumerate(plan.GROUPS) if linking & set(members)}
+        expected = set().union(*(plan.GROUPS[g] for g in groups | {4})) & authoring
+        self.assertEqual(planned & authoring, expected)
 
     def test_an_engine_change_in_a_large_landing_stays_within_the_budget(self):
         kind = kinds()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,8 +24,9 @@
 // else 0), then OnStopBinding with the result. IBinding::Abort, from any
 // thread, ends the transfer with E_ABORT.
 // Redirects are followed (at most ten), each to an address ParseUrl accepts.
-// A transfer that receives nothing for the stall limit (znet::StallLimit)
-// ends, and none runs past the process's deadline (znet::EndDownloadsAt).
+// A transfer that receives nothing for the stall limit (znet::StallLimit),
+// or too little for the low speed limit (znet::LowSpeedLimit), ends, and
+// none runs past the process's deadline (znet::EndDownloadsAt).
 // Answers S_OK; E_INVALIDARG for a null URL or buffer; INET_E_INVALID_URL
 // for an address ParseUrl refuses;
 // HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) when the name does not fit;
@@ -75,11 +77,20 @@ std::string OriginOf(const Url& url);
 // One setting for the process; 30 seconds until set.
 void SetStallLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds StallLimit();
+// A transfer whose answer has begun ends with INET_E_CONNECTION_TIMEOUT too
+// when it receives fewer than this many bytes a second over a span of the
+// stall limit (the spans counted one after another from its first byte):
+// a server that sends a byte now and then, each inside the stall limit,
+// holds its caller no longer than one that says nothing. One setting for
+// the process; 100 bytes a second until set (0 removes it).
+void SetLowSpeedLimit(std::uint32_t bytesPerSecond);
+std::uint32_t LowSpeedLimit();
 // Every transfer still running at `deadline` ends then with E_ABORT, and
 // one asked for after it ends at once with E_ABORT, before anything is
 // sent: a program that must end by a time (a host that plays for so many
-// seconds) is not held past it by a download on any of its threads. One
-// deadline for the process; none until set (time_point::max() removes it).
+// seconds) is not held past it by a download on any of its threads. A
+// running transfer looks at a new deadline at once. One deadline for the
+// process; none until set (time_point::max() removes it).
 void EndDownloadsAt(std::chrono::steady_clock::time_point deadline);
 
 // Why an address may not be fetched; empty when it may.

@@ -3,6 +3,7 @@
 // messages are pumped, and the saving of the player's last frame.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -48,36 +49,47 @@ enum class PlayEnd {
     Played,      // the frames were reached, or the page was closed
     TimedOut,    // the time ran out first
     Unreadable,  // the player gave the composition up and ended its engine
+    Stopped,     // the host's own test ended it (a refusal the player said)
 };
 
 // Whether the embedded player has its engine running; a player that could
 // not start it shows its failure picture from the start.
 bool PlayerEngineRunning();
 
-// Pumps the UI thread's messages (and `pump`, when given, each turn) until
-// the engine processed `frames` frames, the page was closed (`frames` < 0),
-// the time ran out, or the player ended its engine: it does so when the
-// composition cannot be downloaded or read, and shows its failure picture
-// instead.
-// With `timeIsTheEnd` the time running out ends the play as played, and
-// does so whatever `frames` is.
-PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump = {},
-                  bool timeIsTheEnd = false);
-// The frames a host waits for (-1: until the page closes) and whether the
-// end of `options.seconds` ends the play as played: headless 300 frames
-// unless --frames says, on screen until the window closes, or for
-// --seconds when it is given without --frames.
+// The frames a host waits for (-1: until the page closes), whether the end
+// of its time ends the play as played, and when that time ends:
+// headless 300 frames unless --frames says, on screen until the window
+// closes, or for --seconds when it is given without --frames. The time
+// (`options.seconds`) counts from the moment the length is decided, the
+// host's start, so that what the host does before it waits for the frames
+// (embedding the player) is counted in it.
 struct PlayLength {
     int frames = -1;
     bool timeIsTheEnd = false;
+    std::chrono::steady_clock::time_point ends{};
+    // Whether the time ends the play (else only the page's close does).
+    bool Timed() const { return frames >= 0 || timeIsTheEnd; }
 };
 PlayLength PlayLengthOf(const HostOptions& options, bool onScreen);
-// When the host's time (`options.seconds` from now) ends its play, it also
-// ends every download the player makes in its process: a file that never
-// comes (a server that accepts and never answers) holds no thread, the
+// When the host's time ends its play, it also ends every download the
+// player makes in its process: a file that never comes (a server that
+// accepts and never answers, or one that trickles) holds no thread, the
 // player's stop or the host past it. Nothing when the host plays until its
 // window closes.
-void EndDownloadsWithTheTime(const HostOptions& options, const PlayLength& length);
+void EndDownloadsWithTheTime(const PlayLength& length);
+
+// Pumps the UI thread's messages (and `pump`, when given, each turn) until
+// the engine processed `length.frames` frames, the page was closed, the
+// time ran out (when the length is timed), or the player ended its engine:
+// it does so when the composition cannot be downloaded or read, and shows
+// its failure picture instead.
+// With `length.timeIsTheEnd` the time running out ends the play as played,
+// and does so whatever the frames are. `stop`, when given, is asked each
+// turn and ends the play as Stopped when it answers true.
+// When it returns, every download of the process has ended: what the host
+// does next (keeping the last frame, closing the page) waits for none.
+PlayEnd RunFrames(HWND page, const PlayLength& length, const std::function<void()>& pump = {},
+                  const std::function<bool()>& stop = {});
 
 // Whether a refusal the player said (a line of its console) leaves it
 // nothing to play: a file the composition names that the page may not make
