@@ -12,6 +12,8 @@
 
 #include "EditingFixture.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzPlugin.h"
 #include "host/SaveObjectFile.h"
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
@@ -191,6 +193,65 @@ TEST_F(Paste, RefusalsAndAnEmptiedClipboard) {
     PasteAt(VPointF(300, 300));
     EXPECT_EQ(script->GetSubBehaviorCount(), 2);
     EXPECT_EQ(Links(), 2);
+}
+
+// A refused paste, wherever it is refused, keeps nothing for undo and makes
+// no engine object (not even one thrown away later: every object takes an
+// id for good), and the composition saved after it is the one saved before,
+// byte for byte.
+TEST_F(Paste, ARefusedPasteKeepsNothingAndLeavesTheSavedCompositionAsItWas) {
+    ASSERT_EQ(QzParsePluginDll(ZELK_PLUGINS_DIR), 0);
+    Copy();
+    ASSERT_EQ(theClipBoard.GetCount(), 2);
+    const zelktest::TempDir dir;
+    auto saved = [&](const char* name) {
+        VManager::SaveBehaviorGeometry(scriptNode, nullptr, 0);
+        QzObjectArray objects;
+        objects.InsertRear(owner);
+        const std::filesystem::path path = dir / name;
+        EXPECT_EQ(QzSave(path.string().c_str(), nullptr, &objects, 0), QZ_OK);
+        script->SetInterfaceChunk(nullptr);
+        return zelktest::ReadFile(path);
+    };
+    const std::string before = saved("before.qcp");
+    ASSERT_FALSE(before.empty());
+    editor->History().Clear();
+    auto* band = static_cast<VScript*>(scriptNode->GetObject());
+    enum class Place { Header, Block, Nothing, HiddenScript, ClosedScript };
+    const struct {
+        Place place;
+        const char* refusal;
+    } cases[] = {
+        {Place::Header, "Cannot paste on this part of a script"},
+        {Place::Block, "Cannot paste anything on a minmized behavior/building block"},
+        {Place::Nothing, "Cannot paste there"},
+        {Place::HiddenScript, "Cannot paste anything on script with hidden graph"},
+        {Place::ClosedScript, "Cannot paste anything on a minmized script"},
+    };
+    const QZ_ID highest = QzGetObjectManager()->GetHighestId();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        if (app.log) app.log->lines.clear();
+        band->SetGraphHidden(c.place == Place::HiddenScript);
+        if (c.place == Place::ClosedScript) band->Minimize(1);
+        PointAt(c.place == Place::Header ? VPointF(60, 200) : VPointF(300, 260));
+        for (int press = 0; press < 3; ++press) {
+            // The boxes stay selected between presses, as after a paste.
+            for (VNode* n : {delayer, counter}) view->GetSelection().AddToSelection(n, 1, 0);
+            Window()->SetPickedNode(c.place == Place::Block ? delayer : c.place == Place::Nothing ? nullptr : scriptNode);
+            view->HandleKey('V', 0, 1, 0);
+        }
+        if (c.place == Place::ClosedScript) band->Minimize(0);
+        band->SetGraphHidden(0);
+        EXPECT_NE(Lines().find(c.refusal), std::string::npos) << Lines();
+        EXPECT_EQ(QzGetObjectManager()->GetHighestId(), highest) << "no engine object was made";
+        EXPECT_EQ(script->GetSubBehaviorCount(), 2);
+        EXPECT_EQ(view->GetSelection().GetSelectionCount(), 0) << "the selection is cleared all the same";
+        // A later edit commits what was prepared before it: nothing.
+        MarkSchematicEdited(editor->History());
+        EXPECT_EQ(editor->History().UndoCount(), 0u);
+    }
+    EXPECT_TRUE(saved("after.qcp") == before) << "the saved composition changed";
 }
 
 TEST_F(Paste, ACopiedBoxDeletedBeforeThePasteLeavesNoDanglingEntry) {

@@ -807,11 +807,17 @@ int SchematicClipboard::Paste(CUIKVectorWindow* window, VNode* picked, const VPo
     const bool accepted = FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, overHeader,
                                           "Cannot paste anything on a minmized behavior/building block",
                                           "Cannot paste there", targetBehavior, targetScript);
+    // A refused paste only clears the selection: nothing is kept for undo,
+    // since a copy of the script would cost as much as the script and hand
+    // out engine ids for objects thrown away at the next gesture.
+    if (!accepted) {
+        selection_.DeselectAll(window, 0, 1);
+        return 0;
+    }
     // The undo record is made before the selection goes: a copy takes the
     // scripts the selection names too.
     const bool addition = PrepareUndoOfPaste(picked, targetScript);
     selection_.DeselectAll(window, 0, 1);
-    if (!accepted) return 0;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
     const std::vector<std::pair<QZ_ID, QZ_ID>> held = ClipboardItems();
