@@ -238,7 +238,9 @@ TEST_F(Paste, ARefusedPasteKeepsNothingAndLeavesTheSavedCompositionAsItWas) {
         for (int press = 0; press < 3; ++press) {
             // The boxes stay selected between presses, as after a paste.
             for (VNode* n : {delayer, counter}) view->GetSelection().AddToSelection(n, 1, 0);
-            Window()->SetPickedNode(c.place == Place::Block ? delayer : c.place == Place::Nothing ? nullptr : scriptNode);
+            Window()->SetPickedNode(c.place == Place::Block     ? delayer
+                                    : c.place == Place::Nothing ? nullptr
+                                                                : scriptNode);
             view->HandleKey('V', 0, 1, 0);
         }
         if (c.place == Place::ClosedScript) band->Minimize(0);
