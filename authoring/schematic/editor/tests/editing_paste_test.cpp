@@ -171,6 +171,29 @@ TEST_F(Paste, AScriptGrownByAPastePushesTheNextScriptDown) {
     EXPECT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + first->GetHeight());
 }
 
+// The row where one script's band ends and the next begins is the upper
+// script's bottom edge: the pointer resting there, as after a band begun on
+// that edge, picks the upper script, and a paste goes into it.
+TEST_F(Paste, APasteWithThePointerOnAScriptsBottomEdgeGoesIntoThatScript) {
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    second->UseGraph();
+    ASSERT_EQ(owner->AddScript(second), 0);
+    VNode* below = view->GetScriptColumn().AddScript(second, 0);
+    ASSERT_NE(below, nullptr);
+    view->GetScriptColumn().RestackScripts();
+    Window()->Draw(nullptr, true, nullptr, false);
+    const float edge = scriptNode->GetPosition().y + static_cast<VScript*>(scriptNode->GetObject())->GetHeight();
+    ASSERT_FLOAT_EQ(below->GetPosition().y, edge);
+    Copy();
+    const POINT on = At(VPointF(600, edge));
+    MoveTo(on.x, on.y, 0);
+    EXPECT_EQ(Window()->GetPickedNode(), scriptNode) << "the pointer on the edge picks the upper script";
+    view->HandleKey('V', 0, 1, 0);
+    EXPECT_EQ(script->GetSubBehaviorCount(), 4);
+    EXPECT_EQ(second->GetSubBehaviorCount(), 0);
+}
+
 TEST_F(Paste, RefusalsAndAnEmptiedClipboard) {
     Copy();
     PointAt(VPointF(60, 200));
