@@ -65,22 +65,10 @@ bool ViewsOpen() {
     return true;
 }
 
-// A 3DS file of `count` boxes of 8 corners and 12 faces, side by side; its
-// path.
+// A 3DS file of `count` boxes; its path.
 std::string BoxFile(int count) {
-    using namespace zelktest;
-    const std::vector<w3ds::Face> faces = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 4, 5}, {0, 5, 1},
-                                           {1, 5, 6}, {1, 6, 2}, {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}};
-    Chunk3DS editor(0x3D3D);
-    for (int i = 0; i < count; ++i) {
-        const float x = static_cast<float>(i % 100) * 3.0f, y = static_cast<float>(i / 100) * 3.0f;
-        const std::vector<w3ds::Vec3> corners = {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0},
-                                                 {x, y, 1}, {x + 1, y, 1}, {x + 1, y + 1, 1}, {x, y + 1, 1}};
-        editor.Add(w3ds::ObjectBlock("Box " + std::to_string(i),
-                                     {w3ds::TriMesh({w3ds::VertexList(corners), w3ds::FaceList(faces)})}));
-    }
     const std::string path = appbench::Folder() + "/boxes" + std::to_string(count) + ".3ds";
-    std::ofstream(path, std::ios::binary) << Chunk3DS(0x4D4D).Add(editor).Bytes();
+    std::ofstream(path, std::ios::binary) << zelktest::w3ds::Boxes(count);
     return path;
 }
 

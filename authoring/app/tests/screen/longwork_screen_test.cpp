@@ -39,23 +39,7 @@ constexpr auto kWaitCursorRead = 3s;
 
 // A 3DS file of `count` boxes side by side.
 void WriteBoxes(const std::filesystem::path& path, int count) {
-    using namespace zelktest;
-    const std::vector<w3ds::Face> faces = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 4, 5}, {0, 5, 1},
-                                           {1, 5, 6}, {1, 6, 2}, {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}};
-    Chunk3DS editor(0x3D3D);
-    for (int i = 0; i < count; ++i) {
-        const float x = static_cast<float>(i % 100) * 3.0f, y = static_cast<float>(i / 100) * 3.0f;
-        editor.Add(w3ds::ObjectBlock("Box " + std::to_string(i), {w3ds::TriMesh({w3ds::VertexList({{x, y, 0},
-                                                                                                   {x + 1, y, 0},
-                                                                                                   {x + 1, y + 1, 0},
-                                                                                                   {x, y + 1, 0},
-                                                                                                   {x, y, 1},
-                                                                                                   {x + 1, y, 1},
-                                                                                                   {x + 1, y + 1, 1},
-                                                                                                   {x, y + 1, 1}}),
-                                                                                 w3ds::FaceList(faces)})}));
-    }
-    std::ofstream(path, std::ios::binary) << Chunk3DS(0x4D4D).Add(editor).Bytes();
+    std::ofstream(path, std::ios::binary) << zelktest::w3ds::Boxes(count);
 }
 
 // Of the pixels where the dialog differed from what it covered, outside

@@ -221,6 +221,22 @@ inline Chunk3DS PositionTrack(const std::vector<Key>& keys) { return Track(0xB02
 inline Chunk3DS RotationTrack(const std::vector<Key>& keys) { return Track(0xB021, keys); }
 inline Chunk3DS ScaleTrack(const std::vector<Key>& keys) { return Track(0xB022, keys); }
 
+// The bytes of a whole file of `count` boxes named "Box 0", "Box 1" ...,
+// each of 8 corners and 12 faces, a unit wide, side by side in rows of 100
+// with room between them.
+inline std::string Boxes(int count) {
+    const std::vector<Face> faces = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 4, 5}, {0, 5, 1},
+                                     {1, 5, 6}, {1, 6, 2}, {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}};
+    Chunk3DS editor(0x3D3D);
+    for (int i = 0; i < count; ++i) {
+        const float x = static_cast<float>(i % 100) * 3.0f, y = static_cast<float>(i / 100) * 3.0f;
+        const std::vector<Vec3> corners = {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0},
+                                           {x, y, 1}, {x + 1, y, 1}, {x + 1, y + 1, 1}, {x, y + 1, 1}};
+        editor.Add(ObjectBlock("Box " + std::to_string(i), {TriMesh({VertexList(corners), FaceList(faces)})}));
+    }
+    return Chunk3DS(0x4D4D).Add(editor).Bytes();
+}
+
 }  // namespace w3ds
 
 }  // namespace zelktest
