@@ -24,10 +24,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "Qz2/Qz3dEntity.h"
@@ -319,139 +319,123 @@ VPointF PastePlace() { return VPointF(kGridX, kGridY + GridHeight() + 30.0f); }
 // A place on the first box (the grid's top left corner), in sight.
 VPointF OnFirstBox() { return VPointF(kGridX + 10.0f, kGridY + 5.0f); }
 
-void Gestures(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const fs::path file = SchematicComposition(state, count);
-    if (file.empty()) return;
-    Screen screen(file);
-    if (!OpenOnScreen(state, screen)) return;
-    zelktest::ScreenSession& s = screen.Session();
-    Headless h;
-    if (!h.Open(file)) {
-        state.SkipWithError("the composition did not open headless");
-        return;
-    }
-    SchematicSelection& selection = h.view->GetSelection();
-    s.SaveFrame("screenbench-schematic-" + std::to_string(count) + "-open");
-    const double redraw = HeadlessRedrawMs();
+// One run's screen, headless side and rows.
+struct Run {
+    benchmark::State& state;
+    int count;
+    Screen& screen;
+    Headless& h;
+    double redraw = 0;
     struct Row {
         const char* name;
         Timing timing;
         double limit = 0;
     };
     std::vector<Row> rows;
-
-    for (auto _ : state) {
-        // The band over every box.
-        rows.push_back({"Band", BandOnScreen(screen, GridTopLeft(), GridBottomRight(count)), 0});
-        {
-            const Stopwatch w;
-            h.Band(h.boxes);
-            rows.back().limit = w.Ms() + redraw;
-        }
-        s.SaveFrame("screenbench-schematic-" + std::to_string(count) + "-band");
-        if (selection.GetSelectionCount() < count) {
-            state.SkipWithError(
-                ("the headless band did not select every box: " + std::to_string(selection.GetSelectionCount()))
-                    .c_str());
-            return;
-        }
-        screen.Settle();
-
-        // The move by one of them, 40 units right.
-        const POINT grab = OnScreen(OnFirstBox());
-        rows.push_back({"Move", screen.Time([&] { s.Drag(grab.x, grab.y, grab.x + 16, grab.y, 1, 4); }), 0});
-        {
-            const Stopwatch w;
-            h.MoveSelection(VPointF(40.0f, 0.0f));
-            rows.back().limit = w.Ms() + redraw;
-        }
-        if (h.boxes.front()->GetPosition().x == GridPlace(0, count).x) {
-            state.SkipWithError("the headless drag did not move the boxes");
-            return;
-        }
-        // Its undo and redo.
-        for (const auto& [name, chord, id] :
-             {std::tuple{"MoveUndo", "ctrl+z", UINotify::Undo}, std::tuple{"MoveRedo", "ctrl+y", UINotify::Redo}}) {
-            rows.push_back({name, screen.Time([&] { s.Key(chord); }), 0});
-            const Stopwatch w;
-            h.Ask(id);
-            rows.back().limit = w.Ms() + redraw;
-        }
-        // The boxes, selected again (an undo or redo empties the
-        // selection), deleted, and back.
-        BandOnScreen(screen, GridTopLeft(), GridBottomRight(count));
-        h.Band(h.boxes);
-        h.window->SetPickedNode(nullptr);
-        s.MoveTo(OnScreen(PastePlace()).x, OnScreen(PastePlace()).y);
-        screen.Settle();
-        rows.push_back({"Delete", screen.Time([&] { s.Key("Delete"); }), 0});
-        {
-            const Stopwatch w;
-            h.view->OnCommand(kScCmdDeleteSelection);
-            rows.back().limit = w.Ms() + redraw;
-        }
-        rows.push_back({"DeleteUndo", screen.Time([&] { s.Key("ctrl+z"); }), 0});
-        {
-            const Stopwatch w;
-            h.Ask(UINotify::Undo);
-            rows.back().limit = w.Ms() + redraw;
-        }
-        if (static_cast<int>(Boxes(h.script).size()) != count) {
-            state.SkipWithError("the headless undo did not bring the boxes back");
-            return;
-        }
-        h.boxes = Boxes(h.script);
-
-        // The left half copied and pasted below the grid.
-        BandOnScreen(screen, GridTopLeft(), HalfRight(count));
-        screen.Settle();
-        s.Key("ctrl+c");
-        screen.Settle();
-        std::vector<VNode*> half;
-        for (size_t i = 0; i < h.boxes.size(); ++i)
-            if (static_cast<int>(i) % Columns(count) < Columns(count) / 2) half.push_back(h.boxes[i]);
-        h.Band(half);
-        h.view->HandleKey('C', 0, 1, 0);
-        const POINT below = OnScreen(PastePlace());
-        s.MoveTo(below.x, below.y);
-        screen.Settle();
-        rows.push_back({"PasteHalf", screen.Time([&] { s.Key("ctrl+v"); }), 0});
-        {
-            h.Mouse(WM_MOUSEMOVE, h.Client(PastePlace()), 0);
-            const Stopwatch w;
-            h.view->HandleKey('V', 0, 1, 0);
-            rows.back().limit = w.Ms() + redraw;
-        }
-        screen.Settle();
+    zelktest::ScreenSession& S() { return screen.Session(); }
+    // A row timed on screen by `input`, its limit the headless `work` and
+    // one redraw.
+    void Add(const char* name, const std::function<void()>& input, const std::function<void()>& work) {
+        rows.push_back({name, screen.Time(input), 0});
+        const Stopwatch w;
+        work();
+        rows.back().limit = w.Ms() + redraw;
     }
+    bool Fail(const char* why) {
+        state.SkipWithError(why);
+        return false;
+    }
+};
 
-    // The refused presses: the pointer on the first box, half the boxes on
-    // the clipboard. The limit is the headless press and one redraw.
+// The band over every box, their move by one of them, its undo and redo.
+bool BandAndMove(Run& r) {
+    Headless& h = r.h;
+    r.rows.push_back({"Band", BandOnScreen(r.screen, GridTopLeft(), GridBottomRight(r.count)), 0});
+    {
+        const Stopwatch w;
+        h.Band(h.boxes);
+        r.rows.back().limit = w.Ms() + r.redraw;
+    }
+    if (h.view->GetSelection().GetSelectionCount() < r.count) return r.Fail("the headless band missed boxes");
+    r.screen.Settle();
+    r.S().SaveFrame("screenbench-schematic-" + std::to_string(r.count) + "-band");
+    const POINT grab = OnScreen(OnFirstBox());
+    r.Add(
+        "Move", [&] { r.S().Drag(grab.x, grab.y, grab.x + 16, grab.y, 1, 4); },
+        [&] { h.MoveSelection(VPointF(40.0f, 0.0f)); });
+    if (h.boxes.front()->GetPosition().x == GridPlace(0, r.count).x) return r.Fail("the headless move moved nothing");
+    r.Add(
+        "MoveUndo", [&] { r.S().Key("ctrl+z"); }, [&] { h.Ask(UINotify::Undo); });
+    r.Add(
+        "MoveRedo", [&] { r.S().Key("ctrl+y"); }, [&] { h.Ask(UINotify::Redo); });
+    return true;
+}
+
+// The boxes, selected again (an undo or redo empties the selection, and one
+// that put the script back drew the boxes anew), deleted, and back.
+bool DeleteAndUndo(Run& r) {
+    Headless& h = r.h;
+    BandOnScreen(r.screen, GridTopLeft(), GridBottomRight(r.count));
+    h.boxes = Boxes(h.script);
+    h.Band(h.boxes);
+    h.window->SetPickedNode(nullptr);
+    r.S().MoveTo(OnScreen(PastePlace()).x, OnScreen(PastePlace()).y);
+    r.screen.Settle();
+    r.Add(
+        "Delete", [&] { r.S().Key("Delete"); }, [&] { h.view->OnCommand(kScCmdDeleteSelection); });
+    r.Add(
+        "DeleteUndo", [&] { r.S().Key("ctrl+z"); }, [&] { h.Ask(UINotify::Undo); });
+    h.boxes = Boxes(h.script);
+    return static_cast<int>(h.boxes.size()) == r.count || r.Fail("the headless undo did not bring the boxes back");
+}
+
+// The left half's boxes copied and pasted below the grid.
+void PasteHalf(Run& r) {
+    Headless& h = r.h;
+    BandOnScreen(r.screen, GridTopLeft(), HalfRight(r.count));
+    r.screen.Settle();
+    r.S().Key("ctrl+c");
+    r.screen.Settle();
+    const int columns = Columns(r.count);
+    std::vector<VNode*> half;
+    for (size_t i = 0; i < h.boxes.size(); ++i)
+        if (static_cast<int>(i) % columns < columns / 2) half.push_back(h.boxes[i]);
+    h.Band(half);
+    h.view->HandleKey('C', 0, 1, 0);
+    const POINT below = OnScreen(PastePlace());
+    r.S().MoveTo(below.x, below.y);
+    r.screen.Settle();
+    h.Mouse(WM_MOUSEMOVE, h.Client(PastePlace()), 0);
+    r.Add(
+        "PasteHalf", [&] { r.S().Key("ctrl+v"); }, [&] { h.view->HandleKey('V', 0, 1, 0); });
+    r.screen.Settle();
+}
+
+// The refused presses: the pointer on the first box, half the boxes on the
+// clipboard. Each press is timed until the status line's message stops
+// changing (the first shows the refusal, the others the same text again);
+// the limit is the headless press and one redraw.
+void RefusedPastes(Run& r) {
+    zelktest::ScreenSession& s = r.S();
     const POINT onBox = OnScreen(OnFirstBox());
     s.MoveTo(onBox.x, onBox.y);
-    screen.Settle(4500ms);
+    r.screen.Settle(4500ms);
     const long rssBefore = s.ResidentKb();
-    // Each press is timed until the status line's message stops changing:
-    // the first shows the refusal, the others show the same text again.
     double slowest = 0, total = 0;
     bool settled = true;
     const double cpuBefore = s.CpuSeconds();
-    for (int i = 0; i < kRefusedPresses; ++i) {
+    for (int i = 0; i < kRefusedPresses && settled; ++i) {
         zelktest::ScreenImage last = s.Grab(kStatusMessage);
         const Stopwatch w;
         s.Key("ctrl+v");
         double changed = 0;
-        for (Stopwatch still; still.Ms() < 200;) {
+        for (Stopwatch still; still.Ms() < 200 && settled;) {
             zelktest::ScreenImage now = s.Grab(kStatusMessage);
             if (now.pixels == last.pixels) continue;
             changed = w.Ms();
             last = std::move(now);
             still = Stopwatch();
-            if (changed > 10000) {
-                settled = false;
-                break;
-            }
+            settled = changed < 10000;
         }
         slowest = std::max(slowest, changed);
         total += changed;
@@ -459,31 +443,42 @@ void Gestures(benchmark::State& state) {
     // The program's CPU time over the presses, the key events' own included.
     const double cpu = s.CpuSeconds() - cpuBefore;
     const long rssAfter = s.ResidentKb();
-    h.Mouse(WM_MOUSEMOVE, h.Client(OnFirstBox()), 0);
-    double headlessPress = 0;
-    for (int i = 0; i < kRefusedPresses; ++i) {
-        const Stopwatch w;
-        h.view->HandleKey('V', 0, 1, 0);
-        headlessPress += w.Ms();
-    }
-    Timing refused;
-    refused.settled = settled;
-    refused.ms = slowest;
-    refused.cpuSeconds = cpu;
-    rows.push_back({"RefusedPaste", refused, headlessPress / kRefusedPresses + redraw});
+    r.h.Mouse(WM_MOUSEMOVE, r.h.Client(OnFirstBox()), 0);
+    const Stopwatch w;
+    for (int i = 0; i < kRefusedPresses; ++i) r.h.view->HandleKey('V', 0, 1, 0);
+    const double headlessPress = w.Ms() / kRefusedPresses;
+    r.rows.push_back({"RefusedPaste", Timing{settled, slowest, cpu}, headlessPress + r.redraw});
+    r.state.counters["RefusedPaste_mean_ms"] = total / kRefusedPresses;
+    r.state.counters["RefusedPaste_cpu_ms"] = 1000.0 * cpu / kRefusedPresses;
+    r.state.counters["RefusedPaste_rss_delta_mb"] = static_cast<double>(rssAfter - rssBefore) / 1024.0;
+    r.state.counters["rss_mb"] = static_cast<double>(rssAfter) / 1024.0;
+}
 
-    for (const Row& row : rows) {
+void Gestures(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const fs::path file = SchematicComposition(state, count);
+    if (file.empty()) return;
+    Screen screen(file);
+    if (!OpenOnScreen(state, screen)) return;
+    Headless h;
+    if (!h.Open(file)) {
+        state.SkipWithError("the composition did not open headless");
+        return;
+    }
+    Run r{state, count, screen, h, HeadlessRedrawMs(), {}};
+    for (auto _ : state) {
+        if (!BandAndMove(r) || !DeleteAndUndo(r)) return;
+        PasteHalf(r);
+    }
+    RefusedPastes(r);
+    for (const Run::Row& row : r.rows) {
         const std::string key = row.name;
         state.counters[key + "_ms"] = row.timing.settled ? row.timing.ms : -1;
         state.counters[key + "_ratio"] = row.limit > 0 && row.timing.settled ? row.timing.ms / row.limit : -1;
         state.counters[key + "_limit_ms"] = row.limit;
     }
-    state.counters["RefusedPaste_mean_ms"] = total / kRefusedPresses;
-    state.counters["RefusedPaste_cpu_ms"] = 1000.0 * cpu / kRefusedPresses;
-    state.counters["RefusedPaste_rss_delta_mb"] = static_cast<double>(rssAfter - rssBefore) / 1024.0;
-    state.counters["rss_mb"] = static_cast<double>(rssAfter) / 1024.0;
-    s.SaveFrame("screenbench-schematic-" + std::to_string(count));
-    for (const Row& row : rows)
+    screen.Session().SaveFrame("screenbench-schematic-" + std::to_string(count));
+    for (const Run::Row& row : r.rows)
         if (!row.timing.settled) state.SkipWithError((std::string(row.name) + " did not settle").c_str());
 }
 
