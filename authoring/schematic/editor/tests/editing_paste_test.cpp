@@ -552,6 +552,56 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
     }
 }
 
+// Boxes one of which the script's start starts, deleted: only they are kept
+// for undo (the box that stays keeps its drawing), and undo brings them
+// back with the link from the start, exactly; redo and undo again too.
+TEST_F(PasteUndo, BoxesStartedByTheScriptDeletedComeBackAloneWithTheStartsLink) {
+    const struct {
+        const char* what;
+        bool next;  // the next box and the link to it too
+    } cases[] = {
+        {"the started box", false},
+        {"the started box, the next and the link between", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor->History().Clear();
+        const std::string before = Describe();
+        ASSERT_NE(before.find("link script.in0 -> b0.in0"), std::string::npos) << before;
+        // The boxes as drawn now: an undo draws those it brings back anew.
+        VNode* started = GetNodeFromQzObject(script->GetSubBehavior(0));
+        VNode* next = GetNodeFromQzObject(script->GetSubBehavior(1));
+        ASSERT_NE(started, nullptr);
+        ASSERT_NE(next, nullptr);
+        std::vector<VNode*> chosen{started};
+        if (c.next) {
+            chosen.push_back(next);
+            CUIKList ties;
+            static_cast<VParamAble*>(next->GetObject())->GetLinks(&ties, 0);
+            for (ties.Rewind(); !ties.IsAtEnd(); ties.Next())
+                if (auto* l = static_cast<VNode*>(ties.GetCurrent());
+                    l && IsVNodeKindOf(l, VT_LINK) && static_cast<VLink*>(l->GetObject())->GetSource() == started)
+                    chosen.push_back(l);
+            ASSERT_EQ(chosen.size(), 3u);
+        }
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+        for (VNode* n : chosen) view->GetSelection().AddToSelection(n, 1, 0);
+        Window()->SetPickedNode(started);
+        view->OnCommand(kScCmdDeleteSelection);
+        Idle();
+        const std::string deleted = Describe();
+        ASSERT_NE(deleted, before);
+        ASSERT_EQ(editor->History().UndoCount(), 1u);
+        Ask(UINotify::Undo);
+        EXPECT_EQ(Describe(), before) << "after undo";
+        EXPECT_EQ(GetNodeFromQzObject(BehaviorOf(setter)), setter) << "the box that stayed was not drawn anew";
+        Ask(UINotify::Redo);
+        EXPECT_EQ(Describe(), deleted) << "after redo";
+        Ask(UINotify::Undo);
+        EXPECT_EQ(Describe(), before) << "after the second undo";
+    }
+}
+
 // Gestures of the mouse on boxes of a script grown by pastes: a drag of one
 // box or of the selection, the bar of an open box closing it, a click that
 // only selects. Each edit is one step whose undo gives back the script

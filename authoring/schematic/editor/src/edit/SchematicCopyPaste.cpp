@@ -107,6 +107,16 @@ int Mapped(const std::unordered_map<QZ_ID, QZ_ID>& map, std::int32_t id) {
     return it == map.end() ? 0 : static_cast<std::int32_t>(it->second);
 }
 
+// The places of a link's control points, in order.
+std::vector<VPointF> ControlPointsOf(VLink* link) {
+    std::vector<VPointF> places;
+    CUIKList points;
+    link->GetControlPoints(&points);
+    for (points.Rewind(); !points.IsAtEnd(); points.Next())
+        if (auto* p = static_cast<VNode*>(points.GetCurrent())) places.push_back(p->GetPosition());
+    return places;
+}
+
 // The clipboard's items with the ids they were copied from, read straight
 // from the clipboard: two lists of a node per item, made and emptied for
 // each paste, cost more than the items' own reading.
@@ -433,6 +443,25 @@ int SchematicClipboard::CopySelection(CUIKVectorWindow* window) {
 
 namespace {
 
+// A link from a script's start to a kept box, recorded as PasteLinks makes
+// one: from the script's input 0, which a script draws as its starter.
+void KeepStarterLink(VLink* link) {
+    VNode* starter = link->GetSource();
+    VNode* script = starter ? starter->GetParent() : nullptr;
+    VNode* destination = link->GetDestination();
+    if (!IsVNodeKindOf(script, VT_SCRIPT) || !IsVNodeKindOf(destination, VT_PARAMABLE)) return;
+    CopiedLink r;
+    r.type = link->GetLinkType();
+    r.sourceElement = static_cast<std::int32_t>(script->GetObject()->GetQzID());
+    r.destinationElement = static_cast<std::int32_t>(destination->GetObject()->GetQzID());
+    r.sourceType = VT_BEHAVIORINPUT;
+    r.destinationType = link->GetDestinationType();
+    r.destinationIndex = link->GetDestinationIndex();
+    r.delay = link->GetQzLink() ? link->GetInitialDelay() : -1;
+    r.points = ControlPointsOf(link);
+    theCopiedLinks.push_back(std::move(r));
+}
+
 // `node` is one of `boxes` or lies inside one.
 bool InsideOneOf(const std::unordered_set<VNode*>& boxes, VNode* node) {
     for (VNode* n = node; n; n = n->GetParent())
@@ -483,7 +512,11 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(CUIKVectorWindow* window, const
             if (IsLocalEnd(link->GetSourceType()) || IsLocalEnd(link->GetDestinationType())) continue;
             if (!held.count(link->GetSource()) && !held.count(link->GetDestination())) continue;
             if (inner && InsideOneOf(held, link->GetOwnerNode())) continue;
-            if (once.insert(linkNode).second) CopyLink(linkNode);
+            if (!once.insert(linkNode).second) continue;
+            if (IsVNodeKindOf(link->GetSource(), VT_STARTER))
+                KeepStarterLink(link);
+            else
+                CopyLink(linkNode);
         }
     }
     std::swap(links, theCopiedLinks);
@@ -561,10 +594,7 @@ void SchematicClipboard::CopyLink(VNode* linkNode) {
             (end ? r.destinationIndex : r.sourceIndex) = index;
         }
     }
-    CUIKList points;
-    link->GetControlPoints(&points);
-    for (points.Rewind(); !points.IsAtEnd(); points.Next())
-        if (auto* p = static_cast<VNode*>(points.GetCurrent())) r.points.push_back(p->GetPosition());
+    r.points = ControlPointsOf(link);
     theCopiedLinks.push_back(std::move(r));
 }
 
