@@ -58,6 +58,7 @@
 #include "uikit/UIKAction.h"
 #include "uikit/UIKEntity.h"
 #include "win/winuser.h"
+#include "zelktest/HeadlessEngine.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ constexpr float kDx = 20.0f, kDy = 10.0f;
 constexpr float kGridX = 200.0f, kGridY = 40.0f;
 constexpr float kBoxHeight = 60.0f;
 constexpr int kRefusedPresses = 100;
+// The sample building blocks' Delayer.
+constexpr QzGUID kDelayer{0x6B1D0C02, 0x2E55A002};
 
 int Columns(int count) { return (count + kRows - 1) / kRows; }
 VPointF GridPlace(int i, int count) {
@@ -131,40 +134,9 @@ fs::path SchematicComposition(benchmark::State& state, int count) {
     if (auto it = made.find(count); it != made.end()) return it->second;
     if (!StartHeadless(state)) return {};
     const fs::path raw = Folder() / ("script" + std::to_string(count) + "-raw.qcp");
-    {
-        QzLevel* level = CreateQzLevel("Boxes");
-        level->CreateLevelScene();
-        Qz3dEntity* holder = CreateQz3dEntity("Holder");
-        QzBehavior* script = CreateQzBehavior("Boxes");
-        script->UseGraph();
-        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-        script->AddInput("Start");
-        QzBehaviorIO* previous = script->GetInput(0);
-        for (int i = 0; i < count; ++i) {
-            QzBehavior* block = CreateQzBehavior(nullptr);
-            if (block->InitFromGuid(QzGUID(0x6B1D0C02, 0x2E55A002)) != 0) {
-                state.SkipWithError("no Delayer block");
-                return {};
-            }
-            script->AddSubBehavior(block);
-            QzBehaviorLink* link = CreateQzBehaviorLink("link");
-            link->SetInBehaviorIO(previous);
-            link->SetOutBehaviorIO(block->GetInput(0));
-            script->AddSubBehaviorLink(link);
-            previous = block->GetOutput(0);
-        }
-        holder->AddScript(script);
-        level->AddObject(holder);
-        QzObjectArray array;
-        array.InsertRear(level);
-        array.InsertRear(holder);
-        const bool saved = QzSave(raw.string().c_str(), nullptr, &array, 0) == QZ_OK;
-        QzDeleteObject(holder);
-        QzDeleteObject(level);
-        if (!saved) {
-            state.SkipWithError("the script's composition was not written");
-            return {};
-        }
+    if (!zelktest::WriteChainedScript(raw.string(), count, kDelayer)) {
+        state.SkipWithError("the script's composition was not written");
+        return {};
     }
     CUIKSchematicView* view = HeadlessView();
     QzBehavior* script = nullptr;
@@ -306,7 +278,8 @@ Timing BandOnScreen(Screen& screen, VPointF from, VPointF to) {
 }
 
 // The grid's corners and the place below it where the half is pasted.
-VPointF GridTopLeft() { return VPointF(kGridX - 30.0f, kGridY - 6.0f); }
+// (The band starts above the link from the script's start to the first box.)
+VPointF GridTopLeft() { return VPointF(kGridX - 45.0f, 8.0f); }
 VPointF GridBottomRight(int count) {
     return GridPlace(Columns(count) - 1, count) + VPointF(130.0f, kDy * (kRows - 1) + kBoxHeight + 6.0f);
 }

@@ -10,17 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "Qz2/Qz3dEntity.h"
-#include "Qz2/QzBehavior.h"
-#include "Qz2/QzDll.h"
-#include "Qz2/QzEngine.h"
-#include "Qz2/QzErrors.h"
-#include "Qz2/QzLevel.h"
-#include "Qz2/QzObjectArray.h"
-#include "Qz2/QzPlugin.h"
-#include "Qz2/QzRenderEngine.h"
 #include "blocks/Blocks.h"
-#include "win/windows.h"
+#include "zelktest/HeadlessEngine.h"
 #include "zelktest/ScreenTest.h"
 // Last: it brings the X client library, whose macros name types of the
 // test framework.
@@ -43,56 +34,6 @@ constexpr int kSchematicTabX = 60, kSchematicTabY = 507;
 constexpr int kCaptionX = 69, kCaptionY = 546;
 constexpr int kBandX = 500, kBandY = 590;
 
-// Writes a composition whose one object holds a script of `count` Delayer
-// blocks, each started by the one before (the first by the script's start);
-// the program lays the graph out when it shows it. The engine runs here
-// headless for the time it takes.
-bool MakeBoxesComposition(const std::filesystem::path& path, int count) {
-    const std::string bin = zelktest::BinDir().string() + "/";
-    WinSetBackend(WinBackend::Headless);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "BoxesComposition";
-    RegisterClass(&wc);
-    HWND host =
-        CreateWindowEx(0, "BoxesComposition", "Boxes", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    QzParseRenderDll((bin + "RenderEngines").c_str());
-    if (QzGetRenderEngineCount() < 1 || QzInit(host, 0, QZSTART_NOSOUND | QZSTART_NODIRECTINPUT) != QZ_OK) {
-        DestroyWindow(host);
-        return false;
-    }
-    QzParsePluginDll((bin + "Plugins").c_str());
-    QzParseDll((bin + "BuildingBlocks").c_str());
-    QzLevel* level = CreateQzLevel("Boxes");
-    level->CreateLevelScene();
-    Qz3dEntity* holder = CreateQz3dEntity("Holder");
-    QzBehavior* script = CreateQzBehavior("Boxes");
-    script->UseGraph();
-    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    script->AddInput("Start");
-    QzBehaviorIO* previous = script->GetInput(0);
-    bool ok = true;
-    for (int i = 0; i < count && ok; ++i) {
-        QzBehavior* block = CreateQzBehavior(nullptr);
-        ok = block->InitFromGuid(zblocks::kDelayer) == 0;
-        script->AddSubBehavior(block);
-        QzBehaviorLink* link = CreateQzBehaviorLink("link");
-        link->SetInBehaviorIO(previous);
-        link->SetOutBehaviorIO(block->GetInput(0));
-        script->AddSubBehaviorLink(link);
-        previous = block->GetOutput(0);
-    }
-    holder->AddScript(script);
-    level->AddObject(holder);
-    QzObjectArray array;
-    array.InsertRear(level);
-    array.InsertRear(holder);
-    ok = ok && QzSave(path.c_str(), nullptr, &array, 0) == QZ_OK;
-    QzEnd();
-    DestroyWindow(host);
-    return ok;
-}
-
 // The script shown whole, selected by a click on its caption and deleted
 // by the Delete key: the deletion of thousands of boxes lasts, and the
 // server shows the wait cursor meanwhile; then the arrow again. Ctrl+Z
@@ -100,7 +41,11 @@ bool MakeBoxesComposition(const std::filesystem::path& path, int count) {
 TEST(SchematicWorkScreen, ADeletionAndItsUndoOfThousandsOfBoxesShowTheWaitCursor) {
     zelktest::TempDir dir;
     const std::filesystem::path file = dir / "boxes.qcp";
-    ASSERT_TRUE(MakeBoxesComposition(file, kBoxes));
+    {
+        const zelktest::HeadlessEngine engine("BoxesComposition");
+        ASSERT_TRUE(engine.Started());
+        ASSERT_TRUE(zelktest::WriteChainedScript(file.string(), kBoxes, zblocks::kDelayer));
+    }
     ScreenOptions o;
     o.width = kWidth;
     o.height = kHeight;

@@ -51,6 +51,16 @@ protected:
         view->HandleKey('V', 0, 1, 0);
     }
     int Links() { return script->GetSubBehaviorLinkCount(); }
+    // A second script of the object, drawn below the first.
+    void AddScriptBelow(QzBehavior*& second, VNode*& below) {
+        second = CreateQzBehavior("Second");
+        second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        second->UseGraph();
+        ASSERT_EQ(owner->AddScript(second), 0);
+        below = view->GetScriptColumn().AddScript(second, 0);
+        ASSERT_NE(below, nullptr);
+        view->GetScriptColumn().RestackScripts();
+    }
     VNode* delayer = nullptr;
     VNode* counter = nullptr;
     VNode* link = nullptr;
@@ -154,13 +164,9 @@ TEST_F(Paste, ThePastedLinksControlPointMovesWithThePastedBlocks) {
 // A paste at a script's bottom makes it taller, and the script under it
 // moves down to stay under it.
 TEST_F(Paste, AScriptGrownByAPastePushesTheNextScriptDown) {
-    QzBehavior* second = CreateQzBehavior("Second");
-    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    second->UseGraph();
-    ASSERT_EQ(owner->AddScript(second), 0);
-    VNode* below = view->GetScriptColumn().AddScript(second, 0);
-    ASSERT_NE(below, nullptr);
-    view->GetScriptColumn().RestackScripts();
+    QzBehavior* second = nullptr;
+    VNode* below = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddScriptBelow(second, below));
     auto* first = static_cast<VScript*>(scriptNode->GetObject());
     const float height = first->GetHeight();
     ASSERT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + height);
@@ -175,13 +181,9 @@ TEST_F(Paste, AScriptGrownByAPastePushesTheNextScriptDown) {
 // script's bottom edge: the pointer resting there, as after a band begun on
 // that edge, picks the upper script, and a paste goes into it.
 TEST_F(Paste, APasteWithThePointerOnAScriptsBottomEdgeGoesIntoThatScript) {
-    QzBehavior* second = CreateQzBehavior("Second");
-    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    second->UseGraph();
-    ASSERT_EQ(owner->AddScript(second), 0);
-    VNode* below = view->GetScriptColumn().AddScript(second, 0);
-    ASSERT_NE(below, nullptr);
-    view->GetScriptColumn().RestackScripts();
+    QzBehavior* second = nullptr;
+    VNode* below = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddScriptBelow(second, below));
     Window()->Draw(nullptr, true, nullptr, false);
     const float edge = scriptNode->GetPosition().y + static_cast<VScript*>(scriptNode->GetObject())->GetHeight();
     ASSERT_FLOAT_EQ(below->GetPosition().y, edge);
