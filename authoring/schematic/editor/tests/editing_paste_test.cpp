@@ -646,8 +646,36 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
         const char* what;
         std::function<void()> gesture;
         bool edits;
+        // Only the moved boxes are kept for undo: those beside them are
+        // not drawn anew by it.
+        bool alone = false;
+    };
+    // "Other" started by the script's start and starting "Group": the two
+    // with the links a band over them takes.
+    {
+        VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
+        VNode* other = drawnOf("Other");
+        VNode* inner = drawnOf("Group");
+        Link(start, start, Box(other)->GetInputIOPin(0), other);
+        Link(Box(other)->GetOutputIOPin(0), other, Box(inner)->GetInputIOPin(0), inner);
+    }
+    auto selectAsABand = [&] {
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), drawnOf("Other"), 0);
+        view->GetSelection().AddToSelection(drawnOf("Group"), 1, 0);
+        CUIKList ties;
+        static_cast<VParamAble*>(drawnOf("Other")->GetObject())->GetLinks(&ties, 0);
+        for (ties.Rewind(); !ties.IsAtEnd(); ties.Next())
+            if (auto* l = static_cast<VNode*>(ties.GetCurrent()); l && IsVNodeKindOf(l, VT_LINK))
+                view->GetSelection().AddToSelection(l, 1, 0);
     };
     const Case cases[] = {
+        {"boxes with the links a band takes dragged",
+         [&] {
+             selectAsABand();
+             ASSERT_EQ(view->GetSelection().GetSelectionCount(), 4);
+             drag(drawnOf("Other"), 30, 40);
+         },
+         true, true},
         {"an open box dragged",
          [&] {
              view->GetSelection().SelectOnly(view->GetVectorWindow(), drawnOf("Group"), 0);
@@ -681,6 +709,9 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
         ASSERT_EQ(editor->History().UndoCount(), 1u);
         Ask(UINotify::Undo);
         EXPECT_EQ(Describe(), before) << "after undo";
+        if (c.alone) {
+            EXPECT_EQ(GetNodeFromQzObject(BehaviorOf(setter)), setter) << "the box beside was drawn anew";
+        }
         Ask(UINotify::Redo);
         EXPECT_EQ(Describe(), after) << "after redo";
         Ask(UINotify::Undo);
