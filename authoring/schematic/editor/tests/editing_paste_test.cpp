@@ -266,7 +266,8 @@ TEST_F(Paste, ARefusedPasteKeepsNothingAndLeavesTheSavedCompositionAsItWas) {
             Window()->SetPickedNode(c.place == Place::Block     ? delayer
                                     : c.place == Place::Nothing ? nullptr
                                                                 : scriptNode);
-            view->HandleKey('V', 0, 1, 0);
+            // Pasted as such, and as a shortcut (Shift+Ctrl+V).
+            view->HandleKey('V', 0, 1, press == 2 ? 1 : 0);
         }
         if (c.place == Place::ClosedScript) band->Minimize(0);
         band->SetGraphHidden(0);

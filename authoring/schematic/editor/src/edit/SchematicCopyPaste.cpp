@@ -938,6 +938,11 @@ int SchematicClipboard::PasteAsShortcut(CUIKVectorWindow* window, VNode* picked,
         return 0;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior)
                                                 : static_cast<VBehaviorContainer*>(targetScript);
+    // Kept for undo only once the paste is taken: a refused one keeps nothing.
+    if (target) {
+        prepareUndo_(picked);
+        history_.KeepPrepared();
+    }
     for (int i = 0; i < theClipBoard.GetCount(); ++i) {
         QzObject* source = theClipBoard.GetSourceObject(i);
         if (!source) continue;

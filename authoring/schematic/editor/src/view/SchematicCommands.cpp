@@ -134,11 +134,11 @@ int CUIKSchematicView::OnCommand(UINT id) {
     // What the command may change is kept for undo first; a command that
     // changes nothing keeps nothing (a copy of 500 blocks would copy their
     // script whole, only for the next command to throw it away).
-    // A paste keeps its own, smaller record (see Paste), and so may the
-    // deletion of the selection.
+    // A paste keeps its own, smaller record (see Paste) once it knows it is
+    // taken, and so may the deletion of the selection.
     if (id == kScCmdDeleteSelection)
         history_.PrepareRemoval(HistoryParts(), picked);
-    else if (!LeavesGraphsAsTheyAre(id) && id != kScCmdPaste)
+    else if (!LeavesGraphsAsTheyAre(id) && id != kScCmdPaste && id != kScCmdPasteAsShortcut)
         history_.Prepare(HistoryParts(), picked);
     bool modified = false;
     const int result = ExecuteCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
