@@ -224,10 +224,10 @@ struct Headless {
     // What a drag of the selected boxes by one of them does, without the
     // mouse: what its first step keeps for undo, the boxes moved, the edit
     // committed at the release and the window drawn.
-    void MoveSelection(VPointF by) {
+    void MoveSelection(VNode* grabbed, VPointF by) {
         SchematicHistory& history = view->GetSchematicEditor()->History();
         const SchematicHistoryParts parts = view->HistoryParts();
-        history.PrepareGesture(parts, boxes.front());
+        history.PrepareGesture(parts, grabbed);
         history.KeepPrepared(&parts, SchematicGesture::Move);
         SchematicSelection& selection = view->GetSelection();
         for (int i = 0; i < selection.GetSelectionCount(); ++i)
@@ -278,8 +278,9 @@ Timing BandOnScreen(Screen& screen, VPointF from, VPointF to) {
 }
 
 // The grid's corners and the place below it where the half is pasted.
-// (The band starts above the link from the script's start to the first box.)
-VPointF GridTopLeft() { return VPointF(kGridX - 45.0f, 8.0f); }
+// (The band starts right of the script's start, which it would move too,
+// and above the link from it to the first box.)
+VPointF GridTopLeft() { return VPointF(kGridX - 20.0f, 8.0f); }
 VPointF GridBottomRight(int count) {
     return GridPlace(Columns(count) - 1, count) + VPointF(130.0f, kDy * (kRows - 1) + kBoxHeight + 6.0f);
 }
@@ -291,6 +292,10 @@ VPointF HalfRight(int count) {
 VPointF PastePlace() { return VPointF(kGridX, kGridY + GridHeight() + 30.0f); }
 // A place on the first box (the grid's top left corner), in sight.
 VPointF OnFirstBox() { return VPointF(kGridX + 10.0f, kGridY + 5.0f); }
+// A place on the first row's last box that no other box, pin or link
+// covers: the drag takes the selection by it.
+int GrabbedBox(int count) { return Columns(count) - 1; }
+VPointF OnGrabbedBox(int count) { return GridPlace(GrabbedBox(count), count) + VPointF(80.0f, 4.0f); }
 
 // One run's screen, headless side and rows.
 struct Run {
@@ -332,10 +337,10 @@ bool BandAndMove(Run& r) {
     if (h.view->GetSelection().GetSelectionCount() < r.count) return r.Fail("the headless band missed boxes");
     r.screen.Settle();
     r.S().SaveFrame("screenbench-schematic-" + std::to_string(r.count) + "-band");
-    const POINT grab = OnScreen(OnFirstBox());
+    const POINT grab = OnScreen(OnGrabbedBox(r.count));
     r.Add(
         "Move", [&] { r.S().Drag(grab.x, grab.y, grab.x + 16, grab.y, 1, 4); },
-        [&] { h.MoveSelection(VPointF(40.0f, 0.0f)); });
+        [&] { h.MoveSelection(h.boxes[static_cast<size_t>(GrabbedBox(r.count))], VPointF(40.0f, 0.0f)); });
     if (h.boxes.front()->GetPosition().x == GridPlace(0, r.count).x) return r.Fail("the headless move moved nothing");
     r.Add(
         "MoveUndo", [&] { r.S().Key("ctrl+z"); }, [&] { h.Ask(UINotify::Undo); });
