@@ -391,6 +391,23 @@ protected:
             out << "local" << i << " = " << Bytes(script->GetLocalParameter(i)) << '\n';
         return out.str();
     }
+    // `first` started by the script's start, and starting `second`.
+    void StartAndChain(VNode* first, VNode* second) {
+        VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
+        Link(start, start, Box(first)->GetInputIOPin(0), first);
+        Link(Box(first)->GetOutputIOPin(0), first, Box(second)->GetInputIOPin(0), second);
+    }
+    // `boxes` selected with the links of the first, as a band over them
+    // takes them.
+    void SelectWithLinks(const std::vector<VNode*>& boxes) {
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+        for (VNode* box : boxes) view->GetSelection().AddToSelection(box, 1, 0);
+        CUIKList ties;
+        static_cast<VParamAble*>(boxes.front()->GetObject())->GetLinks(&ties, 0);
+        for (ties.Rewind(); !ties.IsAtEnd(); ties.Next())
+            if (auto* l = static_cast<VNode*>(ties.GetCurrent()); l && IsVNodeKindOf(l, VT_LINK))
+                view->GetSelection().AddToSelection(l, 1, 0);
+    }
     VNode* setter = nullptr;
     VNode* parameterLink = nullptr;
 };
@@ -651,28 +668,12 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
         // not drawn anew by it.
         bool alone = false;
     };
-    // "Other" started by the script's start and starting "Group": the two
-    // with the links a band over them takes.
-    {
-        VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
-        VNode* other = drawnOf("Other");
-        VNode* inner = drawnOf("Group");
-        Link(start, start, Box(other)->GetInputIOPin(0), other);
-        Link(Box(other)->GetOutputIOPin(0), other, Box(inner)->GetInputIOPin(0), inner);
-    }
-    auto selectAsABand = [&] {
-        view->GetSelection().SelectOnly(view->GetVectorWindow(), drawnOf("Other"), 0);
-        view->GetSelection().AddToSelection(drawnOf("Group"), 1, 0);
-        CUIKList ties;
-        static_cast<VParamAble*>(drawnOf("Other")->GetObject())->GetLinks(&ties, 0);
-        for (ties.Rewind(); !ties.IsAtEnd(); ties.Next())
-            if (auto* l = static_cast<VNode*>(ties.GetCurrent()); l && IsVNodeKindOf(l, VT_LINK))
-                view->GetSelection().AddToSelection(l, 1, 0);
-    };
+    // "Other" started by the script's start and starting "Group".
+    StartAndChain(drawnOf("Other"), drawnOf("Group"));
     const Case cases[] = {
         {"boxes with the links a band takes dragged",
          [&] {
-             selectAsABand();
+             SelectWithLinks({drawnOf("Other"), drawnOf("Group")});
              ASSERT_EQ(view->GetSelection().GetSelectionCount(), 4);
              drag(drawnOf("Other"), 30, 40);
          },
