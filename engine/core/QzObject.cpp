@@ -738,9 +738,13 @@ void QzObjectManager::BeginIdRemap(int count) {
 }
 
 void QzObjectManager::EndIdRemap() {
-    // A table kept this large would hold memory no copy needs again.
+    // A copy opens a table as large as the ids handed out so far: one of that
+    // size is kept for the next (it costs a fifteenth of the object table),
+    // else each copy of a behavior in a long session would make and clear
+    // the whole table again. A larger one, opened for the ids of a file,
+    // would hold memory no copy needs.
     constexpr std::size_t kKeptRemapEntries = std::size_t{1} << 20;
-    if (remap_.size() > kKeptRemapEntries) {
+    if (remap_.size() > std::max(kKeptRemapEntries, table_.size())) {
         std::vector<QZ_ID>().swap(remap_);
     } else {
         for (std::size_t at : remapSet_) remap_[at] = 0;

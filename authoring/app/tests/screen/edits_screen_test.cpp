@@ -25,6 +25,7 @@
 #include "blocks/Blocks.h"
 #include "win/windows.h"
 #include "zelktest/BoxMesh.h"
+#include "zelktest/HeadlessEngine.h"
 #include "zelktest/ScreenTest.h"
 
 namespace {
@@ -65,22 +66,8 @@ QzBehavior* StartedBlock(QzBeObject* owner, const char* name, QzGUID guid,
 // start: the up arrow moves it along its own depth. The engine runs here headless for
 // the time it takes.
 bool MakeKeyboardComposition(const std::filesystem::path& path) {
-    const std::string bin = zelktest::BinDir().string() + "/";
-    WinSetBackend(WinBackend::Headless);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "KeysComposition";
-    RegisterClass(&wc);
-    HWND host =
-        CreateWindowEx(0, "KeysComposition", "Keys", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    QzParseRenderDll((bin + "RenderEngines").c_str());
-    if (QzGetRenderEngineCount() < 1 || QzInit(host, 0, QZSTART_NOSOUND | QZSTART_NODIRECTINPUT) != QZ_OK) {
-        DestroyWindow(host);
-        return false;
-    }
-    QzParsePluginDll((bin + "Plugins").c_str());
-    QzParseDll((bin + "BuildingBlocks").c_str());
-
+    const zelktest::HeadlessEngine engine("KeysComposition");
+    if (!engine.Started()) return false;
     QzLevel* level = CreateQzLevel("Keys");
     level->CreateLevelScene();
     QzMaterial* white = CreateQzMaterial(const_cast<char*>("White"));
@@ -110,10 +97,7 @@ bool MakeKeyboardComposition(const std::filesystem::path& path) {
         level->AddObject(o);
         array.InsertRear(o);
     }
-    ok = ok && QzSave(path.c_str(), nullptr, &array, 0) == QZ_OK;
-    QzEnd();
-    DestroyWindow(host);
-    return ok;
+    return ok && QzSave(path.c_str(), nullptr, &array, 0) == QZ_OK;
 }
 
 // ---------------------------------------------------------------- the program

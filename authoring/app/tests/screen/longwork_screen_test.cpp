@@ -18,18 +18,16 @@
 #include "zelktest/ScreenTest.h"
 #include "zelktest/Writer3DS.h"
 
-// The X client library last: its macros (None, Bool, Status) name types of
-// the test framework.
-#include <X11/Xlib.h>
-#include <X11/cursorfont.h>
-#include <X11/extensions/Xfixes.h>
-#undef None
-#undef Bool
-#undef Status
+// Last: it brings the X client library, whose macros name types of the
+// test framework.
+#include "zelktest/ServerCursor.h"
 
 namespace {
 
 using namespace screentest;
+using zelktest::OneOf;
+using zelktest::ServerCursor;
+using Client = zelktest::CursorClient;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
@@ -44,72 +42,6 @@ constexpr int kDeletedBoxes = 400;
 constexpr int kTreeX = 800, kTreeY = 850;
 // Long enough for a few turns of an animated cursor.
 constexpr auto kWaitCursorRead = 3s;
-
-// The cursor the server shows, as XFixes gives it.
-struct ServerCursor {
-    int width = 0, height = 0, xhot = 0, yhot = 0;
-    std::vector<unsigned long> pixels;
-    bool operator==(const ServerCursor& o) const {
-        return width == o.width && height == o.height && xhot == o.xhot && yhot == o.yhot && pixels == o.pixels;
-    }
-    bool operator!=(const ServerCursor& o) const { return !(*this == o); }
-};
-
-bool OneOf(const ServerCursor& c, const std::vector<ServerCursor>& shapes) {
-    return std::find(shapes.begin(), shapes.end(), c) != shapes.end();
-}
-
-// The test's own connection to the server, for the cursor's image.
-struct Client {
-    Display* d = nullptr;
-    bool fixes = false;
-    explicit Client(const std::string& name) : d(XOpenDisplay(name.c_str())) {
-        int event = 0, error = 0;
-        fixes = d && XFixesQueryExtension(d, &event, &error);
-    }
-    ~Client() {
-        if (d) XCloseDisplay(d);
-    }
-    ServerCursor Cursor() const {
-        ServerCursor c;
-        XFixesCursorImage* image = XFixesGetCursorImage(d);
-        if (!image) return c;
-        c.width = image->width;
-        c.height = image->height;
-        c.xhot = image->xhot;
-        c.yhot = image->yhot;
-        c.pixels.assign(image->pixels, image->pixels + static_cast<size_t>(image->width) * image->height);
-        XFree(image);
-        return c;
-    }
-    // Every picture of the system's wait cursor as the server shows it: a
-    // window of the test's own under the pointer wears it while the cursor
-    // is read over a few turns of its animation (a themed wait cursor is
-    // animated, and which picture shows at a moment depends on when the
-    // server started it).
-    std::vector<ServerCursor> WaitCursor() {
-        ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 40, 40, 0, 0, 0);
-        XSetWindowAttributes a{};
-        a.override_redirect = True;
-        XChangeWindowAttributes(d, w, CWOverrideRedirect, &a);
-        ::Cursor watch = XCreateFontCursor(d, XC_watch);
-        XDefineCursor(d, w, watch);
-        XMapRaised(d, w);
-        XWarpPointer(d, 0, DefaultRootWindow(d), 0, 0, 0, 0, 20, 20);
-        XSync(d, False);
-        std::this_thread::sleep_for(200ms);
-        std::vector<ServerCursor> shapes;
-        for (const auto end = std::chrono::steady_clock::now() + kWaitCursorRead;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(1ms)) {
-            ServerCursor shape = Cursor();
-            if (shape.width > 0 && !OneOf(shape, shapes)) shapes.push_back(std::move(shape));
-        }
-        XDestroyWindow(d, w);
-        XFreeCursor(d, watch);
-        XSync(d, False);
-        return shapes;
-    }
-};
 
 // A 3DS file of `count` boxes side by side.
 void WriteBoxes(const std::filesystem::path& path, int count) {
@@ -155,7 +87,7 @@ struct Started {
             why = "no server with the XFixes extension: " + session.Error();
             return;
         }
-        waitCursor = x.WaitCursor();
+        waitCursor = x.WaitCursor(kWaitCursorRead);
         if (waitCursor.empty() || !session.Start() || !session.WaitForProgramFrame(&frame)) {
             why = "the program did not start: " + session.Error() + session.Output();
             return;

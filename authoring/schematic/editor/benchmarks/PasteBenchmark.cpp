@@ -290,6 +290,40 @@ void PasteAndItsUndo(benchmark::State& state) {
     state.counters["limit_ms"] = 1e3 * limit / n;
 }
 
+// The same paste of 2,000 linked blocks after the engine handed out
+// millions of ids to objects deleted since (state.range(0) millions), as a
+// long session leaves it: each pasted block is a copy of its own, and the
+// copy's table of ids made to copied objects may not cost in proportion to
+// the ids handed out. Against the same QzObject::CreateCopy ("ratio_paste",
+// as in PasteAndItsUndo/2000).
+void PasteAfterManyIds(benchmark::State& state) {
+    constexpr int kCount = 2000;
+    ScaledScript s(state, kCount);
+    if (!s.ok) return;
+    for (std::int64_t i = 0; i < state.range(0) * 1000000; ++i) QzDeleteObject(CreateQzObject(nullptr));
+    CUIKSchematicView* view = s.bench.view;
+    s.made.SelectAll(view);
+    s.Window()->SetPickedNode(s.made.scriptNode);
+    view->OnCommand(kScCmdCopySelection);
+    double pasting = 0.0, limit = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        s.Paste();
+        const auto t1 = std::chrono::steady_clock::now();
+        limit += Seconds(s.made.CopyEach());
+        pasting += Seconds(t1 - t0);
+        state.PauseTiming();
+        view->GetSchematicEditor()->History().Undo(view->HistoryParts(), view->GetVectorWindow());
+        if (s.made.script->GetSubBehaviorCount() != kCount) state.SkipWithError("the undo left the paste");
+        view->GetSchematicEditor()->History().Clear();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ratio_paste"] = limit > 0.0 ? pasting / limit : 0.0;
+    state.counters["paste_ms"] = 1e3 * pasting / n;
+    state.counters["limit_ms"] = 1e3 * limit / n;
+}
+
 // The pasted blocks, still selected, deleted by the Delete command (what it
 // keeps for undo included), against the paste that made them
 // ("ratio_delete").
@@ -481,6 +515,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PasteAndItsUndo)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PasteAfterManyIds)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DeleteOfThePastedBlocks)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DeleteOfBlocksAmidTheirScript)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GestureStartAgainstCopyOfTheBlock)

@@ -405,10 +405,17 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::Undo:
         // The 3D layout's placements share the keys: the newest step acts.
-        if (history_.TakesUndoTurn(false) && view) history_.Undo(view->HistoryParts(), window);
+        // A step of thousands of boxes lasts: the wait cursor shows meanwhile.
+        if (history_.TakesUndoTurn(false) && view) {
+            CWaitCursor wait;
+            history_.Undo(view->HistoryParts(), window);
+        }
         break;
     case UINotify::Redo:
-        if (history_.TakesUndoTurn(true) && view) history_.Redo(view->HistoryParts(), window);
+        if (history_.TakesUndoTurn(true) && view) {
+            CWaitCursor wait;
+            history_.Redo(view->HistoryParts(), window);
+        }
         break;
     case UINotify::GraphChanged:
         if (column) {

@@ -12,6 +12,8 @@
 
 #include "EditingFixture.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzPlugin.h"
 #include "host/SaveObjectFile.h"
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
@@ -49,6 +51,16 @@ protected:
         view->HandleKey('V', 0, 1, 0);
     }
     int Links() { return script->GetSubBehaviorLinkCount(); }
+    // A second script of the object, drawn below the first.
+    void AddScriptBelow(QzBehavior*& second, VNode*& below) {
+        second = CreateQzBehavior("Second");
+        second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        second->UseGraph();
+        ASSERT_EQ(owner->AddScript(second), 0);
+        below = view->GetScriptColumn().AddScript(second, 0);
+        ASSERT_NE(below, nullptr);
+        view->GetScriptColumn().RestackScripts();
+    }
     VNode* delayer = nullptr;
     VNode* counter = nullptr;
     VNode* link = nullptr;
@@ -152,13 +164,9 @@ TEST_F(Paste, ThePastedLinksControlPointMovesWithThePastedBlocks) {
 // A paste at a script's bottom makes it taller, and the script under it
 // moves down to stay under it.
 TEST_F(Paste, AScriptGrownByAPastePushesTheNextScriptDown) {
-    QzBehavior* second = CreateQzBehavior("Second");
-    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    second->UseGraph();
-    ASSERT_EQ(owner->AddScript(second), 0);
-    VNode* below = view->GetScriptColumn().AddScript(second, 0);
-    ASSERT_NE(below, nullptr);
-    view->GetScriptColumn().RestackScripts();
+    QzBehavior* second = nullptr;
+    VNode* below = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddScriptBelow(second, below));
     auto* first = static_cast<VScript*>(scriptNode->GetObject());
     const float height = first->GetHeight();
     ASSERT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + height);
@@ -167,6 +175,25 @@ TEST_F(Paste, AScriptGrownByAPastePushesTheNextScriptDown) {
     ASSERT_EQ(script->GetSubBehaviorCount(), 4);
     ASSERT_GT(first->GetHeight(), height);
     EXPECT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + first->GetHeight());
+}
+
+// The row where one script's band ends and the next begins is the upper
+// script's bottom edge: the pointer resting there, as after a band begun on
+// that edge, picks the upper script, and a paste goes into it.
+TEST_F(Paste, APasteWithThePointerOnAScriptsBottomEdgeGoesIntoThatScript) {
+    QzBehavior* second = nullptr;
+    VNode* below = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddScriptBelow(second, below));
+    Window()->Draw(nullptr, true, nullptr, false);
+    const float edge = scriptNode->GetPosition().y + static_cast<VScript*>(scriptNode->GetObject())->GetHeight();
+    ASSERT_FLOAT_EQ(below->GetPosition().y, edge);
+    Copy();
+    const POINT on = At(VPointF(600, edge));
+    MoveTo(on.x, on.y, 0);
+    EXPECT_EQ(Window()->GetPickedNode(), scriptNode) << "the pointer on the edge picks the upper script";
+    view->HandleKey('V', 0, 1, 0);
+    EXPECT_EQ(script->GetSubBehaviorCount(), 4);
+    EXPECT_EQ(second->GetSubBehaviorCount(), 0);
 }
 
 TEST_F(Paste, RefusalsAndAnEmptiedClipboard) {
@@ -191,6 +218,68 @@ TEST_F(Paste, RefusalsAndAnEmptiedClipboard) {
     PasteAt(VPointF(300, 300));
     EXPECT_EQ(script->GetSubBehaviorCount(), 2);
     EXPECT_EQ(Links(), 2);
+}
+
+// A refused paste, wherever it is refused, keeps nothing for undo and makes
+// no engine object (not even one thrown away later: every object takes an
+// id for good), and the composition saved after it is the one saved before,
+// byte for byte.
+TEST_F(Paste, ARefusedPasteKeepsNothingAndLeavesTheSavedCompositionAsItWas) {
+    ASSERT_EQ(QzParsePluginDll(ZELK_PLUGINS_DIR), 0);
+    Copy();
+    ASSERT_EQ(theClipBoard.GetCount(), 2);
+    const zelktest::TempDir dir;
+    auto saved = [&](const char* name) {
+        VManager::SaveBehaviorGeometry(scriptNode, nullptr, 0);
+        QzObjectArray objects;
+        objects.InsertRear(owner);
+        const std::filesystem::path path = dir / name;
+        EXPECT_EQ(QzSave(path.string().c_str(), nullptr, &objects, 0), QZ_OK);
+        script->SetInterfaceChunk(nullptr);
+        return zelktest::ReadFile(path);
+    };
+    const std::string before = saved("before.qcp");
+    ASSERT_FALSE(before.empty());
+    editor->History().Clear();
+    auto* band = static_cast<VScript*>(scriptNode->GetObject());
+    enum class Place { Header, Block, Nothing, HiddenScript, ClosedScript };
+    const struct {
+        Place place;
+        const char* refusal;
+    } cases[] = {
+        {Place::Header, "Cannot paste on this part of a script"},
+        {Place::Block, "Cannot paste anything on a minmized behavior/building block"},
+        {Place::Nothing, "Cannot paste there"},
+        {Place::HiddenScript, "Cannot paste anything on script with hidden graph"},
+        {Place::ClosedScript, "Cannot paste anything on a minmized script"},
+    };
+    const QZ_ID highest = QzGetObjectManager()->GetHighestId();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        if (app.log) app.log->lines.clear();
+        band->SetGraphHidden(c.place == Place::HiddenScript);
+        if (c.place == Place::ClosedScript) band->Minimize(1);
+        PointAt(c.place == Place::Header ? VPointF(60, 200) : VPointF(300, 260));
+        for (int press = 0; press < 3; ++press) {
+            // The boxes stay selected between presses, as after a paste.
+            for (VNode* n : {delayer, counter}) view->GetSelection().AddToSelection(n, 1, 0);
+            Window()->SetPickedNode(c.place == Place::Block     ? delayer
+                                    : c.place == Place::Nothing ? nullptr
+                                                                : scriptNode);
+            // Pasted as such, and as a shortcut (Shift+Ctrl+V).
+            view->HandleKey('V', 0, 1, press == 2 ? 1 : 0);
+        }
+        if (c.place == Place::ClosedScript) band->Minimize(0);
+        band->SetGraphHidden(0);
+        EXPECT_NE(Lines().find(c.refusal), std::string::npos) << Lines();
+        EXPECT_EQ(QzGetObjectManager()->GetHighestId(), highest) << "no engine object was made";
+        EXPECT_EQ(script->GetSubBehaviorCount(), 2);
+        EXPECT_EQ(view->GetSelection().GetSelectionCount(), 0) << "the selection is cleared all the same";
+        // A later edit commits what was prepared before it: nothing.
+        MarkSchematicEdited(editor->History());
+        EXPECT_EQ(editor->History().UndoCount(), 0u);
+    }
+    EXPECT_TRUE(saved("after.qcp") == before) << "the saved composition changed";
 }
 
 TEST_F(Paste, ACopiedBoxDeletedBeforeThePasteLeavesNoDanglingEntry) {
@@ -301,6 +390,23 @@ protected:
         for (int i = 0; i < script->GetLocalParameterCount(); ++i)
             out << "local" << i << " = " << Bytes(script->GetLocalParameter(i)) << '\n';
         return out.str();
+    }
+    // `first` started by the script's start, and starting `second`.
+    void StartAndChain(VNode* first, VNode* second) {
+        VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
+        Link(start, start, Box(first)->GetInputIOPin(0), first);
+        Link(Box(first)->GetOutputIOPin(0), first, Box(second)->GetInputIOPin(0), second);
+    }
+    // `boxes` selected with the links of the first, as a band over them
+    // takes them.
+    void SelectWithLinks(const std::vector<VNode*>& boxes) {
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+        for (VNode* box : boxes) view->GetSelection().AddToSelection(box, 1, 0);
+        CUIKList ties;
+        static_cast<VParamAble*>(boxes.front()->GetObject())->GetLinks(&ties, 0);
+        for (ties.Rewind(); !ties.IsAtEnd(); ties.Next())
+            if (auto* l = static_cast<VNode*>(ties.GetCurrent()); l && IsVNodeKindOf(l, VT_LINK))
+                view->GetSelection().AddToSelection(l, 1, 0);
     }
     VNode* setter = nullptr;
     VNode* parameterLink = nullptr;
@@ -466,6 +572,56 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
     }
 }
 
+// Boxes one of which the script's start starts, deleted: only they are kept
+// for undo (the box that stays keeps its drawing), and undo brings them
+// back with the link from the start, exactly; redo and undo again too.
+TEST_F(PasteUndo, BoxesStartedByTheScriptDeletedComeBackAloneWithTheStartsLink) {
+    const struct {
+        const char* what;
+        bool next;  // the next box and the link to it too
+    } cases[] = {
+        {"the started box", false},
+        {"the started box, the next and the link between", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor->History().Clear();
+        const std::string before = Describe();
+        ASSERT_NE(before.find("link script.in0 -> b0.in0"), std::string::npos) << before;
+        // The boxes as drawn now: an undo draws those it brings back anew.
+        VNode* started = GetNodeFromQzObject(script->GetSubBehavior(0));
+        VNode* next = GetNodeFromQzObject(script->GetSubBehavior(1));
+        ASSERT_NE(started, nullptr);
+        ASSERT_NE(next, nullptr);
+        std::vector<VNode*> chosen{started};
+        if (c.next) {
+            chosen.push_back(next);
+            CUIKList ties;
+            static_cast<VParamAble*>(next->GetObject())->GetLinks(&ties, 0);
+            for (ties.Rewind(); !ties.IsAtEnd(); ties.Next())
+                if (auto* l = static_cast<VNode*>(ties.GetCurrent());
+                    l && IsVNodeKindOf(l, VT_LINK) && static_cast<VLink*>(l->GetObject())->GetSource() == started)
+                    chosen.push_back(l);
+            ASSERT_EQ(chosen.size(), 3u);
+        }
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+        for (VNode* n : chosen) view->GetSelection().AddToSelection(n, 1, 0);
+        Window()->SetPickedNode(started);
+        view->OnCommand(kScCmdDeleteSelection);
+        Idle();
+        const std::string deleted = Describe();
+        ASSERT_NE(deleted, before);
+        ASSERT_EQ(editor->History().UndoCount(), 1u);
+        Ask(UINotify::Undo);
+        EXPECT_EQ(Describe(), before) << "after undo";
+        EXPECT_EQ(GetNodeFromQzObject(BehaviorOf(setter)), setter) << "the box that stayed was not drawn anew";
+        Ask(UINotify::Redo);
+        EXPECT_EQ(Describe(), deleted) << "after redo";
+        Ask(UINotify::Undo);
+        EXPECT_EQ(Describe(), before) << "after the second undo";
+    }
+}
+
 // Gestures of the mouse on boxes of a script grown by pastes: a drag of one
 // box or of the selection, the bar of an open box closing it, a click that
 // only selects. Each edit is one step whose undo gives back the script
@@ -508,8 +664,20 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
         const char* what;
         std::function<void()> gesture;
         bool edits;
+        // Only the moved boxes are kept for undo: those beside them are
+        // not drawn anew by it.
+        bool alone = false;
     };
+    // "Other" started by the script's start and starting "Group".
+    StartAndChain(drawnOf("Other"), drawnOf("Group"));
     const Case cases[] = {
+        {"boxes with the links a band takes dragged",
+         [&] {
+             SelectWithLinks({drawnOf("Other"), drawnOf("Group")});
+             ASSERT_EQ(view->GetSelection().GetSelectionCount(), 4);
+             drag(drawnOf("Other"), 30, 40);
+         },
+         true, true},
         {"an open box dragged",
          [&] {
              view->GetSelection().SelectOnly(view->GetVectorWindow(), drawnOf("Group"), 0);
@@ -543,6 +711,9 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
         ASSERT_EQ(editor->History().UndoCount(), 1u);
         Ask(UINotify::Undo);
         EXPECT_EQ(Describe(), before) << "after undo";
+        if (c.alone) {
+            EXPECT_EQ(GetNodeFromQzObject(BehaviorOf(setter)), setter) << "the box beside was drawn anew";
+        }
         Ask(UINotify::Redo);
         EXPECT_EQ(Describe(), after) << "after redo";
         Ask(UINotify::Undo);

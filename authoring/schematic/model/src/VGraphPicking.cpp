@@ -280,6 +280,27 @@ VNode* VGraphPicking::PickInsideBox(VNode* node, const VPointF& p, float zoom) {
     return node;
 }
 
+namespace {
+
+// The script band a point at height `y` lies in, among the picked nodes:
+// where one band ends and the next begins, the row is the upper band's
+// bottom edge, drawn there, and the point is the upper band's. (The later
+// band, tried first, would take a paste or a drop meant for the band the
+// pointer is seen on.)
+bool InPickedBand(VirtualArray& picks, VNode* script, float y) {
+    if (!InScriptBand(script, y)) return false;
+    if (y != script->GetPosition().y) return true;
+    for (int i = 0; i < picks.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(picks.ElementAt(i));
+        if (n != script && IsVNodeKindOf(n, VT_SCRIPT) && n->IsPickable() && n->IsVisible() && n->GetPosition().y < y &&
+            InScriptBand(n, y))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 VNode* VGraphPicking::PickObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int descend, int exact,
                                  int graphFilter) {
     VViewPoint at;
@@ -292,7 +313,7 @@ VNode* VGraphPicking::PickObject(CUIKList* list, int x, int y, VPointF* out, VGr
         auto* n = static_cast<VNode*>(pickArray_.ElementAt(i));
         if (!n->IsPickable() || !n->IsVisible()) continue;
         if (IsVNodeKindOf(n, VT_SCRIPT)) {
-            if (!InScriptBand(n, p.y)) continue;
+            if (!InPickedBand(pickArray_, n, p.y)) continue;
             HitsPart(n, p);
             result = descend ? PickInsideBox(n, p, zoom) : n;
             static_cast<VScript*>(n->GetObject())->SetPickedInside(result != n || at.leftColumn);
@@ -320,7 +341,7 @@ VNode* VGraphPicking::PickSmallestObject(CUIKList* list, int x, int y, VPointF* 
     auto consider = [&](VNode* n) {
         if (!n->IsPickable() || !n->IsVisible()) return;
         if (IsVNodeKindOf(n, VT_SCRIPT)) {
-            if (InScriptBand(n, p.y)) script = n;
+            if (InPickedBand(pickArray_, n, p.y)) script = n;
             return;
         }
         if (at.leftColumn || !n->HitTest(p, at.record->zoom)) return;

@@ -107,6 +107,16 @@ int Mapped(const std::unordered_map<QZ_ID, QZ_ID>& map, std::int32_t id) {
     return it == map.end() ? 0 : static_cast<std::int32_t>(it->second);
 }
 
+// The places of a link's control points, in order.
+std::vector<VPointF> ControlPointsOf(VLink* link) {
+    std::vector<VPointF> places;
+    CUIKList points;
+    link->GetControlPoints(&points);
+    for (points.Rewind(); !points.IsAtEnd(); points.Next())
+        if (auto* p = static_cast<VNode*>(points.GetCurrent())) places.push_back(p->GetPosition());
+    return places;
+}
+
 // The clipboard's items with the ids they were copied from, read straight
 // from the clipboard: two lists of a node per item, made and emptied for
 // each paste, cost more than the items' own reading.
@@ -433,6 +443,25 @@ int SchematicClipboard::CopySelection(CUIKVectorWindow* window) {
 
 namespace {
 
+// A link from a script's start to a kept box, recorded as PasteLinks makes
+// one: from the script's input 0, which a script draws as its starter.
+void KeepStarterLink(VLink* link) {
+    VNode* starter = link->GetSource();
+    VNode* script = starter ? starter->GetParent() : nullptr;
+    VNode* destination = link->GetDestination();
+    if (!IsVNodeKindOf(script, VT_SCRIPT) || !IsVNodeKindOf(destination, VT_PARAMABLE)) return;
+    CopiedLink r;
+    r.type = link->GetLinkType();
+    r.sourceElement = static_cast<std::int32_t>(script->GetObject()->GetQzID());
+    r.destinationElement = static_cast<std::int32_t>(destination->GetObject()->GetQzID());
+    r.sourceType = VT_BEHAVIORINPUT;
+    r.destinationType = link->GetDestinationType();
+    r.destinationIndex = link->GetDestinationIndex();
+    r.delay = link->GetQzLink() ? link->GetInitialDelay() : -1;
+    r.points = ControlPointsOf(link);
+    theCopiedLinks.push_back(std::move(r));
+}
+
 // `node` is one of `boxes` or lies inside one.
 bool InsideOneOf(const std::unordered_set<VNode*>& boxes, VNode* node) {
     for (VNode* n = node; n; n = n->GetParent())
@@ -483,7 +512,11 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(CUIKVectorWindow* window, const
             if (IsLocalEnd(link->GetSourceType()) || IsLocalEnd(link->GetDestinationType())) continue;
             if (!held.count(link->GetSource()) && !held.count(link->GetDestination())) continue;
             if (inner && InsideOneOf(held, link->GetOwnerNode())) continue;
-            if (once.insert(linkNode).second) CopyLink(linkNode);
+            if (!once.insert(linkNode).second) continue;
+            if (IsVNodeKindOf(link->GetSource(), VT_STARTER))
+                KeepStarterLink(link);
+            else
+                CopyLink(linkNode);
         }
     }
     std::swap(links, theCopiedLinks);
@@ -561,10 +594,7 @@ void SchematicClipboard::CopyLink(VNode* linkNode) {
             (end ? r.destinationIndex : r.sourceIndex) = index;
         }
     }
-    CUIKList points;
-    link->GetControlPoints(&points);
-    for (points.Rewind(); !points.IsAtEnd(); points.Next())
-        if (auto* p = static_cast<VNode*>(points.GetCurrent())) r.points.push_back(p->GetPosition());
+    r.points = ControlPointsOf(link);
     theCopiedLinks.push_back(std::move(r));
 }
 
@@ -807,11 +837,17 @@ int SchematicClipboard::Paste(CUIKVectorWindow* window, VNode* picked, const VPo
     const bool accepted = FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, overHeader,
                                           "Cannot paste anything on a minmized behavior/building block",
                                           "Cannot paste there", targetBehavior, targetScript);
+    // A refused paste only clears the selection: nothing is kept for undo,
+    // since a copy of the script would cost as much as the script and hand
+    // out engine ids for objects thrown away at the next gesture.
+    if (!accepted) {
+        selection_.DeselectAll(window, 0, 1);
+        return 0;
+    }
     // The undo record is made before the selection goes: a copy takes the
     // scripts the selection names too.
     const bool addition = PrepareUndoOfPaste(picked, targetScript);
     selection_.DeselectAll(window, 0, 1);
-    if (!accepted) return 0;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
     const std::vector<std::pair<QZ_ID, QZ_ID>> held = ClipboardItems();
@@ -902,6 +938,11 @@ int SchematicClipboard::PasteAsShortcut(CUIKVectorWindow* window, VNode* picked,
         return 0;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior)
                                                 : static_cast<VBehaviorContainer*>(targetScript);
+    // Kept for undo only once the paste is taken: a refused one keeps nothing.
+    if (target) {
+        prepareUndo_(picked);
+        history_.KeepPrepared();
+    }
     for (int i = 0; i < theClipBoard.GetCount(); ++i) {
         QzObject* source = theClipBoard.GetSourceObject(i);
         if (!source) continue;

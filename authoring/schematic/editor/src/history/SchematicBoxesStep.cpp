@@ -265,7 +265,10 @@ std::vector<VNode*> BoxesStep::KeptAlone(const SchematicHistoryParts& parts, VNo
         bool outside = false;
         for (VNode* end : {link->GetSource(), link->GetDestination()}) {
             if (held.count(end)) continue;
-            if (!end || !IsVNodeKindOf(end, VT_BEHAVIOR) || end->GetParent() != scriptNode) return {};
+            // The script's own start stays: a link from it is made again
+            // from it as a paste makes one.
+            const bool starter = end == link->GetSource() && IsVNodeKindOf(end, VT_STARTER);
+            if (!end || !(starter || IsVNodeKindOf(end, VT_BEHAVIOR)) || end->GetParent() != scriptNode) return {};
             outside = true;
         }
         if (outside) drawnOut.emplace(link->GetSourceQzID(), link->GetDestinationQzID());

@@ -86,6 +86,21 @@ VNode* ChooseLinked(VNode* picked, VNode* link, std::vector<VNode*>& chosen, boo
     return toTop;
 }
 
+// A selected link without bends from a selected box (or from its script's
+// start) to a selected box: a band over boxes takes their links too, and
+// such a link is drawn where its boxes are; moving it changes nothing else.
+bool FollowsTheMovedBoxes(const std::unordered_set<VNode*>& selected, VNode* node) {
+    if (!IsVNodeKindOf(node, VT_LINK)) return false;
+    auto* link = static_cast<VLink*>(node->GetObject());
+    if (link->GetControlPointCount() != 0) return false;
+    VNode* source = link->GetSource();
+    VNode* destination = link->GetDestination();
+    const bool fromStart = IsVNodeKindOf(source, VT_STARTER);
+    return source && destination && IsVNodeKindOf(destination, VT_BEHAVIOR) && selected.count(destination) &&
+           (fromStart ? source->GetParent() == destination->GetParent()
+                      : IsVNodeKindOf(source, VT_BEHAVIOR) && selected.count(source));
+}
+
 // The box a move or resize keeps under the press: the pressed box when the
 // move takes boxes drawn in the script (the selection, `chosen` left
 // empty), or else the outermost boxes holding what the gesture works on,
@@ -101,8 +116,11 @@ VNode* ChooseMoved(const SchematicHistoryParts& parts, VNode* picked, bool move,
     // The move takes the selection; links in it would bring their bends.
     // A resize takes the box under the press alone.
     const int selected = move ? parts.selection.GetSelectionCount() : 0;
+    std::unordered_set<VNode*> selectedNodes;
+    for (int i = 0; i < selected; ++i) selectedNodes.insert(parts.selection.GetSelectedElement(i));
     for (int i = 0; i < selected; ++i) {
         VNode* n = parts.selection.GetSelectedElement(i);
+        if (FollowsTheMovedBoxes(selectedNodes, n)) continue;
         if (!n || !(IsVNodeKindOf(n, VT_BEHAVIOR) || IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_BEHAVIORIO)))
             return nullptr;
         drawnInScript = drawnInScript && IsVNodeKindOf(n, VT_BEHAVIOR) && n->GetParent() &&

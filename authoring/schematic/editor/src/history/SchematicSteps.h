@@ -193,7 +193,8 @@ class BoxesStep : public Step {
 public:
     // The drawn boxes of the selection (or `chosen`) when they can be kept
     // alone: boxes of one script whose every tie to the rest is a link
-    // drawn pin to pin to a box of that script; none otherwise.
+    // drawn pin to pin to a box of that script, or from its start; none
+    // otherwise.
     // `outsideReaders`: with the walk of the composition's parameters for
     // those reading the boxes' through no drawn link. `inner`: links drawn
     // inside one of the boxes (which its copy keeps) are taken as theirs.

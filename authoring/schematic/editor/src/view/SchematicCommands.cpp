@@ -15,6 +15,7 @@
 //                   shortcut-source tools
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "sys/files.h"
@@ -23,6 +24,7 @@
 #include "host/Host.h"
 #include "host/Layout3DShortcuts.h"
 #include "mfc/afxdlgs.h"
+#include "mfc/afxwnd.h"
 #include "pixafel/Pixafel.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorPrototype.h"
@@ -86,6 +88,22 @@ bool LeavesGraphsAsTheyAre(UINT command) {
     }
 }
 
+// The commands whose work grows with the selection or the clipboard: on
+// thousands of boxes they last long enough for the wait cursor. (Commands
+// that open a dialog show none: the author works in the dialog meanwhile.)
+bool MayTakeLong(UINT command) {
+    switch (command) {
+    case kScCmdCopySelection:
+    case kScCmdPaste:
+    case kScCmdPasteAsShortcut:
+    case kScCmdDeleteSelection:
+    case kScCmdUngroupBehavior:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 VPointF CUIKSchematicView::GetPointerPoint() {
@@ -106,17 +124,21 @@ int CUIKSchematicView::OnCommand(UINT id) {
     // Nothing applies while a link is being drawn.
     if (!IsLinkActionIdle()) return 0;
     if (!window_ || !window_->GetManager()) return -1;
+    // The deletion of scripts asks first: its wait cursor starts with the
+    // answer.
+    std::optional<CWaitCursor> wait;
+    if (MayTakeLong(id) && !(id == kScCmdDeleteSelection && selection_.SelectionHasScript())) wait.emplace();
     const VPointF pointer = GetPointerPoint();
     VNode* picked = window_->GetPickedNode();
     VNode* pickedBehavior = picked && IsVNodeKindOf(picked, VT_BEHAVIOR) ? picked : nullptr;
     // What the command may change is kept for undo first; a command that
     // changes nothing keeps nothing (a copy of 500 blocks would copy their
     // script whole, only for the next command to throw it away).
-    // A paste keeps its own, smaller record (see Paste), and so may the
-    // deletion of the selection.
+    // A paste keeps its own, smaller record (see Paste) once it knows it is
+    // taken, and so may the deletion of the selection.
     if (id == kScCmdDeleteSelection)
         history_.PrepareRemoval(HistoryParts(), picked);
-    else if (!LeavesGraphsAsTheyAre(id) && id != kScCmdPaste)
+    else if (!LeavesGraphsAsTheyAre(id) && id != kScCmdPaste && id != kScCmdPasteAsShortcut)
         history_.Prepare(HistoryParts(), picked);
     bool modified = false;
     const int result = ExecuteCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);

@@ -5,12 +5,14 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzBehavior.h"
 #include "host/GlobalHelpers.h"
 #include "host/ProgressDialog.h"
+#include "mfc/afxwnd.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VManager.h"
@@ -356,8 +358,10 @@ int SchematicSelection::DeleteSelection(CUIKVectorWindow* window, int redraw) {
         ids_.InsertAt(0, id);
     }
     ProgressDialog* progress = nullptr;
+    std::optional<CWaitCursor> wait;
     if (scripts > 0) {
         if (UIMessageBox("Confirm scripts deletion?", nullptr, MB_YESNO) != IDYES) return -2;
+        wait.emplace();
         progress = new ProgressDialog(nullptr);
         progress->Open();
         progress->SetText("Destroy Selection");

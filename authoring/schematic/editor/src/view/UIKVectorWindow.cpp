@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "host/Errors.h"
+#include "mfc/afxwnd.h"
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
 #include "schematic/model/VBehavior.h"
@@ -769,6 +770,9 @@ void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
 // graph: the copies the press named for undo are made first.
 void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
+    // The release ends a move or a band: on thousands of boxes what it keeps
+    // for undo, selects and draws lasts, under the wait cursor.
+    CWaitCursor wait;
     ownerView_->KeepPreparedUndo();
     VNode* moved = ownerView_->MovedNode();
     int wasPickable = moved ? moved->IsPickable() : 0;

@@ -38,8 +38,9 @@
 // places and the links among them), which redo builds again into the
 // script: both cost in proportion to what the paste added, not to the
 // script. The deletion of boxes of one script is kept the same way when
-// their links are drawn, pin to pin, to boxes of that script (the links are
-// kept with them and made again to the boxes that stayed) and their places
+// their links are drawn, pin to pin, to boxes of that script or from its
+// start (the links are kept with them and made again to the boxes that
+// stayed, or from the start) and their places
 // in the script's behaviors and drawing are noted: undo builds them again
 // and gives them back those places, at the cost of what was deleted (and
 // of one pass over the script's list), not of a copy of the script.

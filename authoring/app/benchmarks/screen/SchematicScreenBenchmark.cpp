@@ -1,0 +1,471 @@
+// The schematic's gestures on one script of 500, 2,000 and 8,000 boxes, in
+// ZELK on a screen of its own (ScreenBenchmark.h): the script shown at the
+// smallest zoom, where every box is in sight, then, each timed from its
+// input to the screen's last change,
+//
+// - Band: a Ctrl band over every box, timed from its release;
+// - Move: the selected boxes dragged by one of them, timed from the press;
+// - MoveUndo, MoveRedo: Ctrl+Z and Ctrl+Y;
+// - Delete: the Delete key on the selected boxes, and DeleteUndo: Ctrl+Z;
+// - PasteHalf: the boxes of the script's left half copied, pasted below the
+//   grid by Ctrl+V;
+// - RefusedPaste: 100 presses of Ctrl+V with the pointer on a box (a
+//   building block takes no paste) with half the boxes on the clipboard,
+//   each timed until the status line stops changing (its error button
+//   flashes for four seconds after, as every error's does, and is left
+//   out); "ms" is the slowest, "mean_ms" the mean and "rss_delta_mb" what
+//   the presses left in the program's memory.
+//
+// Each row's limit is the same work done headless by the application in
+// this process, through the same view, commands and mouse messages, plus
+// one full redraw of the main window.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzScene.h"
+#include "ScreenBenchmark.h"
+#include "app/UIKApp.h"
+#include "app/UIKWinApp.h"
+#include "host/Notifications.h"
+#include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicHistory.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicViewPersistence.h"
+#include "schematic/editor/UIKSchematicEditor.h"
+#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VScript.h"
+#include "uikit/UIKAction.h"
+#include "uikit/UIKEntity.h"
+#include "win/winuser.h"
+#include "zelktest/HeadlessEngine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace screenbench;
+using zelktest::ScreenRect;
+
+// The boxes stand in a grid of 40 rows, 20 graph units apart across and 10
+// down (they overlap: at the smallest zoom, 0.4, 8,000 of them fit the
+// schematic's pane), starting at kGridX, kGridY in their script; below the
+// grid the script keeps as much room again, where half of them are pasted.
+constexpr int kRows = 40;
+constexpr float kDx = 20.0f, kDy = 10.0f;
+constexpr float kGridX = 200.0f, kGridY = 40.0f;
+constexpr float kBoxHeight = 60.0f;
+constexpr int kRefusedPresses = 100;
+// The sample building blocks' Delayer.
+constexpr QzGUID kDelayer{0x6B1D0C02, 0x2E55A002};
+
+int Columns(int count) { return (count + kRows - 1) / kRows; }
+VPointF GridPlace(int i, int count) {
+    const int columns = Columns(count);
+    return VPointF(kGridX + kDx * static_cast<float>(i % columns), kGridY + kDy * static_cast<float>(i / columns));
+}
+float GridHeight() { return kDy * (kRows - 1) + kBoxHeight; }
+
+// ---------------------------------------------------------------- places on the screen
+
+// The lower pane's schematic tab, at 1920 x 1080.
+constexpr int kSchematicTabX = 60, kSchematicTabY = 547;
+// Where the first script's graph point (0, 0) stands at the smallest zoom
+// (its band below the schematic's top bar, its column of scripts zoomed as
+// well).
+constexpr int kGraphLeft = 13, kGraphTop = 577;
+constexpr float kZoom = 0.4f;
+// The status line's message, right of its error button (which flashes).
+const ScreenRect kStatusMessage{1518, kHeight - 22, 190, 18};
+
+// A graph point of the first script, at the smallest zoom, on the screen.
+POINT OnScreen(VPointF g) {
+    return POINT{kGraphLeft + static_cast<int>(std::lround(g.x * kZoom)),
+                 kGraphTop + static_cast<int>(std::lround(g.y * kZoom))};
+}
+
+// ---------------------------------------------------------------- the composition
+
+CUIKSchematicView* HeadlessView() {
+    auto* editor = static_cast<CUIKSchematicEditor*>(theCUIKApp.GetSchematicEditor());
+    return editor ? editor->GetSchematicView() : nullptr;
+}
+
+QzBehavior* TheScript() {
+    QzObject* holder = QzGetObjectByNameAndParentClass("Holder", QZCID_BEOBJECT);
+    auto* owner = static_cast<QzBeObject*>(holder);
+    return owner && owner->GetScriptCount() > 0 ? owner->GetScript(0) : nullptr;
+}
+
+// The script's boxes in the order of its behaviors.
+std::vector<VNode*> Boxes(QzBehavior* script) {
+    std::vector<VNode*> boxes;
+    for (int i = 0; script && i < script->GetSubBehaviorCount(); ++i)
+        if (VNode* n = GetNodeFromQzObject(script->GetSubBehavior(i))) boxes.push_back(n);
+    return boxes;
+}
+
+// A composition whose one object holds the script "Boxes" of `count`
+// Delayer blocks, each started by the one before, drawn in the grid: made
+// headless once per count (the engine graph first, then shown and placed
+// in the schematic and saved by File > Save); its path, or empty with the
+// state told why.
+fs::path SchematicComposition(benchmark::State& state, int count) {
+    static std::map<int, fs::path> made;
+    if (auto it = made.find(count); it != made.end()) return it->second;
+    if (!StartHeadless(state)) return {};
+    const fs::path raw = Folder() / ("script" + std::to_string(count) + "-raw.qcp");
+    if (!zelktest::WriteChainedScript(raw.string(), count, kDelayer)) {
+        state.SkipWithError("the script's composition was not written");
+        return {};
+    }
+    CUIKSchematicView* view = HeadlessView();
+    QzBehavior* script = nullptr;
+    const bool opened = view && LoadHeadless(raw);
+    script = opened ? TheScript() : nullptr;
+    if (!script) {
+        state.SkipWithError(!view     ? "no headless schematic"
+                            : !opened ? "the script's composition did not open"
+                                      : "no script in it");
+        return {};
+    }
+    VNode* scriptNode = GetNodeFromQzObject(script);
+    if (scriptNode) view->GetPersistence().ShowScriptGraph(scriptNode);
+    scriptNode = GetNodeFromQzObject(script);
+    std::vector<VNode*> boxes = Boxes(script);
+    if (!scriptNode || static_cast<int>(boxes.size()) != count) {
+        state.SkipWithError("the script's graph was not drawn");
+        return {};
+    }
+    for (int i = 0; i < count; ++i) boxes[static_cast<size_t>(i)]->SetPosition(GridPlace(i, count));
+    auto* band = static_cast<VScript*>(scriptNode->GetObject());
+    band->SetHeight(kGridY + 2 * GridHeight() + 60.0f);
+    band->UpdateLayout();
+    view->GetScriptColumn().RestackScripts(nullptr);
+    const fs::path file = Folder() / ("script" + std::to_string(count) + ".qcp");
+    const bool saved = theApp.SaveComposition(file.string().c_str()) != 0;
+    if (!saved) {
+        state.SkipWithError("the script's composition was not saved");
+        return {};
+    }
+    made[count] = file;
+    return file;
+}
+
+// ---------------------------------------------------------------- headless
+
+// The headless schematic with the composition open at the smallest zoom.
+struct Headless {
+    CUIKSchematicView* view = nullptr;
+    CUIKVectorWindow* window = nullptr;
+    HWND hwnd = nullptr;
+    QzBehavior* script = nullptr;
+    std::vector<VNode*> boxes;
+
+    bool Open(const fs::path& file) {
+        view = HeadlessView();
+        if (!view || !LoadHeadless(file) || !(script = TheScript())) return false;
+        window = view->GetVectorWindow();
+        hwnd = window && window->GetWindow() ? window->GetWindow()->GetSafeHwnd() : nullptr;
+        boxes = Boxes(script);
+        for (int i = 0; i < 2; ++i) view->HandleKey(VK_SUBTRACT, 0, 0, 0);
+        SetSchematicDragDetector([](HWND, POINT) { return 1; });
+        WinPumpMessages();
+        return hwnd && !boxes.empty();
+    }
+    ~Headless() { SetSchematicDragDetector(nullptr); }
+    POINT Client(VPointF g) const {
+        VNode* scriptNode = GetNodeFromQzObject(script);
+        const VPointF at = g + (scriptNode ? scriptNode->GetPosition() : VPointF());
+        return window->GetManager()->GraphToScreen(at, window);
+    }
+    // A mouse message to the vector window, then the actions' idle steps,
+    // as the program's idle runs them.
+    void Mouse(UINT message, POINT p, WPARAM keys) {
+        ::SendMessage(hwnd, message, keys, MAKELPARAM(p.x, p.y));
+        WinPumpMessages();
+        if (CUIKActionManager* actions = theCUIKApp.GetActionManager())
+            for (int i = 0; i < 4; ++i) actions->ProcessActions();
+    }
+    static void HoldCtrl(bool down) {
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = down ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+    }
+    // What the release of a band over `selected` does: the selection
+    // emptied, each box added, its caption set and the window drawn.
+    void Band(const std::vector<VNode*>& selected) {
+        SchematicSelection& selection = view->GetSelection();
+        selection.DeselectAll(window, 1, 1);
+        for (VNode* n : selected) selection.AddToSelection(n, 1, 1);
+        selection.UpdateSelectionCaption(window);
+        window->Draw(nullptr, true, nullptr, false);
+        WinPumpMessages();
+    }
+    // What a drag of the selected boxes by one of them does, without the
+    // mouse: what its first step keeps for undo, the boxes moved, the edit
+    // committed at the release and the window drawn.
+    void MoveSelection(VNode* grabbed, VPointF by) {
+        SchematicHistory& history = view->GetSchematicEditor()->History();
+        const SchematicHistoryParts parts = view->HistoryParts();
+        history.PrepareGesture(parts, grabbed);
+        history.KeepPrepared(&parts, SchematicGesture::Move);
+        SchematicSelection& selection = view->GetSelection();
+        for (int i = 0; i < selection.GetSelectionCount(); ++i)
+            if (VNode* n = selection.GetSelectedElement(i)) n->SetPosition(n->GetPosition() + by);
+        view->MarkEdited();
+        window->Draw(nullptr, true, nullptr, false);
+        WinPumpMessages();
+    }
+    void Ask(std::uint32_t id) {
+        SendUINotification(id, nullptr, nullptr);
+        WinPumpMessages();
+    }
+};
+
+// ---------------------------------------------------------------- on screen
+
+// The composition open on its screen, the schematic shown at the smallest
+// zoom with every box in sight.
+bool OpenOnScreen(benchmark::State& state, Screen& screen) {
+    if (!screen.Ready(state)) return false;
+    zelktest::ScreenSession& s = screen.Session();
+    s.Click(kSchematicTabX, kSchematicTabY);
+    screen.Settle();
+    // A click where the band holds nothing gives the schematic the keys.
+    s.Click(kWidth - 100, kHeight - 120);
+    screen.Settle();
+    for (int i = 0; i < 2; ++i) s.Key("KP_Subtract");
+    if (!screen.Settle(1000ms, 120s)) {
+        state.SkipWithError("the schematic did not settle");
+        return false;
+    }
+    return true;
+}
+
+// A Ctrl band from `from` to `to` (graph points of the script), timed from
+// its release.
+Timing BandOnScreen(Screen& screen, VPointF from, VPointF to) {
+    zelktest::ScreenSession& s = screen.Session();
+    const POINT a = OnScreen(from), b = OnScreen(to);
+    s.KeyDown("Control_L");
+    s.MoveTo(a.x, a.y);
+    s.Press(1);
+    for (int i = 1; i <= 8; ++i) s.MoveTo(a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8);
+    screen.Settle(300ms);
+    const Timing t = screen.Time([&] { s.Release(1); });
+    s.KeyUp("Control_L");
+    return t;
+}
+
+// The grid's corners and the place below it where the half is pasted.
+// (The band starts right of the script's start, which it would move too,
+// and above the link from it to the first box.)
+VPointF GridTopLeft() { return VPointF(kGridX - 20.0f, 8.0f); }
+VPointF GridBottomRight(int count) {
+    return GridPlace(Columns(count) - 1, count) + VPointF(130.0f, kDy * (kRows - 1) + kBoxHeight + 6.0f);
+}
+// The band over the left half ends short of the first box of the right
+// half: it holds the boxes of the left half's columns, some only in part.
+VPointF HalfRight(int count) {
+    return VPointF(kGridX + kDx * static_cast<float>(Columns(count) / 2) - 5.0f, GridBottomRight(count).y);
+}
+VPointF PastePlace() { return VPointF(kGridX, kGridY + GridHeight() + 30.0f); }
+// A place on the first box (the grid's top left corner), in sight.
+VPointF OnFirstBox() { return VPointF(kGridX + 10.0f, kGridY + 5.0f); }
+// A place on the first row's last box that no other box, pin or link
+// covers: the drag takes the selection by it.
+int GrabbedBox(int count) { return Columns(count) - 1; }
+VPointF OnGrabbedBox(int count) { return GridPlace(GrabbedBox(count), count) + VPointF(80.0f, 4.0f); }
+
+// One run's screen, headless side and rows.
+struct Run {
+    benchmark::State& state;
+    int count;
+    Screen& screen;
+    Headless& h;
+    double redraw = 0;
+    struct Row {
+        const char* name;
+        Timing timing;
+        double limit = 0;
+    };
+    std::vector<Row> rows;
+    zelktest::ScreenSession& S() { return screen.Session(); }
+    // A row timed on screen by `input`, its limit the headless `work` and
+    // one redraw.
+    void Add(const char* name, const std::function<void()>& input, const std::function<void()>& work) {
+        rows.push_back({name, screen.Time(input), 0});
+        const Stopwatch w;
+        work();
+        rows.back().limit = w.Ms() + redraw;
+    }
+    bool Fail(const char* why) {
+        state.SkipWithError(why);
+        return false;
+    }
+};
+
+// The band over every box, their move by one of them, its undo and redo.
+bool BandAndMove(Run& r) {
+    Headless& h = r.h;
+    r.rows.push_back({"Band", BandOnScreen(r.screen, GridTopLeft(), GridBottomRight(r.count)), 0});
+    {
+        const Stopwatch w;
+        h.Band(h.boxes);
+        r.rows.back().limit = w.Ms() + r.redraw;
+    }
+    if (h.view->GetSelection().GetSelectionCount() < r.count) return r.Fail("the headless band missed boxes");
+    r.screen.Settle();
+    r.S().SaveFrame("screenbench-schematic-" + std::to_string(r.count) + "-band");
+    const POINT grab = OnScreen(OnGrabbedBox(r.count));
+    r.Add(
+        "Move", [&] { r.S().Drag(grab.x, grab.y, grab.x + 16, grab.y, 1, 4); },
+        [&] { h.MoveSelection(h.boxes[static_cast<size_t>(GrabbedBox(r.count))], VPointF(40.0f, 0.0f)); });
+    if (h.boxes.front()->GetPosition().x == GridPlace(0, r.count).x) return r.Fail("the headless move moved nothing");
+    r.Add(
+        "MoveUndo", [&] { r.S().Key("ctrl+z"); }, [&] { h.Ask(UINotify::Undo); });
+    r.Add(
+        "MoveRedo", [&] { r.S().Key("ctrl+y"); }, [&] { h.Ask(UINotify::Redo); });
+    return true;
+}
+
+// The boxes, selected again (an undo or redo empties the selection, and one
+// that put the script back drew the boxes anew), deleted, and back.
+bool DeleteAndUndo(Run& r) {
+    Headless& h = r.h;
+    BandOnScreen(r.screen, GridTopLeft(), GridBottomRight(r.count));
+    h.boxes = Boxes(h.script);
+    h.Band(h.boxes);
+    h.window->SetPickedNode(nullptr);
+    r.S().MoveTo(OnScreen(PastePlace()).x, OnScreen(PastePlace()).y);
+    r.screen.Settle();
+    r.Add(
+        "Delete", [&] { r.S().Key("Delete"); }, [&] { h.view->OnCommand(kScCmdDeleteSelection); });
+    r.Add(
+        "DeleteUndo", [&] { r.S().Key("ctrl+z"); }, [&] { h.Ask(UINotify::Undo); });
+    h.boxes = Boxes(h.script);
+    return static_cast<int>(h.boxes.size()) == r.count || r.Fail("the headless undo did not bring the boxes back");
+}
+
+// The left half's boxes copied and pasted below the grid.
+void PasteHalf(Run& r) {
+    Headless& h = r.h;
+    BandOnScreen(r.screen, GridTopLeft(), HalfRight(r.count));
+    r.screen.Settle();
+    r.S().Key("ctrl+c");
+    r.screen.Settle();
+    const int columns = Columns(r.count);
+    std::vector<VNode*> half;
+    for (size_t i = 0; i < h.boxes.size(); ++i)
+        if (static_cast<int>(i) % columns < columns / 2) half.push_back(h.boxes[i]);
+    h.Band(half);
+    h.view->HandleKey('C', 0, 1, 0);
+    const POINT below = OnScreen(PastePlace());
+    r.S().MoveTo(below.x, below.y);
+    r.screen.Settle();
+    h.Mouse(WM_MOUSEMOVE, h.Client(PastePlace()), 0);
+    r.Add(
+        "PasteHalf", [&] { r.S().Key("ctrl+v"); }, [&] { h.view->HandleKey('V', 0, 1, 0); });
+    r.screen.Settle();
+}
+
+// The refused presses: the pointer on the first box, half the boxes on the
+// clipboard. Each press is timed until the status line's message stops
+// changing (the first shows the refusal, the others the same text again);
+// the limit is the headless press and one redraw.
+void RefusedPastes(Run& r) {
+    zelktest::ScreenSession& s = r.S();
+    const POINT onBox = OnScreen(OnFirstBox());
+    s.MoveTo(onBox.x, onBox.y);
+    r.screen.Settle(4500ms);
+    const long rssBefore = s.ResidentKb();
+    double slowest = 0, total = 0;
+    bool settled = true;
+    const double cpuBefore = s.CpuSeconds();
+    for (int i = 0; i < kRefusedPresses && settled; ++i) {
+        zelktest::ScreenImage last = s.Grab(kStatusMessage);
+        const Stopwatch w;
+        s.Key("ctrl+v");
+        double changed = 0;
+        for (Stopwatch still; still.Ms() < 200 && settled;) {
+            zelktest::ScreenImage now = s.Grab(kStatusMessage);
+            if (now.pixels == last.pixels) continue;
+            changed = w.Ms();
+            last = std::move(now);
+            still = Stopwatch();
+            settled = changed < 10000;
+        }
+        slowest = std::max(slowest, changed);
+        total += changed;
+    }
+    // The program's CPU time over the presses, the key events' own included.
+    const double cpu = s.CpuSeconds() - cpuBefore;
+    const long rssAfter = s.ResidentKb();
+    r.h.Mouse(WM_MOUSEMOVE, r.h.Client(OnFirstBox()), 0);
+    const Stopwatch w;
+    for (int i = 0; i < kRefusedPresses; ++i) r.h.view->HandleKey('V', 0, 1, 0);
+    const double headlessPress = w.Ms() / kRefusedPresses;
+    r.rows.push_back({"RefusedPaste", Timing{settled, slowest, cpu}, headlessPress + r.redraw});
+    r.state.counters["RefusedPaste_mean_ms"] = total / kRefusedPresses;
+    r.state.counters["RefusedPaste_cpu_ms"] = 1000.0 * cpu / kRefusedPresses;
+    r.state.counters["RefusedPaste_rss_delta_mb"] = static_cast<double>(rssAfter - rssBefore) / 1024.0;
+    r.state.counters["rss_mb"] = static_cast<double>(rssAfter) / 1024.0;
+}
+
+void Gestures(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const fs::path file = SchematicComposition(state, count);
+    if (file.empty()) return;
+    Screen screen(file);
+    if (!OpenOnScreen(state, screen)) return;
+    Headless h;
+    if (!h.Open(file)) {
+        state.SkipWithError("the composition did not open headless");
+        return;
+    }
+    Run r{state, count, screen, h, HeadlessRedrawMs(), {}};
+    for (auto _ : state) {
+        if (!BandAndMove(r) || !DeleteAndUndo(r)) return;
+        PasteHalf(r);
+    }
+    RefusedPastes(r);
+    for (const Run::Row& row : r.rows) {
+        const std::string key = row.name;
+        state.counters[key + "_ms"] = row.timing.settled ? row.timing.ms : -1;
+        state.counters[key + "_ratio"] = row.limit > 0 && row.timing.settled ? row.timing.ms / row.limit : -1;
+        state.counters[key + "_limit_ms"] = row.limit;
+    }
+    screen.Session().SaveFrame("screenbench-schematic-" + std::to_string(count));
+    for (const Run::Row& row : r.rows)
+        if (!row.timing.settled) state.SkipWithError((std::string(row.name) + " did not settle").c_str());
+}
+
+}  // namespace
+
+BENCHMARK(Gestures)
+    ->Name("SchematicScreen")
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
