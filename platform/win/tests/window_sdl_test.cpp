@@ -379,6 +379,21 @@ protected:
         SetFocus(f.first);
         return f;
     }
+    // A tab in a frame titled "Tabs" at the screen's corner, and a bar
+    // titled "Bar" at (350, 0), 200 x 30, beside the frame.
+    struct Tabs {
+        HWND tab = nullptr;
+        HWND bar = nullptr;
+    };
+    static Tabs TabAndBar() {
+        HWND frame = CreateWindowEx(0, "Recorder", "Tabs", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                    nullptr, nullptr);
+        if (!frame) return Tabs{};
+        return Tabs{
+            CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, frame, nullptr, nullptr, nullptr),
+            CreateWindowEx(0, "Recorder", "Bar", WS_POPUP | WS_VISIBLE, 350, 0, 200, 30, frame, nullptr, nullptr,
+                           nullptr)};
+    }
     // The keys that went down in window `h`, in order.
     static std::vector<WPARAM> KeysDownIn(HWND h) {
         std::vector<WPARAM> down;
@@ -403,13 +418,8 @@ protected:
 // another window and a click there, read together, click that window, not
 // the tab that still held the mouse when they came.
 TEST_F(WinSdlBackendBatch, AClickAfterAMoveOffAWindowHoldingTheMouseGoesWhereItLands) {
-    HWND frame = CreateWindowEx(0, "Recorder", "Tabs", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                                nullptr);
-    HWND tab =
-        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, frame, nullptr, nullptr, nullptr);
-    HWND bar =
-        CreateWindowEx(0, "Recorder", "Bar", WS_POPUP | WS_VISIBLE, 350, 0, 200, 30, frame, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(frame && tab && bar);
+    const auto [tab, bar] = TabAndBar();
+    ASSERT_TRUE(tab && bar);
     Handlers()[{tab, WM_MOUSEMOVE}] = [](HWND h, WPARAM, LPARAM l) -> LRESULT {
         RECT c;
         GetClientRect(h, &c);
@@ -494,13 +504,8 @@ TEST_F(WinSdlBackendBatch, TheTextOfAKeyGoesWhereTheKeyWent) {
 // another window, read together with the tab's, goes to that window after
 // the tab's release is handled; the answers are the device's latest state.
 TEST_F(WinSdlBackendBatch, StateAskedByAPressHandlerRoutesNoLaterClick) {
-    HWND frame = CreateWindowEx(0, "Recorder", "Tabs", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                                nullptr);
-    HWND tab =
-        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, frame, nullptr, nullptr, nullptr);
-    HWND bar =
-        CreateWindowEx(0, "Recorder", "Bar", WS_POPUP | WS_VISIBLE, 350, 0, 200, 30, frame, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(frame && tab && bar);
+    const auto [tab, bar] = TabAndBar();
+    ASSERT_TRUE(tab && bar);
     POINT cursor{-1, -1};
     SHORT button = 1;
     Handlers()[{tab, WM_LBUTTONDOWN}] = [&](HWND h, WPARAM, LPARAM) -> LRESULT {
