@@ -1037,14 +1037,14 @@ void BackendInputAhead(DeviceState* state) {
     const int waiting = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (waiting <= 0) return;
     std::vector<SDL_Event> events(static_cast<size_t>(waiting));
-    const int seen = SDL_PeepEvents(events.data(), waiting, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    events.resize(static_cast<size_t>(
+        std::max(0, SDL_PeepEvents(events.data(), waiting, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT))));
     // Read as the rounds to come will read them, from where the input
     // routed left off; a round starts knowing of no focus gain.
     Reading r = S().read;
     if (!t_pumping) r.afterFocus = false;
     Ahead ahead(state);
-    for (int i = 0; i < seen; ++i) {
-        const SDL_Event& e = events[static_cast<size_t>(i)];
+    for (const SDL_Event& e : events) {
         if (e.type == SDL_SYSWMEVENT)
             ReadDisplayEvent(e, r);
         else if (ReportedAfterFocus(e, r) || ReadDeviceEvent(e, r, ahead))
