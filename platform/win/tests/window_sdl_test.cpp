@@ -499,6 +499,32 @@ TEST_F(WinSdlBackendBatch, TheTextOfAKeyGoesWhereTheKeyWent) {
     EXPECT_EQ(Count(second, WM_CHAR), 0);
 }
 
+// A key's text is typed text unless Ctrl was held when it was typed (the
+// key is then a command): Ctrl pressed after the key, read together with
+// it, takes nothing of its text.
+TEST_F(WinSdlBackendBatch, TheTextOfAKeyIsJudgedByTheKeysHeldWhenItWasTyped) {
+    const auto [field, unused] = FieldsMovedBy(VK_F12);
+    ASSERT_TRUE(field);
+    struct Case {
+        bool ctrlFirst;
+        int typed;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+        SCOPED_TRACE(c.ctrlFirst ? "Ctrl before the key" : "Ctrl after the key");
+        const SDL_Event ctrl = KeyEvent(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL);
+        const SDL_Event a[] = {KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), TextEvent("a"),
+                               KeyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A)};
+        if (c.ctrlFirst)
+            Batch({ctrl, a[0], a[1], a[2]});
+        else
+            Batch({a[0], a[1], a[2], ctrl});
+        int typed = 0;
+        for (const Rec& r : RecordsOf(WM_CHAR)) typed += r.hwnd == field && r.wParam == 'a';
+        EXPECT_EQ(typed, c.typed);
+        Batch({KeyEvent(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL)});
+    }
+}
+
 // The handler of a press on a tab holds the mouse until the release, and
 // asks where the cursor is and whether the button is down. A click on
 // another window, read together with the tab's, goes to that window after
