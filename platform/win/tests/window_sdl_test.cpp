@@ -525,6 +525,24 @@ TEST_F(WinSdlBackendBatch, TheTextOfAKeyIsJudgedByTheKeysHeldWhenItWasTyped) {
     }
 }
 
+// The modifiers SDL reports held when a window gains the keyboard are no
+// new presses: asked for ahead of their turn they are not down either.
+TEST_F(WinSdlBackendBatch, ModifiersReportedWithAFocusGainAreNotDownAhead) {
+    SHORT alt = 1;
+    const auto [first, second] = FieldsMovedBy('A', [&] { alt = GetAsyncKeyState(VK_MENU); });
+    ASSERT_TRUE(first && second);
+    SDL_Event gain{};
+    gain.type = SDL_WINDOWEVENT;
+    gain.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    gain.window.windowID = SdlIdOf("Fields");
+    ASSERT_TRUE(gain.window.windowID);
+    Batch({KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), KeyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A), gain,
+           KeyEvent(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT)});
+    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(alt, 0) << "asked while the gain waited";
+    EXPECT_EQ(GetAsyncKeyState(VK_MENU), 0);
+}
+
 // The handler of a press on a tab holds the mouse until the release, and
 // asks where the cursor is and whether the button is down. A click on
 // another window, read together with the tab's, goes to that window after
