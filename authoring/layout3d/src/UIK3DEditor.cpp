@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "layout3d/UIK3DEditor.h"
@@ -73,12 +74,17 @@ void HelperRecordArray::Add(const HelperRecord& record) {
     records[count] = record;
     ++count;
     if (count < capacity) return;
-    // Room for 100 more, every record kept.
-    auto* grown = new HelperRecord[static_cast<size_t>(count) + 100];
-    std::memcpy(static_cast<void*>(grown), records, sizeof(HelperRecord) * static_cast<size_t>(count));
-    delete[] records;
-    records = grown;
+    // Room for 100 more, every record kept. The storage itself at least
+    // doubles: thousands of helpers would otherwise move every record once
+    // for each hundred drawn.
     capacity = count + 100;
+    if (capacity <= allocated) return;
+    const int grown = std::max(capacity, 2 * allocated);
+    auto* moved = new HelperRecord[static_cast<size_t>(grown)];
+    std::memcpy(static_cast<void*>(moved), records, sizeof(HelperRecord) * static_cast<size_t>(count));
+    delete[] records;
+    records = moved;
+    allocated = grown;
 }
 
 void HelperRecordArray::Reset() {
@@ -86,6 +92,7 @@ void HelperRecordArray::Reset() {
     records = new HelperRecord[500];
     count = 0;
     capacity = 500;
+    allocated = 500;
 }
 
 // ------------------------------------------------------------ life
