@@ -264,6 +264,33 @@ bool FillsFaces(QzMesh* mesh) {
 
 }  // namespace
 
+void HelperLines::Add(const WyMatrix& world, const WyVector& from, const WyVector& to, std::uint32_t colour) {
+    for (const WyVector* p : {&from, &to}) {
+        WyVector placed;
+        Wy3DMultiplyMatrixVector(&placed, &world, p);
+        positions_.push_back(placed);
+        colours_.push_back(colour);
+    }
+}
+
+void HelperLines::Draw(QzRenderContext* rc, const WyDrawPrimitiveData& form) {
+    if (positions_.empty()) return;
+    WyMatrix identity;
+    Wy3DMatrixIdentity(&identity);
+    rc->SetWorldTransformationMatrix(&identity);
+    WyDrawPrimitiveData d = form;
+    d.VertexCount = static_cast<std::int32_t>(positions_.size());
+    d.Positions = positions_.data();
+    d.PositionStride = sizeof(WyVector);
+    d.Colors = colours_.data();
+    d.ColorStride = sizeof(std::uint32_t);
+    // Without indices the vertices are taken in their order, two a line:
+    // no 16-bit index bounds their number.
+    rc->DrawPrimitive(WYPT_LINELIST, nullptr, d.VertexCount, &d);
+    positions_.clear();
+    colours_.clear();
+}
+
 HelperProjection::HelperProjection(QzRenderContext* rc) {
     rc->GetViewTransformationMatrix(&view_);
     rc->GetProjectionTransformationMatrix(&projection_);

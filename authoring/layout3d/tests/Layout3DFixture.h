@@ -272,5 +272,8 @@ struct LineDraw {
 // The line-list draws recorded since the last call; the log starts again.
 std::vector<LineDraw> TakeLineDraws();
 void ClearRecording();
+// How many driver calls recorded since the recording started afresh begin
+// with `prefix` (a call's name and its opening bracket, say).
+int CountRecordedCalls(const std::string& prefix);
 
 }  // namespace l3dtest

@@ -11,6 +11,7 @@
 #include "Layout3DFixture.h"
 #include "UIK3DHelperLayer.h"
 #include "Qz2/QzSprite.h"
+#include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzSpriteText.h"
 
 using l3dtest::Layout;
@@ -171,6 +172,76 @@ TEST_F(Helpers, ACamerasFieldOfViewIsItsEyeNearAndFarRectanglesAndDiagonals) {
     draws = TakeLineDraws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].vertices.size(), 2u);
+}
+
+// The lines from lights and cameras to their targets are gathered in world
+// coordinates: one draw for the lights' and one for the cameras', however
+// many there are, each line from the helper's place to its target (or ten
+// units ahead of it), in yellow. A helper that draws nothing else in its
+// own coordinates costs the driver no world matrix of its own.
+TEST_F(Helpers, TargetLinesAreOneDrawPerListInWorldCoordinates) {
+    int matrices[2] = {0, 0};
+    const int counts[2] = {3, 30};
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(counts[c]);
+        editor->m_cameras->Clear();
+        editor->m_lights->Clear();
+        struct Expected {
+            WyVector from, to;
+        };
+        std::vector<Expected> lights, cameras;
+        auto ahead = [](Qz3dEntity* e) {
+            WyMatrix m;
+            e->GetWorldMatrix(m);
+            WyVector p(0, 0, 10), to;
+            Wy3DMultiplyMatrixVector(&to, &m, &p);
+            return Expected{m.GetRow(3), to};
+        };
+        for (int i = 0; i < 2; ++i) {
+            QzLight* l = Light(i ? WYLIGHT_SPOT : WYLIGHT_DIRECTIONAL, WyVector(-5.0f + 10.0f * i, 4, 40));
+            l->Rotate(0, 1, 0, 0.3f + 0.2f * static_cast<float>(i));
+            lights.push_back(ahead(l));
+        }
+        for (int i = 0; i < counts[c]; ++i) {
+            const float f = static_cast<float>(i);
+            QzCamera* cam = nullptr;
+            if (i % 2) {
+                QzTargetCamera* aiming = Add(CreateQzTargetCamera("Aiming"));
+                Qz3dEntity* target = Add(CreateQz3dEntity("Aim"));
+                target->SetPosition(f * 0.5f, -3, 70);
+                aiming->SetTarget(target);
+                cam = aiming;
+            } else {
+                cam = Add(CreateQzCamera("Seen"));
+            }
+            cam->SetPosition(f * 0.4f - 6, 1, 40 + f * 0.2f);
+            if (!(i % 2)) cam->Rotate(0, 1, 0, 0.05f * f);
+            editor->m_cameras->InsertRear(cam);
+            Expected e = ahead(cam);
+            if (i % 2) static_cast<QzTargetCamera*>(cam)->GetTarget()->GetPosition(&e.to, nullptr);
+            cameras.push_back(e);
+        }
+        Draw();
+        matrices[c] = l3dtest::CountRecordedCalls("glLoadMatrixf(");
+        std::vector<LineDraw> draws = TakeLineDraws();
+        ASSERT_EQ(draws.size(), 2u);
+        const std::vector<Expected>* expected[2] = {&lights, &cameras};
+        for (int d = 0; d < 2; ++d) {
+            const std::vector<Expected>& lines = *expected[d];
+            ASSERT_EQ(draws[d].vertices.size(), 2 * lines.size()) << d;
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const WyVector ends[2] = {lines[k].from, lines[k].to};
+                for (int end = 0; end < 2; ++end) {
+                    const auto& v = draws[d].vertices[2 * k + static_cast<size_t>(end)];
+                    EXPECT_NEAR(v[0], ends[end].x, 1e-3) << d << " " << k << " " << end;
+                    EXPECT_NEAR(v[1], ends[end].y, 1e-3) << d << " " << k << " " << end;
+                    EXPECT_NEAR(v[2], ends[end].z, 1e-3) << d << " " << k << " " << end;
+                    EXPECT_EQ(draws[d].colors[2 * k + static_cast<size_t>(end)], 0xFFFFFF00u);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(matrices[1], matrices[0]) << "ten times the cameras, as many world matrices";
 }
 
 TEST_F(Helpers, TheDropTargetsBoxOnlyWhileAuthoringAndTheAxesInRedGreenBlue) {
@@ -851,6 +922,46 @@ TEST_F(KeptHelpers, HelpersLookTheSameWhateverLightsTheLayoutHolds) {
     Render();
     ASSERT_EQ(pixels.size(), before.size());
     EXPECT_EQ(DifferingPixels(pixels, before), 0);
+}
+
+// Gathered into one line list in world coordinates, the lines from lights
+// and cameras to their targets give the pixels they gave drawn one by one
+// in each helper's own coordinates, over and behind a scene mesh.
+TEST_F(KeptHelpers, TargetLinesDrawnTogetherLookAsDrawnOneByOne) {
+    for (int i = 0; i < 40; ++i) {
+        const float f = static_cast<float>(i);
+        QzCamera* cam = nullptr;
+        if (i % 3 == 0) {
+            QzTargetCamera* aiming = Add(CreateQzTargetCamera("Aiming"));
+            Qz3dEntity* target = Add(CreateQz3dEntity("Aim"));
+            target->SetPosition(f * 0.37f - 7, 5 - f * 0.21f, 30 + f * 0.9f);
+            aiming->SetTarget(target);
+            cam = aiming;
+        } else {
+            cam = Add(CreateQzCamera("Seen"));
+        }
+        cam->SetPosition(std::sin(f) * 9, std::cos(f * 1.3f) * 6, 35 + f * 0.45f);
+        cam->Rotate(0.3f, 1, 0.1f, f * 0.61f);
+        editor->m_cameras->InsertRear(cam);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const float f = static_cast<float>(i);
+        QzLight* l = Light(i % 2 ? WYLIGHT_SPOT : WYLIGHT_DIRECTIONAL, WyVector(f * 2.5f - 6, -4 + f, 38));
+        l->Rotate(1, 0.4f, 0, f * 0.77f);
+    }
+    Qz3dEntity* wall = Cube("Wall", 3, WyVector(1, 1, 36));
+    rc->AddObject(wall);
+    view->m_keepHelperLayer = 0;
+    view->m_gatherHelperLines = 1;
+    Render();
+    const std::vector<std::uint32_t> together = pixels;
+    view->m_gatherHelperLines = 0;
+    Render();
+    ASSERT_EQ(pixels.size(), together.size());
+    EXPECT_EQ(DifferingPixels(pixels, together), 0);
+    int yellow = 0;
+    for (std::uint32_t p : pixels) yellow += (p & 0xFFFFFF) == 0xFFFF00 ? 1 : 0;
+    EXPECT_GT(yellow, 200) << "the lines are drawn";
 }
 
 // A template that is gone takes its kept copy with it.

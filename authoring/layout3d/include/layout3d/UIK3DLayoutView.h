@@ -206,6 +206,10 @@ public:
     // and put over the scene while nothing they depend on changes (off only
     // to compare the pixels).
     int m_keepHelperLayer = 1;
+    // Whether the lines from lights and cameras to their targets are
+    // gathered in world coordinates and drawn together, one line list for
+    // the lights and one for the cameras (off only to compare the pixels).
+    int m_gatherHelperLines = 1;
 
     int m_alwaysRender = 0;
     // The keys pressed while the view had them: a key's release chooses a
