@@ -251,11 +251,13 @@ void CUIK3DEditor::AddToViewLists(QzObject* o, bool unique) {
     const bool camera = QzIsChildClassOf(o, QZCID_CAMERA) != 0;
     const bool group = QzIsChildClassOf(o, QZCID_GROUP) != 0;
     if (!camera && !group) return;
+    const UINT control = camera ? kLayoutCameraList : kLayoutGroupList;
     for (int i = 0; i < GetLayoutViewCount(); ++i) {
         CUIK3DLayoutView* view = GetLayoutView(i);
-        CUIKComboBox* list = view->GetComboBox(camera ? kLayoutCameraList : kLayoutGroupList);
-        if (!list || (unique && layout3d::FindComboEntry(list, o->GetID()) >= 0)) continue;
-        layout3d::AddComboEntry(list, o);
+        CUIKComboBox* list = view->GetComboBox(control);
+        layout3d::ComboIds& ids = view->ListedIds(control);
+        if (!list || (unique && ids.Lists(list, o->GetID()))) continue;
+        ids.Add(list, o);
     }
 }
 
@@ -430,11 +432,10 @@ void CUIK3DEditor::HandleSceneChanged() {
             CUIKComboBox* list = view->GetComboBox(kLayoutCameraList);
             if (!list) continue;
             list->ResetContent();
+            view->ListedIds(kLayoutCameraList).Forget();
             QZ_ID last = 0;
             auto add = [&](QzObject* o) {
-                int before = list->GetCount();
-                layout3d::AddComboEntry(list, o);
-                if (list->GetCount() > before) last = o->GetID();
+                if (layout3d::AddComboEntry(list, o) >= 0) last = o->GetID();
             };
             for (m_authorCameras->Reset(); !m_authorCameras->EndOfList(); m_authorCameras->Next())
                 if (QzObject* o = m_authorCameras->GetData()) add(o);

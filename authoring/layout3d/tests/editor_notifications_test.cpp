@@ -2,6 +2,7 @@
 // notifications; curve points follow a renamed curve; the modes keep or drop
 // what is selected for playing.
 #include <algorithm>
+#include <vector>
 
 #include "Layout3DFixture.h"
 #include "Qz2/Qz2dEntity.h"
@@ -12,6 +13,7 @@
 #include "Qz2/QzTargetLight.h"
 #include "Qz2/QzTexture.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKSimpleControls.h"
 
 using l3dtest::Layout;
 
@@ -127,6 +129,56 @@ TEST_F(Notifications, AnObjectAddedToASceneIsListedOnce) {
     for (int i = 0; i < 2; ++i) Send(49, ArrayOf({scene, camera}));
     EXPECT_EQ(CountIn(editor->m_cameras, camera), 1);
     EXPECT_EQ(ComboCount(Cameras(), camera), 1);
+}
+
+// Cameras created one at a time, each listed only when no entry carries
+// its id: the last of many cost the camera list as many questions as the
+// first did, not one more for each entry already there.
+TEST_F(Notifications, CamerasCreatedOneAtATimeAskTheListAsMuchAtTheEndAsAtFirst) {
+    static int asked = 0;
+    static WNDPROC listProc = nullptr;
+    HWND list = Cameras()->GetWinComboBox()->GetSafeHwnd();
+    ASSERT_NE(list, nullptr);
+    listProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(list, GWLP_WNDPROC));
+    WNDPROC counting = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        ++asked;
+        return CallWindowProc(listProc, h, m, w, l);
+    };
+    SetWindowLongPtr(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting));
+    std::vector<QzCamera*> cameras;
+    auto create = [&](int n) {
+        asked = 0;
+        for (int i = 0; i < n; ++i) {
+            cameras.push_back(Add(CreateQzCamera("Cam")));
+            Send(6, IdData(cameras.back()));
+        }
+        return asked;
+    };
+    const int first = create(20);
+    create(300);
+    const int last = create(20);
+    SetWindowLongPtr(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProc));
+    EXPECT_GT(first, 0);
+    EXPECT_LE(last, first) << "the first 20: " << first << " messages, the last 20: " << last;
+    for (QzCamera* c : {cameras.front(), cameras[170], cameras.back()}) EXPECT_EQ(ComboCount(Cameras(), c), 1);
+}
+
+// Entries taken out of the camera list and others put in by a bulk
+// addition, as many: a camera created afterwards is listed by what the
+// list now holds.
+TEST_F(Notifications, ACreatedCameraIsListedByWhatTheListHoldsAfterOthersLeftAndCame) {
+    QzCamera* gone = Add(CreateQzCamera("Gone"));
+    QzCamera* came = Add(CreateQzCamera("Came"));
+    Send(6, IdData(gone));
+    ASSERT_EQ(ComboCount(Cameras(), gone), 1);
+    Send(7, IdData(gone));
+    ASSERT_EQ(ComboCount(Cameras(), gone), 0);
+    Send(0, ArrayOf({came}));
+    ASSERT_EQ(ComboCount(Cameras(), came), 1);
+    Send(6, IdData(came));
+    EXPECT_EQ(ComboCount(Cameras(), came), 1) << "already listed";
+    Send(6, IdData(gone));
+    EXPECT_EQ(ComboCount(Cameras(), gone), 1) << "listed again";
 }
 
 TEST_F(Notifications, NothingForEmptyOrUnresolvedData) {
