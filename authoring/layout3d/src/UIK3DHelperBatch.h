@@ -11,6 +11,7 @@
 // camera or the view's projection changed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -141,6 +142,10 @@ public:
     // of a pass may be kept, and only one whose meshes are opaque.
     void DrawKept(QzRenderContext* rc, const HelperViewer& viewer, const HelperProjection& projection,
                   std::vector<std::uint32_t> key);
+    // Whether this drawing has an instance to draw yet.
+    bool AnyDrawn() const {
+        return std::any_of(batches_.begin(), batches_.end(), [](const Batch& b) { return Drawn(b); });
+    }
     // How many times batch meshes were filled (their copies made again).
     int Rebuilds() const { return rebuilds_; }
     // The lines of this view's helpers drawn together.

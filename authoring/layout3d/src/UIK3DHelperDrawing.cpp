@@ -406,6 +406,12 @@ void HelperPass::DrawFrameBatches() {
         batches_->Draw(rc_, viewer_, projection_);
         return;
     }
+    // Without a frame nothing is kept: the key (every light of the layout
+    // among it) is not made.
+    if (!batches_->AnyDrawn()) {
+        batches_->DrawKept(rc_, viewer_, projection_, {});
+        return;
+    }
     WyMatrix view, projection;
     rc_->GetViewTransformationMatrix(&view);
     rc_->GetProjectionTransformationMatrix(&projection);
