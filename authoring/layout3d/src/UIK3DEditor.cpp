@@ -384,7 +384,7 @@ void CUIK3DEditor::HandleClearAfter() {
         if (!m_toolView) m_toolView = view;
         if (QzRenderContext* rc = view->GetRenderContext()) view->SetRenderContext(rc);
     }
-    Get3DEditorHost()->SetStatusSelectionText(nullptr);
+    SetSelectionStatusNow(nullptr);
     Get3DEditorHost()->SetStatusActionText(nullptr);
     CreateAuthorHelpers();
     RenderLayoutViews();
@@ -393,13 +393,16 @@ void CUIK3DEditor::HandleClearAfter() {
 
 void CUIK3DEditor::HandleSelectionChanged() {
     const bool empty = m_selection->GetCount() == 0;
-    if (empty && m_selectionWasEmpty) return;
+    // A text still waiting from a batch is shown by this one's end.
+    if (empty && m_selectionWasEmpty && !m_selectionStatusWaiting.waiting) return;
     m_selectionWasEmpty = empty ? 1 : 0;
     for (int i = 0; i < GetLayoutViewCount(); ++i) {
         CUIKComboBox* groups = GetLayoutView(i)->GetComboBox(kLayoutGroupList);
         if (!groups) continue;
-        groups->SetCurSel(-1);
-        groups->SetEditText("");
+        // A field that shows no group already is not drawn again: every
+        // object a deletion takes out of the selection comes here.
+        if (groups->GetCurSel() != -1) groups->SetCurSel(-1);
+        if (!groups->GetEditText().IsEmpty()) groups->SetEditText("");
         m_selectionGroupId = static_cast<QZ_ID>(-1);
         if (empty) continue;
         for (int k = 0; k < groups->GetCount(); ++k) {
