@@ -614,6 +614,16 @@ protected:
                 if (QzObject* o = editor->PickAtPoint(view, p.x + dx, p.y + dy, nullptr, nullptr)) return o;
         return nullptr;
     }
+    // How many pixels a setting of the view changes: rendered with it on,
+    // then off (-1 when the pictures differ in size).
+    int PixelsChangedBy(int* setting) {
+        *setting = 1;
+        Render();
+        const std::vector<std::uint32_t> on = pixels;
+        *setting = 0;
+        Render();
+        return pixels.size() == on.size() ? DifferingPixels(pixels, on) : -1;
+    }
     std::vector<std::uint32_t> pixels;
     int width = 0;
     std::uint32_t background = 0;
@@ -952,13 +962,7 @@ TEST_F(KeptHelpers, TargetLinesDrawnTogetherLookAsDrawnOneByOne) {
     Qz3dEntity* wall = Cube("Wall", 3, WyVector(1, 1, 36));
     rc->AddObject(wall);
     view->m_keepHelperLayer = 0;
-    view->m_gatherHelperLines = 1;
-    Render();
-    const std::vector<std::uint32_t> together = pixels;
-    view->m_gatherHelperLines = 0;
-    Render();
-    ASSERT_EQ(pixels.size(), together.size());
-    EXPECT_EQ(DifferingPixels(pixels, together), 0);
+    EXPECT_EQ(PixelsChangedBy(&view->m_gatherHelperLines), 0);
     int yellow = 0;
     for (std::uint32_t p : pixels) yellow += (p & 0xFFFFFF) == 0xFFFF00 ? 1 : 0;
     EXPECT_GT(yellow, 200) << "the lines are drawn";
