@@ -762,6 +762,22 @@ TEST_F(KeptHelpers, OnlySelectedHelpersGetABox) {
     EXPECT_GT(boxed[1], 0);
 }
 
+// Of a frame's closed solids seen from in front, the copy keeps the faces
+// turned to the camera: about half, never those turned clearly away.
+TEST_F(KeptHelpers, TheFacesTurnedAwayAreLeftOutOfTheCopy) {
+    Frame(WyVector(0, 0, 40));
+    Frame(WyVector(5, 3, 60));
+    view->m_leaveOutEmptyHelperFaces = 0;
+    Render();
+    auto* copy = static_cast<QzMesh*>(QzGetObjectByName("ZELK_Helper Batch"));
+    auto* frame = static_cast<QzMesh*>(QzGetObjectByName("ZELK_Frame"));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(frame, nullptr);
+    const int all = 2 * frame->GetFaceCount();
+    EXPECT_GT(copy->GetFaceCount(), 0);
+    EXPECT_LE(copy->GetFaceCount(), all * 6 / 10) << "of " << all;
+}
+
 TEST_F(KeptHelpers, TheFacesLeftOutFollowTheCamera) {
     Qz3dEntity* f = Frame(WyVector(0, 0, 40));
     Render();
