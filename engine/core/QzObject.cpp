@@ -887,8 +887,9 @@ std::size_t RemapHome(std::uint32_t index, std::size_t mask) {
 }  // namespace
 
 void QzObjectManager::BeginIdRemap(int count) {
+    // The count's 32 bits, as an index's: callers pass the highest id + 1.
     // The indexes of a copy are the ids of live objects.
-    BeginIdRemap(count > 0 ? static_cast<std::uint64_t>(count) : 0, GetLiveCount());
+    BeginIdRemap(static_cast<std::uint32_t>(count), GetLiveCount());
 }
 
 void QzObjectManager::BeginIdRemap(std::uint64_t count, std::size_t expected) {

@@ -88,8 +88,9 @@ public:
     void ClearAll();
     void DeleteAllObjects();
 
-    // The remap answers for the indexes below `count` (none for a count
-    // below 1), the ids of live objects being its indexes.
+    // The remap answers for the indexes below `count`, the ids of live
+    // objects being its indexes. An index, and the count, are the 32 bits of
+    // an id, whatever int they read as.
     void BeginIdRemap(int count);
     // The same for a remap that is to set about `expected` entries (a file's
     // descriptors): its memory follows them, not `count`, whatever indexes
