@@ -210,42 +210,55 @@ constexpr QZ_ID kLastId = 0xFFFFFFFEu;
 
 }  // namespace
 
-QzObjectManager::QzObjectManager() {
-    CoverCapacity();
-    ZeroObjectCounters();
-}
+QzObjectManager::QzObjectManager() { ZeroObjectCounters(); }
 
 QzObjectManager::~QzObjectManager() {
     // An object destroyed after the manager finds an empty table. Objects
     // still alive when the program ends are still the program's: the table
     // that holds them goes with the process, not before it.
-    static auto* kept = new std::vector<Page*>;
-    kept->swap(pages_);
+    std::fill(std::begin(groups_), std::end(groups_), nullptr);
     highestId_ = 0;
 }
 
-bool QzObjectManager::CoverCapacity() {
-    try {
-        const std::size_t wanted = ((std::size_t{capacity_} - 1) >> kPageBits) + 1;
-        if (pages_.size() < wanted) pages_.resize(wanted, nullptr);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
 QzObjectManager::Page* QzObjectManager::MakePage(QZ_ID id) {
-    const std::size_t at = id >> kPageBits;
-    if (at >= pages_.size()) return nullptr;
-    if (!pages_[at]) pages_[at] = new (std::nothrow) Page;
-    return pages_[at];
+    PageGroup*& group = groups_[id >> kGroupShift];
+    if (!group && !(group = new (std::nothrow) PageGroup)) return nullptr;
+    Page*& page = group->pages[(id >> kPageBits) & kGroupPageMask];
+    if (!page) {
+        page = new (std::nothrow) Page;
+        if (!page) {
+            if (group->used == 0) {
+                delete group;
+                group = nullptr;
+            }
+            return nullptr;
+        }
+        ++group->used;
+    }
+    return page;
 }
 
 void QzObjectManager::ReleasePage(QZ_ID id) {
-    const std::size_t at = id >> kPageBits;
-    if (at >= pages_.size() || !pages_[at] || pages_[at]->pins != 0 || marking_) return;
-    delete pages_[at];
-    pages_[at] = nullptr;
+    PageGroup*& group = groups_[id >> kGroupShift];
+    if (!group) return;
+    Page*& page = group->pages[(id >> kPageBits) & kGroupPageMask];
+    if (!page || page->pins != 0 || marking_) return;
+    delete page;
+    page = nullptr;
+    if (--group->used == 0) {
+        delete group;
+        group = nullptr;
+    }
+}
+
+template <class Visit>
+void QzObjectManager::ForEachPage(Visit visit) {
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        // The visit may let the group go with its last page.
+        for (std::size_t p = 0; groups_[g] && p <= kGroupPageMask; ++p)
+            if (Page* page = groups_[g]->pages[p])
+                visit(page, static_cast<QZ_ID>((g << kGroupShift) | (p << kPageBits)));
+    }
 }
 
 QzObjectManager::Holders* QzObjectManager::HoldersOf(QZ_ID id) const {
@@ -281,8 +294,30 @@ void QzObjectManager::DropHolders(QZ_ID id) {
 }
 
 std::uint64_t QzObjectManager::NextPagedId(std::uint64_t id) const {
-    while (id <= highestId_ && !PageOf(static_cast<QZ_ID>(id))) id = (id | kPageMask) + 1;
+    while (id <= highestId_) {
+        if (!groups_[id >> kGroupShift])
+            id = (id | kGroupIdMask) + 1;
+        else if (!PageOf(static_cast<QZ_ID>(id)))
+            id = (id | kPageMask) + 1;
+        else
+            break;
+    }
     return id;
+}
+
+std::uint64_t QzObjectManager::PrevPagedId(std::uint64_t id) const {
+    while (id > 0) {
+        std::uint64_t below;
+        if (!groups_[id >> kGroupShift])
+            below = id & ~kGroupIdMask;
+        else if (!PageOf(static_cast<QZ_ID>(id)))
+            below = id & ~std::uint64_t{kPageMask};
+        else
+            return id;
+        if (below == 0) return 0;
+        id = below - 1;
+    }
+    return 0;
 }
 
 void QzObjectManager::SkipIds(std::uint32_t count) {
@@ -290,12 +325,7 @@ void QzObjectManager::SkipIds(std::uint32_t count) {
     // The capacity each of those ids would have grown the table to.
     std::uint64_t capacity = capacity_;
     if (last >= capacity) capacity += ((last - capacity) / kTableGrowth + 1) * kTableGrowth;
-    const std::uint32_t before = capacity_;
     capacity_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity, 0xFFFFFFFFu));
-    if (!CoverCapacity()) {
-        capacity_ = before;
-        return;
-    }
     highestId_ = static_cast<QZ_ID>(last);
 }
 
@@ -318,13 +348,9 @@ QZ_ID QzObjectManager::RegisterObject(QzObject* object) {
         FlushPending();
     } else {
         if (highestId_ >= kLastId) return 0;
-        if (highestId_ + 1 >= capacity_) {
-            capacity_ += kTableGrowth;
-            if (!CoverCapacity()) {
-                capacity_ -= kTableGrowth;
-                return 0;
-            }
-        }
+        if (highestId_ + 1 >= capacity_)
+            capacity_ = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(std::uint64_t{capacity_} + kTableGrowth, 0xFFFFFFFFu));
         if (!MakePage(highestId_ + 1)) return 0;
         id = ++highestId_;
         FlushPending();
@@ -549,15 +575,13 @@ void QzObjectManager::DropFromListeners(QZ_ID, int list) {
 }
 
 void QzObjectManager::ResetSlots() {
-    for (std::size_t at = 0; at < pages_.size(); ++at) {
-        Page* page = pages_[at];
-        if (!page) continue;
+    ForEachPage([&](Page* page, QZ_ID first) {
         for (QZ_ID i = 0; i < kPageIds; ++i) {
             page->slots[i] = Slot{};
-            DropHolders(static_cast<QZ_ID>(at << kPageBits) + i);
+            DropHolders(first + i);
         }
-        ReleasePage(static_cast<QZ_ID>(at << kPageBits));
-    }
+        ReleasePage(first);
+    });
     for (ListenerList& listeners : listeners_) {
         std::vector<QZ_ID>().swap(listeners.ids);
         listeners.stale = 0;
@@ -804,29 +828,24 @@ void QzObjectManager::ClearAll() {
 
     // The walks down pass over pages of ids that hold nothing; a deleted
     // object's destructor clears its entry.
-    auto pageStart = [](QZ_ID id) { return id & ~kPageMask; };
-    for (QZ_ID id = highestId_; id >= 1; --id) {
-        if (!PageOf(id)) {
-            id = pageStart(id);
-            if (id == 0) break;
-            continue;
-        }
+    for (std::uint64_t at = PrevPagedId(highestId_); at >= 1; at = PrevPagedId(at - 1)) {
+        const QZ_ID id = static_cast<QZ_ID>(at);
         QzObject* o = GetObject(id);
         if (!o || isKept(id) || !QzIsChildClassOf(o->GetClassID(), QZCID_BEOBJECT)) continue;
         delete o;
     }
 
     bool trim = true;
-    for (QZ_ID id = highestId_; id >= 1; --id) {
-        if (id > highestId_) continue;
-        if (!PageOf(id)) {
-            // Every id of the page down from here is empty.
-            const QZ_ID start = pageStart(id);
-            if (trim) highestId_ = start == 0 ? 0 : start - 1;
-            id = start;
-            if (id == 0) break;
+    for (std::uint64_t at = highestId_; at >= 1; --at) {
+        if (const std::uint64_t paged = PrevPagedId(at); paged != at) {
+            // Every id from here down to the next page is empty.
+            if (trim && at <= highestId_) highestId_ = static_cast<QZ_ID>(paged);
+            if (paged == 0) break;
+            at = paged + 1;
             continue;
         }
+        const QZ_ID id = static_cast<QZ_ID>(at);
+        if (id > highestId_) continue;
         QzObject* o = GetObject(id);
         if (!o) {
             if (trim) highestId_ = id - 1;
@@ -1006,8 +1025,7 @@ QZ_ID QzObjectManager::RemapId(int fileIndex) const {
 void QzObjectManager::StartSaveMarks() {
     // The marks cover the ids below the capacity the save starts with; ids
     // of objects created since have no mark. No page goes while they count.
-    for (Page* page : pages_)
-        if (page) std::memset(page->marks, 0, sizeof page->marks);
+    ForEachPage([](Page* page, QZ_ID) { std::memset(page->marks, 0, sizeof page->marks); });
     marking_ = true;
     marksLimit_ = capacity_;
 }
@@ -1015,8 +1033,7 @@ void QzObjectManager::StartSaveMarks() {
 void QzObjectManager::EndSaveMarks() {
     marking_ = false;
     marksLimit_ = 0;
-    for (std::size_t at = 0; at < pages_.size(); ++at)
-        if (pages_[at]) ReleasePage(static_cast<QZ_ID>(at << kPageBits));
+    ForEachPage([&](Page*, QZ_ID first) { ReleasePage(first); });
 }
 
 void QzObjectManager::MarkSaved(QZ_ID id) {

@@ -27,7 +27,7 @@ public:
 
     QzObject* GetObject(QZ_ID id) const {
         if (id == 0 || id > highestId_) return nullptr;
-        const Page* page = pages_[id >> kPageBits];
+        const Page* page = PageOf(id);
         return page ? page->objects[id & kPageMask] : nullptr;
     }
     QZ_ID GetHighestId() const { return highestId_; }
@@ -35,7 +35,7 @@ public:
     // place for); read by nothing but requests for cache lines.
     const void* PlaceOf(QZ_ID id) const {
         if (id == 0 || id > highestId_) return nullptr;
-        const Page* page = pages_[id >> kPageBits];
+        const Page* page = PageOf(id);
         return page ? &page->objects[id & kPageMask] : nullptr;
     }
     // The ids the table has room for: it grows by kTableGrowth whenever an
@@ -161,14 +161,21 @@ private:
     };
     static constexpr int kEveryDeletion = QZCID_LASTBUILTIN + 1;
 
-    // The table is kept in pages of ids; a page is made when one of its ids
-    // is handed out or noted held, and goes once it holds no live object and
-    // no holders, so that a long session's memory follows its live objects,
-    // not every id it handed out. Each id keeps its object, its slot, its
-    // holders (null: none noted) and its save mark.
+    // The table is kept in pages of ids, found through two levels: a fixed
+    // array of groups, each group a page array. A page is made when one of
+    // its ids is handed out or noted held, and goes (its group with its last
+    // page) once it holds no live object and no holders, so that a long
+    // session's memory follows its live objects, not every id it handed
+    // out. Each id keeps its object, its slot, its holders (null: none
+    // noted) and its save mark.
     static constexpr unsigned kPageBits = 8;
     static constexpr QZ_ID kPageIds = QZ_ID{1} << kPageBits;
     static constexpr QZ_ID kPageMask = kPageIds - 1;
+    static constexpr unsigned kGroupBits = 12;
+    static constexpr unsigned kGroupShift = kPageBits + kGroupBits;
+    static constexpr std::uint64_t kGroupIdMask = (std::uint64_t{1} << kGroupShift) - 1;
+    static constexpr QZ_ID kGroupPageMask = (QZ_ID{1} << kGroupBits) - 1;
+    static constexpr std::size_t kGroups = std::size_t{1} << (32 - kGroupShift);
     struct Page {
         QzObject* objects[kPageIds] = {};
         Slot slots[kPageIds];
@@ -176,18 +183,22 @@ private:
         std::uint8_t marks[kPageIds] = {};
         std::uint32_t pins = 0;  // live objects and holder lists
     };
+    struct PageGroup {
+        Page* pages[std::size_t{1} << kGroupBits] = {};
+        std::uint32_t used = 0;  // pages made
+    };
     // The page of `id`, null when it has none.
     Page* PageOf(QZ_ID id) const {
-        const std::size_t at = id >> kPageBits;
-        return at < pages_.size() ? pages_[at] : nullptr;
+        const PageGroup* group = groups_[id >> kGroupShift];
+        return group ? group->pages[(id >> kPageBits) & kGroupPageMask] : nullptr;
     }
-    // The page of `id`, made when missing (the directory covers every id
-    // below the capacity); null when memory runs out.
+    // The page of `id`, made when missing; null when memory runs out.
     Page* MakePage(QZ_ID id);
     // Frees the page of `id` when nothing pins it and no save marks it.
     void ReleasePage(QZ_ID id);
-    // Grows the directory to cover every id below the capacity.
-    bool CoverCapacity();
+    // Calls visit(page, its first id) for every page, in id order.
+    template <class Visit>
+    void ForEachPage(Visit visit);
     // The slot of an id, a free one for an id without a page.
     const Slot& SlotOf(QZ_ID id) const {
         static constexpr Slot kFree{};
@@ -200,8 +211,9 @@ private:
     Holders* MakeHolders(QZ_ID id);
     void DropHolders(QZ_ID id);
     // The first id from `id` on whose page exists (above the highest id
-    // when there is none).
+    // when there is none); the last one down from `id` (0 when none).
     std::uint64_t NextPagedId(std::uint64_t id) const;
+    std::uint64_t PrevPagedId(std::uint64_t id) const;
     // The sparse remap: open addressing on the index, kNoIndex when empty.
     struct RemapEntry {
         std::uint32_t index;
@@ -236,8 +248,7 @@ private:
 
     std::uint32_t highestId_ = 0;
     std::uint32_t capacity_ = kInitialCapacity;
-    // One entry per page of ids below the capacity.
-    std::vector<Page*> pages_;
+    PageGroup* groups_[kGroups] = {};
     QZ_ID pending_ = 0;
     ClassList classLists_[QZCID_TABLESIZE];
     // The remap is dense, indexed by the index, while its count is not far
