@@ -245,6 +245,7 @@ void QzObjectManager::ReleasePage(QZ_ID id) {
     if (!page || page->pins != 0 || marking_) return;
     delete page;
     page = nullptr;
+    ++pageReleases_;
     if (--group->used == 0) {
         delete group;
         group = nullptr;
@@ -716,6 +717,7 @@ void QzObjectManager::WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzOb
     constexpr std::size_t kNoPage = ~std::size_t{0};
     std::size_t pageAt = kNoPage;
     const Page* page = nullptr;
+    std::uint64_t releases = pageReleases_;
     QZ_ID last = 0;
     for (;;) {
         // Once the deleted object is gone every object may act on that.
@@ -744,11 +746,12 @@ void QzObjectManager::WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzOb
         const bool holds = nextHolder == next;
         if (holds) ++inHolders;
         last = next;
-        // Listeners of one page follow one another: its page is kept until
-        // a notification, which may take pages away, is sent.
-        if ((next >> kPageBits) != pageAt) {
+        // Listeners of one page follow one another: its page is kept while
+        // no page goes (a notification may take pages away).
+        if ((next >> kPageBits) != pageAt || releases != pageReleases_) {
             pageAt = next >> kPageBits;
             page = PageOf(next);
+            releases = pageReleases_;
         }
         if (!page) continue;
         const DeleteProfile* profile = page->slots[next & kPageMask].profile;
@@ -756,10 +759,7 @@ void QzObjectManager::WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzOb
             !(holds && profile && (profile->byHolding || profile->held.Has(cid))))
             continue;
         QzObject* o = next <= highestId_ ? page->objects[next & kPageMask] : nullptr;
-        if (o && o != exceptOwner) {
-            pageAt = kNoPage;
-            o->Notify(QZNOTIFY_DELETE, walk.id, cid);
-        }
+        if (o && o != exceptOwner) o->Notify(QZNOTIFY_DELETE, walk.id, cid);
     }
 }
 

@@ -284,8 +284,10 @@ private:
     bool listenersKept_ = true;
     bool everyHears_ = false;
     DeleteWalk* walks_ = nullptr;
-    // Counts the holders' lists made and dropped: a walk reads the deleted
-    // object's list again only when it changed.
+    // Counts the holders' lists made and dropped, and the pages let go: a
+    // walk reads the deleted object's list, or a page, again only when
+    // they changed.
     std::uint64_t holdersChanges_ = 0;
+    std::uint64_t pageReleases_ = 0;
     std::uint64_t nameRemovals_ = 0;
 };
