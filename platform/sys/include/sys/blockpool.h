@@ -45,7 +45,7 @@ struct WholeBlocks {
 class BlockPool {
 public:
     // The head of a chunk; its blocks follow it.
-    struct alignas(16) ChunkHead {
+    struct ChunkHead {
         ChunkHead* next;
         std::uint32_t blocks;
         std::uint32_t used;
