@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -57,17 +58,24 @@ public:
 
     // Blocks of at least `blockBytes`, carved from chunks as `shape` says.
     BlockPool(std::size_t blockBytes, ChunkShape shape) noexcept
-        : blockBytes_(RoundedBytes(blockBytes)),
+        : blockBytes_(BlockBytesFor(blockBytes)),
           first_(shape.first ? shape.first : 1),
           most_(shape.most > first_ ? shape.most : first_),
           flags_(shape.keepNewest ? kFlagKeepNewest : 0) {}
     // Blocks of at least `blockBytes`, each an allocation of its own.
     BlockPool(std::size_t blockBytes, WholeBlocks keep) noexcept
-        : blockBytes_(RoundedBytes(blockBytes)), most_(keep.most), flags_(kFlagWhole) {}
+        : blockBytes_(BlockBytesFor(blockBytes)), most_(keep.most), flags_(kFlagWhole) {}
     ~BlockPool() { Release(); }
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
 
+    // The size of the blocks a pool asked for `bytes` hands out: a whole
+    // number of words.
+    static std::uint32_t BlockBytesFor(std::size_t bytes) {
+        const std::size_t word = sizeof(void*);
+        const std::size_t rounded = bytes < word ? word : (bytes + word - 1) / word * word;
+        return static_cast<std::uint32_t>(rounded);
+    }
     std::size_t BlockBytes() const { return blockBytes_; }
     // Blocks handed out and not yet given back.
     std::size_t Out() const { return out_; }
@@ -161,12 +169,6 @@ protected:
 private:
     static constexpr std::uint8_t kFlagKeepNewest = 1, kFlagWhole = 2, kFlagRoom = 4, kFlagAbandoned = 8;
 
-    static std::uint32_t RoundedBytes(std::size_t bytes) {
-        const std::size_t word = sizeof(void*);
-        const std::size_t rounded = bytes < word ? word : (bytes + word - 1) / word * word;
-        return static_cast<std::uint32_t>(rounded);
-    }
-
     // The room is the oldest chunk.
     bool IsRoom(const ChunkHead* chunk) const { return (flags_ & kFlagRoom) && !chunk->next; }
 
@@ -228,6 +230,13 @@ private:
     std::uint16_t kept_ = 0;
     std::uint8_t flags_;
 };
+
+// Owns a pool made with new whose blocks may outlive their owner: the pool
+// is abandoned, not destroyed, and ends with its last block.
+struct AbandonPool {
+    void operator()(BlockPool* pool) const noexcept { pool->Abandon(); }
+};
+using HeldPool = std::unique_ptr<BlockPool, AbandonPool>;
 
 // The first chunk of a pool, inside its owner (see BlockPoolWithRoom).
 template <class Block, std::size_t kBlocks>
