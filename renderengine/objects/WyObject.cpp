@@ -249,7 +249,7 @@ void WyObjectList::ForEach(void (*visit)(WyObject* object, void* context), void*
     const wy3d::ObjectRegistry& registry = wy3d::Registry();
     // The slots, then the objects' lines from their 64th byte on (where a
     // moveable's update reads, not the base's fields before), asked for before
-    // the first visit: their misses overlap instead of following one another.
+    // the first visit (docs/benchmarks.md, "Reads asked ahead").
     constexpr size_t kLine = 64;
     for (int32_t index : order_) registry.PrefetchSlot(index);
     for (int32_t index : order_)
