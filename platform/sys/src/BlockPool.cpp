@@ -68,15 +68,11 @@ constexpr ArrayPools::Bounds kThreadBounds{16, std::size_t{4} << 20, 8, std::siz
 constexpr ArrayPools::Bounds kProcessBounds{4096, std::size_t{4} << 20, 2, std::size_t{4} << 20};
 
 thread_local ArrayPools* tArrays = nullptr;
-thread_local bool tArraysEnded = false;
 
 struct ThreadArraysHolder {
     ArrayPools pools{kThreadBounds};
     ThreadArraysHolder() { tArrays = &pools; }
-    ~ThreadArraysHolder() {
-        tArrays = nullptr;
-        tArraysEnded = true;
-    }
+    ~ThreadArraysHolder() { tArrays = nullptr; }
 };
 
 struct ProcessArrays {
@@ -92,7 +88,8 @@ ProcessArrays& TheProcessArrays() {
 }  // namespace
 
 ArrayPools* ThreadArrays() noexcept {
-    if (tArrays || tArraysEnded) return tArrays;
+    if (tArrays) return tArrays;
+    // Made once: after its end tArrays stays null.
     thread_local ThreadArraysHolder holder;
     return tArrays;
 }

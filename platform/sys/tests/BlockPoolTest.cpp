@@ -262,6 +262,7 @@ TEST(ArrayPools, EachThreadKeepsItsOwnArrays) {
             v.reserve(50000);
             first = v.data();
         }
+        const std::vector<std::uint32_t> fromTheHeap(50000);
         sys::ThreadArray<std::uint32_t> w;
         w.reserve(40000);
         return w.data() == first;
@@ -278,6 +279,22 @@ TEST(ArrayPools, EachThreadKeepsItsOwnArrays) {
     EXPECT_NE(theirs, mine);
     EXPECT_TRUE(reusedThere);
     EXPECT_EQ(sys::ThreadArrays(), mine);
+}
+
+// An array that outlives its thread's pools goes back to the heap: a thread's
+// own record, made before the pools and ending after them, holds one.
+TEST(ArrayPools, AnArrayBackAfterItsThreadsPoolsEndedGoesToTheHeap) {
+    SKIP_WHERE_BLOCKS_ARE_ALONE();
+    struct Late {
+        sys::ThreadArray<char> bytes;
+    };
+    const std::size_t before = HeapInUse();
+    std::thread([] {
+        thread_local Late late;
+        ASSERT_NE(sys::ThreadArrays(), nullptr);
+        late.bytes.resize(std::size_t{3} << 20);
+    }).join();
+    EXPECT_LT(HeapInUse(), before + (std::size_t{1} << 20));
 }
 
 // Threads taking and giving the process's arrays at once never get a block
@@ -308,6 +325,15 @@ TEST(ArrayPools, TheProcessArraysAreSharedSafely) {
     EXPECT_FALSE(twice);
     sys::ProcessArray<int> records(100000, 7);
     EXPECT_EQ(records[99999], 7);
+    // The next array of that size takes the memory of one that went, not
+    // the heap (which hands the memory it just took back out first).
+    const void* kept = records.data();
+    decltype(records)().swap(records);
+    const std::vector<int> fromTheHeap(100000);
+    sys::ProcessArray<int> next(90000);
+    if (!sys::kBlocksAlone) {
+        EXPECT_EQ(next.data(), kept);
+    }
 }
 
 }  // namespace
