@@ -319,6 +319,12 @@ struct Run {
         work();
         rows.back().limit = w.Ms() + redraw;
     }
+    // A row timed from the press of `key` with Ctrl held (pressed before).
+    void AddCtrl(const char* name, const char* key, const std::function<void()>& work) {
+        S().KeyDown("Control_L");
+        Add(name, [&] { S().Key(key); }, work);
+        S().KeyUp("Control_L");
+    }
     bool Fail(const char* why) {
         state.SkipWithError(why);
         return false;
@@ -338,14 +344,22 @@ bool BandAndMove(Run& r) {
     r.screen.Settle();
     r.S().SaveFrame("screenbench-schematic-" + std::to_string(r.count) + "-band");
     const POINT grab = OnScreen(OnGrabbedBox(r.count));
+    r.S().MoveTo(grab.x, grab.y);
+    r.screen.Settle();
+    // Timed from the press; the program cannot end before the drag does,
+    // and its limit holds the drag's own time.
     r.Add(
-        "Move", [&] { r.S().Drag(grab.x, grab.y, grab.x + 16, grab.y, 1, 4); },
+        "Move",
+        [&] {
+            r.S().Press(1);
+            for (int i = 1; i <= 4; ++i) r.S().MoveTo(grab.x + 4 * i, grab.y);
+            r.S().Release(1);
+        },
         [&] { h.MoveSelection(h.boxes[static_cast<size_t>(GrabbedBox(r.count))], VPointF(40.0f, 0.0f)); });
+    r.rows.back().limit += r.rows.back().timing.inputMs;
     if (h.boxes.front()->GetPosition().x == GridPlace(0, r.count).x) return r.Fail("the headless move moved nothing");
-    r.Add(
-        "MoveUndo", [&] { r.S().Key("ctrl+z"); }, [&] { h.Ask(UINotify::Undo); });
-    r.Add(
-        "MoveRedo", [&] { r.S().Key("ctrl+y"); }, [&] { h.Ask(UINotify::Redo); });
+    r.AddCtrl("MoveUndo", "z", [&] { h.Ask(UINotify::Undo); });
+    r.AddCtrl("MoveRedo", "y", [&] { h.Ask(UINotify::Redo); });
     return true;
 }
 
@@ -361,8 +375,7 @@ bool DeleteAndUndo(Run& r) {
     r.screen.Settle();
     r.Add(
         "Delete", [&] { r.S().Key("Delete"); }, [&] { h.view->OnCommand(kScCmdDeleteSelection); });
-    r.Add(
-        "DeleteUndo", [&] { r.S().Key("ctrl+z"); }, [&] { h.Ask(UINotify::Undo); });
+    r.AddCtrl("DeleteUndo", "z", [&] { h.Ask(UINotify::Undo); });
     h.boxes = Boxes(h.script);
     return static_cast<int>(h.boxes.size()) == r.count || r.Fail("the headless undo did not bring the boxes back");
 }
@@ -384,8 +397,7 @@ void PasteHalf(Run& r) {
     r.S().MoveTo(below.x, below.y);
     r.screen.Settle();
     h.Mouse(WM_MOUSEMOVE, h.Client(PastePlace()), 0);
-    r.Add(
-        "PasteHalf", [&] { r.S().Key("ctrl+v"); }, [&] { h.view->HandleKey('V', 0, 1, 0); });
+    r.AddCtrl("PasteHalf", "v", [&] { h.view->HandleKey('V', 0, 1, 0); });
     r.screen.Settle();
 }
 
@@ -402,22 +414,14 @@ void RefusedPastes(Run& r) {
     double slowest = 0, total = 0;
     bool settled = true;
     const double cpuBefore = s.CpuSeconds();
+    s.KeyDown("Control_L");
     for (int i = 0; i < kRefusedPresses && settled; ++i) {
-        zelktest::ScreenImage last = s.Grab(kStatusMessage);
-        const Stopwatch w;
-        s.Key("ctrl+v");
-        double changed = 0;
-        for (Stopwatch still; still.Ms() < 200 && settled;) {
-            zelktest::ScreenImage now = s.Grab(kStatusMessage);
-            if (now.pixels == last.pixels) continue;
-            changed = w.Ms();
-            last = std::move(now);
-            still = Stopwatch();
-            settled = changed < 10000;
-        }
-        slowest = std::max(slowest, changed);
-        total += changed;
+        const Timing t = r.screen.Time([&] { s.Key("v"); }, 200ms, 10s, &kStatusMessage);
+        settled = t.settled;
+        slowest = std::max(slowest, t.ms);
+        total += t.ms;
     }
+    s.KeyUp("Control_L");
     // The program's CPU time over the presses, the key events' own included.
     const double cpu = s.CpuSeconds() - cpuBefore;
     const long rssAfter = s.ResidentKb();
