@@ -322,7 +322,8 @@ struct Run {
     // A row timed from the press of `key` with Ctrl held (pressed before).
     void AddCtrl(const char* name, const char* key, const std::function<void()>& work) {
         S().KeyDown("Control_L");
-        Add(name, [&] { S().Key(key); }, work);
+        Add(
+            name, [&] { S().Key(key); }, work);
         S().KeyUp("Control_L");
     }
     bool Fail(const char* why) {

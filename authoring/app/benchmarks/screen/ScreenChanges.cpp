@@ -80,7 +80,8 @@ bool ScreenChanges::Next(std::chrono::milliseconds wait, const zelktest::ScreenR
             *time = static_cast<std::uint32_t>(d.timestamp);
             return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p{ConnectionNumber(x_->display), POLLIN, 0};
         ::poll(&p, 1, static_cast<int>(left.count()));
