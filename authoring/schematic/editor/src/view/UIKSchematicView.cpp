@@ -556,6 +556,9 @@ void CUIKSchematicView::KeepPreparedUndo(bool press) {
     // The press that takes a link's source changes no graph: the copies
     // wait for the link's next event, which knows the box it starts from.
     if (press && action == kScLink && !linkTool_.GetLinkInProgress()) return;
+    // A band only selects: a copy of its script would cost as much as the
+    // script and serve no step.
+    if (action == kScSelect) return;
     const SchematicHistoryParts parts = HistoryParts();
     const SchematicGesture gesture = action == kScMove             ? SchematicGesture::Move
                                      : action == kScLink           ? SchematicGesture::Link
