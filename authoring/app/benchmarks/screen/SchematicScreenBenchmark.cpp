@@ -186,11 +186,14 @@ struct Headless {
         if (!view || !LoadHeadless(file) || !(script = TheScript())) return false;
         window = view->GetVectorWindow();
         hwnd = window && window->GetWindow() ? window->GetWindow()->GetSafeHwnd() : nullptr;
+        // Shown, as the schematic's tab shows it on screen: a hidden window
+        // neither paints nor takes the mouse.
+        view->ActivateTab();
         boxes = Boxes(script);
         for (int i = 0; i < 2; ++i) view->HandleKey(VK_SUBTRACT, 0, 0, 0);
         SetSchematicDragDetector([](HWND, POINT) { return 1; });
         WinPumpMessages();
-        return hwnd && !boxes.empty();
+        return hwnd && ::IsWindowVisible(hwnd) && !boxes.empty();
     }
     ~Headless() { SetSchematicDragDetector(nullptr); }
     POINT Client(VPointF g) const {
@@ -211,15 +214,21 @@ struct Headless {
         keys[VK_CONTROL] = down ? 0x80 : 0;
         ::SetKeyboardState(keys);
     }
-    // What the release of a band over `selected` does: the selection
-    // emptied, each box added, its caption set and the window drawn.
-    void Band(const std::vector<VNode*>& selected) {
-        SchematicSelection& selection = view->GetSelection();
-        selection.DeselectAll(window, 1, 1);
-        for (VNode* n : selected) selection.AddToSelection(n, 1, 1);
-        selection.UpdateSelectionCaption(window);
-        window->Draw(nullptr, true, nullptr, false);
-        WinPumpMessages();
+    // A Ctrl band from `from` to `to` (graph points of the script) through
+    // the vector window's mouse messages, as on screen; the time of its
+    // release (the selection taken, its caption set and the window drawn).
+    double Band(VPointF from, VPointF to) {
+        const POINT a = Client(from), b = Client(to);
+        HoldCtrl(true);
+        Mouse(WM_MOUSEMOVE, a, MK_CONTROL);
+        Mouse(WM_LBUTTONDOWN, a, MK_LBUTTON | MK_CONTROL);
+        for (int i = 1; i <= 8; ++i)
+            Mouse(WM_MOUSEMOVE, POINT{a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8}, MK_LBUTTON | MK_CONTROL);
+        const Stopwatch w;
+        Mouse(WM_LBUTTONUP, b, MK_CONTROL);
+        const double ms = w.Ms();
+        HoldCtrl(false);
+        return ms;
     }
     // What a drag of the selected boxes by one of them does, without the
     // mouse: what its first step keeps for undo, the boxes moved, the edit
@@ -336,12 +345,9 @@ struct Run {
 bool BandAndMove(Run& r) {
     Headless& h = r.h;
     r.rows.push_back({"Band", BandOnScreen(r.screen, GridTopLeft(), GridBottomRight(r.count)), 0});
-    {
-        const Stopwatch w;
-        h.Band(h.boxes);
-        r.rows.back().limit = w.Ms() + r.redraw;
-    }
-    if (h.view->GetSelection().GetSelectionCount() < r.count) return r.Fail("the headless band missed boxes");
+    r.rows.back().limit = h.Band(GridTopLeft(), GridBottomRight(r.count)) + r.redraw;
+    for (VNode* box : h.boxes)
+        if (!h.view->GetSelection().IsInSelection(box)) return r.Fail("the headless band missed boxes");
     r.screen.Settle();
     r.S().SaveFrame("screenbench-schematic-" + std::to_string(r.count) + "-band");
     const POINT grab = OnScreen(OnGrabbedBox(r.count));
@@ -370,7 +376,7 @@ bool DeleteAndUndo(Run& r) {
     Headless& h = r.h;
     BandOnScreen(r.screen, GridTopLeft(), GridBottomRight(r.count));
     h.boxes = Boxes(h.script);
-    h.Band(h.boxes);
+    h.Band(GridTopLeft(), GridBottomRight(r.count));
     h.window->SetPickedNode(nullptr);
     r.S().MoveTo(OnScreen(PastePlace()).x, OnScreen(PastePlace()).y);
     r.screen.Settle();
@@ -388,11 +394,7 @@ void PasteHalf(Run& r) {
     r.screen.Settle();
     r.S().Key("ctrl+c");
     r.screen.Settle();
-    const int columns = Columns(r.count);
-    std::vector<VNode*> half;
-    for (size_t i = 0; i < h.boxes.size(); ++i)
-        if (static_cast<int>(i) % columns < columns / 2) half.push_back(h.boxes[i]);
-    h.Band(half);
+    h.Band(GridTopLeft(), HalfRight(r.count));
     h.view->HandleKey('C', 0, 1, 0);
     const POINT below = OnScreen(PastePlace());
     r.S().MoveTo(below.x, below.y);
