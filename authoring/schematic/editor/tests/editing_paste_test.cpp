@@ -577,7 +577,9 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
         ASSERT_EQ(editor->History().UndoCount(), 1u);
         Ask(UINotify::Undo);
         EXPECT_EQ(Describe(), before) << "after undo";
-        if (c.pins) EXPECT_EQ(GetNodeFromQzObject(script->GetSubBehavior(0)), first) << "the first box drawn anew";
+        if (c.pins) {
+            EXPECT_EQ(GetNodeFromQzObject(script->GetSubBehavior(0)), first) << "the first box drawn anew";
+        }
         Ask(UINotify::Redo);
         EXPECT_EQ(Describe(), deleted) << "after redo";
         Ask(UINotify::Undo);
