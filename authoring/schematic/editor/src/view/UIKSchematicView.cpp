@@ -308,9 +308,17 @@ void CUIKSchematicView::RedrawNode(VNode*) {
 int CUIKSchematicView::DetectDrag() {
     TimePauseGuard pause;
     if (!window_ || !window_->GetWindow()) return 0;
-    POINT p{0, 0};
-    ::GetCursorPos(&p);
-    return SchematicDetectDrag(window_->GetWindow()->GetSafeHwnd(), p);
+    return SchematicDetectDrag(window_->GetWindow()->GetSafeHwnd(), EventPointOnScreen());
+}
+
+POINT CUIKSchematicView::EventPointOnScreen() {
+    // Where the event being handled happened, not where the pointer is now:
+    // a program busy when the press came reads it after the pointer moved
+    // on, and the moves between are merged into one where the pointer
+    // stopped. A drag detected from there would never start.
+    POINT p = mouseEvent_.current;
+    if (window_ && window_->GetWindow()) ::ClientToScreen(window_->GetWindow()->GetSafeHwnd(), &p);
+    return p;
 }
 
 void CUIKSchematicView::CaptureMouse() {
