@@ -527,17 +527,21 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
     // The places of the boxes chosen, in the script's behaviors; `links`:
     // with their links to the boxes that stay selected too; `pins`: with
     // their pins as well, as a band over them takes them (only the boxes
-    // are kept: the first box, which stays, is not drawn anew by undo).
+    // are kept: the first box, which stays, is not drawn anew by undo);
+    // `onScript`: the pointer on the script's empty room when Delete is
+    // pressed, not on a box.
     struct Case {
         const char* what;
         std::vector<int> places;
         bool links;
         bool pins = false;
+        bool onScript = false;
     };
     const Case cases[] = {
         {"a box tied both ways", {1}, false},
         {"a box with its links selected", {4}, true},
         {"two neighbours with their pins and links", {4, 5}, true, true},
+        {"two neighbours with their pins and links, the pointer on the script", {4, 5}, true, true, true},
         {"two neighbours and the link between them", {4, 5}, true},
         {"boxes spread across the script", {1, 5, 6, 10}, false},
         {"a box at the start of the pasted ones", {3}, false},
@@ -569,7 +573,7 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
                     view->GetSelection().AddToSelection(Box(n)->GetOutputIOPin(i), 1, 0);
             }
         VNode* first = GetNodeFromQzObject(script->GetSubBehavior(0));
-        Window()->SetPickedNode(chosen.front());
+        Window()->SetPickedNode(c.onScript ? scriptNode : chosen.front());
         view->OnCommand(kScCmdDeleteSelection);
         Idle();
         ASSERT_EQ(script->GetSubBehaviorCount(), 12 - static_cast<int>(c.places.size()));
@@ -693,7 +697,8 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
         ::SetKeyboardState(keys);
         Release(b.x, b.y);
         Idle();
-        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors);
+        MoveTo(b.x + 8, b.y + 8, 0);
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors) << "a copy kept after the band";
     };
     struct Case {
         const char* what;

@@ -566,7 +566,10 @@ void CUIKSchematicView::KeepPreparedUndo(bool press) {
     if (press && action == kScLink && !linkTool_.GetLinkInProgress()) return;
     // A band only selects: a copy of its script would cost as much as the
     // script and serve no step.
-    if (action == kScSelect) return;
+    if (action == kScSelect) {
+        history_.ForgetNamed();
+        return;
+    }
     const SchematicHistoryParts parts = HistoryParts();
     const SchematicGesture gesture = action == kScMove             ? SchematicGesture::Move
                                      : action == kScLink           ? SchematicGesture::Link
