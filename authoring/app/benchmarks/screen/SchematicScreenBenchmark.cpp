@@ -13,8 +13,9 @@
 //   building block takes no paste) with half the boxes on the clipboard,
 //   each timed until the status line stops changing (its error button
 //   flashes for four seconds after, as every error's does, and is left
-//   out); "ms" is the slowest, "mean_ms" the mean and "rss_delta_mb" what
-//   the presses left in the program's memory.
+//   out); "ms" is the slowest, "first_ms" the first (the one that shows
+//   the message), "mean_ms" the mean; 900 more presses follow, and
+//   "rss_delta_mb" is what the 1,000 left in the program's memory.
 //
 // Each row's limit is the same work done headless by the application in
 // this process, through the same view, commands and mouse messages, plus
@@ -75,6 +76,7 @@ constexpr float kDx = 20.0f, kDy = 10.0f;
 constexpr float kGridX = 200.0f, kGridY = 40.0f;
 constexpr float kBoxHeight = 60.0f;
 constexpr int kRefusedPresses = 100;
+constexpr int kMoreRefusedPresses = 900;
 // The sample building blocks' Delayer.
 constexpr QzGUID kDelayer{0x6B1D0C02, 0x2E55A002};
 
@@ -414,7 +416,7 @@ void RefusedPastes(Run& r) {
     s.MoveTo(onBox.x, onBox.y);
     r.screen.Settle(4500ms);
     const long rssBefore = s.ResidentKb();
-    double slowest = 0, total = 0;
+    double slowest = 0, total = 0, first = 0;
     bool settled = true;
     const double cpuBefore = s.CpuSeconds();
     s.KeyDown("Control_L");
@@ -423,10 +425,13 @@ void RefusedPastes(Run& r) {
         settled = t.settled;
         slowest = std::max(slowest, t.ms);
         total += t.ms;
+        if (i == 0) first = t.ms;
     }
-    s.KeyUp("Control_L");
     // The program's CPU time over the presses, the key events' own included.
     const double cpu = s.CpuSeconds() - cpuBefore;
+    for (int i = 0; i < kMoreRefusedPresses; ++i) s.Key("v");
+    s.KeyUp("Control_L");
+    r.screen.Settle();
     const long rssAfter = s.ResidentKb();
     r.h.Mouse(WM_MOUSEMOVE, r.h.Client(OnFirstBox()), 0);
     const Stopwatch w;
@@ -434,6 +439,7 @@ void RefusedPastes(Run& r) {
     const double headlessPress = w.Ms() / kRefusedPresses;
     r.rows.push_back({"RefusedPaste", Timing{settled, slowest, cpu}, headlessPress + r.redraw});
     r.state.counters["RefusedPaste_mean_ms"] = total / kRefusedPresses;
+    r.state.counters["RefusedPaste_first_ms"] = first;
     r.state.counters["RefusedPaste_cpu_ms"] = 1000.0 * cpu / kRefusedPresses;
     r.state.counters["RefusedPaste_rss_delta_mb"] = static_cast<double>(rssAfter - rssBefore) / 1024.0;
     r.state.counters["rss_mb"] = static_cast<double>(rssAfter) / 1024.0;

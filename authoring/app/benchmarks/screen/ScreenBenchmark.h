@@ -1,6 +1,8 @@
 // What the on-screen benchmarks share. Each row times a gesture a user makes
 // in ZELK on a screen of its own (an Xvfb started for the run, real XTest
-// input, the SDL back-end), from the input to the screen's last change, and
+// input, the SDL back-end), from the input to the screen's last change (the
+// server reports each change with its time, ScreenChanges.h; the end is the
+// last one before a quiet period in which the program idles), and
 // sets it beside the same work done headless by the application in this
 // process plus one full redraw of its main window, measured in the same
 // run: the limit the screen may cost a few times of.
