@@ -87,6 +87,12 @@ void SchematicHistory::KeepPrepared(const SchematicHistoryParts* parts, Schemati
     if (!named_.empty()) TakeNamed(parts, gesture, link);
 }
 
+void SchematicHistory::ForgetNamed() {
+    named_.clear();
+    pendingDropped_.clear();
+    pendingPicked_ = 0;
+}
+
 void SchematicHistory::TakeNamed(const SchematicHistoryParts* parts, SchematicGesture gesture, VNode* link) {
     const bool move = parts && pending_.size() + named_.size() == 1 &&
                       (gesture == SchematicGesture::Move || gesture == SchematicGesture::Resize ||
@@ -111,8 +117,10 @@ void SchematicHistory::TakeNamed(const SchematicHistoryParts* parts, SchematicGe
 
 void SchematicHistory::PrepareRemoval(const SchematicHistoryParts& parts, VNode* picked) {
     DropPending();
+    // The deletion takes the selection alone, wherever the pointer rests (on
+    // the script's empty room, say): the picked node is no part of it.
     const std::vector<VNode*> boxes =
-        parts.clipboard ? schematic_history::BoxesStep::KeptAlone(parts, picked) : std::vector<VNode*>{};
+        parts.clipboard ? schematic_history::BoxesStep::KeptAlone(parts, nullptr) : std::vector<VNode*>{};
     if (boxes.empty()) {
         Prepare(parts, picked);
         return;
