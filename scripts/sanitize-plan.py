@@ -2,9 +2,9 @@
 """The sanitizer plan: which test programs run under AddressSanitizer and
 UndefinedBehaviorSanitizer, and which authoring parts are instrumented for
 them. This text is its one explanation; `scripts/sanitize.sh --plan`
-prints it, the groups and the plan of the tree as it stands. CI's plain
-build leaves the planned programs out (scripts/setup.sh) and
-scripts/sanitize.sh builds and runs them; both ask this script.
+prints it, the groups and the plan of the tree as it stands.
+scripts/sanitize.sh builds and runs the planned programs, and
+scripts/setup.sh leaves them out of CI's plain build; both ask this script.
 
 Only the programs of the sanitizer-ready folders take part: the engine's
 and players' (label "sanitized", ZELK_SANITIZED_FOLDERS in cmake/Zelk.cmake:
