@@ -72,9 +72,16 @@ TEST(SchematicWorkScreen, ADeletionAndItsUndoOfThousandsOfBoxesShowTheWaitCursor
     const ServerCursor arrow = x.Cursor();
     ASSERT_FALSE(OneOf(arrow, waitCursor)) << "the program shows its arrow before the work";
 
-    // Watched from the key until the arrow is back.
+    // Watched from the key until the arrow is back. The cursor's picture is
+    // read as often as the server answers; its changes are heard too, so a
+    // wait cursor shown between two reads (the program's work quicker than
+    // a read on a busy machine) is seen by its serial, once a read has
+    // matched that serial to the wait cursor's picture.
+    x.WatchChanges();
+    unsigned long waitSerial = 0;
     auto watch = [&](const std::string& chord, const char* frameName, const char* question = nullptr) {
         bool sawWait = false, backToArrow = false;
+        x.ShownSince();
         session.Key(chord);
         if (question) {
             ScreenWindow asked;
@@ -83,8 +90,15 @@ TEST(SchematicWorkScreen, ADeletionAndItsUndoOfThousandsOfBoxesShowTheWaitCursor
         }
         const auto end = std::chrono::steady_clock::now() + kLimit;
         while (std::chrono::steady_clock::now() < end && !backToArrow) {
+            for (unsigned long shown : x.ShownSince()) {
+                if (waitSerial && shown == waitSerial) sawWait = true;
+                if (sawWait && shown == arrow.serial) backToArrow = true;
+            }
             const ServerCursor now = x.Cursor();
-            if (OneOf(now, waitCursor)) sawWait = true;
+            if (OneOf(now, waitCursor)) {
+                sawWait = true;
+                waitSerial = now.serial;
+            }
             if (sawWait && now == arrow) backToArrow = true;
         }
         session.WaitForQuiet(frame.rect, 1000ms, kLimit);

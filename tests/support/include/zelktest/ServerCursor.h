@@ -25,6 +25,9 @@ namespace zelktest {
 struct ServerCursor {
     int width = 0, height = 0, xhot = 0, yhot = 0;
     std::vector<unsigned long> pixels;
+    // The server's name for the cursor object, the same each time a
+    // program shows a cursor it keeps; not part of the comparison.
+    unsigned long serial = 0;
     bool operator==(const ServerCursor& o) const {
         return width == o.width && height == o.height && xhot == o.xhot && yhot == o.yhot && pixels == o.pixels;
     }
@@ -39,9 +42,10 @@ inline bool OneOf(const ServerCursor& c, const std::vector<ServerCursor>& shapes
 struct CursorClient {
     Display* d = nullptr;
     bool fixes = false;
+    int eventBase = 0;
     explicit CursorClient(const std::string& name) : d(XOpenDisplay(name.c_str())) {
-        int event = 0, error = 0;
-        fixes = d && XFixesQueryExtension(d, &event, &error);
+        int error = 0;
+        fixes = d && XFixesQueryExtension(d, &eventBase, &error);
     }
     ~CursorClient() {
         if (d) XCloseDisplay(d);
@@ -56,9 +60,28 @@ struct CursorClient {
         c.height = image->height;
         c.xhot = image->xhot;
         c.yhot = image->yhot;
+        c.serial = image->cursor_serial;
         c.pixels.assign(image->pixels, image->pixels + static_cast<size_t>(image->width) * image->height);
         XFree(image);
         return c;
+    }
+    // From now on the server tells each change of the cursor it shows. A
+    // cursor shown for less than a round trip of `Cursor()` under a busy
+    // machine is still told.
+    void WatchChanges() {
+        XFixesSelectCursorInput(d, DefaultRootWindow(d), XFixesDisplayCursorNotifyMask);
+        XSync(d, False);
+    }
+    // The serials of the cursors shown since the last call, in order.
+    std::vector<unsigned long> ShownSince() {
+        std::vector<unsigned long> serials;
+        while (XPending(d) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == eventBase + XFixesCursorNotify)
+                serials.push_back(reinterpret_cast<XFixesCursorNotifyEvent*>(&e)->cursor_serial);
+        }
+        return serials;
     }
     // Every picture of the system's wait cursor as the server shows it: a
     // window of the test's own under the pointer wears it while the cursor
