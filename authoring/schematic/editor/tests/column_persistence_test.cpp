@@ -17,7 +17,7 @@
 #include "host/Notifications.h"
 #include "zelktest/TestSupport.h"
 #include "blocks/Blocks.h"
-#include "schematic/editor/SchematicViewDebugParts.h"
+#include "schematic/editor/view/SchematicViewDebugParts.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKStatusBar.h"
 #include "schematic/model/VBehaviorContainer.h"

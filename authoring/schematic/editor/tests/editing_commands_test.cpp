@@ -13,8 +13,8 @@
 #include "host/GlobalHelpers.h"
 #include "win/dlgs.h"
 #include "zelktest/PrivateRegistry.h"
-#include "schematic/editor/SchematicViewDebugParts.h"
-#include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/view/SchematicViewDebugParts.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
 #include "schematic/model/VScriptFiles.h"
 #include "uikit/UIKStatusBar.h"
 

@@ -17,7 +17,7 @@
 #include "host/SaveObjectFile.h"
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
-#include "schematic/editor/SchematicHistory.h"
+#include "schematic/editor/history/SchematicHistory.h"
 #include "zelktest/TestSupport.h"
 #include "schematic/model/VParamOp.h"
 

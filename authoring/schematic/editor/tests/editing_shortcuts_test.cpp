@@ -5,7 +5,7 @@
 #include "EditingFixture.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzObjectArray.h"
-#include "schematic/editor/SchematicClipboard.h"
+#include "schematic/editor/edit/SchematicClipboard.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "SchematicFixture.h"
 #include "Qz2/QzEngine.h"
-#include "schematic/editor/SchematicEditing.h"
-#include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/parts/SchematicEditing.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
 #include "uikit/UIKFrame.h"
 #include "blocks/Blocks.h"
 #include "schematic/model/VComposite.h"

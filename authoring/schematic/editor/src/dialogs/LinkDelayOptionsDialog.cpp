@@ -1,11 +1,11 @@
 // The default link delay options.
-#include "schematic/editor/LinkDelayOptionsDialog.h"
+#include "schematic/editor/dialogs/LinkDelayOptionsDialog.h"
 
 #include <cstdlib>
 #include <utility>
 
 #include "Qz2/QzEngine.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/view/UIKSchematicView.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKWindow.h"
 #include "zelk_ids.h"

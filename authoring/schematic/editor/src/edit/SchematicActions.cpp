@@ -1,8 +1,8 @@
 // The mouse actions but the link and create-behavior ones: move, zoom, pan,
 // rubber-band selection, auto-scroll, and the resizing of scripts,
 // behaviors and comments. Each callback runs one step per mouse event.
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/edit/SchematicActions.h"
 
 #include <cmath>
 #include <vector>
@@ -19,13 +19,13 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicCreation.h"
-#include "schematic/editor/SchematicLinkTool.h"
-#include "schematic/editor/SchematicMoveSet.h"
-#include "schematic/editor/SchematicScriptColumn.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicWindowSet.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/edit/SchematicCreation.h"
+#include "schematic/editor/edit/SchematicLinkTool.h"
+#include "schematic/editor/edit/SchematicMoveSet.h"
+#include "schematic/editor/parts/SchematicScriptColumn.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/parts/SchematicWindowSet.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "SchematicEditorCommon.h"

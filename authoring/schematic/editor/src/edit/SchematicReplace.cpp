@@ -14,7 +14,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
-#include "schematic/editor/UIKSchematicEditor.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
@@ -31,12 +31,12 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/ParameterTypeChangeDialog.h"
-#include "schematic/editor/SchematicReplacer.h"
-#include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/SchematicWindowSet.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/dialogs/ParameterTypeChangeDialog.h"
+#include "schematic/editor/edit/SchematicReplacer.h"
+#include "schematic/editor/parts/SchematicShortcutRegistry.h"
+#include "schematic/editor/edit/SchematicRemoval.h"
+#include "schematic/editor/parts/SchematicWindowSet.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 
 namespace {
 

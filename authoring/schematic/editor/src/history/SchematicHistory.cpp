@@ -3,7 +3,7 @@
 // in the order of every editor's edits, and the renames that keep the
 // steps naming the objects a step put back makes again. The steps
 // themselves, one type per kind, are in SchematicSteps.h.
-#include "schematic/editor/SchematicHistory.h"
+#include "schematic/editor/history/SchematicHistory.h"
 
 #include <algorithm>
 #include <memory>
@@ -17,9 +17,9 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicScriptColumn.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/parts/SchematicScriptColumn.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "SchematicSteps.h"
 
 // The history's lists as a step being put back sees them: the steps kept

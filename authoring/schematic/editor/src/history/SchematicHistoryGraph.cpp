@@ -22,7 +22,7 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicCreation.h"
+#include "schematic/editor/edit/SchematicCreation.h"
 #include "uikit/UIKList.h"
 
 namespace schematic_history {

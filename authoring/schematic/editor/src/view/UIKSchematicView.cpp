@@ -1,8 +1,8 @@
 // The schematic view: its making, toolbar and layout, what it does when
 // objects come, change and go or the composition plays, and the parts it
 // hands its history.
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/view/UIKSchematicView.h"
 
 #include <cstring>
 #include <vector>
@@ -23,9 +23,9 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/edit/SchematicActions.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKResult.h"

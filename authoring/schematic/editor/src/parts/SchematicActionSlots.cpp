@@ -1,7 +1,7 @@
 // The action slots: the actions run by the application's action manager
 // under their names, the status bar's action pane and the toolbar's check
 // marks following.
-#include "schematic/editor/SchematicActionSlots.h"
+#include "schematic/editor/parts/SchematicActionSlots.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "schematic/editor/SchematicWindowParts.h"
+#include "schematic/editor/parts/SchematicWindowParts.h"
 #include "uikit/UIKList.h"
 
 class CUIKEditor;

@@ -1,6 +1,6 @@
 // The scroll bars of the script window: the column's widest script and its
 // last shown one give their ranges.
-#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/parts/SchematicScriptColumn.h"
 
 #include <algorithm>
 
@@ -9,8 +9,8 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
-#include "schematic/editor/SchematicWindowSet.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/parts/SchematicWindowSet.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "SchematicEditorCommon.h"
 
 namespace {

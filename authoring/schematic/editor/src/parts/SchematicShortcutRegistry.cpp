@@ -1,5 +1,5 @@
 // The schematic view's parameter shortcuts.
-#include "schematic/editor/SchematicShortcutRegistry.h"
+#include "schematic/editor/parts/SchematicShortcutRegistry.h"
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzClassTable.h"
@@ -16,9 +16,9 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/ParameterTypeChangeDialog.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/dialogs/ParameterTypeChangeDialog.h"
+#include "schematic/editor/edit/SchematicRemoval.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 
 namespace {
 void* ShortcutWord(int id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); }

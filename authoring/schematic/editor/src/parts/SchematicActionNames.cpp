@@ -2,7 +2,7 @@
 // action manager, and their codes.
 #include <cstring>
 
-#include "schematic/editor/SchematicActionSlots.h"
+#include "schematic/editor/parts/SchematicActionSlots.h"
 
 namespace {
 const char* const kActionNames[] = {

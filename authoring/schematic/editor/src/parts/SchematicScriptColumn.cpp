@@ -1,5 +1,5 @@
 // The script column of the schematic view's script window.
-#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/parts/SchematicScriptColumn.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,12 +21,12 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicCreation.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/SchematicWindowSet.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/edit/SchematicCreation.h"
+#include "schematic/editor/edit/SchematicRemoval.h"
+#include "schematic/editor/parts/SchematicWindowSet.h"
 #include "uikit/UIKEditor.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "sys/debugout.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKWindow.h"

@@ -61,7 +61,7 @@
 
 #include "Qz2/QzTypes.h"
 #include "host/UndoOrder.h"
-#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/parts/SchematicEditing.h"
 
 class CUIKList;
 class CUIKEditor;

@@ -1,7 +1,7 @@
 // The schematic editor: its making and going, its views and graph
 // managers, its settings, and the notifications it turns into calls on its
 // views (Edit > Undo and Redo among them, through its history).
-#include "schematic/editor/UIKSchematicEditor.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
 
 #include <cstdint>
 #include <cstring>
@@ -24,10 +24,10 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/UIKSchematicView.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/edit/SchematicActions.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/view/UIKSchematicView.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKResult.h"

@@ -10,7 +10,7 @@
 
 #include "host/PermanentEditors.h"
 #include "host/PreferencesSetupWindowOwners.h"
-#include "schematic/editor/SchematicHistory.h"
+#include "schematic/editor/history/SchematicHistory.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 

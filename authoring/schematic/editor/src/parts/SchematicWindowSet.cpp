@@ -1,9 +1,9 @@
 // The windows, panels, toolbar and isolation the view's parts are handed.
-#include "schematic/editor/SchematicWindowSet.h"
+#include "schematic/editor/parts/SchematicWindowSet.h"
 
-#include "schematic/editor/SchematicActionSlots.h"
-#include "schematic/editor/SchematicViewParts.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/parts/SchematicActionSlots.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VTypes.h"
 

@@ -1,6 +1,6 @@
 // The vector window: the surface the view's graphs are drawn, scrolled and
 // zoomed on, and whose mouse and key events it hands to the view.
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/parts/SchematicEditing.h"
 #include "uikit/UIKEditor.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"

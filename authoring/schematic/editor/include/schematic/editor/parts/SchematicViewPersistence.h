@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "Qz2/QzTypes.h"
-#include "schematic/editor/SchematicWindowParts.h"
+#include "schematic/editor/parts/SchematicWindowParts.h"
 
 class SchematicScriptColumn;
 class SchematicSelection;

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "mfc/afxwin.h"
-#include "schematic/editor/SchematicWindowParts.h"
+#include "schematic/editor/parts/SchematicWindowParts.h"
 #include "schematic/model/VGeometry.h"
 #include "schematic/model/VManager.h"
 #include "uikit/UIKObject.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <utility>
 
-#include "schematic/editor/SchematicWindowParts.h"
+#include "schematic/editor/parts/SchematicWindowParts.h"
 #include "uikit/UIKList.h"
 
 class SchematicSelection;

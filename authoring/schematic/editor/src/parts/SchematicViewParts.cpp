@@ -1,7 +1,7 @@
 // The makers of the view's filter box and debugging tools window and the
 // runner of the link delay options, registered by the parts that hold them
 // (SchematicViewParts.h).
-#include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
 
 namespace {
 SchematicFilterBoxMaker theFilterBoxMaker = nullptr;

@@ -1,6 +1,6 @@
 // The schematic view's selection.
 #include "host/Notifications.h"
-#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/parts/SchematicSelection.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -21,10 +21,10 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/SchematicWindowSet.h"
-#include "schematic/editor/SchematicViewParts.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/edit/SchematicRemoval.h"
+#include "schematic/editor/parts/SchematicWindowSet.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKResult.h"
 #include "uikit/UIKButton.h"

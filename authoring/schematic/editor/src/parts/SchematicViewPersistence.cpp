@@ -1,6 +1,6 @@
 // What the schematic view keeps across saves and loads: its drawn graphs
 // and its view state chunk.
-#include "schematic/editor/SchematicViewPersistence.h"
+#include "schematic/editor/parts/SchematicViewPersistence.h"
 
 #include <cstring>
 #include <string>
@@ -20,13 +20,13 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicEditing.h"
-#include "schematic/editor/SchematicScriptColumn.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicWindowSet.h"
-#include "schematic/editor/SchematicViewParts.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/parts/SchematicEditing.h"
+#include "schematic/editor/parts/SchematicScriptColumn.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/parts/SchematicShortcutRegistry.h"
+#include "schematic/editor/parts/SchematicWindowSet.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "SchematicEditorCommon.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "schematic/editor/SchematicActionParts.h"
-#include "schematic/editor/SchematicActionSlots.h"
+#include "schematic/editor/edit/SchematicActionParts.h"
+#include "schematic/editor/parts/SchematicActionSlots.h"
 #include "win/windows.h"
 
 class CUIKAction;
