@@ -219,7 +219,7 @@ struct OptionsAnswer {
 };
 OptionsAnswer* theAnswer = nullptr;
 
-int AnswerOptions(CUIKSchematicView*, int* delay, int* autoLoop, int* iterations) {
+int AnswerOptions(CWnd*, int* delay, int* autoLoop, int* iterations) {
     ++theAnswer->calls;
     theAnswer->shownDelay = *delay;
     theAnswer->shownAutoLoop = *autoLoop;

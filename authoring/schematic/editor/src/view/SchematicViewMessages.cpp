@@ -307,7 +307,8 @@ void CUIKSchematicView::OnLinkDelayRightClick() {
     int delay = theSchematicSettings.defaultLinkDelay;
     int autoLoop = theSchematicSettings.autoLoopLinkDelay;
     int iterations = QzGetBehaviorMaxIteration();
-    if (run(this, &delay, &autoLoop, &iterations) != 1) return;
+    CUIKWindow* frame = GetWindow();
+    if (run(frame ? frame->GetWnd() : nullptr, &delay, &autoLoop, &iterations) != 1) return;
     theSchematicSettings.defaultLinkDelay = delay;
     theSchematicSettings.autoLoopLinkDelay = autoLoop;
     QzSetBehaviorMaxIteration(iterations);

@@ -8,8 +8,6 @@
 #include "uikit/UIKButton.h"
 #include "uikit/UIKSimpleControls.h"
 
-class CUIKSchematicView;
-
 class LinkDelayOptionsDialog : public SchematicDialog {
 public:
     // The iteration limit starts as the engine's current one.
@@ -43,6 +41,7 @@ private:
 };
 
 // The view's runner of the dialog (the right click on its link-delay
-// button): shows the given delays and iteration limit and, after OK, answers
-// 1 with the values read back; 0 and the values untouched otherwise.
-int RunLinkDelayOptions(CUIKSchematicView* view, int* defaultDelay, int* autoLoopDelay, int* maxIteration);
+// button), over `parent`: shows the given delays and iteration limit and,
+// after OK, answers 1 with the values read back; 0 and the values untouched
+// otherwise.
+int RunLinkDelayOptions(CWnd* parent, int* defaultDelay, int* autoLoopDelay, int* maxIteration);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CUIKList;
+class CWnd;
 class CUIKSchematicView;
 class QzStateChunk;
 class VirtualArray;
@@ -59,10 +60,10 @@ public:
     virtual int CheckBreakpointsReached() = 0;
 };
 
-// The link delay options dialog: shows the two settings and the engine's
-// behavior iteration limit, each in/out; 1 on OK, else 0.
-using SchematicLinkDelayOptionsRunner = int (*)(CUIKSchematicView* view, int* defaultDelay, int* autoLoopDelay,
-                                                int* maxIteration);
+// The link delay options dialog over the view's window: shows the two
+// settings and the engine's behavior iteration limit, each in/out; 1 on OK,
+// else 0.
+using SchematicLinkDelayOptionsRunner = int (*)(CWnd* parent, int* defaultDelay, int* autoLoopDelay, int* maxIteration);
 SchematicLinkDelayOptionsRunner SetSchematicLinkDelayOptionsRunner(SchematicLinkDelayOptionsRunner runner);
 SchematicLinkDelayOptionsRunner GetSchematicLinkDelayOptionsRunner();
 
