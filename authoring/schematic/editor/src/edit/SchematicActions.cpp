@@ -9,6 +9,7 @@
 
 #include "SchematicActionStates.h"
 #include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VManager.h"
@@ -19,6 +20,7 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 #include "schematic/model/VTypes.h"
+#include "sys/clock.h"
 #include "schematic/editor/edit/SchematicCreation.h"
 #include "schematic/editor/edit/SchematicLinkTool.h"
 #include "schematic/editor/edit/SchematicMoveSet.h"
@@ -28,11 +30,15 @@
 #include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKEditor.h"
 #include "SchematicEditorCommon.h"
 
-std::uint32_t SchematicTickCount();
-
 namespace {
+
+SchematicTickSource theTickSource = nullptr;
+SchematicDragDetector theDragDetector = nullptr;
+
+std::uint32_t SchematicTickCount() { return theTickSource ? theTickSource() : GetTickCount(); }
 
 // What one step works on: the view's parts, the vector window of the event
 // and its manager (each null when the one before is), the mouse event and
@@ -47,9 +53,19 @@ struct Target {
 
 using Step = int (*)(CUIKAction* action, int state, const Target& target);
 
+// The parts an action runs on: those of the current view of the editor that
+// registered it (its user data), when that is a schematic view; empty
+// otherwise.
+std::optional<SchematicActionParts> PartsOf(void* editor) {
+    auto* e = static_cast<CUIKEditor*>(editor);
+    auto* view = e ? dynamic_cast<SchematicActionView*>(e->GetCurrentView()) : nullptr;
+    if (!view) return std::nullopt;
+    return view->GetActionParts();
+}
+
 // Runs the step on the parts of the editor's schematic view; 0 without one.
 int RunOnView(CUIKAction* action, int state, void* editor, Step step) {
-    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(editor);
     if (!found) return kActionKeepRunning;
     const SchematicActionParts& parts = *found;
     CUIKVectorWindow* w = parts.window;
@@ -694,24 +710,46 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
 }
 
 int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
-    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(editor);
     if (!found) return kActionKeepRunning;
     const SchematicActionParts& parts = *found;
     return parts.linkTool.Step(action, state, parts);
 }
 
 int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
-    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(editor);
     if (!found) return kActionKeepRunning;
     return CreateBehaviorStep(action, state, *found);
 }
 
 int SchematicMinOrMaximizeScriptAction(CUIKAction*, int, void* editor) {
-    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(editor);
     if (!found) return 1;
     const SchematicActionParts& parts = *found;
     parts.column.RestackScripts();
     parts.selection.EndIsolationOfClosedScript();
     if (parts.window) parts.window->Draw(nullptr, true, nullptr, false);
     return 1;
+}
+
+int RunSchematicActions() {
+    CUIKActionManager* manager = GetHost()->GetActionManager();
+    return manager ? manager->ProcessActions() : 0;
+}
+
+SchematicTickSource SetSchematicTickSource(SchematicTickSource source) {
+    SchematicTickSource previous = theTickSource;
+    theTickSource = source;
+    return previous;
+}
+
+SchematicDragDetector SetSchematicDragDetector(SchematicDragDetector detector) {
+    SchematicDragDetector previous = theDragDetector;
+    theDragDetector = detector;
+    return previous;
+}
+
+int SchematicDetectDrag(HWND window, POINT point) {
+    if (theDragDetector) return theDragDetector(window, point);
+    return ::DragDetect(window, point) ? 1 : 0;
 }

@@ -19,7 +19,6 @@
 #include "Qz2/QzDll.h"
 #include "host/Errors.h"
 #include "schematic/editor/history/SchematicHistory.h"
-#include "schematic/editor/view/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"

@@ -45,6 +45,7 @@
 #include "schematic/editor/parts/SchematicShortcutRegistry.h"
 #include "schematic/editor/parts/SchematicActionSlots.h"
 #include "schematic/editor/edit/SchematicCreation.h"
+#include "schematic/editor/history/SchematicHistory.h"
 #include "schematic/editor/parts/SchematicEditing.h"
 #include "uikit/UIKEditor.h"
 #include "schematic/editor/parts/SchematicScriptColumn.h"

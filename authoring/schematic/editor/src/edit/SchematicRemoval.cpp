@@ -36,6 +36,7 @@
 #include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
+#include "schematic/editor/history/SchematicHistory.h"
 #include "schematic/editor/parts/SchematicEditing.h"
 #include "schematic/editor/edit/SchematicRemoval.h"
 #include "schematic/editor/edit/SchematicReplacer.h"

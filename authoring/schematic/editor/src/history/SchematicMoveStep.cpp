@@ -21,7 +21,6 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/edit/SchematicRemoval.h"
 #include "schematic/editor/parts/SchematicSelection.h"
 #include "schematic/editor/parts/SchematicViewParts.h"
 #include "SchematicSteps.h"

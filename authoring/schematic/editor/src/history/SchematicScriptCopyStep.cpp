@@ -26,7 +26,6 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/edit/SchematicRemoval.h"
 #include "schematic/editor/parts/SchematicViewParts.h"
 #include "schematic/editor/parts/SchematicViewPersistence.h"
 #include "uikit/UIKEditor.h"

@@ -22,8 +22,6 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/parts/SchematicSelection.h"
-#include "schematic/editor/edit/SchematicCreation.h"
-#include "schematic/editor/edit/SchematicRemoval.h"
 #include "schematic/editor/parts/SchematicWindowSet.h"
 #include "uikit/UIKEditor.h"
 #include "schematic/editor/parts/UIKVectorWindow.h"

@@ -21,7 +21,6 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/edit/SchematicRemoval.h"
 #include "schematic/editor/parts/SchematicWindowSet.h"
 #include "schematic/editor/parts/SchematicViewParts.h"
 #include "schematic/editor/parts/UIKVectorWindow.h"

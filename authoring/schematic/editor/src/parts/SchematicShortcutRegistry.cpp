@@ -17,7 +17,6 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/dialogs/ParameterTypeChangeDialog.h"
-#include "schematic/editor/edit/SchematicRemoval.h"
 #include "schematic/editor/parts/UIKVectorWindow.h"
 
 namespace {

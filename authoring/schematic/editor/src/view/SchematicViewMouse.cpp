@@ -21,7 +21,6 @@
 #include "schematic/editor/history/SchematicHistory.h"
 #include "schematic/editor/view/UIKSchematicView.h"
 #include "schematic/editor/parts/UIKVectorWindow.h"
-#include "sys/clock.h"
 #include "uikit/UIKAction.h"
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
@@ -32,8 +31,6 @@
 
 namespace {
 
-CUIKActionManager* Actions() { return GetHost()->GetActionManager(); }
-
 bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 VNode* ActiveChild(VNode* node) {
@@ -41,34 +38,7 @@ VNode* ActiveChild(VNode* node) {
     return static_cast<VComposite*>(node->GetObject())->GetActiveChild();
 }
 
-SchematicTickSource theTickSource = nullptr;
-SchematicDragDetector theDragDetector = nullptr;
-
 }  // namespace
-
-int RunSchematicActions() {
-    CUIKActionManager* manager = Actions();
-    return manager ? manager->ProcessActions() : 0;
-}
-
-SchematicTickSource SetSchematicTickSource(SchematicTickSource source) {
-    SchematicTickSource previous = theTickSource;
-    theTickSource = source;
-    return previous;
-}
-
-SchematicDragDetector SetSchematicDragDetector(SchematicDragDetector detector) {
-    SchematicDragDetector previous = theDragDetector;
-    theDragDetector = detector;
-    return previous;
-}
-
-int SchematicDetectDrag(HWND window, POINT point) {
-    if (theDragDetector) return theDragDetector(window, point);
-    return ::DragDetect(window, point) ? 1 : 0;
-}
-
-std::uint32_t SchematicTickCount() { return theTickSource ? theTickSource() : GetTickCount(); }
 
 // ---------------------------------------------------------------- events
 

@@ -153,7 +153,11 @@ int CUIKSchematicEditor::Release() { return CUIKObject::Release(); }
 void CUIKSchematicEditor::RegisterActions() {
     CUIKActionManager* manager = GetHost()->GetActionManager();
     if (!manager) return;
-    for (const ActionEntry& a : kActions) manager->CreateAction(a.name, a.name, a.name, a.callback, a.states, this, 0);
+    // Each action reads its user data as the editor whose current view it
+    // runs on.
+    CUIKEditor* editor = this;
+    for (const ActionEntry& a : kActions)
+        manager->CreateAction(a.name, a.name, a.name, a.callback, a.states, editor, 0);
 }
 
 void CUIKSchematicEditor::UnregisterActions() {

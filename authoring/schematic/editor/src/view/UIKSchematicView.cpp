@@ -579,13 +579,6 @@ SchematicHistoryParts CUIKSchematicView::HistoryParts() {
 
 void CUIKSchematicView::RunActions() { RunSchematicActions(); }
 
-std::optional<SchematicActionParts> ActionPartsOf(void* editor) {
-    auto* e = static_cast<CUIKSchematicEditor*>(editor);
-    auto* view = e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
-    if (!view) return std::nullopt;
-    return view->GetActionParts();
-}
-
 void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(history_); }
 
 void ClearSchematicClipboard() { SchematicClipboard::OnClipboardCleared(); }

@@ -88,6 +88,13 @@ struct SchematicActionParts {
     SchematicActionState& shared;
 };
 
-// The parts of the editor's current view when it is a schematic view (the
-// editor an action runs for); empty otherwise. The view answers it.
-std::optional<SchematicActionParts> ActionPartsOf(void* editor);
+// A view the mouse actions run on: the schematic editor registers them with
+// itself, and each runs on its current view when that is one of these.
+class SchematicActionView {
+public:
+    // The parts of the view the actions use, handed out for one step.
+    virtual SchematicActionParts GetActionParts() = 0;
+
+protected:
+    ~SchematicActionView() = default;
+};

@@ -30,7 +30,8 @@ enum SchematicActionCode : int {
 
 // The callbacks: (action, state index, editor) -> 0 wait for the next
 // event, 1 finished, 2 run again at once. Each runs on the editor's current
-// schematic view and the mouse event that view recorded.
+// schematic view (SchematicActionParts.h) and the mouse event that view
+// recorded.
 int SchematicMoveAction(CUIKAction* action, int state, void* editor);
 int SchematicZoomAction(CUIKAction* action, int state, void* editor);
 int SchematicScrollAction(CUIKAction* action, int state, void* editor);

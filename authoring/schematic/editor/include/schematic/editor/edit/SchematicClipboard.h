@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Qz2/QzTypes.h"
+#include "schematic/editor/history/SchematicKeptBoxes.h"
 #include "schematic/model/VGeometry.h"
 #include "uikit/UIKList.h"
 
@@ -31,41 +32,7 @@ class VNode;
 class VScript;
 struct SchematicEditState;
 
-// A copied link: its kind, its two ends (the engine ids of the elements, or
-// -1 and the engine id of a local parameter end), what they map to in a
-// paste, the kinds and indexes of the pins, its control points and delay.
-struct SchematicCopiedLink {
-    std::int32_t type = 0;
-    std::int32_t sourceElement = 0;
-    std::int32_t destinationElement = 0;
-    std::int32_t mappedSourceElement = 0;
-    std::int32_t mappedDestinationElement = 0;
-    std::int32_t sourceType = 0;
-    std::int32_t destinationType = 0;
-    std::int32_t sourceEnd = 0;
-    std::int32_t destinationEnd = 0;
-    std::int32_t mappedSourceEnd = 0;
-    std::int32_t mappedDestinationEnd = 0;
-    std::int32_t sourceIndex = 0;
-    std::int32_t destinationIndex = 0;
-    std::vector<VPointF> points;
-    std::int32_t delay = -1;
-};
-
-// Boxes of one script kept to be put back where they were, apart from the
-// clipboard: for each, an engine copy carrying its drawn graph and the
-// engine id of the behavior it was kept from, with its place in the
-// script; and their links, among them and to the boxes of the script that
-// stayed. The copies are the keeper's to delete.
-struct SchematicKeptBoxes {
-    std::vector<std::pair<QZ_ID, QZ_ID>> items;
-    std::vector<VPointF> places;
-    // Whether each box was open.
-    std::vector<bool> open;
-    std::vector<SchematicCopiedLink> links;
-};
-
-class SchematicClipboard {
+class SchematicClipboard : public SchematicBoxKeeper {
 public:
     // `removal` takes out what a paste could not finish; `history` keeps a
     // paste's undo step; `prepareUndo`
@@ -87,17 +54,10 @@ public:
     static int ClipboardHoldsOnlyParameters();
 
     int CopySelection(CUIKVectorWindow* window);
-    // The boxes (drawn behaviors of one script) and their links (among them
-    // and to what stays beside them), kept as a copy would keep them; the
-    // clipboard stays as it is. `inner`: a link drawn inside one of the
-    // boxes goes with the box's copy, not among the links kept.
-    SchematicKeptBoxes KeepBoxes(CUIKVectorWindow* window, const std::vector<VNode*>& boxes, bool inner = false);
-    // The kept boxes built again into the drawn script `scriptNode`, each at
-    // its place, and their links (to the boxes built again or to those
-    // that stayed, under the ids they have now): the behaviors made, in the kept order
-    // (null where one could not be made). Nothing is selected afterwards.
-    // The kept copies become the boxes built: `kept` no longer holds them.
-    std::vector<QzBehavior*> PutBoxesBack(CUIKVectorWindow* window, SchematicKeptBoxes& kept, VNode* scriptNode);
+    // Kept as a copy would keep them; the clipboard stays as it is.
+    SchematicKeptBoxes KeepBoxes(CUIKVectorWindow* window, const std::vector<VNode*>& boxes, bool inner) override;
+    std::vector<QzBehavior*> PutBoxesBack(CUIKVectorWindow* window, SchematicKeptBoxes& kept,
+                                          VNode* scriptNode) override;
     // `overHeader`: the pointer is over the strip of the scripts' captions.
     int Paste(CUIKVectorWindow* window, VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
     int PasteAsShortcut(CUIKVectorWindow* window, VNode* picked, const VPointF& pointer, bool overHeader,

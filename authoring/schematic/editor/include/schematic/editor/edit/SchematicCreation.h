@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+#include "schematic/editor/parts/SchematicNodeEdits.h"
 #include "schematic/model/VGeometry.h"
 
 class CUIKAction;
@@ -31,7 +32,7 @@ struct SchematicMouseEvent;
 // for the next event, 1 finished, 2 run again at once.
 int CreateBehaviorStep(CUIKAction* action, int state, const SchematicActionParts& parts);
 
-class SchematicCreation {
+class SchematicCreation : public SchematicBoxMaker {
 public:
     // `droppedWhilePlaying`: the view's list of the behaviors dropped while
     // the composition runs; `editor` is told of what is made; `removal`
@@ -64,10 +65,8 @@ public:
     int PlaceBehavior(VNode* behavior, VNode* container, CUIKList* enclosed);
     VNode* AddDroppedBehavior(CUIKVectorWindow* window, CUIKEntity* entity);
     // The behavior dropped into the given window.
-    VNode* CreateBehaviorNode(CUIKVectorWindow* window, QzBehavior* behavior);
-    // A behavior's box dropped while the composition runs: it keeps the
-    // fill that says so until the next reset, and the view lists it.
-    void MarkDroppedWhilePlaying(VNode* behavior);
+    VNode* CreateBehaviorNode(CUIKVectorWindow* window, QzBehavior* behavior) override;
+    void MarkDroppedWhilePlaying(VNode* behavior) override;
 
 private:
     // The steps of the creation commands; each answers the command's result.

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "schematic/editor/parts/SchematicNodeEdits.h"
+
 class CUIKEditor;
 class CUIKVectorWindow;
 class SchematicHistory;
@@ -20,7 +22,7 @@ class VManager;
 class VNode;
 struct SchematicPanels;
 
-class SchematicRemoval {
+class SchematicRemoval : public SchematicNodeRemover {
 public:
     // `editor` is told of the engine objects that go; `forgetHovered` makes
     // the view forget what the mouse last hovered before nodes go; `history`
@@ -37,11 +39,7 @@ public:
           replacer_(replacer),
           forgetHovered_(std::move(forgetHovered)) {}
 
-    // The node taken out of the graph drawn in `window` (of `manager`, or
-    // the window's when null). 0 done, -3 for a null node or without vector
-    // window, or the error of a building block that refuses the removal of
-    // one of its pins.
-    int RemoveNode(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw);
+    int RemoveNode(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw) override;
     // 0 done or nothing to do; -1 refused (or without vector window).
     int UngroupBehavior(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw);
     // Between BeginBatch and its EndBatch (which may nest), a deleted
@@ -51,8 +49,8 @@ public:
     // times in m. The engine makes the compatible class of each behavior
     // that lost sub-behaviors again once, at the end, too.
     // `window`: the one the batch deleted in, whose stale shortcuts go.
-    void BeginBatch();
-    void EndBatch(CUIKVectorWindow* window);
+    void BeginBatch() override;
+    void EndBatch(CUIKVectorWindow* window) override;
 
 private:
     // A pin or parameter pin of a building block: 0 removed, or the error

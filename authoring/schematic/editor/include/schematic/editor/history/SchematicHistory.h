@@ -62,15 +62,14 @@
 #include "Qz2/QzTypes.h"
 #include "host/UndoOrder.h"
 #include "schematic/editor/parts/SchematicEditing.h"
+#include "schematic/editor/parts/SchematicNodeEdits.h"
 
 class CUIKList;
 class CUIKEditor;
 class CUIKVectorWindow;
 class DebuggingToolsWindowBase;
 class QzBehavior;
-class SchematicClipboard;
-class SchematicCreation;
-class SchematicRemoval;
+class SchematicBoxKeeper;
 class SchematicScriptColumn;
 class SchematicSelection;
 class SchematicViewPersistence;
@@ -84,23 +83,24 @@ class Step;
 // What the history works on in a schematic view: the selection (whose
 // scripts a step keeps, emptied before a restore), the script column (laid
 // out after one), the drawn graphs' persistence (a script's graph drawn
-// again), the removal of drawn elements, the boxes marked as dropped while
-// the composition ran and the creation that marks them, the debugging
-// tools holding the breakpoints (null when none), the editor that tells
-// the application of a script brought back, and the copy and paste that
-// keeps the boxes an undone paste added and builds them again for redo, and
-// the vector window the view works in, whose graph loses the boxes a step
-// takes away.
+// again), the boxes marked as dropped while the composition ran, the
+// debugging tools holding the breakpoints (null when none), the editor that
+// tells the application of a script brought back, the vector window the
+// view works in, whose graph loses the boxes a step takes away, and three
+// edits of the floor above, each reached through what it implements here:
+// the removal of drawn elements and the creation that marks dropped boxes
+// (SchematicNodeEdits.h), and the copy and paste that keeps boxes apart and
+// builds them again (SchematicKeptBoxes.h).
 struct SchematicHistoryParts {
     SchematicSelection& selection;
     SchematicScriptColumn& column;
     SchematicViewPersistence& persistence;
-    SchematicRemoval& removal;
-    SchematicCreation& creation;
+    SchematicNodeRemover& removal;
+    SchematicBoxMaker& creation;
     CUIKList& droppedWhilePlaying;
     DebuggingToolsWindowBase* debuggingTools = nullptr;
     CUIKEditor* editor = nullptr;
-    SchematicClipboard* clipboard = nullptr;
+    SchematicBoxKeeper* clipboard = nullptr;
     CUIKVectorWindow* window = nullptr;
 };
 
@@ -208,3 +208,7 @@ private:
     // The UI id of the node the gesture's press was on (0: none).
     int pendingPicked_ = 0;
 };
+
+// An edit of the schematic changed the composition: it is marked modified
+// and the prepared copies of `history` become an undo step.
+void MarkSchematicEdited(SchematicHistory& history);

@@ -1,20 +1,17 @@
 // What the schematic view keeps for editing its graphs: the numbered
-// commands of its context menu, keys and notifications, the per-view state
-// the commands carry from one to the next, and the hooks through which a
-// test (or the program) answers the file dialogs of the script-file
-// commands.
+// commands of its context menu, keys and notifications (its vector window
+// sends one too), and the per-view state the commands carry from one to the
+// next.
 //
 // The copy map held 32-bit engine ids on both sides; ids stay 32-bit here.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <unordered_map>
 
 #include "Qz2/QzTypes.h"
 #include "schematic/model/VGeometry.h"
 
-class SchematicHistory;
 class VNode;
 
 // Every command the view's command operation handles (any other value does
@@ -66,17 +63,6 @@ enum SchematicCommand : int {
     kScCmdRemoveScriptSnapshot = 4302,
 };
 
-// The file dialogs of "Save Selection" and "Load Behavior": (save?, initial
-// folder) -> the chosen path, empty when cancelled. The common dialog runs
-// when none is installed.
-using SchematicFileChooser = std::string (*)(bool save, const char* folder);
-SchematicFileChooser SetSchematicFileChooser(SchematicFileChooser chooser);
-
-// The "Replace Building Block" question: (message, third button's text) ->
-// 1 yes, 2 no, 3 apply to all. The dialog runs when none is installed.
-using SchematicReplaceQuestion = int (*)(const char* message, const char* allText);
-SchematicReplaceQuestion SetSchematicReplaceQuestion(SchematicReplaceQuestion question);
-
 // The view's editing state.
 struct SchematicEditState {
     // Display mode of new local parameter boxes.
@@ -96,7 +82,3 @@ struct SchematicEditState {
     VNode* crossSourceNode = nullptr;
     VNode* crossTargetNode = nullptr;
 };
-
-// An edit of the schematic changed the composition: it is marked modified
-// and the prepared copies of `history` become an undo step.
-void MarkSchematicEdited(SchematicHistory& history);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+#include "schematic/editor/parts/SchematicNodeEdits.h"
 #include "schematic/editor/parts/SchematicWindowParts.h"
 #include "uikit/UIKList.h"
 
@@ -19,8 +20,6 @@ class QzObjectArray;
 class VManager;
 class VNode;
 class VScript;
-class SchematicCreation;
-class SchematicRemoval;
 class SchematicWindowSet;
 
 class SchematicScriptColumn : public SchematicWindowScripts {
@@ -29,8 +28,8 @@ public:
     // takes out bands and boxes that go; `showScriptWindow` brings the
     // script window up in place of the draft window when that one shows and
     // answers the window the view works in then.
-    SchematicScriptColumn(SchematicWindowSet& windows, SchematicSelection& selection, SchematicCreation& creation,
-                          SchematicRemoval& removal, std::function<CUIKVectorWindow*()> showScriptWindow)
+    SchematicScriptColumn(SchematicWindowSet& windows, SchematicSelection& selection, SchematicBoxMaker& creation,
+                          SchematicNodeRemover& removal, std::function<CUIKVectorWindow*()> showScriptWindow)
         : windows_(windows),
           selection_(selection),
           creation_(creation),
@@ -107,8 +106,8 @@ private:
 
     SchematicWindowSet& windows_;
     SchematicSelection& selection_;
-    SchematicCreation& creation_;
-    SchematicRemoval& removal_;
+    SchematicBoxMaker& creation_;
+    SchematicNodeRemover& removal_;
     std::function<CUIKVectorWindow*()> showScriptWindow_;
     CUIKList scripts_;
     std::int32_t sorted_ = 0;

@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
+#include "schematic/editor/parts/SchematicNodeEdits.h"
 #include "schematic/editor/parts/SchematicWindowParts.h"
 #include "uikit/UIKList.h"
 
 class CUIKEditor;
 class CUIKVectorWindow;
 class SchematicIsolation;
-class SchematicRemoval;
 class SchematicToolbar;
 struct SchematicPanels;
 class VNode;
@@ -27,7 +27,7 @@ public:
     // deleted elements, and `removal` deletes them. What draws the change
     // or deletes is done in `window`, the one the view works in.
     SchematicSelection(CUIKEditor* editor, SchematicPanels& panels, const SchematicToolbar& toolbar,
-                       SchematicIsolation& isolation, SchematicRemoval& removal, CUIKList& scripts)
+                       SchematicIsolation& isolation, SchematicNodeRemover& removal, CUIKList& scripts)
         : editor_(editor),
           panels_(panels),
           toolbar_(toolbar),
@@ -88,7 +88,7 @@ private:
     SchematicPanels& panels_;
     const SchematicToolbar& toolbar_;
     SchematicIsolation& isolation_;
-    SchematicRemoval& removal_;
+    SchematicNodeRemover& removal_;
     CUIKList& scripts_;
     VirtualArray ids_{1};
     std::int32_t freeze_ = 0;

@@ -4,6 +4,7 @@
 // source and its shortcuts in step.
 #pragma once
 
+#include "schematic/editor/parts/SchematicNodeEdits.h"
 #include "schematic/model/VGeometry.h"
 #include "uikit/UIKList.h"
 
@@ -12,12 +13,11 @@ class VBehaviorContainer;
 class VManager;
 class VNode;
 class CUIKVectorWindow;
-class SchematicRemoval;
 
 class SchematicShortcutRegistry {
 public:
     // `removal` takes out the shortcut boxes that go.
-    explicit SchematicShortcutRegistry(SchematicRemoval& removal) : removal_(removal) {}
+    explicit SchematicShortcutRegistry(SchematicNodeRemover& removal) : removal_(removal) {}
 
     VirtualArray& Ids() { return ids_; }
     void AddShortcutId(VNode* node);
@@ -49,6 +49,6 @@ public:
     static int IndexOfBox(VBehaviorContainer* container, VNode* box);
 
 private:
-    SchematicRemoval& removal_;
+    SchematicNodeRemover& removal_;
     VirtualArray ids_{1};
 };

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/Errors.h"
@@ -57,6 +58,17 @@ struct SchematicHistoryParts;
 
 constexpr std::uint32_t kSchematicViewClassId = 0xC0000031;
 
+// The file dialogs of "Save Selection" and "Load Behavior": (save?, initial
+// folder) -> the chosen path, empty when cancelled. The common dialog runs
+// when none is installed.
+using SchematicFileChooser = std::string (*)(bool save, const char* folder);
+SchematicFileChooser SetSchematicFileChooser(SchematicFileChooser chooser);
+
+// The "Replace Building Block" question: (message, third button's text) ->
+// 1 yes, 2 no, 3 apply to all. The dialog runs when none is installed.
+using SchematicReplaceQuestion = int (*)(const char* message, const char* allText);
+SchematicReplaceQuestion SetSchematicReplaceQuestion(SchematicReplaceQuestion question);
+
 // The two mode commands under the names the context menu's callers know;
 // every command the menu sends is one of SchematicCommand
 // (SchematicEditing.h).
@@ -65,7 +77,7 @@ enum SchematicMenuCommand : UINT {
     kCmdMoveScrollMode = kScCmdMoveScrollMode,
 };
 
-class CUIKSchematicView : public CUIKView, public SchematicWindowOwner {
+class CUIKSchematicView : public CUIKView, public SchematicWindowOwner, public SchematicActionView {
 public:
     CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window = nullptr);
     ~CUIKSchematicView() override;
@@ -194,7 +206,7 @@ public:
     SchematicMouseEvent& GetMouseEvent() { return mouseEvent_; }
     SchematicActionState& GetActionState() { return actionState_; }
     // What the mouse actions and the link tool work on.
-    SchematicActionParts GetActionParts() {
+    SchematicActionParts GetActionParts() override {
         return {actions_, selection_,        column_,          moveSet_, linkTool_,   creation_,   removal_,
                 *this,    windowSet_.drawer, borderDrag_ != 0, window_,  mouseEvent_, actionState_};
     }
