@@ -105,6 +105,33 @@ struct Told {
 };
 constexpr size_t kAskedKept = 32;
 
+// How the device events read so far bear on the next ones: what a display
+// event told of the event SDL makes of it next (perhaps in a later round,
+// see HeldBack), and the keys' states that decide what SDL's keys become.
+// The input routed to the windows and the input looked at ahead of its
+// turn (BackendInputAhead) are read alike, each with its own copy.
+struct Reading {
+    // The display's time of a button press or release.
+    bool buttonTimed = false;
+    std::uint32_t buttonTime = 0;
+    bool level3 = false;  // the key event is AltGr's
+    // Where a pointer event of the display put the pointer: the display's
+    // window it names and the place in that window. SDL's own mouse events
+    // are no guide here: SDL holds a motion inside the window that last had
+    // the pointer, so that a quick move from one window into another first
+    // comes as a motion at the edge of the window left, and it places a
+    // button where its last motion was.
+    bool pointerTold = false;
+    unsigned long pointerWindow = 0;
+    int pointerX = 0, pointerY = 0;
+    bool altGr = false;  // AltGr is held: it was passed on as Ctrl and right Alt
+    // SDL follows a window's focus gain with presses of the modifiers the
+    // desktop reports held; they are no new presses (a menu opened by Alt
+    // with a letter would take the Alt for one and close again). Known
+    // within one round of reading.
+    bool afterFocus = false;
+};
+
 struct SdlState {
     WinBackend backend = WinBackend::Headless;
     bool decided = false;
@@ -125,22 +152,7 @@ struct SdlState {
     // source told; the pointer's place when it told nothing.
     bool dragTold = false;
     POINT dragAt{0, 0};
-    bool altGr = false;  // AltGr is held: it was passed on as Ctrl and right Alt
-    // What a display event tells of the event SDL makes of it, which comes
-    // next, perhaps in a later round (see HeldBack): the display's time of
-    // a button event, and whether a key event is AltGr's.
-    bool buttonTimed = false;
-    std::uint32_t buttonTime = 0;
-    bool level3 = false;
-    // Where a pointer event of the display put the pointer: the display's
-    // window it names and the place in that window. SDL's own mouse events
-    // are no guide here: SDL holds a motion inside the window that last had
-    // the pointer, so that a quick move from one window into another first
-    // comes as a motion at the edge of the window left, and it places a
-    // button where its last motion was.
-    bool pointerTold = false;
-    unsigned long pointerWindow = 0;
-    int pointerX = 0, pointerY = 0;
+    Reading read;  // of the input routed
     std::unordered_map<SDL_Window*, Told> told;
     SDL_Window* active = nullptr;  // the window last made active on the display
     // Long work's batch (WinBeginPresentBatch), nested and counted, and
@@ -150,6 +162,9 @@ struct SdlState {
 };
 
 constexpr int kSafetyWaitMs = 100;
+
+// Whether this thread is routing device input (BackendPump) now.
+thread_local bool t_pumping = false;
 
 SdlState& S() {
     static auto* s = new SdlState;
@@ -396,11 +411,9 @@ bool IsModifier(SDL_Keycode k) {
 
 // Whether a key's text is typed text: with Ctrl or Alt alone held it is a
 // command (a shortcut, a menu's letter), whose character the key itself
-// gives; Ctrl and Alt together type as AltGr does.
-bool TypesText() {
-    const bool ctrl = GetAsyncKeyState(VK_CONTROL) & 0x8000, alt = GetAsyncKeyState(VK_MENU) & 0x8000;
-    return ctrl == alt;
-}
+// gives; Ctrl and Alt together type as AltGr does. The keys held are those
+// of the input routed before the text, not of the input after it.
+bool TypesText() { return RoutedKeyDown(VK_CONTROL) == RoutedKeyDown(VK_MENU); }
 
 HWND WindowOfSdl(Uint32 id) {
     SDL_Window* sw = SDL_GetWindowFromID(id);
@@ -678,15 +691,14 @@ void FollowWindowManager(HWND h, SDL_Window* sw) {
 // Where SDL mouse event `e` happened on the screen: where the display put
 // the pointer in the event SDL made it of, else where SDL tells; false
 // when it happened over none of our windows.
-bool PointerPlace(const SDL_Event& e, POINT* at) {
-    auto& s = S();
+bool PointerPlace(const SDL_Event& e, const Reading& r, POINT* at) {
     HWND h = nullptr;
     int x = 0, y = 0;
-    if (s.pointerTold) {
-        for (const auto& [sw, k] : s.told)
-            if (k.native && k.native == s.pointerWindow) h = static_cast<HWND>(SDL_GetWindowData(sw, "hwnd"));
-        x = s.pointerX;
-        y = s.pointerY;
+    if (r.pointerTold) {
+        for (const auto& [sw, k] : S().told)
+            if (k.native && k.native == r.pointerWindow) h = static_cast<HWND>(SDL_GetWindowData(sw, "hwnd"));
+        x = r.pointerX;
+        y = r.pointerY;
     }
     if (!h) {
         const bool motion = e.type == SDL_MOUSEMOTION;
@@ -694,11 +706,112 @@ bool PointerPlace(const SDL_Event& e, POINT* at) {
         x = motion ? e.motion.x : e.button.x;
         y = motion ? e.motion.y : e.button.y;
     }
-    RECT r;
-    if (!h || !GetWindowRect(h, &r)) return false;
-    *at = POINT{r.left + x, r.top + y};
+    RECT rect;
+    if (!h || !GetWindowRect(h, &rect)) return false;
+    *at = POINT{rect.left + x, rect.top + y};
     return true;
 }
+
+// Where the pointer and key input read from SDL goes: to the windows, or
+// into a state looked at ahead of its turn.
+class InputSink {
+public:
+    // `button` 0 is a move; 1 to 3 the left, right and middle buttons.
+    // `time` is the display's time of a button event, when it told one.
+    virtual void Pointer(POINT at, int button, bool down, const std::uint32_t* time) = 0;
+    virtual void Key(int vk, bool down) = 0;
+
+protected:
+    ~InputSink() = default;
+};
+
+// Reads display event `e` for what it tells of the event SDL makes of it,
+// which comes next.
+void ReadDisplayEvent(const SDL_Event& e, Reading& r) {
+    r.buttonTimed = BackendButtonTime(e, &r.buttonTime);
+    r.pointerTold = BackendPointerAt(e, &r.pointerWindow, &r.pointerX, &r.pointerY);
+    if (!BackendKeyChoosesLevel3(e, &r.level3)) r.level3 = false;
+}
+
+// Whether event `e` is one of the modifier presses SDL reports after a
+// focus gain (no new press); notes whether the next may still be one.
+bool ReportedAfterFocus(const SDL_Event& e, Reading& r) {
+    const bool reported = r.afterFocus && e.type == SDL_KEYDOWN && IsModifier(e.key.keysym.sym);
+    r.afterFocus = r.afterFocus && (reported || e.type == SDL_KEYUP);
+    return reported;
+}
+
+// Passes pointer or key event `e` on to `sink` as the window system's
+// input; false when `e` is neither.
+bool ReadDeviceEvent(const SDL_Event& e, Reading& r, InputSink& sink) {
+    switch (e.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        POINT at;
+        if (!PointerPlace(e, r, &at)) return true;
+        if (e.type == SDL_MOUSEMOTION) {
+            sink.Pointer(at, 0, false, nullptr);
+            return true;
+        }
+        const int b = e.button.button == SDL_BUTTON_LEFT     ? 1
+                      : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                      : e.button.button == SDL_BUTTON_MIDDLE ? 3
+                                                             : 0;
+        const bool timed = r.buttonTimed;
+        r.buttonTimed = false;
+        if (b) sink.Pointer(at, b, e.type == SDL_MOUSEBUTTONDOWN, timed ? &r.buttonTime : nullptr);
+        return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        if ((r.level3 && e.key.keysym.scancode == SDL_SCANCODE_RALT) || e.key.keysym.sym == SDLK_MODE ||
+            (!down && r.altGr && e.key.keysym.scancode == SDL_SCANCODE_RALT)) {
+            // AltGr reaches the windows as the system this program was
+            // made for gives it: left Ctrl with right Alt. Their keys then
+            // take it for no menu key and no Ctrl shortcut, and the
+            // characters it types come as text.
+            if (down == r.altGr) return true;
+            r.altGr = down;
+            r.level3 = false;
+            sink.Key(VK_LCONTROL, down);
+            sink.Key(VK_RMENU, down);
+            return true;
+        }
+        r.level3 = false;
+        if (int vk = VkFromSdl(e.key.keysym.sym)) sink.Key(vk, down);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Routes the input read to the windows.
+class Router final : public InputSink {
+public:
+    void Pointer(POINT at, int button, bool down, const std::uint32_t* time) override {
+        if (button && time)
+            WinInjectMouseAt(at.x, at.y, button, down, *time);
+        else
+            WinInjectMouse(at.x, at.y, button, down);
+    }
+    void Key(int vk, bool down) override { WinInjectDeviceKey(vk, down); }
+};
+
+// Brings a device state past the input read.
+class Ahead final : public InputSink {
+public:
+    explicit Ahead(DeviceState* state) : state_(state) {}
+    void Pointer(POINT at, int button, bool down, const std::uint32_t*) override {
+        state_->Pointer(at.x, at.y, button, down);
+    }
+    void Key(int vk, bool down) override { state_->Key(vk, down); }
+
+private:
+    DeviceState* state_;
+};
 
 // Whether device event `e` stays with SDL for a later round: a press, a
 // move or a key goes to the window that holds the mouse or the keyboard
@@ -782,35 +895,28 @@ void BackendCursorChanged() {
 bool BackendPump(const std::function<bool()>& inputWaiting) {
     DecideFromEnvironment();
     if (!OnSdlThread()) return false;
-    // Input read while events are handled (GetCursorPos for the wheel) must
-    // not start a second round of them.
-    thread_local bool pumping = false;
-    if (pumping) return false;
+    // Input read while events are handled must not start a second round
+    // of them.
+    if (t_pumping) return false;
     struct Flag {
         bool& f;
         explicit Flag(bool& b) : f(b) { f = true; }
         ~Flag() { f = false; }
-    } flag(pumping);
+    } flag(t_pumping);
     Sync();
     bool any = false;
-    // SDL follows a window's focus gain with presses of the modifiers the
-    // desktop reports held; they are no new presses (a menu opened by Alt
-    // with a letter would take the Alt for one and close again).
-    bool afterFocus = false;
-    bool& buttonTimed = S().buttonTimed;
-    std::uint32_t& buttonTime = S().buttonTime;
-    bool& level3 = S().level3;
+    Reading& r = S().read;
+    r.afterFocus = false;
+    Router router;
     SDL_Event e;
     SDL_PumpEvents();
     while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-        if (HeldBack(e, afterFocus, inputWaiting)) break;
+        if (HeldBack(e, r.afterFocus, inputWaiting)) break;
         SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         any = true;
         // Each display event comes just before what SDL makes of it.
         if (e.type == SDL_SYSWMEVENT) {
-            buttonTimed = BackendButtonTime(e, &buttonTime);
-            S().pointerTold = BackendPointerAt(e, &S().pointerWindow, &S().pointerX, &S().pointerY);
-            if (!BackendKeyChoosesLevel3(e, &level3)) level3 = false;
+            ReadDisplayEvent(e, r);
             if (BackendDesktopTookInput(e)) WinInjectMenuKeyBreak();
             int dx = 0, dy = 0;
             if (BackendDragPosition(e, &dx, &dy)) {
@@ -819,58 +925,14 @@ bool BackendPump(const std::function<bool()>& inputWaiting) {
             }
             continue;
         }
-        const bool reported = afterFocus && e.type == SDL_KEYDOWN && IsModifier(e.key.keysym.sym);
-        afterFocus = afterFocus && (reported || e.type == SDL_KEYUP);
-        if (reported) continue;
+        if (ReportedAfterFocus(e, r) || ReadDeviceEvent(e, r, router)) continue;
         switch (e.type) {
-        case SDL_MOUSEMOTION:
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            POINT at;
-            if (!PointerPlace(e, &at)) break;
-            if (e.type == SDL_MOUSEMOTION) {
-                WinInjectMouse(at.x, at.y, 0, false);
-            } else {
-                int b = e.button.button == SDL_BUTTON_LEFT     ? 1
-                        : e.button.button == SDL_BUTTON_RIGHT  ? 2
-                        : e.button.button == SDL_BUTTON_MIDDLE ? 3
-                                                               : 0;
-                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                if (b && buttonTimed)
-                    WinInjectMouseAt(at.x, at.y, b, down, buttonTime);
-                else if (b)
-                    WinInjectMouse(at.x, at.y, b, down);
-                buttonTimed = false;
-            }
-            break;
-        }
         case SDL_MOUSEWHEEL: {
-            POINT p;
-            GetCursorPos(&p);
+            // At the place the moves read before it put the cursor.
+            const POINT p = CurrentCursorPos();
             int dy = e.wheel.y;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
             if (dy) WinInjectWheel(p.x, p.y, dy * WHEEL_DELTA);
-            break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const bool down = e.type == SDL_KEYDOWN;
-            if ((level3 && e.key.keysym.scancode == SDL_SCANCODE_RALT) || e.key.keysym.sym == SDLK_MODE ||
-                (!down && S().altGr && e.key.keysym.scancode == SDL_SCANCODE_RALT)) {
-                // AltGr reaches the windows as the system this program was
-                // made for gives it: left Ctrl with right Alt. Their keys
-                // then take it for no menu key and no Ctrl shortcut, and the
-                // characters it types come as text.
-                if (down == S().altGr) break;
-                S().altGr = down;
-                WinInjectDeviceKey(VK_LCONTROL, down);
-                WinInjectDeviceKey(VK_RMENU, down);
-                level3 = false;
-                break;
-            }
-            level3 = false;
-            int vk = VkFromSdl(e.key.keysym.sym);
-            if (vk) WinInjectDeviceKey(vk, down);
             break;
         }
         case SDL_TEXTINPUT:
@@ -946,7 +1008,7 @@ bool BackendPump(const std::function<bool()>& inputWaiting) {
                 // A window a modal dialog disabled passes the keyboard on to
                 // the dialog, on the display too (see ShowActive).
                 if (!floating && taker == h) S().active = SDL_GetWindowFromID(e.window.windowID);
-                afterFocus = true;
+                r.afterFocus = true;
                 break;
             }
             case SDL_WINDOWEVENT_FOCUS_LOST: {
@@ -966,6 +1028,35 @@ bool BackendPump(const std::function<bool()>& inputWaiting) {
     }
     Sync();
     return any;
+}
+
+void BackendInputAhead(DeviceState* state) {
+    DecideFromEnvironment();
+    if (!OnSdlThread()) return;
+    SDL_PumpEvents();
+    const int waiting = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (waiting <= 0) return;
+    std::vector<SDL_Event> events(static_cast<size_t>(waiting));
+    events.resize(static_cast<size_t>(
+        std::max(0, SDL_PeepEvents(events.data(), waiting, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT))));
+    // Read as the rounds to come will read them, from where the input
+    // routed left off; a round starts knowing of no focus gain.
+    Reading r = S().read;
+    if (!t_pumping) r.afterFocus = false;
+    Ahead ahead(state);
+    for (const SDL_Event& e : events) {
+        if (e.type == SDL_SYSWMEVENT)
+            ReadDisplayEvent(e, r);
+        else if (ReportedAfterFocus(e, r) || ReadDeviceEvent(e, r, ahead))
+            continue;
+        else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED &&
+                 WindowOfSdl(e.window.windowID))
+            r.afterFocus = true;
+    }
+    // SDL keeps the copies of the display events it gave for the look
+    // until events are next taken: a loop asking again and again while it
+    // takes none would pile them up. Taking none lets them go.
+    SDL_PeepEvents(nullptr, 0, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_FIRSTEVENT);
 }
 
 // Device events are waited for, not polled: the longest wait is only a

@@ -336,6 +336,41 @@ WPARAM KeyFlags(const BYTE* k) {
     return f;
 }
 
+// Where a move to (x, y) puts the cursor: on the screen, and inside the
+// clip rectangle while there is one. Called with the lock held.
+POINT CursorPlace(const InputGlobals& g, int x, int y) {
+    Surface* s = WinScreenSurface();
+    x = std::clamp(x, 0, std::max(0, s->width - 1));
+    y = std::clamp(y, 0, std::max(0, s->height - 1));
+    if (g.clipped) {
+        x = std::clamp(x, static_cast<int>(g.clip.left), std::max<int>(g.clip.left, g.clip.right - 1));
+        y = std::clamp(y, static_cast<int>(g.clip.top), std::max<int>(g.clip.top, g.clip.bottom - 1));
+    }
+    return POINT{x, y};
+}
+
+// The virtual key of device button `button` (1 to 3: left, right, middle;
+// anything else none), the first two swapped or not.
+int ButtonVk(int button, bool swapped) {
+    if (button == 1) return swapped ? VK_RBUTTON : VK_LBUTTON;
+    if (button == 2) return swapped ? VK_LBUTTON : VK_RBUTTON;
+    if (button == 3) return VK_MBUTTON;
+    return 0;
+}
+
+// The device's state now: as the input routed so far left it, past the
+// input the back-end read and holds back.
+DeviceState DeviceNow() {
+    DeviceState d;
+    {
+        std::lock_guard<std::mutex> l(G().lock);
+        d.cursor = G().cursor;
+        std::copy(std::begin(G().async), std::end(G().async), d.keys);
+    }
+    BackendInputAhead(&d);
+    return d;
+}
+
 ThreadQueue* QueueOf(HWND hwnd) {
     Lock l(TreeLock());
     Window* w = W(hwnd);
@@ -354,6 +389,22 @@ int CursorShowCount() {
 POINT CurrentCursorPos() {
     std::lock_guard<std::mutex> l(G().lock);
     return G().cursor;
+}
+
+bool RoutedKeyDown(int vk) {
+    if (vk < 0 || vk > 255) return false;
+    std::lock_guard<std::mutex> l(G().lock);
+    return G().async[vk] & 0x80;
+}
+
+void DeviceState::Pointer(int x, int y, int button, bool down) {
+    std::lock_guard<std::mutex> l(G().lock);
+    cursor = CursorPlace(G(), x, y);
+    if (int vk = ButtonVk(button, G().swapped)) SetKey(keys, vk, down);
+}
+
+void DeviceState::Key(int vk, bool down) {
+    if (vk > 0 && vk <= 255) SetKey(keys, vk, down);
 }
 
 void ApplyKeyMessage(ThreadQueue* q, const QueuedMessage& m) {
@@ -673,23 +724,13 @@ void InjectMouse(int x, int y, int button, bool down, const DWORD* deviceMs) {
     HWND capture;
     {
         std::lock_guard<std::mutex> l(g.lock);
-        Surface* s = WinScreenSurface();
-        x = std::clamp(x, 0, std::max(0, s->width - 1));
-        y = std::clamp(y, 0, std::max(0, s->height - 1));
-        if (g.clipped) {
-            x = std::clamp(x, static_cast<int>(g.clip.left), std::max<int>(g.clip.left, g.clip.right - 1));
-            y = std::clamp(y, static_cast<int>(g.clip.top), std::max<int>(g.clip.top, g.clip.bottom - 1));
-        }
-        g.cursor = POINT{x, y};
+        g.cursor = CursorPlace(g, x, y);
         pt = g.cursor;
         swapped = g.swapped;
         capture = g.capture;
     }
-    int vk = 0;
+    const int vk = ButtonVk(button, swapped);
     UINT base = WM_MOUSEMOVE;  // client form; the non-client form is base - WM_MOUSEMOVE + WM_NCMOUSEMOVE
-    if (button == 1) vk = swapped ? VK_RBUTTON : VK_LBUTTON;
-    if (button == 2) vk = swapped ? VK_LBUTTON : VK_RBUTTON;
-    if (button == 3) vk = VK_MBUTTON;
     if (vk == VK_LBUTTON) base = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
     if (vk == VK_RBUTTON) base = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
     if (vk == VK_MBUTTON) base = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
@@ -945,9 +986,9 @@ int ShowCursor(BOOL show) {
 BOOL GetCursorPos(LPPOINT pt) {
     if (!pt) return FALSE;
     // A loop that polls the cursor without taking messages must still see
-    // the device move: the back-end reads its input now.
-    BackendPump();
-    *pt = CurrentCursorPos();
+    // the device move: the back-end looks at the input that came, without
+    // routing it ahead of the input the program is still taking.
+    *pt = DeviceNow().cursor;
     return TRUE;
 }
 
@@ -1049,10 +1090,9 @@ SHORT GetKeyState(int vk) {
 SHORT GetAsyncKeyState(int vk) {
     if (vk < 0 || vk > 255) return 0;
     // The state of the device itself, read now: loops that poll keys without
-    // taking messages end when the key is released on screen too.
-    BackendPump();
-    std::lock_guard<std::mutex> l(G().lock);
-    return static_cast<SHORT>((G().async[vk] & 0x80) ? 0x8000 : 0);
+    // taking messages end when the key is released on screen too. The
+    // input read for it keeps its turn (see GetCursorPos).
+    return static_cast<SHORT>((DeviceNow().keys[vk] & 0x80) ? 0x8000 : 0);
 }
 
 BOOL GetKeyboardState(BYTE* state256) {

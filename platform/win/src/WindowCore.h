@@ -231,6 +231,19 @@ void ActivateTopLevel(HWND hwnd, bool byMouse);
 HCURSOR SystemCursor(int id);
 POINT CurrentCursorPos();
 int CursorShowCount();  // the cursor is shown while it is 0 or more
+// Whether the input routed so far left key or button `vk` down.
+bool RoutedKeyDown(int vk);
+// The device as GetCursorPos and GetAsyncKeyState tell it: where the
+// cursor is and which keys and buttons are down (0x80).
+struct DeviceState {
+    POINT cursor{0, 0};
+    BYTE keys[256] = {};
+    // Input read from the device, applied as routing it applies it:
+    // `button` 0 is a move, 1 to 3 the left, right and middle buttons as
+    // the device names them.
+    void Pointer(int x, int y, int button, bool down);
+    void Key(int vk, bool down);
+};
 
 // ---- menu bars (menus/MenuBar.cpp) ----
 // Lays out the bar of a window `width` pixels wide and answers the height it
@@ -284,6 +297,11 @@ void BackendCursorChanged();
 // pointer) when it is read, and the program taking the input before may
 // move the capture or the focus. Without it everything that came is read.
 bool BackendPump(const std::function<bool()>& inputWaiting = {});
+// Brings `state`, as the input routed so far left the device, past the
+// device input that came since and is not routed yet (a busy program's,
+// held back by BackendPump), without routing any of it: that input keeps
+// its turn behind the input the program is taking.
+void BackendInputAhead(DeviceState* state);
 // Longest wait before device events must be looked at again (ms), or -1.
 int BackendPollInterval();
 // On the thread that shows the windows: waits at most `ms` (-1: no limit)

@@ -249,9 +249,11 @@ TEST(WinMouse, CursorPositionClippingAndShowCount) {
     ClipCursor(&clip);
     GetCursorPos(&p);
     EXPECT_EQ(p.x, 19);  // pulled inside
+    EXPECT_EQ(p.y, 19);
     WinInjectMouse(0, 0, 0, false);
     GetCursorPos(&p);
     EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 10);
     RECT got;
     GetClipCursor(&got);
     EXPECT_TRUE(EqualRect(&got, &clip));

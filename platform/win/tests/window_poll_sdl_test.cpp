@@ -8,6 +8,9 @@
 #include "zelktest/TestSupport.h"
 #include "window_helpers.h"
 
+// window_sdl_display.c: moves the display's own pointer to (x, y).
+extern "C" void WinTestJumpPointer(int x, int y);
+
 namespace {
 
 Uint32 SdlWindowTitled(const char* title) {
@@ -75,6 +78,13 @@ TEST(WinPolling, AsyncKeysAndTheCursorFollowTheDeviceWithoutMessages) {
         GetCursorPos(&p);
         return p.x == 60 + 30 && p.y == 50 + 40;
     }));
+    // A move on the display itself is read from the display meanwhile.
+    WinTestJumpPointer(60 + 100, 50 + 70);
+    EXPECT_TRUE(PollUntil([] {
+        POINT p;
+        GetCursorPos(&p);
+        return p.x == 60 + 100 && p.y == 50 + 70;
+    })) << "the display's own move";
     SDL_Event press{};
     press.type = SDL_MOUSEBUTTONDOWN;
     press.button.windowID = id;

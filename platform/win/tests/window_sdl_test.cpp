@@ -2,6 +2,7 @@
 // what the screen shows against the headless render.
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
@@ -353,12 +354,12 @@ protected:
         PumpFor(200);
     }
     // Two fields in a frame, the keyboard in the first; the key `moving`
-    // pressed there moves the keyboard to the second.
+    // pressed there moves the keyboard to the second, after `first` ran.
     struct Fields {
         HWND first = nullptr;
         HWND second = nullptr;
     };
-    static Fields FieldsMovedBy(WPARAM moving) {
+    static Fields FieldsMovedBy(WPARAM moving, std::function<void()> first = {}) {
         HWND frame = CreateWindowEx(0, "Recorder", "Fields", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                     nullptr, nullptr);
         Fields f;
@@ -368,13 +369,44 @@ protected:
             CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, frame, nullptr, nullptr, nullptr);
         if (!frame || !f.first || !f.second) return Fields{};
         HWND second = f.second;
-        Handlers()[{f.first, WM_KEYDOWN}] = [second, moving](HWND, WPARAM w, LPARAM) -> LRESULT {
-            if (w == moving) SetFocus(second);
+        Handlers()[{f.first, WM_KEYDOWN}] = [second, moving, first](HWND, WPARAM w, LPARAM) -> LRESULT {
+            if (w != moving) return 0;
+            if (first) first();
+            SetFocus(second);
             return 0;
         };
         PumpFor(300);
         SetFocus(f.first);
         return f;
+    }
+    // A tab in a frame titled "Tabs" at the screen's corner, and a bar
+    // titled "Bar" at (350, 0), 200 x 30, beside the frame.
+    struct Tabs {
+        HWND tab = nullptr;
+        HWND bar = nullptr;
+    };
+    static Tabs TabAndBar() {
+        HWND frame = CreateWindowEx(0, "Recorder", "Tabs", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                    nullptr, nullptr);
+        if (!frame) return Tabs{};
+        return Tabs{
+            CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, frame, nullptr, nullptr, nullptr),
+            CreateWindowEx(0, "Recorder", "Bar", WS_POPUP | WS_VISIBLE, 350, 0, 200, 30, frame, nullptr, nullptr,
+                           nullptr)};
+    }
+    // The keys that went down in window `h`, in order.
+    static std::vector<WPARAM> KeysDownIn(HWND h) {
+        std::vector<WPARAM> down;
+        for (const Rec& r : RecordsOf(WM_KEYDOWN))
+            if (r.hwnd == h) down.push_back(r.wParam);
+        return down;
+    }
+    // Where message `msg` of window `h` stands in the record; -1 when it is not there.
+    static int PlaceOf(HWND h, UINT msg) {
+        std::lock_guard<std::mutex> g(RecLock());
+        for (size_t i = 0; i < Log().size(); ++i)
+            if (Log()[i].hwnd == h && Log()[i].msg == msg) return static_cast<int>(i);
+        return -1;
     }
     zelktest::Xvfb x_{640, 400};
 };
@@ -386,13 +418,8 @@ protected:
 // another window and a click there, read together, click that window, not
 // the tab that still held the mouse when they came.
 TEST_F(WinSdlBackendBatch, AClickAfterAMoveOffAWindowHoldingTheMouseGoesWhereItLands) {
-    HWND frame = CreateWindowEx(0, "Recorder", "Tabs", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                                nullptr);
-    HWND tab =
-        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, frame, nullptr, nullptr, nullptr);
-    HWND bar =
-        CreateWindowEx(0, "Recorder", "Bar", WS_POPUP | WS_VISIBLE, 350, 0, 200, 30, frame, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(frame && tab && bar);
+    const auto [tab, bar] = TabAndBar();
+    ASSERT_TRUE(tab && bar);
     Handlers()[{tab, WM_MOUSEMOVE}] = [](HWND h, WPARAM, LPARAM l) -> LRESULT {
         RECT c;
         GetClientRect(h, &c);
@@ -456,14 +483,8 @@ TEST_F(WinSdlBackendBatch, AKeyAfterAKeyThatMovedTheFocusGoesToTheNewFocus) {
     Batch({KeyEvent(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB), KeyEvent(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB),
            KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), KeyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A)});
     EXPECT_EQ(GetFocus(), second);
-    auto keys = [](HWND h) {
-        std::vector<WPARAM> down;
-        for (const Rec& r : RecordsOf(WM_KEYDOWN))
-            if (r.hwnd == h) down.push_back(r.wParam);
-        return down;
-    };
-    EXPECT_EQ(keys(first), std::vector<WPARAM>{VK_TAB});
-    EXPECT_EQ(keys(second), std::vector<WPARAM>{'A'}) << "the letter went to the field Tab moved to";
+    EXPECT_EQ(KeysDownIn(first), std::vector<WPARAM>{VK_TAB});
+    EXPECT_EQ(KeysDownIn(second), std::vector<WPARAM>{'A'}) << "the letter went to the field Tab moved to";
 }
 
 // The text a key types goes where its key went, though the key moved the
@@ -476,6 +497,145 @@ TEST_F(WinSdlBackendBatch, TheTextOfAKeyGoesWhereTheKeyWent) {
     EXPECT_EQ(GetFocus(), second);
     EXPECT_EQ(Count(first, WM_CHAR), 1) << "the character went with its key";
     EXPECT_EQ(Count(second, WM_CHAR), 0);
+}
+
+// A key's text is typed text unless Ctrl was held when it was typed (the
+// key is then a command): Ctrl pressed after the key, read together with
+// it, takes nothing of its text.
+TEST_F(WinSdlBackendBatch, TheTextOfAKeyIsJudgedByTheKeysHeldWhenItWasTyped) {
+    const auto [field, unused] = FieldsMovedBy(VK_F12);
+    ASSERT_TRUE(field);
+    struct Case {
+        bool ctrlFirst;
+        int typed;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+        SCOPED_TRACE(c.ctrlFirst ? "Ctrl before the key" : "Ctrl after the key");
+        const SDL_Event ctrl = KeyEvent(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL);
+        const SDL_Event a[] = {KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), TextEvent("a"),
+                               KeyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A)};
+        if (c.ctrlFirst)
+            Batch({ctrl, a[0], a[1], a[2]});
+        else
+            Batch({a[0], a[1], a[2], ctrl});
+        int typed = 0;
+        for (const Rec& r : RecordsOf(WM_CHAR)) typed += r.hwnd == field && r.wParam == 'a';
+        EXPECT_EQ(typed, c.typed);
+        Batch({KeyEvent(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL)});
+    }
+}
+
+// The modifiers SDL reports held when a window gains the keyboard are no
+// new presses: asked for ahead of their turn they are not down either.
+TEST_F(WinSdlBackendBatch, ModifiersReportedWithAFocusGainAreNotDownAhead) {
+    SHORT alt = 1;
+    const auto [first, second] = FieldsMovedBy('A', [&] { alt = GetAsyncKeyState(VK_MENU); });
+    ASSERT_TRUE(first && second);
+    SDL_Event gain{};
+    gain.type = SDL_WINDOWEVENT;
+    gain.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    gain.window.windowID = SdlIdOf("Fields");
+    ASSERT_TRUE(gain.window.windowID);
+    Batch({KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), KeyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A), gain,
+           KeyEvent(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT)});
+    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(alt, 0) << "asked while the gain waited";
+    EXPECT_EQ(GetAsyncKeyState(VK_MENU), 0);
+}
+
+// The handler of a press on a tab holds the mouse until the release, and
+// asks where the cursor is and whether the button is down. A click on
+// another window, read together with the tab's, goes to that window after
+// the tab's release is handled; the answers are the device's latest state.
+TEST_F(WinSdlBackendBatch, StateAskedByAPressHandlerRoutesNoLaterClick) {
+    const auto [tab, bar] = TabAndBar();
+    ASSERT_TRUE(tab && bar);
+    POINT cursor{-1, -1};
+    SHORT button = 1;
+    Handlers()[{tab, WM_LBUTTONDOWN}] = [&](HWND h, WPARAM, LPARAM) -> LRESULT {
+        SetCapture(h);
+        GetCursorPos(&cursor);
+        button = GetAsyncKeyState(VK_LBUTTON);
+        return 0;
+    };
+    Handlers()[{tab, WM_LBUTTONUP}] = [](HWND, WPARAM, LPARAM) -> LRESULT {
+        ReleaseCapture();
+        return 0;
+    };
+    PumpFor(300);
+    const Uint32 tabs = SdlIdOf("Tabs"), shownBar = SdlIdOf("Bar");
+    ASSERT_TRUE(tabs && shownBar);
+    Batch({MouseEvent(SDL_MOUSEMOTION, tabs, 30, 20), MouseEvent(SDL_MOUSEBUTTONDOWN, tabs, 30, 20),
+           MouseEvent(SDL_MOUSEBUTTONUP, tabs, 30, 20), MouseEvent(SDL_MOUSEMOTION, shownBar, 8, 10),
+           MouseEvent(SDL_MOUSEBUTTONDOWN, shownBar, 8, 10), MouseEvent(SDL_MOUSEBUTTONUP, shownBar, 8, 10)});
+    EXPECT_EQ(Count(tab, WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(Count(tab, WM_LBUTTONUP), 1);
+    EXPECT_EQ(Count(bar, WM_LBUTTONDOWN), 1) << "the second click reached the window it landed on";
+    EXPECT_EQ(Count(bar, WM_LBUTTONUP), 1);
+    EXPECT_LT(PlaceOf(tab, WM_LBUTTONUP), PlaceOf(bar, WM_LBUTTONDOWN)) << "after the tab's release";
+    EXPECT_EQ(cursor.x, 358) << "the cursor where the device last put it";
+    EXPECT_EQ(cursor.y, 10);
+    EXPECT_EQ(button, 0) << "the button up again on the device";
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The handler of Tab asks whether Shift is down before it moves the
+// keyboard on: the capital typed next, read together with Tab, goes to the
+// field Tab moved to, and the answer is the device's latest state.
+TEST_F(WinSdlBackendBatch, AKeyStateAskedByAKeysHandlerRoutesNoLaterKey) {
+    SHORT shift = 0;
+    const auto [first, second] = FieldsMovedBy(VK_TAB, [&] { shift = GetAsyncKeyState(VK_SHIFT); });
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(GetFocus(), first);
+    Batch({KeyEvent(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB), KeyEvent(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB),
+           KeyEvent(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT), KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A),
+           KeyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A)});
+    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(KeysDownIn(first), std::vector<WPARAM>{VK_TAB});
+    EXPECT_EQ(KeysDownIn(second), (std::vector<WPARAM>{VK_SHIFT, 'A'})) << "Shift and the letter went where Tab moved";
+    EXPECT_NE(shift & 0x8000, 0) << "Shift down on the device";
+    Batch({KeyEvent(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT)});
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
+}
+
+// A handler that polls the button without taking messages (as a drag's
+// test or a move of a window does) sees the device move and the button
+// come up, though nothing routes that input meanwhile; the release reaches
+// the window afterwards.
+TEST_F(WinSdlBackendBatch, ALoopPollingTheDeviceSeesItMoveAndTheButtonComeUp) {
+    HWND frame = CreateWindowEx(0, "Recorder", "Poll", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_TRUE(frame);
+    std::atomic<bool> polling{false};
+    bool up = false;
+    POINT last{-1, -1};
+    Handlers()[{frame, WM_LBUTTONDOWN}] = [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        polling = true;
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+             !up && std::chrono::steady_clock::now() < until;) {
+            GetCursorPos(&last);
+            up = GetAsyncKeyState(VK_LBUTTON) >= 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0;
+    };
+    PumpFor(300);
+    const Uint32 shown = SdlIdOf("Poll");
+    ASSERT_TRUE(shown);
+    // The device moves and lets the button go while the handler polls.
+    std::thread later([shown, &polling] {
+        for (int i = 0; i < 300 && !polling; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (SDL_Event e : {MouseEvent(SDL_MOUSEMOTION, shown, 70, 60), MouseEvent(SDL_MOUSEBUTTONUP, shown, 70, 60)})
+            SDL_PushEvent(&e);
+    });
+    Batch({MouseEvent(SDL_MOUSEMOTION, shown, 40, 40), MouseEvent(SDL_MOUSEBUTTONDOWN, shown, 40, 40)});
+    later.join();
+    PumpFor(100);
+    EXPECT_TRUE(up) << "the loop ended with the release";
+    EXPECT_EQ(last.x, 70);
+    EXPECT_EQ(last.y, 60);
+    EXPECT_EQ(Count(frame, WM_LBUTTONUP), 1);
 }
 
 // Ctrl+C in the terminal and a kill end a program that shows windows, as
