@@ -389,7 +389,7 @@ TEST_F(SchematicHooks, ANewerGraphIsReadOnlyWhenTheAuthorSaysYes) {
         const int before = CountRows(LogRows(), kNothingToRead);
         WinClearMessageBoxLog();
         WinSetMessageBoxAnswer(c.answer);
-        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), graphs, 0);
+        view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), graphs, 0);
         WinSetMessageBoxAnswer(0);
         const std::vector<WinMessageBoxRecord> asked = WinMessageBoxLog();
         ASSERT_EQ(asked.size(), 1u) << "once for the batch";

@@ -83,9 +83,9 @@ void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
         auto t1 = std::chrono::steady_clock::now();
         view->ResetView();
         auto t2 = std::chrono::steady_clock::now();
-        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), behaviors, 0);
+        view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), behaviors, 0);
         auto t3 = std::chrono::steady_clock::now();
-        view->GetPersistence().ReleaseGraphChunks();
+        view->GetPersistence().ClearSavedGraphs();
 
         auto t4 = std::chrono::steady_clock::now();
         const QZERROR saved = QzSave(file.c_str(), nullptr, composition, 0xFFFFFFFFu);

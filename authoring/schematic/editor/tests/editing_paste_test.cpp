@@ -120,7 +120,7 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
     // The graph comes back through the view's graph load.
     QzObjectArray* graphs = CreateQzObjectArray();
     graphs->InsertRear(loaded);
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), graphs, 0);
+    view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), graphs, 0);
     DeleteQzObjectArray(graphs);
     VNode* again = GetNodeFromQzObject(loaded);
     ASSERT_NE(again, nullptr);

@@ -265,7 +265,7 @@ void ReleaseMoveSet(const Target& t) {
     if (scripts.GetCount() > 0)
         parts.column.RestackScripts();
     else
-        parts.column.UpdateScrollBars();
+        parts.column.UpdateScrollRanges();
     parts.moveSet.FreeMoveRecords(0);
     parts.moveSet.ClearMovingNodes();
     if (changed) w->Draw(nullptr, true, nullptr, false);
@@ -325,7 +325,7 @@ int ZoomStep(CUIKAction* action, int state, const Target& t) {
         if (!Left(e)) {
             ::ReleaseCapture();
             action->SetState(ZoomActionState::Press);
-            parts.column.UpdateScrollBars();
+            parts.column.UpdateScrollRanges();
         } else if (e.delta.x != 0 || e.delta.y != 0) {
             float z = m->GetZoom(w) + static_cast<float>(e.delta.x + e.delta.y) * 0.01f;
             if (z > 1.0f) z = 1.0f;

@@ -309,6 +309,12 @@ int SchematicClipboard::ClipboardHoldsOnlyParameters() {
     return 1;
 }
 
+int SchematicClipboard::CanPasteAsShortcut() {
+    for (int i = 0; i < theClipBoard.GetCount(); ++i)
+        if (!QzIsChildClassOf(theClipBoard.GetSourceClassID(i), QZCID_PARAMETEROUT)) return 0;
+    return 1;
+}
+
 void SchematicClipboard::OnClipboardCleared() {
     theCopyPositions.clear();
     theCopyPositions.reserve(50);

@@ -95,7 +95,7 @@ int SchematicRemoval::RemoveGuardedPin(CUIKVectorWindow* window, VNode* node, VM
             QzObject* parameter = nullptr;
             if (inParam && index < 0) {
                 parameter = b->GetTargetParameter();
-                if (b->GetOwner() && !SchematicReplacer::IsBehaviorCompatible(b, b->GetOwner()))
+                if (b->GetOwner() && !SchematicReplacer::IsOwnerCompatible(b, b->GetOwner()))
                     return UIKResult::NothingDone;
             } else if (inParam) {
                 parameter = b->GetInputParameter(index);

@@ -148,7 +148,7 @@ void ReportReplaceRefused(VNode* parent) {
 
 // The links no end of the new behavior could take go; with `cleanUp` the
 // local parameter boxes that fed a lost input go too.
-int SchematicReplacer::IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) {
+int SchematicReplacer::IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
     if (!behavior) return 0;
     if (!owner) return 1;
     return QzIsChildClassOf(owner->GetClassID(), behavior->GetCompatibleClassID()) ? 1 : 0;
@@ -289,10 +289,10 @@ int SchematicReplacer::ReplaceBehavior(CUIKVectorWindow* window, VNode* node, Qz
     if (old->GetTargetParameter()) {
         if (fresh->IsTargetable()) {
             if (!fresh->GetTargetParameter()) fresh->UseTarget(1);
-        } else if (!IsBehaviorCompatible(fresh, owner)) {
+        } else if (!IsOwnerCompatible(fresh, owner)) {
             return 0;
         }
-    } else if (!IsBehaviorCompatible(fresh, owner)) {
+    } else if (!IsOwnerCompatible(fresh, owner)) {
         if (!fresh->IsTargetable()) return 0;
         fresh->UseTarget(1);
     }

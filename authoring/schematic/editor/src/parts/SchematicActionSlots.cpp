@@ -38,7 +38,7 @@ int GetSchematicButtonCheck(CUIKWindow* frame, UINT id) {
 
 void SchematicActionSlots::ShowActionName(const char* name) { SetStatusActionText(name ? name : "No Action"); }
 
-void SchematicActionSlots::StartAction(int code, UINT button) {
+void SchematicActionSlots::SetPrimaryAction(int code, UINT button) {
     if (code) releasedSincePress_ = 0;
     CUIKActionManager* manager = SlotActions();
     if (currentName_) {
@@ -69,7 +69,7 @@ void SchematicActionSlots::StartAction(int code, UINT button) {
     }
 }
 
-void SchematicActionSlots::StartSecondAction(int code, UINT button) {
+void SchematicActionSlots::SetSecondaryAction(int code, UINT button) {
     SetStatusXText("");
     SetStatusYText("");
     SetStatusZText("");

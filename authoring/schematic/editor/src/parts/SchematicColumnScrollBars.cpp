@@ -45,12 +45,12 @@ void SetBar(CUIKWinVectorWnd* wnd, int bar, float extent, float span, float posi
 
 }  // namespace
 
-void SchematicScriptColumn::UpdateScrollBars() {
-    UpdateHScrollbar();
-    UpdateVScrollbar();
+void SchematicScriptColumn::UpdateScrollRanges() {
+    UpdateHorizontalScrollRange();
+    UpdateVerticalScrollRange();
 }
 
-void SchematicScriptColumn::UpdateHScrollbar() {
+void SchematicScriptColumn::UpdateHorizontalScrollRange() {
     if (!theSchematicSettings.horizontalScrollbar) return;
     CUIKVectorWindow* window = windows_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
@@ -68,7 +68,7 @@ void SchematicScriptColumn::UpdateHScrollbar() {
            "Schematic::cannot update H-scrollbar");
 }
 
-void SchematicScriptColumn::UpdateVScrollbar() {
+void SchematicScriptColumn::UpdateVerticalScrollRange() {
     if (!theSchematicSettings.verticalScrollbar) return;
     CUIKVectorWindow* window = windows_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;

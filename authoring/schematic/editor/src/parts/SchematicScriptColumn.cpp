@@ -285,7 +285,7 @@ void SchematicScriptColumn::RestackScripts(QzBehavior* anchor) {
         if (node->IsVisible()) s->ComputeContentWidth(nullptr);
         if (counts) y += s->GetHeight();
     }
-    UpdateScrollBars();
+    UpdateScrollRanges();
 }
 
 void SchematicScriptColumn::UpdateScriptLayout(CUIKVectorWindow* window) {
@@ -295,7 +295,7 @@ void SchematicScriptColumn::UpdateScriptLayout(CUIKVectorWindow* window) {
     RestackScripts(nullptr);
     if (!window) return;
     if (VManager* m = window->GetManager()) m->UpdateExtent(nullptr);
-    UpdateVScrollbar();
+    UpdateVerticalScrollRange();
     window->SyncScrollBars();
     window->Draw(nullptr, true, nullptr, false);
 }
@@ -320,7 +320,7 @@ int SchematicScriptColumn::SortScripts(int restack) {
 
 void SchematicScriptColumn::ShowScriptOf(CUIKVectorWindow* window, QzObject* object) {
     if (!window || !object) {
-        UpdateScrollBars();
+        UpdateScrollRanges();
         return;
     }
     VNode* node = GetNodeFromQzObject(object);
@@ -342,7 +342,7 @@ void SchematicScriptColumn::ShowScriptOf(CUIKVectorWindow* window, QzObject* obj
         RestackScripts(nullptr);
         window->ShowNode(node, false);
     }
-    UpdateScrollBars();
+    UpdateScrollRanges();
 }
 
 bool SchematicScriptColumn::PurgeDeletedScripts(CUIKVectorWindow* window) {
@@ -492,6 +492,19 @@ int SchematicScriptColumn::IsObjectScriptShown(QzObject* object) {
         if (b && b->GetOwner() == object) return ScriptOf(node)->IsViewMinimized() ? 0 : 1;
     }
     return 0;
+}
+
+// The focused script folds (collapse) or opens when it is not so already;
+// the column closes up behind it.
+void SchematicScriptColumn::FoldFocusedScript(CUIKVectorWindow* window, bool collapse, int redraw) {
+    VNode* focused = selection_.GetCurrentScript();
+    if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return;
+    auto* s = static_cast<VScript*>(focused->GetObject());
+    if (collapse == (s->IsMinimized() != 0)) return;
+    s->Minimize(1);
+    RestackScripts();
+    UpdateScrollRanges();
+    if (redraw) window->Draw(nullptr, true, nullptr, false);
 }
 
 VNode* SchematicScriptColumn::AdjacentVisibleScript(VNode* node, bool next) {

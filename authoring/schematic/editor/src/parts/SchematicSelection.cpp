@@ -253,6 +253,17 @@ void SchematicSelection::SelectRange(CUIKVectorWindow* window, VNode* clicked, V
     }
 }
 
+// The visible scripts from the focused one to the column's top (step -1) or
+// foot (1) join the selection.
+void SchematicSelection::SelectScriptsFromFocus(int step) {
+    VNode* focused = GetCurrentScript();
+    if (!focused || !scripts_.Find(focused)) return;
+    for (int i = scripts_.GetCurrentIndex(); i >= 0 && i < scripts_.GetCount(); i += step) {
+        auto* s = static_cast<VNode*>(scripts_.GetAt(i));
+        if (s && s->IsVisible()) AddToSelection(s, 1, 1);
+    }
+}
+
 void SchematicSelection::SetAnchorScript(VNode* node) {
     anchorScript_ = node && IsVNodeKindOf(node, VT_SCRIPT) ? node->GetID() : 0;
 }

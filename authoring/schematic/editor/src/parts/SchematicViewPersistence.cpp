@@ -64,7 +64,7 @@ int SchematicViewPersistence::SaveGraphs(CUIKVectorWindow* window) {
     return 0;
 }
 
-int SchematicViewPersistence::ReleaseGraphChunks() {
+int SchematicViewPersistence::ClearSavedGraphs() {
     for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
         auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
         if (!node || !IsVNodeKindOf(node, VT_SCRIPT)) continue;
@@ -74,7 +74,7 @@ int SchematicViewPersistence::ReleaseGraphChunks() {
     return 0;
 }
 
-void SchematicViewPersistence::LoadGraphs(CUIKVectorWindow* window, QzObjectArray* array, int noAppend) {
+void SchematicViewPersistence::AddScriptsOfObjects(CUIKVectorWindow* window, QzObjectArray* array, int noAppend) {
     if (!array) return;
     // The first formats' graphs cannot be read any more: a batch after one
     // that read such a graph is refused whole.
@@ -164,7 +164,7 @@ void SchematicViewPersistence::LoadGraphs(CUIKVectorWindow* window, QzObjectArra
     if (processed) {
         column_.UpdateScriptLayout(window);
     } else {
-        column_.UpdateScrollBars();
+        column_.UpdateScrollRanges();
         target->Draw(nullptr, true, nullptr, false);
     }
     IsolateLoadedBox(m, target);
@@ -188,7 +188,7 @@ int SchematicViewPersistence::LoadGraph(QZ_ID behavior) {
     return 0;
 }
 
-void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
+void SchematicViewPersistence::ReloadBehaviorGraph(QzBehavior* behavior) {
     CUIKVectorWindow* window = windows_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     if (!behavior || !m) return;
@@ -202,7 +202,7 @@ void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
     column_.MarkUnsorted();
     column_.SortScripts(1);
     column_.RestackScripts(nullptr);
-    column_.UpdateScrollBars();
+    column_.UpdateScrollRanges();
     IsolateLoadedBox(m, window);
 }
 
@@ -236,12 +236,12 @@ int SchematicViewPersistence::ShowScriptGraph(VNode* node) {
         behavior->SetName(name.c_str());
     }
     VManager::WriteLaidOutGeometry(behavior);
-    ReloadGraph(behavior);
+    ReloadBehaviorGraph(behavior);
     if (VNode* shown = GetNodeFromQzObject(behavior); shown && IsVNodeKindOf(shown, VT_SCRIPT)) {
         static_cast<VScript*>(shown->GetObject())->UpdateLayout();
         column_.RestackScripts(nullptr);
     }
-    column_.UpdateScrollBars();
+    column_.UpdateScrollRanges();
     window->Draw(nullptr, true, nullptr, false);
     SetLevelModified(1);
     return 1;

@@ -644,7 +644,7 @@ void CUIKVectorWindow::ShowNode(VNode* node, bool select) {
     }
     if (ownerView_) {
         ownerView_->OwnerView()->ActivateTab();
-        ownerView_->GetScriptColumn().UpdateScrollBars();
+        ownerView_->GetScriptColumn().UpdateScrollRanges();
     }
     VPointF target = node->GetAbsolutePosition();
     if (IsVNodeKindOf(node, VT_LINK)) {

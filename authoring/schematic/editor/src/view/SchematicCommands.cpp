@@ -209,10 +209,10 @@ int CUIKSchematicView::ExecuteCommand(int command, VNode* picked, VNode* pickedB
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     switch (command) {
     case kScCmdCreateBehaviorMode:
-        SetPrimaryAction(kScCreateBehavior, 16);
+        actions_.SetPrimaryAction(kScCreateBehavior, 16);
         return 0;
     case kScCmdMoveScrollMode:
-        SetPrimaryAction(0, 0);
+        actions_.SetPrimaryAction(0, 0);
         return 0;
     case kScCmdDeleteSelection:
         selection_.DeleteSelection(window_, 1);
@@ -225,9 +225,9 @@ int CUIKSchematicView::ExecuteCommand(int command, VNode* picked, VNode* pickedB
     case kScCmdCopySelection:
         return clipboard_.CopySelection(window_);
     case kScCmdPaste:
-        return clipboard_.Paste(window_, picked, pointer, IsPointerOverScriptHeader() != 0, modified);
+        return clipboard_.Paste(window_, picked, pointer, IsOverScriptLeftPart() != 0, modified);
     case kScCmdPasteAsShortcut:
-        return clipboard_.PasteAsShortcut(window_, picked, pointer, IsPointerOverScriptHeader() != 0, modified);
+        return clipboard_.PasteAsShortcut(window_, picked, pointer, IsOverScriptLeftPart() != 0, modified);
     case kScCmdHtmlHelp:
         if (vb) ShowBehaviorHelp(vb);
         return 0;
@@ -374,8 +374,7 @@ void CUIKSchematicView::ShowBehaviorHelp(VBehavior* vb) {
 // Gives the behavior a target parameter, or takes it and its links away.
 void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
     QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
-    if (!behavior || !SchematicReplacer::IsBehaviorCompatible(behavior, behavior->GetOwner()) ||
-        !behavior->IsTargetable())
+    if (!behavior || !SchematicReplacer::IsOwnerCompatible(behavior, behavior->GetOwner()) || !behavior->IsTargetable())
         return;
     if (QzParameterIn* target = behavior->GetTargetParameter()) {
         CUIKList links;

@@ -404,7 +404,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     for (size_t i = 0; i < tops.size(); ++i) {
         QzBehavior* b = tops[i];
         if (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT) {
-            if (owner && target && SchematicReplacer::IsBehaviorCompatible(b, owner) &&
+            if (owner && target && SchematicReplacer::IsOwnerCompatible(b, owner) &&
                 QzIsChildClassOf(owner->GetClassID(), QZCID_BEOBJECT)) {
                 static_cast<QzBeObject*>(owner)->AddScript(b);
                 scripts.push_back(b);
@@ -445,7 +445,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     if (IsVNodeKindOf(target, VT_SCRIPT) && behaviors > 0) {
         static_cast<VScript*>(target->GetObject())->UpdateLayout();
         column_.RestackScripts();
-        column_.UpdateScrollBars();
+        column_.UpdateScrollRanges();
     }
     if (IsVNodeKindOf(target, VT_BEHAVIOR)) static_cast<VBehavior*>(target->GetObject())->UpdateDepth(0);
     if (placed > 0) {
@@ -500,7 +500,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
     }
     bool accepted = true;
     if (owner) {
-        if (SchematicReplacer::IsBehaviorCompatible(fresh, owner)) {
+        if (SchematicReplacer::IsOwnerCompatible(fresh, owner)) {
             if (fresh->IsTargetable() && theSchematicSettings.askForTargetableBehavior &&
                 WarningMessageBox("Use targetable Building Block ?", MB_YESNO) == IDYES)
                 fresh->UseTarget(1);
@@ -544,7 +544,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
     if (IsVNodeKindOf(target, VT_SCRIPT)) {
         static_cast<VScript*>(target->GetObject())->UpdateLayout();
         column_.RestackScripts();
-        column_.UpdateScrollBars();
+        column_.UpdateScrollRanges();
     }
     return 1;
 }

@@ -126,7 +126,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     actions_.SetScrollEnded(0);
 
     if (IsDragInProgress() && actions_.HasCurrentAction()) {
-        actions_.StartAction(0, 0);
+        actions_.SetPrimaryAction(0, 0);
         return 0;
     }
     if (!actions_.IsReleasedSincePress()) return 0;
@@ -137,7 +137,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
             ::GetCursorPos(&p);
             if (SchematicDetectDrag(window_->GetWindow()->GetSafeHwnd(), p)) {
                 ctrlSelectionLatch_ = 1;
-                actions_.StartAction(kScSelect, 0);
+                actions_.SetPrimaryAction(kScSelect, 0);
                 window_->SetPickedNode(nullptr);
                 return 0;
             }
@@ -146,7 +146,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     if (!left) {
         if (actions_.GetCurrentActionCode() == kScSelect || actions_.GetCurrentActionCode() == kScCreateBehavior ||
             actions_.GetCurrentActionCode() == kScResizeBehavior || actions_.GetCurrentActionCode() == kScResizePostIt)
-            actions_.StartAction(0, 0);
+            actions_.SetPrimaryAction(0, 0);
         return 0;
     }
     if (e.flags & kMouseDoubleClick) return 0;
@@ -168,7 +168,7 @@ int CUIKSchematicView::PressOnPicked(bool isMove, bool inLeftColumn, bool space)
         if (actions_.GetCurrentActionCode() != kScMove && actions_.GetCurrentActionCode() != kScScroll && isMove &&
             !actions_.HasCurrentAction()) {
             if (DetectDrag())
-                actions_.StartAction(kScScroll, 0);
+                actions_.SetPrimaryAction(kScScroll, 0);
             else
                 deliverClick();
         }
@@ -186,7 +186,7 @@ int CUIKSchematicView::PressOnPicked(bool isMove, bool inLeftColumn, bool space)
         // links the two.
         const bool output = IsVNodeKindOf(P, VT_STARTER) || ct == VT_BEHAVIOROUTPUT || ct == VT_PARAMOUT;
         if (output && !(e.flags & kMouseCtrl) && theSchematicSettings.automaticLink && !actions_.HasCurrentAction()) {
-            actions_.StartAction(kScLink, kTbLink);
+            actions_.SetPrimaryAction(kScLink, kTbLink);
             RunSchematicActions();
             return 0;
         }
@@ -194,13 +194,13 @@ int CUIKSchematicView::PressOnPicked(bool isMove, bool inLeftColumn, bool space)
         if (!actions_.HasCurrentAction() && draggable) {
             drag = DetectDrag();
             if (drag) {
-                actions_.StartAction(kScMove, 0);
+                actions_.SetPrimaryAction(kScMove, 0);
                 RunSchematicActions();
                 return 0;
             }
         }
         if (pin && !(e.flags & kMouseCtrl) && theSchematicSettings.automaticLink) {
-            actions_.StartAction(kScLink, kTbLink);
+            actions_.SetPrimaryAction(kScLink, kTbLink);
             RunSchematicActions();
             return 0;
         }

@@ -287,7 +287,7 @@ void CUIKSchematicEditor::TakeOptions() {
 }
 
 void CUIKSchematicEditor::Print() {
-    if (schematicView_) schematicView_->Print();
+    if (schematicView_) schematicView_->PrintSchematic();
 }
 
 int CUIKSchematicEditor::ShowHelp() {
@@ -363,7 +363,9 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     switch (id) {
     case UINotify::LoadedObjects:
     case UINotify::CompositionLoaded:
-        each([&](CUIKSchematicView* v) { v->AddScriptsOfObjects(static_cast<QzObjectArray*>(data)); });
+        each([&](CUIKSchematicView* v) {
+            v->GetPersistence().AddScriptsOfObjects(v->GetVectorWindow(), static_cast<QzObjectArray*>(data), 0);
+        });
         break;
     case UINotify::ObjectCreated:
         each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
@@ -402,7 +404,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         each([](CUIKSchematicView* v) { v->GetPersistence().SaveGraphs(v->GetVectorWindow()); });
         break;
     case UINotify::SaveEnd:
-        each([](CUIKSchematicView* v) { v->ClearSavedGraphs(); });
+        each([](CUIKSchematicView* v) { v->GetPersistence().ClearSavedGraphs(); });
         break;
     case UINotify::ObjectsDeleted:
         each([&](CUIKSchematicView* v) { v->OnObjectDeleted(idOf()); });
@@ -433,7 +435,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case UINotify::ScriptCopied: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior)) {
-            if (view) view->ReloadBehaviorGraph(static_cast<QzBehavior*>(behavior));
+            if (view) view->GetPersistence().ReloadBehaviorGraph(static_cast<QzBehavior*>(behavior));
             static_cast<QzBehavior*>(behavior)->SetInterfaceChunk(nullptr);
         }
         break;

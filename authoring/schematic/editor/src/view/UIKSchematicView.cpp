@@ -274,7 +274,7 @@ int CUIKSchematicView::CloseView() {
     }
     windowSet_.windows.RemoveAll();
     window_ = nullptr;
-    actions_.StartAction(0, 0);
+    actions_.SetPrimaryAction(0, 0);
     delete panels_.filterBox;
     panels_.filterBox = nullptr;
     actions_.ClearCurrentAction();
@@ -339,7 +339,7 @@ void CUIKSchematicView::StepLinkAction() {
 
 void CUIKSchematicView::CancelLinkAction() {
     if (IsLinkActionIdle()) return;
-    actions_.StartAction(0, 0);
+    actions_.SetPrimaryAction(0, 0);
     SetStatusActionText(nullptr);
 }
 
@@ -349,7 +349,7 @@ void CUIKSchematicView::FocusNode(VNode* node, int select) {
 
 int CUIKSchematicView::Refresh() {
     if (suspendRefresh_) return 0;
-    column_.UpdateScrollBars();
+    column_.UpdateScrollRanges();
     Repaint();
     return 0;
 }
@@ -361,7 +361,7 @@ int CUIKSchematicView::RefreshGraphs(QzBehavior*) {
     column_.MarkUnsorted();
     column_.SortScripts(0);
     column_.RestackScripts();
-    column_.UpdateScrollBars();
+    column_.UpdateScrollRanges();
     if (panels_.IsFilterBoxOpen()) panels_.filterBox->Refresh();
     return 0;
 }
@@ -451,7 +451,7 @@ void CUIKSchematicView::ResetView() {
     // Reset, not only deselected: the caption would still name an element of
     // the graphs about to go.
     selection_.ResetSelection(window_);
-    actions_.StartAction(0, 0);
+    actions_.SetPrimaryAction(0, 0);
     selection_.Ids().Clear(1);
     VManager* scriptManager = windowSet_.FindWindowByMode(1) ? windowSet_.FindWindowByMode(1)->GetManager() : nullptr;
     for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
@@ -480,7 +480,7 @@ void CUIKSchematicView::ResetView() {
     SchematicClipboard::ClearCopiedLinks();
     SchematicClipboard::ClearCopiedParameters();
     SetSchematicClearing(0);
-    column_.UpdateScrollBars();
+    column_.UpdateScrollRanges();
     SchematicClipboard::OnClipboardCleared();
     tracedNodeIds_.Clear(1);
     tracedNodeIds_.SetCapacity(500);

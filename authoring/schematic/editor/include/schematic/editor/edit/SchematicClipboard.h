@@ -52,6 +52,9 @@ public:
     static VPointF GetCopyOrigin();
     // 1 when the clipboard holds input and output parameters alone.
     static int ClipboardHoldsOnlyParameters();
+    // 1 when the clipboard holds output parameters alone (of the class or
+    // one derived from it), or nothing.
+    static int CanPasteAsShortcut();
 
     int CopySelection(CUIKVectorWindow* window);
     // Kept as a copy would keep them; the clipboard stays as it is.

@@ -23,7 +23,7 @@ public:
 
     // 0 without behavior, 1 without owner, else whether the owner's class
     // derives from the behavior's compatible class.
-    static int IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner);
+    static int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner);
     // 1 done, 0 refused (the new behavior is then the caller's).
     int ReplaceBehavior(CUIKVectorWindow* window, VNode* node, QzBehavior* fresh, int cleanUp);
     int TestBuildingBlocks(CUIKVectorWindow* window);

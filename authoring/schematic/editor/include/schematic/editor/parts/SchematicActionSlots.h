@@ -34,8 +34,8 @@ public:
 
     // Stops the slot's action, then starts the one of `code` (0 none) with
     // its button checked.
-    void StartAction(int code, UINT button);
-    void StartSecondAction(int code, UINT button);
+    void SetPrimaryAction(int code, UINT button);
+    void SetSecondaryAction(int code, UINT button);
     void ClearCurrentAction();
     void ClearSecondAction();
     // The slot holds the action of `code` without starting it.

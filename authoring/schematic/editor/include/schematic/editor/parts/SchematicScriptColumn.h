@@ -69,11 +69,16 @@ public:
     // standing for the focused script; the node itself when there is none.
     VNode* GetPreviousVisibleScript(VNode* node) { return AdjacentVisibleScript(node, false); }
     VNode* GetNextVisibleScript(VNode* node) { return AdjacentVisibleScript(node, true); }
+    // The focused script folded or opened (nothing when it is so already, or
+    // no script has the focus), the column restacked and `window` drawn
+    // again when `redraw`.
+    void CollapseFocusedScript(CUIKVectorWindow* window, int redraw) { FoldFocusedScript(window, true, redraw); }
+    void ExpandFocusedScript(CUIKVectorWindow* window, int redraw) { FoldFocusedScript(window, false, redraw); }
     // The script window's scroll bars follow the column (each bar only when
     // the settings show it).
-    void UpdateScrollBars() override;
-    void UpdateHScrollbar();
-    void UpdateVScrollbar();
+    void UpdateScrollRanges() override;
+    void UpdateHorizontalScrollRange();
+    void UpdateVerticalScrollRange();
     int IsObjectScriptShown(QzObject* object);
 
     void SetLayoutFrozen(int on) { layoutFrozen_ = on; }
@@ -103,6 +108,7 @@ private:
     template <class Hide>
     int HideEach(CUIKVectorWindow* window, Hide hide);
     VNode* AdjacentVisibleScript(VNode* node, bool next);
+    void FoldFocusedScript(CUIKVectorWindow* window, bool collapse, int redraw);
 
     SchematicWindowSet& windows_;
     SchematicSelection& selection_;

@@ -40,7 +40,7 @@ public:
 
     VirtualArray& Ids() { return ids_; }
     int GetSelectionCount() { return ids_.GetCount(); }
-    int IsSingleSelection() const { return ids_.GetCount() == 1; }
+    int HasSingleSelection() const { return ids_.GetCount() == 1; }
     // -3 without a list.
     int GetSelectionIDs(CUIKList* ids);
     VNode* GetSelectedElement(int index);
@@ -80,9 +80,14 @@ public:
     VNode* GetCurrentScript();
     // Both scripts forgotten (the graphs were cleared).
     void ForgetScripts() { anchorScript_ = currentScript_ = 0; }
+    // The visible scripts from the focused one to the column's top (foot)
+    // join the selection.
+    void SelectScriptsFromFocusUp() { SelectScriptsFromFocus(-1); }
+    void SelectScriptsFromFocusDown() { SelectScriptsFromFocus(1); }
 
 private:
     void ForgetIsolatedBehaviorIfGone();
+    void SelectScriptsFromFocus(int step);
 
     CUIKEditor* const editor_;
     SchematicPanels& panels_;

@@ -49,17 +49,17 @@ public:
     // while `window`, the one the view works in, has no graph); 0.
     int SaveGraphs(CUIKVectorWindow* window);
     // The chunks SaveGraphs left; 0.
-    int ReleaseGraphChunks();
+    int ClearSavedGraphs();
     // The graphs of the behaviors a load brought; a behavior without graph
     // joins the column unless `noAppend`. They go into `window`, the one the
     // view works in, while a copy, paste or drop loads into the draft
     // window, else into the script window.
-    void LoadGraphs(CUIKVectorWindow* window, QzObjectArray* objects, int noAppend);
+    void AddScriptsOfObjects(CUIKVectorWindow* window, QzObjectArray* objects, int noAppend);
     // 0.
     int LoadGraph(QZ_ID behavior);
-    void ReloadGraph(QzBehavior* behavior);
+    void ReloadBehaviorGraph(QzBehavior* behavior);
     // Drops the drawing of a script, leaving its engine script whole: the
-    // graph is then drawn again by ReloadGraph.
+    // graph is then drawn again by ReloadBehaviorGraph.
     void ForgetDrawnScript(VNode* scriptNode);
     // Draws the graph of a script shown without one, laid out from its
     // engine graph; 1 when it did.

@@ -13,7 +13,7 @@ class SchematicWindowScripts {
 public:
     // The script nodes, in the column's order.
     virtual CUIKList& Scripts() = 0;
-    virtual void UpdateScrollBars() = 0;
+    virtual void UpdateScrollRanges() = 0;
 
 protected:
     ~SchematicWindowScripts() = default;

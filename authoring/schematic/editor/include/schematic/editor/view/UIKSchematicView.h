@@ -69,14 +69,6 @@ SchematicFileChooser SetSchematicFileChooser(SchematicFileChooser chooser);
 using SchematicReplaceQuestion = int (*)(const char* message, const char* allText);
 SchematicReplaceQuestion SetSchematicReplaceQuestion(SchematicReplaceQuestion question);
 
-// The two mode commands under the names the context menu's callers know;
-// every command the menu sends is one of SchematicCommand
-// (SchematicEditing.h).
-enum SchematicMenuCommand : UINT {
-    kCmdCreateBehaviorMode = kScCmdCreateBehaviorMode,
-    kCmdMoveScrollMode = kScCmdMoveScrollMode,
-};
-
 class CUIKSchematicView : public CUIKView, public SchematicWindowOwner, public SchematicActionView {
 public:
     CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window = nullptr);
@@ -127,10 +119,6 @@ public:
     virtual int UpdateTitle();
     int RefreshGraphs(QzBehavior* behavior) override;
     virtual int UpdateShortcuts(void* parameterElement);
-    virtual int Print() {
-        PrintSchematic();
-        return 0;
-    }
     // The graph of the current window on the printer.
     void PrintSchematic() { PrintSchematicView(window_, column_.Scripts(), selection_.Ids()); }
 
@@ -149,20 +137,10 @@ public:
     // ---- drawn graphs saved with and read from compositions
     // (see SchematicViewPersistence)
     SchematicViewPersistence& GetPersistence() override { return persistence_; }
-    // What the editor's notifications ask: the drawn graphs of the scripts
-    // of objects loaded or added to the composition built and listed, the
-    // graph chunks kept for a save released after it, and a pasted
-    // behavior's graph built again from its chunk.
-    void AddScriptsOfObjects(QzObjectArray* objects) { persistence_.LoadGraphs(window_, objects, 0); }
-    void ClearSavedGraphs() { persistence_.ReleaseGraphChunks(); }
-    void ReloadBehaviorGraph(QzBehavior* behavior) { persistence_.ReloadGraph(behavior); }
 
-    // ---- scroll bars of the script window
+    // ---- scroll bars of the script window (their ranges: the script
+    // column's)
     void ApplyScrollbarSettings();
-    // Both ranges of the script window's scroll bars from the graph's
-    // extent, or the horizontal one alone (the widest visible script).
-    void UpdateScrollRanges() { column_.UpdateScrollBars(); }
-    void UpdateHorizontalScrollRange() { column_.UpdateHScrollbar(); }
 
     // ---- trace display and value boxes
     int RefreshValueBoxes(int redraw);
@@ -241,17 +219,7 @@ public:
     SchematicReplacer& GetReplacer() { return replacer_; }
     SchematicRemoval& GetRemoval() { return removal_; }
 
-    // ---- context menu tests
-    // 1 when the clipboard holds output parameters alone.
-    int CanPasteAsShortcut();
-    // Whether the class is, or derives from, the output parameter's.
-    static int IsParameterOutClass(int classId);
-    // Whether the owner may hold the behavior (the context menu's test for
-    // a target parameter); 1 without owner.
-    static int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
-        return SchematicReplacer::IsBehaviorCompatible(behavior, owner);
-    }
-    // Error boxes; 0.
+    // ---- error boxes; 0.
     int ReportBehaviorWithoutOwner();
     int ReportGraphWithoutBehavior();
 
@@ -262,9 +230,6 @@ public:
     // ---- the link tool: the link being drawn and its rubber band
     SchematicLinkTool& GetLinkTool() { return linkTool_; }
     SchematicActionSlots& GetActionSlots() { return actions_; }
-    // The mouse action of `kind` (0 none) becomes the primary one, the
-    // running one stopped, with the toolbar button `button` checked.
-    void SetPrimaryAction(int kind, UINT button) { actions_.StartAction(kind, button); }
 
     // ---- mouse-action flags
     int IsScriptBorderDragged() const { return borderDrag_; }
@@ -335,7 +300,7 @@ private:
     std::int32_t redrawOnBreakpoint_ = 0;
     std::int32_t suspendRefresh_ = 0;
 
-    // The column's state beside the fields above.
+    // The UI ids of the nodes and links the trace display marks.
     VirtualArray tracedNodeIds_{500};
 
 public:
@@ -351,7 +316,6 @@ public:
     // context menu's test, and the paste's (which then pastes into the
     // script rather than at the pointer).
     int IsOverScriptLeftPart();
-    int IsPointerOverScriptHeader() { return IsOverScriptLeftPart(); }
     void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
     // Shortcut registry (see SchematicShortcutRegistry).
     SchematicShortcutRegistry& GetShortcuts() { return shortcuts_; }
@@ -380,26 +344,14 @@ private:
     int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
                           const VPointF& drop);
     void HandleCursorKey(UINT key, bool ctrl, bool shift);
-    // The focused script folded or opened (nothing when it is so already, or
-    // no script has the focus), the column restacked.
-    void CollapseFocusedScript(int redraw);
-    void ExpandFocusedScript(int redraw);
-    void ToggleFocusedScript(bool collapse, int redraw);
-    // The visible scripts from the focused one to the column's top (foot)
-    // join the selection.
-    void SelectScriptsFromFocusUp();
-    void SelectScriptsFromFocusDown();
-    void SelectScriptsFromFocus(int step);
-    // The keys that act on one element ask this of the selection.
-    int HasSingleSelection() const { return selection_.IsSingleSelection(); }
     // The letter keys of HandleKey, with the modifiers it read.
     int HandleLetterKey(UINT key, int alt, int ctrl, int shift);
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
     void EditSelectedElement();
     void Zoom(bool in);
-    // The nearest visible script before (after) `node` in the column, null
-    // standing for the focused script; the node itself when there is none.
 
+    // The state the edits carry from one command to the next, and the edits
+    // of the drawn graph the view's commands, keys and mouse run.
     SchematicEditState edit_;
     SchematicReplacer replacer_{removal_, shortcuts_};
     SchematicCreation creation_{GetEditor(),
