@@ -228,11 +228,11 @@ struct Headless {
         SchematicHistory& history = view->GetSchematicEditor()->History();
         const SchematicHistoryParts parts = view->HistoryParts();
         history.PrepareGesture(parts, grabbed);
-        history.KeepPrepared(&parts, SchematicGesture::Move);
+        history.KeepGesture(parts, SchematicGesture::Move);
         SchematicSelection& selection = view->GetSelection();
         for (int i = 0; i < selection.GetSelectionCount(); ++i)
             if (VNode* n = selection.GetSelectedElement(i)) n->SetPosition(n->GetPosition() + by);
-        view->MarkEdited();
+        history.CommitEdit();
         window->Draw(nullptr, true, nullptr, false);
         WinPumpMessages();
     }

@@ -481,7 +481,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
         block->CreateCopy(const_cast<char*>(block->GetName()), &copy);
         const auto t2 = std::chrono::steady_clock::now();
         const SchematicHistoryParts parts = view->HistoryParts();
-        view->GetSchematicEditor()->History().KeepPrepared(&parts, SchematicGesture::Move);
+        view->GetSchematicEditor()->History().KeepGesture(parts, SchematicGesture::Move);
         const auto t3 = std::chrono::steady_clock::now();
         // The press on the block's pin in the box selects the pin; the
         // drag's first step keeps the box.
@@ -491,7 +491,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
         view->PrepareUndo(innerNode);
         state.ResumeTiming();
         const auto t4 = std::chrono::steady_clock::now();
-        view->GetSchematicEditor()->History().KeepPrepared(&parts, SchematicGesture::Move);
+        view->GetSchematicEditor()->History().KeepGesture(parts, SchematicGesture::Move);
         const auto t5 = std::chrono::steady_clock::now();
         ours += Seconds(t1 - t0);
         limit += Seconds(t2 - t1);

@@ -276,7 +276,7 @@ TEST_F(Paste, ARefusedPasteKeepsNothingAndLeavesTheSavedCompositionAsItWas) {
         EXPECT_EQ(script->GetSubBehaviorCount(), 2);
         EXPECT_EQ(view->GetSelection().GetSelectionCount(), 0) << "the selection is cleared all the same";
         // A later edit commits what was prepared before it: nothing.
-        MarkSchematicEdited(editor->History());
+        editor->History().CommitEdit();
         EXPECT_EQ(editor->History().UndoCount(), 0u);
     }
     EXPECT_TRUE(saved("after.qcp") == before) << "the saved composition changed";

@@ -258,9 +258,9 @@ void ReleaseMoveSet(const Target& t) {
     // A dragged node that a crossing replaced changed the graph too.
     if (M && GetSchematicNode(movedId) != M) {
         M = nullptr;
-        parts.owner.MarkEdited();
+        parts.owner.CommitEdit();
     } else if (crossed || (M && (M->GetPosition().x != s.moveStart.x || M->GetPosition().y != s.moveStart.y))) {
-        parts.owner.MarkEdited();
+        parts.owner.CommitEdit();
     }
     if (scripts.GetCount() > 0)
         parts.column.RestackScripts();
@@ -543,7 +543,7 @@ void CommitResize(SchematicWindowOwner& owner, SchematicActionState& s) {
     const VRectF now = node->GetBoundingRect();
     const VRectF& was = s.resizeStart;
     if (now.left != was.left || now.top != was.top || now.right != was.right || now.bottom != was.bottom)
-        owner.MarkEdited();
+        owner.CommitEdit();
 }
 
 int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {

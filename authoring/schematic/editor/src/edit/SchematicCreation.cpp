@@ -569,7 +569,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode
         return nullptr;
     }
     if (!R || !m || !window) {
-        MarkSchematicEdited(history_);
+        history_.CommitEdit();
         return nullptr;
     }
 
@@ -636,7 +636,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode
                 // goes back, so that nothing is left in no graph.
                 GiveBack(moved, N, B, C, P);
                 removal_.RemoveNode(window, N, m, 0);
-                MarkSchematicEdited(history_);
+                history_.CommitEdit();
                 return nullptr;
             }
             C->AddChild(N);
@@ -658,7 +658,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode
             removal_.RemoveNode(window, ln, m, 0);
     }
     FitNewBehavior(nb);
-    MarkSchematicEdited(history_);
+    history_.CommitEdit();
     return N;
 }
 

@@ -220,7 +220,7 @@ int SchematicRemoval::RemoveNode(CUIKVectorWindow* window, VNode* node, VManager
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
         m->RemoveObject(node);
     }
-    MarkSchematicEdited(history_);
+    history_.CommitEdit();
     if (redraw) window->Draw(nullptr, true, nullptr, false);
     return 0;
 }

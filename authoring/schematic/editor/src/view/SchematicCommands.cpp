@@ -142,7 +142,7 @@ int CUIKSchematicView::OnCommand(UINT id) {
         history_.Prepare(HistoryParts(), picked);
     bool modified = false;
     const int result = ExecuteCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
-    if (modified) MarkEdited();
+    if (modified) history_.CommitEdit();
     return result;
 }
 

@@ -360,7 +360,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
         }
         if (target && IsVNodeKindOf(target->GetTopParent(0), VT_SCRIPT))
             static_cast<VScript*>(target->GetTopParent(0)->GetObject())->UpdateLayout();
-        MarkEdited();
+        history_.CommitEdit();
     }
     return 1;
 }
@@ -449,7 +449,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     }
     if (IsVNodeKindOf(target, VT_BEHAVIOR)) static_cast<VBehavior*>(target->GetObject())->UpdateDepth(0);
     if (placed > 0) {
-        MarkEdited();
+        history_.CommitEdit();
         if (placed < behaviors) PrintStatus("Some incompatible behavior were found and not taken into account", 1);
     }
     QzObjectArray* added = CreateQzObjectArray();
@@ -495,7 +495,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         } else {
             QzDestroyObject(fresh);
         }
-        MarkEdited();
+        history_.CommitEdit();
         return 1;
     }
     bool accepted = true;
@@ -539,7 +539,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         node->SetVisible(true, false, nullptr);
         node->SetAbsolutePosition(drop);
         vb->AttachLocalToPins(m);
-        MarkEdited();
+        history_.CommitEdit();
     }
     if (IsVNodeKindOf(target, VT_SCRIPT)) {
         static_cast<VScript*>(target->GetObject())->UpdateLayout();

@@ -319,7 +319,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 column_.RestackScripts();
                 window_->Draw(nullptr, true, nullptr, false);
                 // The band's height is drawn geometry the composition keeps.
-                if (script->GetHeight() != before) MarkEdited();
+                if (script->GetHeight() != before) history_.CommitEdit();
             } else {
                 float d = sy - g.y;
                 float floorTop = -script->GetContentTop();
@@ -333,7 +333,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 column_.RestackScripts();
                 window_->Scroll(0.0f, d, false, true, true);
                 window_->Draw(nullptr, true, nullptr, false);
-                if (d != 0.0f) MarkEdited();
+                if (d != 0.0f) history_.CommitEdit();
             }
         }
         ::ReleaseCapture();

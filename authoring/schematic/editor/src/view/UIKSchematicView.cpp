@@ -556,12 +556,11 @@ void CUIKSchematicView::KeepPreparedUndo(bool press) {
     // The press that takes a link's source changes no graph: the copies
     // wait for the link's next event, which knows the box it starts from.
     if (press && action == kScLink && !linkTool_.GetLinkInProgress()) return;
-    const SchematicHistoryParts parts = HistoryParts();
     const SchematicGesture gesture = action == kScMove             ? SchematicGesture::Move
                                      : action == kScLink           ? SchematicGesture::Link
                                      : action == kScResizeBehavior ? SchematicGesture::Resize
                                                                    : SchematicGesture::Other;
-    history_.KeepPrepared(&parts, gesture, linkTool_.GetLinkInProgress());
+    history_.KeepGesture(HistoryParts(), gesture, linkTool_.GetLinkInProgress());
 }
 
 SchematicHistoryParts CUIKSchematicView::HistoryParts() {
@@ -579,7 +578,7 @@ SchematicHistoryParts CUIKSchematicView::HistoryParts() {
 
 void CUIKSchematicView::RunActions() { RunSchematicActions(); }
 
-void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(history_); }
+void CUIKSchematicView::CommitEdit() { history_.CommitEdit(); }
 
 void ClearSchematicClipboard() { SchematicClipboard::OnClipboardCleared(); }
 

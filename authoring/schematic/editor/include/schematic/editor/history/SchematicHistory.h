@@ -127,10 +127,13 @@ public:
     // until the edit commits them or the next preparation replaces them.
     void Prepare(const SchematicHistoryParts& parts, VNode* picked);
     // The same for a press of the mouse: the scripts are named now and
-    // copied by KeepPrepared, before the gesture's next step changes them.
+    // copied by KeepGesture, before the gesture's next step changes them.
     void PrepareGesture(const SchematicHistoryParts& parts, VNode* picked);
-    // The copies of the scripts a gesture named, made now; nothing when
-    // they were made already or no gesture named any. A move of boxes of
+    // The copies of the scripts named, made now, whole; nothing when they
+    // were made already or none was named. An edit that is no gesture (a
+    // command, a paste) asks this.
+    void KeepPrepared();
+    // The same for the gesture whose press named them. A move of boxes of
     // one script (`gesture`, with the view's `parts`) whose ties to the rest
     // are links drawn pin to pin to boxes of that script keeps only those
     // boxes, as the deletion of the selection would, with their places; when
@@ -138,8 +141,7 @@ public:
     // script, the step is only their places before. The press that ends the
     // link `link` between two such boxes keeps those two the same way. A
     // move, a resize or a link that works inside such a box keeps the box.
-    void KeepPrepared(const SchematicHistoryParts* parts = nullptr, SchematicGesture gesture = SchematicGesture::Other,
-                      VNode* link = nullptr);
+    void KeepGesture(const SchematicHistoryParts& parts, SchematicGesture gesture, VNode* link = nullptr);
     // Before the deletion of the selection: when it holds only boxes of one
     // script (and links of theirs) whose every tie to the rest is a link
     // drawn pin to pin to a box of that script, only those boxes are kept,
@@ -152,9 +154,10 @@ public:
     void PrepareAddition(VNode* scriptNode);
     // The behaviors the prepared paste added to its script.
     void NoteAdded(const std::vector<QzBehavior*>& added);
-    // The prepared copies become an undo step and the redo steps go; without
-    // prepared copies nothing happens (a gesture commits once).
-    void Commit();
+    // An edit changed the composition: it is marked modified, and the
+    // prepared copies become an undo step and the redo steps go; without
+    // prepared copies no step is made (a gesture commits once).
+    void CommitEdit();
     // A script another editor made on its object becomes an undo step of
     // its own: undo deletes it, redo brings it back.
     void NoteMade(QzBehavior* script);
@@ -180,9 +183,8 @@ private:
     // The kept steps as the steps being put back see them.
     class KeptSteps;
 
-    // The named scripts' copies made now; a gesture on boxes of one script
-    // (`gesture`, with the view's `parts`) keeps only those boxes.
-    void TakeNamed(const SchematicHistoryParts* parts, SchematicGesture gesture, VNode* link);
+    // Each named script copied whole, now.
+    void TakeNamed();
     int Apply(const SchematicHistoryParts& parts, CUIKVectorWindow* window, std::deque<UndoStep>& from,
               std::deque<UndoStep>& to, std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps);
     // `step` goes on the undo list and the redo steps go.
@@ -208,7 +210,3 @@ private:
     // The UI id of the node the gesture's press was on (0: none).
     int pendingPicked_ = 0;
 };
-
-// An edit of the schematic changed the composition: it is marked modified
-// and the prepared copies of `history` become an undo step.
-void MarkSchematicEdited(SchematicHistory& history);
