@@ -14,7 +14,8 @@ VertexLighting& Lighting() {
 
 void VertexLighting::AddLight(const WyLight* light) {
     if (!light || !light->active) return;
-    if (lights_.size() == lights_.capacity()) lights_.reserve(lights_.size() + 2);
+    // The list doubles as it grows: two records at a time made the scene pass
+    // over thousands of lights copy the list once per light.
     Light r{};
     r.worldPosition = light->world.GetRow(3);
     r.worldDirection = light->world.GetRow(2);

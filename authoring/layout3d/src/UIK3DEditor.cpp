@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "layout3d/UIK3DEditor.h"
@@ -73,12 +74,17 @@ void HelperRecordArray::Add(const HelperRecord& record) {
     records[count] = record;
     ++count;
     if (count < capacity) return;
-    // Room for 100 more, every record kept.
-    auto* grown = new HelperRecord[static_cast<size_t>(count) + 100];
-    std::memcpy(static_cast<void*>(grown), records, sizeof(HelperRecord) * static_cast<size_t>(count));
-    delete[] records;
-    records = grown;
+    // Room for 100 more, every record kept. The storage itself at least
+    // doubles: thousands of helpers would otherwise move every record once
+    // for each hundred drawn.
     capacity = count + 100;
+    if (capacity <= allocated) return;
+    const int grown = std::max(capacity, 2 * allocated);
+    auto* moved = new HelperRecord[static_cast<size_t>(grown)];
+    std::memcpy(static_cast<void*>(moved), records, sizeof(HelperRecord) * static_cast<size_t>(count));
+    delete[] records;
+    records = moved;
+    allocated = grown;
 }
 
 void HelperRecordArray::Reset() {
@@ -86,6 +92,7 @@ void HelperRecordArray::Reset() {
     records = new HelperRecord[500];
     count = 0;
     capacity = 500;
+    allocated = 500;
 }
 
 // ------------------------------------------------------------ life
@@ -244,11 +251,13 @@ void CUIK3DEditor::AddToViewLists(QzObject* o, bool unique) {
     const bool camera = QzIsChildClassOf(o, QZCID_CAMERA) != 0;
     const bool group = QzIsChildClassOf(o, QZCID_GROUP) != 0;
     if (!camera && !group) return;
+    const UINT control = camera ? kLayoutCameraList : kLayoutGroupList;
     for (int i = 0; i < GetLayoutViewCount(); ++i) {
         CUIK3DLayoutView* view = GetLayoutView(i);
-        CUIKComboBox* list = view->GetComboBox(camera ? kLayoutCameraList : kLayoutGroupList);
-        if (!list || (unique && layout3d::FindComboEntry(list, o->GetID()) >= 0)) continue;
-        layout3d::AddComboEntry(list, o);
+        CUIKComboBox* list = view->GetComboBox(control);
+        layout3d::ComboIds& ids = view->ListedIds(control);
+        if (!list || (unique && ids.Lists(list, o->GetID()))) continue;
+        ids.Add(list, o);
     }
 }
 
@@ -375,7 +384,7 @@ void CUIK3DEditor::HandleClearAfter() {
         if (!m_toolView) m_toolView = view;
         if (QzRenderContext* rc = view->GetRenderContext()) view->SetRenderContext(rc);
     }
-    Get3DEditorHost()->SetStatusSelectionText(nullptr);
+    SetSelectionStatusNow(nullptr);
     Get3DEditorHost()->SetStatusActionText(nullptr);
     CreateAuthorHelpers();
     RenderLayoutViews();
@@ -384,13 +393,16 @@ void CUIK3DEditor::HandleClearAfter() {
 
 void CUIK3DEditor::HandleSelectionChanged() {
     const bool empty = m_selection->GetCount() == 0;
-    if (empty && m_selectionWasEmpty) return;
+    // A text still waiting from a batch is shown by this one's end.
+    if (empty && m_selectionWasEmpty && !m_selectionStatusWaiting.waiting) return;
     m_selectionWasEmpty = empty ? 1 : 0;
     for (int i = 0; i < GetLayoutViewCount(); ++i) {
         CUIKComboBox* groups = GetLayoutView(i)->GetComboBox(kLayoutGroupList);
         if (!groups) continue;
-        groups->SetCurSel(-1);
-        groups->SetEditText("");
+        // A field that shows no group already is not drawn again: every
+        // object a deletion takes out of the selection comes here.
+        if (groups->GetCurSel() != -1) groups->SetCurSel(-1);
+        if (!groups->GetEditText().IsEmpty()) groups->SetEditText("");
         m_selectionGroupId = static_cast<QZ_ID>(-1);
         if (empty) continue;
         for (int k = 0; k < groups->GetCount(); ++k) {
@@ -423,11 +435,10 @@ void CUIK3DEditor::HandleSceneChanged() {
             CUIKComboBox* list = view->GetComboBox(kLayoutCameraList);
             if (!list) continue;
             list->ResetContent();
+            view->ListedIds(kLayoutCameraList).Forget();
             QZ_ID last = 0;
             auto add = [&](QzObject* o) {
-                int before = list->GetCount();
-                layout3d::AddComboEntry(list, o);
-                if (list->GetCount() > before) last = o->GetID();
+                if (layout3d::AddComboEntry(list, o) >= 0) last = o->GetID();
             };
             for (m_authorCameras->Reset(); !m_authorCameras->EndOfList(); m_authorCameras->Next())
                 if (QzObject* o = m_authorCameras->GetData()) add(o);

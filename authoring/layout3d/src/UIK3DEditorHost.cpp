@@ -62,6 +62,10 @@ void CUIK3DEditorHost::SetStatusActionText(const char* text) {
 }
 void CUIK3DEditorHost::PrintStatus(const char* text, int level) { ::PrintStatus(text, level); }
 void CUIK3DEditorHost::SetStatusSelectionText(const char* text) { ::SetStatusSelectionText(text); }
+bool CUIK3DEditorHost::IsStatusBatchOpen() {
+    CUIKStatusBar* bar = Bar();
+    return bar && bar->IsInBatch();
+}
 
 void CUIK3DEditorHost::GetEditors(CUIKList* list, std::uint32_t classId) {
     if (!list) return;

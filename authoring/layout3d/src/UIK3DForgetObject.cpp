@@ -82,6 +82,7 @@ void ForgetCameraInViews(CUIK3DEditor* e, QZ_ID id) {
         const int index = layout3d::FindComboEntry(list, id);
         if (index < 0) continue;
         list->DeleteString(index);
+        view->ListedIds(kLayoutCameraList).Forget();
         if (view->GetCameraId() != id || list->GetCount() == 0) continue;
         int next = index < list->GetCount() ? index : list->GetCount() - 1;
         if (e->m_authorCameras && list->GetCount() == e->m_authorCameras->GetCount()) next = 0;
@@ -187,8 +188,9 @@ void SelectGroupEntities(CUIK3DEditor* e, CUIKComboBox* list, int entry) {
 
 // Entries whose object is gone leave the box. A selected one hands the
 // selection to the entry before it, or to the next when it was the first.
-void DropGoneEntries(CUIKComboBox* list) {
+void DropGoneEntries(CUIKComboBox* list, layout3d::ComboIds& ids) {
     if (!list) return;
+    ids.Forget();
     for (int i = 0; i < list->GetCount();) {
         if (QzGetObject(static_cast<QZ_ID>(list->GetItemData(i)))) {
             ++i;
@@ -211,6 +213,7 @@ void ForgetGroup(CUIK3DEditor* e, QZ_ID id) {
         if (index < 0) continue;
         if (e->m_selectionGroupId == id) e->m_selectionGroupId = static_cast<QZ_ID>(-1);
         list->DeleteString(index);
+        e->GetLayoutView(i)->ListedIds(kLayoutGroupList).Forget();
         if (list->GetCount() == 0) {
             list->SetEditText("");
             continue;
@@ -298,7 +301,7 @@ void layout3d::ForgetDeletedInViews(CUIK3DEditor& editor) {
         QzRenderContext* rc = view->GetRenderContext();
         if (!rc) continue;
         CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
-        DropGoneEntries(cameras);
+        DropGoneEntries(cameras, view->ListedIds(kLayoutCameraList));
         if (cameras && !QzGetObject(view->GetCameraId())) {
             cameras->SetCurSel(0);
             QzObject* c = cameras->GetCount() ? QzGetObject(static_cast<QZ_ID>(cameras->GetItemData(0))) : nullptr;
@@ -311,7 +314,7 @@ void layout3d::ForgetDeletedInViews(CUIK3DEditor& editor) {
             }
         }
         CUIKComboBox* groups = view->GetComboBox(kLayoutGroupList);
-        DropGoneEntries(groups);
+        DropGoneEntries(groups, view->ListedIds(kLayoutGroupList));
         if (!groups) continue;
         if (groups->GetCurSel() < 0)
             groups->SetEditText("");

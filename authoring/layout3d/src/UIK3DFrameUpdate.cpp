@@ -304,6 +304,8 @@ void CUIK3DFrameUpdate::Run(CUIK3DEditor& editor, int render) {
     // Asked every frame: the host's action manager of the moment.
     s.actions = GetHost()->GetActionManager();
     if (!s.actions) return;
+    // The selection's text a long piece of work kept waiting, once it ended.
+    e->ShowWaitingSelectionStatus();
     CUIK3DEditorHost* host = Get3DEditorHost();
     SampleInput(e, s, host);
     bool cameraChanged = false;

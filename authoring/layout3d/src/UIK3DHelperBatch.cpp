@@ -78,7 +78,7 @@ WyMatrix ClipSpace(WyMatrix modelView, const WyMatrix& projection) {
 constexpr float kNearestW = 1e-6f;
 
 WyVector Unit(const WyVector& v) {
-    const float m = Magnitude(v);
+    const float m = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return m > 0 ? v * (1.0f / m) : v;
 }
 
@@ -133,7 +133,7 @@ bool Mirrors(const WyMatrix& m) { return DotProduct(CrossProduct(m.GetRow(0), m.
 // front faces; placed in world coordinates its faces turn the other way,
 // so their first two corners are swapped instead (the last, whose colour a
 // flat face shows, stays last).
-void CopyFaces(const Arrays& from, const WyMatrix& world, int count, int vertexBase, std::vector<WyFace>* to) {
+void CopyFaces(const Arrays& from, const WyMatrix& world, int count, int vertexBase, WyFace* to) {
     const bool mirrored = Mirrors(world);
     for (int f = 0; f < count; ++f) {
         WyFace face = from.faces[f];
@@ -142,7 +142,7 @@ void CopyFaces(const Arrays& from, const WyMatrix& world, int count, int vertexB
         WyVector n;
         Wy3DRotateVector(&n, &world, &from.faces[f].Normal);
         face.Normal = Unit(n);
-        to->push_back(face);
+        to[f] = face;
     }
 }
 
@@ -157,9 +157,10 @@ void Fill(QzMesh* out, QzMesh* mesh, const Arrays& from, const WyMatrix* worlds,
     faces->clear();
     const Arrays to(out);
     if (!to.positions) return;
+    faces->resize(static_cast<size_t>(instances) * static_cast<size_t>(perInstance));
     for (int i = 0; i < instances; ++i) {
         CopyVertices(from, to, worlds[i], vertices, i * vertices);
-        CopyFaces(from, worlds[i], perInstance, i * vertices, faces);
+        CopyFaces(from, worlds[i], perInstance, i * vertices, faces->data() + static_cast<size_t>(i) * perInstance);
     }
     out->VertexMove();
     out->NormalChanged();
@@ -172,15 +173,23 @@ void Fill(QzMesh* out, QzMesh* mesh, const Arrays& from, const WyMatrix* worlds,
 // nearly edge-on is handed to it to decide.
 constexpr float kEdgeOn = 1e-3f;
 
+// The library's products, inline for the loops over every face.
+inline float Dot(const WyVector& a, const WyVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline WyVector Cross(const WyVector& a, const WyVector& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 // Whether the face turns clearly away from the viewer: its corners wind
 // the other way on the screen, and the render engine would cull it.
 bool FacesAway(const WyFace& f, const Arrays& a, const HelperViewer& viewer) {
     const WyVector p0 = *At<WyVector>(a.positions, a.positionStride, f.V[0]);
     const WyVector p1 = *At<WyVector>(a.positions, a.positionStride, f.V[1]);
     const WyVector p2 = *At<WyVector>(a.positions, a.positionStride, f.V[2]);
-    const WyVector n = CrossProduct(p1 - p0, p2 - p0);
+    const WyVector n = Cross(p1 - p0, p2 - p0);
     const WyVector toViewer = viewer.perspective ? viewer.eye - p0 : -viewer.forward;
-    return DotProduct(n, toViewer) < -kEdgeOn * Magnitude(n) * Magnitude(toViewer);
+    // dot < -kEdgeOn |n| |toViewer|, squared: no root for each face.
+    const float dot = Dot(n, toViewer);
+    return dot < 0 && dot * dot > kEdgeOn * kEdgeOn * Dot(n, n) * Dot(toViewer, toViewer);
 }
 
 // How far short of a pixel's centre a face's screen box must stop before
@@ -263,6 +272,33 @@ bool FillsFaces(QzMesh* mesh) {
 }
 
 }  // namespace
+
+void HelperLines::Add(const WyMatrix& world, const WyVector& from, const WyVector& to, std::uint32_t colour) {
+    for (const WyVector* p : {&from, &to}) {
+        WyVector placed;
+        Wy3DMultiplyMatrixVector(&placed, &world, p);
+        positions_.push_back(placed);
+        colours_.push_back(colour);
+    }
+}
+
+void HelperLines::Draw(QzRenderContext* rc, const WyDrawPrimitiveData& form) {
+    if (positions_.empty()) return;
+    WyMatrix identity;
+    Wy3DMatrixIdentity(&identity);
+    rc->SetWorldTransformationMatrix(&identity);
+    WyDrawPrimitiveData d = form;
+    d.VertexCount = static_cast<std::int32_t>(positions_.size());
+    d.Positions = positions_.data();
+    d.PositionStride = sizeof(WyVector);
+    d.Colors = colours_.data();
+    d.ColorStride = sizeof(std::uint32_t);
+    // Without indices the vertices are taken in their order, two a line:
+    // no 16-bit index bounds their number.
+    rc->DrawPrimitive(WYPT_LINELIST, nullptr, d.VertexCount, &d);
+    positions_.clear();
+    colours_.clear();
+}
 
 HelperProjection::HelperProjection(QzRenderContext* rc) {
     rc->GetViewTransformationMatrix(&view_);

@@ -11,6 +11,7 @@
 // camera or the view's projection changed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -90,6 +91,25 @@ struct HelperWalk {
     }
 };
 
+// Lines in world coordinates gathered over a list of helpers and drawn
+// together, in the order given, as one line list: drawn one by one in each
+// helper's own coordinates, every line cost the driver a world matrix and a
+// draw of its own. The room stays between drawings.
+class HelperLines {
+public:
+    // The line from `from` to `to` in the helper's own coordinates, placed
+    // by its world matrix, both ends of one colour.
+    void Add(const WyMatrix& world, const WyVector& from, const WyVector& to, std::uint32_t colour);
+    bool Empty() const { return positions_.empty(); }
+    // The lines gathered, with the context's world matrix at the identity
+    // and `form` telling the rest (transformed, unlit); none is left.
+    void Draw(QzRenderContext* rc, const WyDrawPrimitiveData& form);
+
+private:
+    std::vector<WyVector> positions_;
+    std::vector<std::uint32_t> colours_;
+};
+
 class HelperBatches {
 public:
     HelperBatches() = default;
@@ -122,8 +142,14 @@ public:
     // of a pass may be kept, and only one whose meshes are opaque.
     void DrawKept(QzRenderContext* rc, const HelperViewer& viewer, const HelperProjection& projection,
                   std::vector<std::uint32_t> key);
+    // Whether this drawing has an instance to draw yet.
+    bool AnyDrawn() const {
+        return std::any_of(batches_.begin(), batches_.end(), [](const Batch& b) { return Drawn(b); });
+    }
     // How many times batch meshes were filled (their copies made again).
     int Rebuilds() const { return rebuilds_; }
+    // The lines of this view's helpers drawn together.
+    HelperLines& Lines() { return lines_; }
     // The last walk over the view's frames.
     HelperWalk& FramesWalk() { return framesWalk_; }
     // How many times the kept drawing was drawn again.
@@ -173,6 +199,7 @@ private:
     // Fillings and face choices so far: a kept drawing is stale once it moves.
     std::uint32_t changes_ = 0;
     HelperLayer layer_;
+    HelperLines lines_;
     HelperWalk framesWalk_;
     HelperProjection lastPlacement_;
     bool lastBatching_ = false;

@@ -155,7 +155,31 @@ private:
         e->GetWorldMatrix(m);
         rc_->SetWorldTransformationMatrix(&m);
     }
+    // In the lists of lights and cameras an entity's world matrix is given
+    // to the render context only when something is drawn in it there and
+    // then: most draw nothing but a line to their target, which joins the
+    // others in world coordinates (Sync gives the matrix still owed).
+    void SetWorldWhenDrawn(Qz3dEntity* e) {
+        e->GetWorldMatrix(world_);
+        worldOwed_ = true;
+    }
+    void Sync() {
+        FlushTargetLines();
+        if (!worldOwed_) return;
+        rc_->SetWorldTransformationMatrix(&world_);
+        worldOwed_ = false;
+    }
+    // The target lines gathered so far, drawn before anything that follows
+    // them in the drawing order; the render context's world matrix is the
+    // identity after them.
+    void FlushTargetLines() {
+        HelperLines& lines = batches_->Lines();
+        if (lines.Empty()) return;
+        lines.Draw(rc_, *e_->m_drawData);
+        worldOwed_ = true;
+    }
     void Lines(int vertices, int indices) {
+        Sync();
         e_->m_drawData->VertexCount = vertices;
         rc_->DrawPrimitive(WYPT_LINELIST, e_->m_drawIndices, indices, e_->m_drawData);
     }
@@ -163,12 +187,23 @@ private:
         e_->m_drawPositions[i] = p;
         e_->m_drawColors[i] = color;
     }
+    // The yellow line from the entity whose world matrix was set last to
+    // `p`, in its coordinates.
     void TargetLine(WyVector p) {
+        if (view_->m_gatherHelperLines) {
+            batches_->Lines().Add(world_, WyVector(0, 0, 0), p, kYellow);
+            return;
+        }
         Vertex(0, WyVector(0, 0, 0), kYellow);
         Vertex(1, p, kYellow);
         e_->m_drawIndices[0] = 0;
         e_->m_drawIndices[1] = 1;
         Lines(2, 2);
+    }
+    // The lights' or cameras' helper meshes, after what they drew on their own.
+    void DrawBatches() {
+        Sync();
+        batches_->Draw(rc_, viewer_, projection_);
     }
     bool Usable(QzObject* o) const {
         return o && QzIsChildClassOf(o, QZCID_3DENTITY) && o->IsInScene(scene_, nullptr) &&
@@ -217,6 +252,10 @@ private:
     HelperViewer viewer_;
     float k_ = 0, zoom_ = 0;
     bool ortho_ = false;
+    // The world matrix set last in the lists of lights and cameras, and
+    // whether the render context is still to be given it.
+    WyMatrix world_{};
+    bool worldOwed_ = false;
 };
 
 HelperPass::Scaling HelperPass::BeginScale(Qz3dEntity* e, int on, float divisor) {
@@ -268,6 +307,7 @@ void HelperPass::DrawMesh(Qz3dEntity* e, QZ_ID meshId) {
         return;
     }
     ++drawnAlone_;
+    Sync();
     e->SetCurrentMesh(mesh, 0);
     if (mesh && e->IsInViewFrustrum(rc_)) {
         HelperRecord r{};
@@ -366,6 +406,12 @@ void HelperPass::DrawFrameBatches() {
         batches_->Draw(rc_, viewer_, projection_);
         return;
     }
+    // Without a frame nothing is kept: the key (every light of the layout
+    // among it) is not made.
+    if (!batches_->AnyDrawn()) {
+        batches_->DrawKept(rc_, viewer_, projection_, {});
+        return;
+    }
     WyMatrix view, projection;
     rc_->GetViewTransformationMatrix(&view);
     rc_->GetProjectionTransformationMatrix(&projection);
@@ -397,7 +443,7 @@ void HelperPass::Lights() {
             o->GetClassID() == QZCID_TARGETLIGHT ? static_cast<QzTargetLight*>(o)->GetTarget() : nullptr;
         WyVector P(0, 0, 10);
         if (target) target->GetPosition(&P, light);
-        SetWorld(light);
+        SetWorldWhenDrawn(light);
         if (e_->m_lightConesShown->IDFind(light->GetID())) {
             const float R = light->GetRange();
             if (type == 1 || type == 2) {
@@ -448,7 +494,7 @@ void HelperPass::Lights() {
             TargetLine(P);
         }
         Scaling s = BeginScale(light, e_->m_settings.constantLight, D);
-        if (s.done) SetWorld(light);
+        if (s.done) SetWorldWhenDrawn(light);
         if (!light->GetCurrentMesh()) {
             const QZ_ID meshes[5] = {0, e_->m_tplPoint, e_->m_tplSpot, e_->m_tplDirectional, e_->m_tplParallel};
             if (type >= 1 && type <= 4) DrawMesh(light, meshes[type]);
@@ -477,7 +523,7 @@ void HelperPass::Cameras() {
             o->GetClassID() == QZCID_TARGETCAMERA ? static_cast<QzTargetCamera*>(o)->GetTarget() : nullptr;
         WyVector P(0, 0, 10);
         if (target) target->GetPosition(&P, cam);
-        SetWorld(cam);
+        SetWorldWhenDrawn(cam);
         if (e_->m_cameraConesShown->IDFind(cam->GetID())) {
             const float f = cam->GetFov(), n = cam->GetFrontPlane(), b = cam->GetBackPlane();
             int w = 4, h = 3;
@@ -497,7 +543,7 @@ void HelperPass::Cameras() {
             TargetLine(P);
         }
         Scaling s = BeginScale(cam, e_->m_settings.constantCamera, D);
-        if (s.done) SetWorld(cam);
+        if (s.done) SetWorldWhenDrawn(cam);
         if (!cam->GetCurrentMesh()) DrawMesh(cam, e_->m_tplCamera);
         if (target && Mesh(e_->m_tplCameraTarget) && !target->GetCurrentMesh() && target->IsVisible()) {
             Scaling ts = BeginScale(target, e_->m_settings.constantCamera, D);
@@ -762,9 +808,9 @@ void HelperPass::Run() {
     e_->m_drawData->Lighting = 0;
     for (int i = 0; i < 36; ++i) e_->m_drawSpecular[i] = 0;
     Lights();
-    batches_->Draw(rc_, viewer_, projection_);
+    DrawBatches();
     Cameras();
-    batches_->Draw(rc_, viewer_, projection_);
+    DrawBatches();
     CurvePoints();
     batches_->Draw(rc_, viewer_, projection_);
     SelectionBoxes();

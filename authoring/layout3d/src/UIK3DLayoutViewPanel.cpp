@@ -543,6 +543,7 @@ void CUIK3DLayoutView::AttachCamerasAndLists(QzRenderContext* rc, bool addCamera
     if (any)
         if (CUIKComboBox* box = GetComboBox(kLayoutCameraList)) {
             box->ResetContent();
+            ListedIds(kLayoutCameraList).Forget();
             box->SetEditText("");
             bool first = true;
             for (QzObjectArray* l : lists) {
@@ -555,6 +556,7 @@ void CUIK3DLayoutView::AttachCamerasAndLists(QzRenderContext* rc, bool addCamera
     if (CUIKComboBox* groups = GetComboBox(kLayoutGroupList)) {
         groups->SetComboStyle(0);
         groups->ResetContent();
+        ListedIds(kLayoutGroupList).Forget();
         groups->SetEditText("");
         // The groups that exist already: every view lists the selection
         // sets, a view opened after they were made as well. None is chosen.

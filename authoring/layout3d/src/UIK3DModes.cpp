@@ -270,6 +270,7 @@ void CUIK3DEditor::RefreshViewCameraLists() {
         CUIKComboBox* list = view ? view->GetComboBox(kLayoutCameraList) : nullptr;
         if (!list) continue;
         list->ResetContent();
+        view->ListedIds(kLayoutCameraList).Forget();
         QZ_ID last = 0;
         auto add = [&](QzObject* o) {
             if (layout3d::AddComboEntry(list, o) >= 0) last = o->GetID();

@@ -101,26 +101,47 @@ QzObject* CUIK3DEditor::GetSelectedObject(int index) const { return m_selection 
 
 void CUIK3DEditor::SetSelectionLocked(int flag) {
     m_selectionLocked = flag;
+    // A button that shows the state already, the cursor off it, would be
+    // drawn again as it is, its bitmap loaded once more: every object a
+    // deletion takes out of the selection unlocks it.
     for (int i = 0; i < GetLayoutViewCount(); ++i)
-        if (CUIKButton* b = GetLayoutView(i)->GetButton(kLayoutLockSelection)) b->SetCheck(flag ? 1 : 0);
+        if (CUIKButton* b = GetLayoutView(i)->GetButton(kLayoutLockSelection)) {
+            const CUIKWinButton* shown = b->GetWinButton();
+            if (shown && shown->GetSafeHwnd() && shown->GetCheck() == (flag ? 1 : 0) && !shown->IsHot()) continue;
+            b->SetCheck(flag ? 1 : 0);
+        }
 }
 
 void CUIK3DEditor::ShowSelectionStatus(QzObjectArray* objects) {
     const int n = objects ? objects->GetCount() : 0;
-    if (n == 0) {
-        Get3DEditorHost()->SetStatusSelectionText(nullptr);
-        return;
-    }
     std::string text;
     if (n == 1) {
-        text = "'" + layout3d::DisplayName(objects->Seek(0)) + "'";
-    } else {
-        char count[32];
-        std::snprintf(count, sizeof count, "%d objects", n);
+        text = "'" + layout3d::DisplayName(objects->Seek(0)) + "' selected.";
+    } else if (n > 1) {
+        char count[48];
+        std::snprintf(count, sizeof count, "%d objects selected.", n);
         text = count;
     }
-    text += " selected.";
-    Get3DEditorHost()->SetStatusSelectionText(text.c_str());
+    // Drawn at once, the pane would be drawn for every object such a work
+    // takes out of the selection, each text replacing the last at once.
+    if (Get3DEditorHost()->IsStatusBatchOpen()) {
+        m_selectionStatusWaiting.waiting = true;
+        m_selectionStatusWaiting.nothing = n == 0;
+        m_selectionStatusWaiting.text = std::move(text);
+        return;
+    }
+    SetSelectionStatusNow(n == 0 ? nullptr : text.c_str());
+}
+
+void CUIK3DEditor::SetSelectionStatusNow(const char* text) {
+    m_selectionStatusWaiting.waiting = false;
+    Get3DEditorHost()->SetStatusSelectionText(text);
+}
+
+void CUIK3DEditor::ShowWaitingSelectionStatus() {
+    if (!m_selectionStatusWaiting.waiting || Get3DEditorHost()->IsStatusBatchOpen()) return;
+    const std::string text = std::move(m_selectionStatusWaiting.text);
+    SetSelectionStatusNow(m_selectionStatusWaiting.nothing ? nullptr : text.c_str());
 }
 
 int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {

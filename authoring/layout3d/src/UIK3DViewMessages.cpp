@@ -257,7 +257,7 @@ void CUIK3DLayoutView::ToggleLock(bool fromSpace) {
 void CUIK3DLayoutView::AfterDelete() {
     CUIK3DEditor* e = m_3dEditor;
     if (e->m_selection && e->m_selection->GetCount() > 0) return;
-    Get3DEditorHost()->SetStatusSelectionText(nullptr);
+    e->SetSelectionStatusNow(nullptr);
     e->m_selectionLocked = 0;
     if (CUIKButton* b = GetButton(kLayoutLockSelection)) b->SetCheck(0);
 }

@@ -234,6 +234,15 @@ void ClearRecording() {
     if (auto f = RecorderFn<void (*)()>("FendrelRecorderClear")) f();
 }
 
+int CountRecordedCalls(const std::string& prefix) {
+    auto count = RecorderFn<int (*)()>("FendrelRecorderCallCount");
+    auto call = RecorderFn<const char* (*)(int)>("FendrelRecorderCall");
+    if (!count || !call) return -1;
+    int n = 0;
+    for (int i = 0, calls = count(); i < calls; ++i) n += std::string(call(i)).rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
 std::vector<LineDraw> TakeLineDraws() {
     std::vector<LineDraw> draws;
     auto count = RecorderFn<int (*)()>("FendrelRecorderCallCount");

@@ -52,7 +52,11 @@ public:
     void SetStatusZText(const char* t) override { z = t ? t : "<null>"; }
     void SetStatusFpsText(const char* t) override { fps = t ? t : "<null>"; }
     void SetStatusActionText(const char* t) override { action = t ? t : "<null>"; }
-    void SetStatusSelectionText(const char* t) override { selection = t ? t : "<null>"; }
+    void SetStatusSelectionText(const char* t) override {
+        selection = t ? t : "<null>";
+        ++selectionTexts;
+    }
+    bool IsStatusBatchOpen() override { return statusBatch; }
     void GetEditors(CUIKList* list, std::uint32_t classId) override {
         for (CUIKEditor* e : editors)
             if (IsUIClassDerivedFrom(e->GetClassID(), classId)) list->AddTail(e);
@@ -90,6 +94,10 @@ public:
         ++setupChanges;
     }
     std::vector<std::string> printed;
+    // Texts given to the selection's pane; whether the status line is
+    // batched for a long piece of work.
+    int selectionTexts = 0;
+    bool statusBatch = false;
     int modified = 0;
     std::vector<QZ_ID> gridSetups;
     QZ_ID edited = 0, second = 0;
@@ -272,5 +280,8 @@ struct LineDraw {
 // The line-list draws recorded since the last call; the log starts again.
 std::vector<LineDraw> TakeLineDraws();
 void ClearRecording();
+// How many driver calls recorded since the recording started afresh begin
+// with `prefix` (a call's name and its opening bracket, say).
+int CountRecordedCalls(const std::string& prefix);
 
 }  // namespace l3dtest

@@ -11,6 +11,7 @@
 #include "Layout3DFixture.h"
 #include "UIK3DHelperLayer.h"
 #include "Qz2/QzSprite.h"
+#include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzSpriteText.h"
 
 using l3dtest::Layout;
@@ -171,6 +172,76 @@ TEST_F(Helpers, ACamerasFieldOfViewIsItsEyeNearAndFarRectanglesAndDiagonals) {
     draws = TakeLineDraws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].vertices.size(), 2u);
+}
+
+// The lines from lights and cameras to their targets are gathered in world
+// coordinates: one draw for the lights' and one for the cameras', however
+// many there are, each line from the helper's place to its target (or ten
+// units ahead of it), in yellow. A helper that draws nothing else in its
+// own coordinates costs the driver no world matrix of its own.
+TEST_F(Helpers, TargetLinesAreOneDrawPerListInWorldCoordinates) {
+    int matrices[2] = {0, 0};
+    const int counts[2] = {3, 30};
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(counts[c]);
+        editor->m_cameras->Clear();
+        editor->m_lights->Clear();
+        struct Expected {
+            WyVector from, to;
+        };
+        std::vector<Expected> lights, cameras;
+        auto ahead = [](Qz3dEntity* e) {
+            WyMatrix m;
+            e->GetWorldMatrix(m);
+            WyVector p(0, 0, 10), to;
+            Wy3DMultiplyMatrixVector(&to, &m, &p);
+            return Expected{m.GetRow(3), to};
+        };
+        for (int i = 0; i < 2; ++i) {
+            QzLight* l = Light(i ? WYLIGHT_SPOT : WYLIGHT_DIRECTIONAL, WyVector(-5.0f + 10.0f * i, 4, 40));
+            l->Rotate(0, 1, 0, 0.3f + 0.2f * static_cast<float>(i));
+            lights.push_back(ahead(l));
+        }
+        for (int i = 0; i < counts[c]; ++i) {
+            const float f = static_cast<float>(i);
+            QzCamera* cam = nullptr;
+            if (i % 2) {
+                QzTargetCamera* aiming = Add(CreateQzTargetCamera("Aiming"));
+                Qz3dEntity* target = Add(CreateQz3dEntity("Aim"));
+                target->SetPosition(f * 0.5f, -3, 70);
+                aiming->SetTarget(target);
+                cam = aiming;
+            } else {
+                cam = Add(CreateQzCamera("Seen"));
+            }
+            cam->SetPosition(f * 0.4f - 6, 1, 40 + f * 0.2f);
+            if (!(i % 2)) cam->Rotate(0, 1, 0, 0.05f * f);
+            editor->m_cameras->InsertRear(cam);
+            Expected e = ahead(cam);
+            if (i % 2) static_cast<QzTargetCamera*>(cam)->GetTarget()->GetPosition(&e.to, nullptr);
+            cameras.push_back(e);
+        }
+        Draw();
+        matrices[c] = l3dtest::CountRecordedCalls("glLoadMatrixf(");
+        std::vector<LineDraw> draws = TakeLineDraws();
+        ASSERT_EQ(draws.size(), 2u);
+        const std::vector<Expected>* expected[2] = {&lights, &cameras};
+        for (int d = 0; d < 2; ++d) {
+            const std::vector<Expected>& lines = *expected[d];
+            ASSERT_EQ(draws[d].vertices.size(), 2 * lines.size()) << d;
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const WyVector ends[2] = {lines[k].from, lines[k].to};
+                for (int end = 0; end < 2; ++end) {
+                    const auto& v = draws[d].vertices[2 * k + static_cast<size_t>(end)];
+                    EXPECT_NEAR(v[0], ends[end].x, 1e-3) << d << " " << k << " " << end;
+                    EXPECT_NEAR(v[1], ends[end].y, 1e-3) << d << " " << k << " " << end;
+                    EXPECT_NEAR(v[2], ends[end].z, 1e-3) << d << " " << k << " " << end;
+                    EXPECT_EQ(draws[d].colors[2 * k + static_cast<size_t>(end)], 0xFFFFFF00u);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(matrices[1], matrices[0]) << "ten times the cameras, as many world matrices";
 }
 
 TEST_F(Helpers, TheDropTargetsBoxOnlyWhileAuthoringAndTheAxesInRedGreenBlue) {
@@ -543,6 +614,16 @@ protected:
                 if (QzObject* o = editor->PickAtPoint(view, p.x + dx, p.y + dy, nullptr, nullptr)) return o;
         return nullptr;
     }
+    // How many pixels a setting of the view changes: rendered with it on,
+    // then off (-1 when the pictures differ in size).
+    int PixelsChangedBy(int* setting) {
+        *setting = 1;
+        Render();
+        const std::vector<std::uint32_t> on = pixels;
+        *setting = 0;
+        Render();
+        return pixels.size() == on.size() ? DifferingPixels(pixels, on) : -1;
+    }
     std::vector<std::uint32_t> pixels;
     int width = 0;
     std::uint32_t background = 0;
@@ -679,6 +760,22 @@ TEST_F(KeptHelpers, OnlySelectedHelpersGetABox) {
     }
     EXPECT_EQ(boxed[0], 0);
     EXPECT_GT(boxed[1], 0);
+}
+
+// Of a frame's closed solids seen from in front, the copy keeps the faces
+// turned to the camera: about half, never those turned clearly away.
+TEST_F(KeptHelpers, TheFacesTurnedAwayAreLeftOutOfTheCopy) {
+    Frame(WyVector(0, 0, 40));
+    Frame(WyVector(5, 3, 60));
+    view->m_leaveOutEmptyHelperFaces = 0;
+    Render();
+    auto* copy = static_cast<QzMesh*>(QzGetObjectByName("ZELK_Helper Batch"));
+    auto* frame = static_cast<QzMesh*>(QzGetObjectByName("ZELK_Frame"));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(frame, nullptr);
+    const int all = 2 * frame->GetFaceCount();
+    EXPECT_GT(copy->GetFaceCount(), 0);
+    EXPECT_LE(copy->GetFaceCount(), all * 6 / 10) << "of " << all;
 }
 
 TEST_F(KeptHelpers, TheFacesLeftOutFollowTheCamera) {
@@ -851,6 +948,40 @@ TEST_F(KeptHelpers, HelpersLookTheSameWhateverLightsTheLayoutHolds) {
     Render();
     ASSERT_EQ(pixels.size(), before.size());
     EXPECT_EQ(DifferingPixels(pixels, before), 0);
+}
+
+// Gathered into one line list in world coordinates, the lines from lights
+// and cameras to their targets give the pixels they gave drawn one by one
+// in each helper's own coordinates, over and behind a scene mesh.
+TEST_F(KeptHelpers, TargetLinesDrawnTogetherLookAsDrawnOneByOne) {
+    for (int i = 0; i < 40; ++i) {
+        const float f = static_cast<float>(i);
+        QzCamera* cam = nullptr;
+        if (i % 3 == 0) {
+            QzTargetCamera* aiming = Add(CreateQzTargetCamera("Aiming"));
+            Qz3dEntity* target = Add(CreateQz3dEntity("Aim"));
+            target->SetPosition(f * 0.37f - 7, 5 - f * 0.21f, 30 + f * 0.9f);
+            aiming->SetTarget(target);
+            cam = aiming;
+        } else {
+            cam = Add(CreateQzCamera("Seen"));
+        }
+        cam->SetPosition(std::sin(f) * 9, std::cos(f * 1.3f) * 6, 35 + f * 0.45f);
+        cam->Rotate(0.3f, 1, 0.1f, f * 0.61f);
+        editor->m_cameras->InsertRear(cam);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const float f = static_cast<float>(i);
+        QzLight* l = Light(i % 2 ? WYLIGHT_SPOT : WYLIGHT_DIRECTIONAL, WyVector(f * 2.5f - 6, -4 + f, 38));
+        l->Rotate(1, 0.4f, 0, f * 0.77f);
+    }
+    Qz3dEntity* wall = Cube("Wall", 3, WyVector(1, 1, 36));
+    rc->AddObject(wall);
+    view->m_keepHelperLayer = 0;
+    EXPECT_EQ(PixelsChangedBy(&view->m_gatherHelperLines), 0);
+    int yellow = 0;
+    for (std::uint32_t p : pixels) yellow += (p & 0xFFFFFF) == 0xFFFF00 ? 1 : 0;
+    EXPECT_GT(yellow, 200) << "the lines are drawn";
 }
 
 // A template that is gone takes its kept copy with it.

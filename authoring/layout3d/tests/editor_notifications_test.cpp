@@ -2,6 +2,8 @@
 // notifications; curve points follow a renamed curve; the modes keep or drop
 // what is selected for playing.
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include "Layout3DFixture.h"
 #include "Qz2/Qz2dEntity.h"
@@ -12,10 +14,43 @@
 #include "Qz2/QzTargetLight.h"
 #include "Qz2/QzTexture.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKSimpleControls.h"
 
 using l3dtest::Layout;
 
 namespace {
+
+// The messages a window is sent while this lives (of one kind, or all):
+// its window procedure is wrapped, and given back at the end.
+class MessageCount {
+public:
+    explicit MessageCount(HWND window, UINT only = 0)
+        : window_(window), only_(only), original_(reinterpret_cast<WNDPROC>(GetWindowLongPtr(window, GWLP_WNDPROC))) {
+        Counts()[window] = this;
+        WNDPROC counting = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            MessageCount* c = Counts()[h];
+            if (!c->only_ || m == c->only_) ++c->count;
+            return CallWindowProc(c->original_, h, m, w, l);
+        };
+        SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting));
+    }
+    ~MessageCount() {
+        SetWindowLongPtr(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+        Counts().erase(window_);
+    }
+    MessageCount(const MessageCount&) = delete;
+    MessageCount& operator=(const MessageCount&) = delete;
+    int count = 0;
+
+private:
+    static std::unordered_map<HWND, MessageCount*>& Counts() {
+        static std::unordered_map<HWND, MessageCount*> counts;
+        return counts;
+    }
+    HWND window_;
+    UINT only_;
+    WNDPROC original_;
+};
 
 class Notifications : public Layout {
 protected:
@@ -129,6 +164,46 @@ TEST_F(Notifications, AnObjectAddedToASceneIsListedOnce) {
     EXPECT_EQ(ComboCount(Cameras(), camera), 1);
 }
 
+// Cameras created one at a time, each listed only when no entry carries
+// its id: the last of many cost the camera list as many questions as the
+// first did, not one more for each entry already there.
+TEST_F(Notifications, CamerasCreatedOneAtATimeAskTheListAsMuchAtTheEndAsAtFirst) {
+    MessageCount list(Cameras()->GetWinComboBox()->GetSafeHwnd());
+    std::vector<QzCamera*> cameras;
+    auto create = [&](int n) {
+        list.count = 0;
+        for (int i = 0; i < n; ++i) {
+            cameras.push_back(Add(CreateQzCamera("Cam")));
+            Send(6, IdData(cameras.back()));
+        }
+        return list.count;
+    };
+    const int first = create(20);
+    create(300);
+    const int last = create(20);
+    EXPECT_GT(first, 0);
+    EXPECT_LE(last, first) << "the first 20: " << first << " messages, the last 20: " << last;
+    for (QzCamera* c : {cameras.front(), cameras[170], cameras.back()}) EXPECT_EQ(ComboCount(Cameras(), c), 1);
+}
+
+// Entries taken out of the camera list and others put in by a bulk
+// addition, as many: a camera created afterwards is listed by what the
+// list now holds.
+TEST_F(Notifications, ACreatedCameraIsListedByWhatTheListHoldsAfterOthersLeftAndCame) {
+    QzCamera* gone = Add(CreateQzCamera("Gone"));
+    QzCamera* came = Add(CreateQzCamera("Came"));
+    Send(6, IdData(gone));
+    ASSERT_EQ(ComboCount(Cameras(), gone), 1);
+    Send(7, IdData(gone));
+    ASSERT_EQ(ComboCount(Cameras(), gone), 0);
+    Send(0, ArrayOf({came}));
+    ASSERT_EQ(ComboCount(Cameras(), came), 1);
+    Send(6, IdData(came));
+    EXPECT_EQ(ComboCount(Cameras(), came), 1) << "already listed";
+    Send(6, IdData(gone));
+    EXPECT_EQ(ComboCount(Cameras(), gone), 1) << "listed again";
+}
+
 TEST_F(Notifications, NothingForEmptyOrUnresolvedData) {
     // The view lists the editor's view cameras from the start.
     const int listed = Cameras()->GetCount();
@@ -201,6 +276,60 @@ TEST_F(Notifications, TheLockButtonFollowsTheLockAndClearAllUnlocks) {
     Send(12, nullptr);
     EXPECT_EQ(lock->GetCheck(), 0);
     EXPECT_EQ(editor->IsSelectionLocked(), 0);
+}
+
+// Objects deleted one by one out of the selection while the status line
+// is batched, as a deletion of many does: each change of the selection is
+// told, but the lock button and the group field, which show what they
+// showed, are not drawn again for each, and the selection's pane gets one
+// text, the last, once the work is over (at the next frame update, or at
+// the next change told).
+TEST_F(Notifications, ObjectsLeavingTheSelectionInABatchDrawItsControlsAndTextOnce) {
+    for (const bool toldAfter : {false, true}) {
+        SCOPED_TRACE(toldAfter ? "a change told after the work" : "the next frame update");
+        std::vector<Qz3dEntity*> boxes;
+        for (int i = 0; i < 6; ++i) {
+            boxes.push_back(Add(CreateQz3dEntity("Box")));
+            editor->m_selection->InsertRear(boxes.back());
+        }
+        Send(38, nullptr);
+        EXPECT_EQ(host.selection, "6 objects selected.");
+        uiktest::Recorder* told = Listen(38);
+        host.selectionTexts = 0;
+        host.statusBatch = true;
+        {
+            MessageCount lock(view->GetButton(kLayoutLockSelection)->GetWinButton()->GetSafeHwnd(), BM_SETCHECK);
+            MessageCount groups(view->GetComboBox(kLayoutGroupList)->GetWinComboBox()->GetSafeHwnd(), CB_SETCURSEL);
+            for (Qz3dEntity* box : boxes) Send(7, IdData(box));
+            EXPECT_EQ(lock.count, 0) << "the lock button shows it is off already";
+            EXPECT_EQ(groups.count, 0) << "the group field shows no group already";
+        }
+        EXPECT_EQ(told->heard, 6);
+        EXPECT_EQ(host.selectionTexts, 0) << "the work is under way";
+        host.statusBatch = false;
+        if (toldAfter)
+            Send(38, nullptr);
+        else
+            editor->UpdateFrame(0);
+        EXPECT_EQ(host.selectionTexts, 1);
+        EXPECT_EQ(host.selection, "<null>");
+        editor->UpdateFrame(0);
+        EXPECT_EQ(host.selectionTexts, 1) << "given once";
+    }
+}
+
+// Outside such a work the pane follows each change at once.
+TEST_F(Notifications, OutsideABatchTheSelectionsTextFollowsEachChange) {
+    Qz3dEntity* a = Add(CreateQz3dEntity("A"));
+    Qz3dEntity* b = Add(CreateQz3dEntity("B"));
+    editor->m_selection->InsertRear(a);
+    editor->m_selection->InsertRear(b);
+    Send(38, nullptr);
+    EXPECT_EQ(host.selection, "2 objects selected.");
+    Send(7, IdData(a));
+    EXPECT_EQ(host.selection, "'B' selected.");
+    Send(7, IdData(b));
+    EXPECT_EQ(host.selection, "<null>");
 }
 
 TEST_F(Notifications, ClearAllReleasesTheToolWindowOnceAndKeepsTheLists) {

@@ -277,7 +277,16 @@ public:
     const char* GetToolName(int tool) const;
     // The axis buttons, plane menu and coordinate box for the tool.
     void ApplyConstraintDisplay(CUIK3DLayoutView* view, int tool);
+    // The selection's pane of the status bar: "Nothing Selected", "'<name>'
+    // selected." or "<n> objects selected.". During a long piece of work
+    // that batches the status line (a deletion of many objects, each
+    // leaving the selection), the newest text waits for the work's end.
     void ShowSelectionStatus(QzObjectArray* selection);
+    // A text of the selection's pane (null: nothing selected) shown now,
+    // any text still waiting dropped.
+    void SetSelectionStatusNow(const char* text);
+    // The text that waited for the end of the work, once it is over.
+    void ShowWaitingSelectionStatus();
 
     // --- drawing services
     // Appends to the records of the view being drawn (m_helperRecords).
@@ -479,6 +488,12 @@ public:
     float m_overlayVertices[16][4] = {};
     // The selection was empty at the previous `SelectionChanged`.
     int m_selectionWasEmpty = 1;
+    // The selection's status text that waits for the end of a batch.
+    struct {
+        bool waiting = false;
+        bool nothing = false;
+        std::string text;
+    } m_selectionStatusWaiting;
     // The open preferences window (it clears this when it goes).
     PreferencesSetupWindow* m_preferencesWindow = nullptr;
     // Render contexts the views made in this run ("ZELK_RenderContext%03d").

@@ -44,6 +44,9 @@ public:
     // Null shows "No Action" / "Nothing Selected".
     virtual void SetStatusActionText(const char* text);
     virtual void SetStatusSelectionText(const char* text);
+    // Whether the status line is batched for a long piece of work under
+    // way (CUIKStatusBatch).
+    virtual bool IsStatusBatchOpen();
 
     // Appends every open editor whose UI class is or derives from the class.
     virtual void GetEditors(CUIKList* list, std::uint32_t classId);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Qz2/QzTypes.h"
+#include "layout3d/UIK3DComboIds.h"
 #include "layout3d/UIK3DRecords.h"
 #include "uikit/UIKEditor.h"
 
@@ -178,6 +179,10 @@ public:
 
     // The controls of the view's window by id, null when absent.
     CUIKComboBox* GetComboBox(UINT id);
+    // The ids the camera list (kLayoutCameraList) or the group list (any
+    // other id) carries. Whoever takes entries out of one of them, or
+    // empties it, tells its ids (Forget).
+    layout3d::ComboIds& ListedIds(UINT id) { return id == kLayoutCameraList ? m_cameraIds : m_groupIds; }
     CUIKButton* GetButton(UINT id);
     CUIKMenuButton* GetMenuButton(UINT id);
     CUIKGraphicItem* GetGraphicItem(UINT id);
@@ -189,6 +194,7 @@ public:
 
     // The helpers drawn at this view's last render, for picking in it.
     HelperRecordArray m_helpers;
+    layout3d::ComboIds m_cameraIds, m_groupIds;
     // The helper meshes of this view as drawn together, kept between renders.
     std::unique_ptr<HelperBatches> m_helperBatches;
     // How many times those batches were made again (a helper, the set of
@@ -206,6 +212,10 @@ public:
     // and put over the scene while nothing they depend on changes (off only
     // to compare the pixels).
     int m_keepHelperLayer = 1;
+    // Whether the lines from lights and cameras to their targets are
+    // gathered in world coordinates and drawn together, one line list for
+    // the lights and one for the cameras (off only to compare the pixels).
+    int m_gatherHelperLines = 1;
 
     int m_alwaysRender = 0;
     // The keys pressed while the view had them: a key's release chooses a

@@ -43,6 +43,8 @@ struct HelperRecordArray {
     HelperRecord* records;
     int count = 0;
     int capacity = 500;
+    // The records the storage holds: the room above or more.
+    int allocated = 500;
 };
 
 class HelperBatches;
