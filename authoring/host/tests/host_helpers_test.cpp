@@ -245,23 +245,25 @@ TEST(UndoOrder, TheKeysFollowTheEditsAcrossHistoriesWhoeverHearsFirst) {
 // command's turn is the newest step's, whichever history hears it first.
 TEST(UndoOrder, ACommandOneHistoryAloneHeardLeavesTheNextTurnToTheNewestStep) {
     CUIKUndoOrder& order = GetHost()->GetUndoOrder();
-    FakeHistory schematic, layout;
-    order.Add(&schematic);
-    order.Add(&layout);
-    schematic.Edit(1);
-    layout.Edit(2);
+    FakeHistory histories[2];
+    auto& [schematic, layout] = histories;
     std::vector<int> done;
+    int step = 0;
+    for (FakeHistory& h : histories) {
+        order.Add(&h);
+        h.Edit(++step);
+    }
+    // The layout's step 2 is undone by a command the schematic does not
+    // hear; then the schematic makes step 3.
     layout.Hear(false, done);
     schematic.Edit(3);
     for (bool fixed : {false, true}) {
         std::optional<CUIKUndoOrder::Turn> turn;
         if (fixed) turn.emplace(order, false);
-        schematic.Hear(false, done);
-        layout.Hear(false, done);
+        for (FakeHistory& h : histories) h.Hear(false, done);
     }
     EXPECT_EQ(done, (std::vector<int>{-2, -3, -1}));
-    order.Remove(&schematic);
-    order.Remove(&layout);
+    for (FakeHistory& h : histories) order.Remove(&h);
 }
 
 namespace {

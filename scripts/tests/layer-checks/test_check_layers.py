@@ -51,34 +51,6 @@ CASES = [
 ]
 
 
-class CheckLayersPlatform(unittest.TestCase):
-    def run_check(self, extra):
-        with tempfile.TemporaryDirectory() as root:
-            shutil.copytree(SCRIPTS, os.path.join(root, 'scripts'),
-                            ignore=shutil.ignore_patterns('tests', '__pycache__'))
-            for path, text in {**BASE, **extra}.items():
-                full = os.path.join(root, path)
-                os.makedirs(os.path.dirname(full), exist_ok=True)
-                with open(full, 'w') as f:
-                    f.write(textwrap.dedent(text))
-            subprocess.run(['git', 'init', '-q', root], check=True)
-            subprocess.run(['git', '-C', root, 'add', '-A'], check=True)
-            return subprocess.run(['bash', os.path.join(root, 'scripts', 'check-layers.sh')],
-                                  capture_output=True, text=True)
-
-    def test_platform_folders_stay_below_the_engine(self):
-        for name, extra, named in CASES:
-            with self.subTest(name):
-                result = self.run_check(extra)
-                if named is None:
-                    self.assertEqual(result.returncode, 0, result.stderr)
-                    self.assertEqual(result.stderr, '')
-                else:
-                    self.assertNotEqual(result.returncode, 0)
-                    self.assertIn('platform folder', result.stderr)
-                    self.assertIn(named, result.stderr)
-
-
 # The schematic editor's floors as the suite has them, each including the
 # one below it.
 EDITOR = 'authoring/schematic/editor'
@@ -115,20 +87,40 @@ EDITOR_CASES = [
 ]
 
 
-class CheckLayersSchematicFloors(unittest.TestCase):
-    run_check = CheckLayersPlatform.run_check
+class CheckLayers(unittest.TestCase):
+    def run_check(self, extra):
+        with tempfile.TemporaryDirectory() as root:
+            shutil.copytree(SCRIPTS, os.path.join(root, 'scripts'),
+                            ignore=shutil.ignore_patterns('tests', '__pycache__'))
+            for path, text in {**BASE, **extra}.items():
+                full = os.path.join(root, path)
+                os.makedirs(os.path.dirname(full), exist_ok=True)
+                with open(full, 'w') as f:
+                    f.write(textwrap.dedent(text))
+            subprocess.run(['git', 'init', '-q', root], check=True)
+            subprocess.run(['git', '-C', root, 'add', '-A'], check=True)
+            return subprocess.run(['bash', os.path.join(root, 'scripts', 'check-layers.sh')],
+                                  capture_output=True, text=True)
 
-    def test_a_lower_floor_of_the_editor_includes_no_higher_one(self):
-        for name, extra, named in EDITOR_CASES:
+    def check_cases(self, cases, tree, complaint):
+        """Each case's files written over `tree`: the check passes silently,
+        or fails with `complaint` and names the file."""
+        for name, extra, named in cases:
             with self.subTest(name):
-                result = self.run_check({**EDITOR_TREE, **extra})
+                result = self.run_check({**tree, **extra})
                 if named is None:
                     self.assertEqual(result.returncode, 0, result.stderr)
                     self.assertEqual(result.stderr, '')
                 else:
                     self.assertNotEqual(result.returncode, 0)
-                    self.assertIn('a floor of the schematic editor includes a higher one', result.stderr)
+                    self.assertIn(complaint, result.stderr)
                     self.assertIn(named, result.stderr)
+
+    def test_platform_folders_stay_below_the_engine(self):
+        self.check_cases(CASES, {}, 'platform folder')
+
+    def test_a_lower_floor_of_the_schematic_editor_includes_no_higher_one(self):
+        self.check_cases(EDITOR_CASES, EDITOR_TREE, 'a floor of the schematic editor includes a higher one')
 
 
 if __name__ == '__main__':
