@@ -104,7 +104,8 @@ GROUPS = [
     'schematic_editor_editor_tests schematic_editor_identities_tests',
     'schematic_editor_filterbox_tests schematic_editor_link_tests schematic_editor_panels_tests '
     'schematic_editor_selection_tests schematic_editor_vector_tests',
-    'schematic_editor_view_tests schematic_editor_viewparts_tests SchematicScreenTests',
+    'schematic_editor_view_tests schematic_editor_viewparts_tests SchematicScreenTests '
+    'ZelkSchematicWorkScreenTests',
     'app_dialogs_tests app_instance_screen_tests app_level_tests app_objects_tests app_prefs_tests '
     'ZelkScenarioTests',
     'ZelkScreenTests ZelkNewUserScreenTests ZelkEditsScreenTests ZelkLongWorkScreenTests',
@@ -117,6 +118,7 @@ GROUPS = [g.split() for g in GROUPS]
 DRIVES = {
     'ZelkPicturesScreenTests': ['authoring/layout3d'],
     'SchematicScreenTests': ['authoring/schematic/model', 'authoring/schematic/editor'],
+    'ZelkSchematicWorkScreenTests': ['authoring/schematic/model', 'authoring/schematic/editor'],
 }
 
 WEIGHT = {'sanitized': 1, 'authoring': 2}

@@ -16,6 +16,8 @@ packages=(
   libx11-dev libxtst-dev openbox
   # the cursor the server shows, read back by the long-work screen test
   libxfixes-dev
+  # the on-screen benchmarks hear of each change of the screen from the server
+  libxdamage-dev
   # keyboard layouts set on the test servers (setxkbmap and its data)
   x11-xkb-utils xkb-data
   # fuzzing with libFuzzer

@@ -1,6 +1,7 @@
 // The composition file: writer, reader and header summary.
 #include "Qz2/QzFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxFileId = 1u << 24;
 // Ends the name of the file a save writes before it replaces the target.
 constexpr const char* kSavingSuffix = ".saving~";
 
@@ -1568,16 +1568,14 @@ bool FileReader::WaitForObject(QzObjectDescriptor& d, int index, std::size_t n) 
 // synchro or critical-section object of the same name, or the one the
 // host's answer to a name clash names. Starts the id remap.
 QZERROR FileReader::CreateObjects(std::uint32_t flags) {
-    // The remap table covers every id the file names; ids beyond translate
-    // to no object either way.
-    std::uint32_t remapSize = 0;
-    for (const QzObjectDescriptor& d : descriptors_)
-        if (d.id >= remapSize) remapSize = d.id + 1;
-    // The table is indexed by file id; no engine issues ids anywhere near
-    // this, and a larger claim must not cost an allocation of its size.
-    if (remapSize > kMaxFileId) return Refuse(kInvalid);
+    // The remap covers every id the file names; ids beyond translate to no
+    // object either way. A file's ids are those its session handed out, as
+    // high as a long session reaches: the remap's memory follows the
+    // descriptors, which the file's size bounds, not the ids they claim.
+    std::uint64_t remapSize = 0;
+    for (const QzObjectDescriptor& d : descriptors_) remapSize = std::max(remapSize, std::uint64_t{d.id} + 1);
     QzObjectManager* om = QzGetObjectManager();
-    om->BeginIdRemap(static_cast<int>(remapSize));
+    om->BeginIdRemap(remapSize, descriptors_.size());
 
     QzObject* level = nullptr;
     ReusableByName byName;

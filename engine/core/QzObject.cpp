@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -202,18 +203,131 @@ QzObject* CreateQzObject(const char* name) { return new (std::nothrow) QzObject(
 
 // ---------------------------------------------------------------- manager
 
-QzObjectManager::QzObjectManager()
-    : table_(kInitialCapacity, nullptr), slots_(kInitialCapacity), holders_(kInitialCapacity) {
-    ZeroObjectCounters();
-}
+namespace {
+
+// The last id handed out: one more would not fit the file's counts.
+constexpr QZ_ID kLastId = 0xFFFFFFFEu;
+
+}  // namespace
+
+QzObjectManager::QzObjectManager() { ZeroObjectCounters(); }
 
 QzObjectManager::~QzObjectManager() {
     // An object destroyed after the manager finds an empty table. Objects
     // still alive when the program ends are still the program's: the table
     // that holds them goes with the process, not before it.
-    static auto* kept = new std::vector<QzObject*>;
-    kept->swap(table_);
+    std::fill(std::begin(groups_), std::end(groups_), nullptr);
     highestId_ = 0;
+}
+
+QzObjectManager::Page* QzObjectManager::MakePage(QZ_ID id) {
+    PageGroup*& group = groups_[id >> kGroupShift];
+    if (!group && !(group = new (std::nothrow) PageGroup)) return nullptr;
+    Page*& page = group->pages[(id >> kPageBits) & kGroupPageMask];
+    if (!page) {
+        page = new (std::nothrow) Page;
+        if (!page) {
+            if (group->used == 0) {
+                delete group;
+                group = nullptr;
+            }
+            return nullptr;
+        }
+        ++group->used;
+    }
+    return page;
+}
+
+void QzObjectManager::ReleasePage(QZ_ID id) {
+    PageGroup*& group = groups_[id >> kGroupShift];
+    if (!group) return;
+    Page*& page = group->pages[(id >> kPageBits) & kGroupPageMask];
+    if (!page || page->pins != 0 || marking_) return;
+    delete page;
+    page = nullptr;
+    ++pageReleases_;
+    if (--group->used == 0) {
+        delete group;
+        group = nullptr;
+    }
+}
+
+template <class Visit>
+void QzObjectManager::ForEachPage(Visit visit) {
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        // The visit may let the group go with its last page.
+        for (std::size_t p = 0; groups_[g] && p <= kGroupPageMask; ++p)
+            if (Page* page = groups_[g]->pages[p])
+                visit(page, static_cast<QZ_ID>((g << kGroupShift) | (p << kPageBits)));
+    }
+}
+
+QzObjectManager::Holders* QzObjectManager::HoldersOf(QZ_ID id) const {
+    const Page* page = PageOf(id);
+    return page ? page->holders[id & kPageMask] : nullptr;
+}
+
+QzObjectManager::Holders* QzObjectManager::MakeHolders(QZ_ID id) {
+    Page* page = MakePage(id);
+    if (!page) return nullptr;
+    Holders*& holders = page->holders[id & kPageMask];
+    if (!holders) {
+        holders = new (std::nothrow) Holders;
+        if (!holders) {
+            ReleasePage(id);
+            return nullptr;
+        }
+        ++page->pins;
+        ++holdersChanges_;
+    }
+    return holders;
+}
+
+void QzObjectManager::DropHolders(QZ_ID id) {
+    Page* page = PageOf(id);
+    if (!page) return;
+    Holders*& holders = page->holders[id & kPageMask];
+    if (!holders) return;
+    delete holders;
+    holders = nullptr;
+    --page->pins;
+    ++holdersChanges_;
+}
+
+std::uint64_t QzObjectManager::NextPagedId(std::uint64_t id) const {
+    while (id <= highestId_) {
+        if (!groups_[id >> kGroupShift])
+            id = (id | kGroupIdMask) + 1;
+        else if (!PageOf(static_cast<QZ_ID>(id)))
+            id = (id | kPageMask) + 1;
+        else
+            break;
+    }
+    return id;
+}
+
+std::uint64_t QzObjectManager::PrevPagedId(std::uint64_t id) const {
+    while (id > 0) {
+        std::uint64_t below;
+        if (!groups_[id >> kGroupShift])
+            below = id & ~kGroupIdMask;
+        else if (!PageOf(static_cast<QZ_ID>(id)))
+            below = id & ~std::uint64_t{kPageMask};
+        else
+            return id;
+        if (below == 0) return 0;
+        id = below - 1;
+    }
+    return 0;
+}
+
+void QzObjectManager::SkipIds(std::uint32_t count) {
+    const std::uint64_t last = std::min<std::uint64_t>(std::uint64_t{highestId_} + count, kLastId);
+    // The capacity each of those ids would have grown the table to.
+    std::uint64_t capacity = capacity_;
+    if (last >= capacity) capacity += ((last - capacity) / kTableGrowth + 1) * kTableGrowth;
+    capacity_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity, 0xFFFFFFFFu));
+    highestId_ = static_cast<QZ_ID>(last);
 }
 
 void QzObjectManager::ZeroObjectCounters() {
@@ -226,45 +340,50 @@ void QzObjectManager::ZeroObjectCounters() {
 }
 
 QZ_ID QzObjectManager::RegisterObject(QzObject* object) {
+    // Without a page for its id the object stays without an id.
     QZ_ID id;
     if (!freeIds_.empty()) {
         id = freeIds_.back();
+        if (!MakePage(id)) return 0;
         freeIds_.pop_back();
         FlushPending();
     } else {
-        if (highestId_ + 1 >= table_.size()) {
-            try {
-                // The slots first: a table never outgrows them.
-                slots_.resize(table_.size() + kTableGrowth);
-                holders_.resize(table_.size() + kTableGrowth);
-                table_.resize(table_.size() + kTableGrowth, nullptr);
-            } catch (const std::bad_alloc&) {
-                return 0;  // the object stays without an id
-            }
-        }
+        if (highestId_ >= kLastId) return 0;
+        if (highestId_ + 1 >= capacity_)
+            capacity_ = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(std::uint64_t{capacity_} + kTableGrowth, 0xFFFFFFFFu));
+        if (!MakePage(highestId_ + 1)) return 0;
         id = ++highestId_;
         FlushPending();
     }
-    table_[id] = object;
+    Page* page = PageOf(id);
+    QzObject*& entry = page->objects[id & kPageMask];
+    if (!entry) ++page->pins;
+    entry = object;
     qzcurrentscene::Changed();
     liveIds_[object] = id;
     pending_ = id;
     // Until its constructors have finished its class is not its own.
-    slots_[id].cid = -1;
+    page->slots[id & kPageMask].cid = -1;
     SetProfile(id, &kActsOnEveryDeletion);
     return id;
 }
 
 void QzObjectManager::UnRegisterObject(QZ_ID id) {
-    if (id >= 1 && id < table_.size()) {
-        liveIds_.erase(table_[id]);
-        table_[id] = nullptr;
-        qzcurrentscene::Changed();
-        SetProfile(id, nullptr);
-        slots_[id].cid = -1;
-        // Those who held the id hold a dead one: a later object given the
-        // id by the free list starts with no holders.
-        holders_[id] = Holders{};
+    if (id >= 1 && id < capacity_) {
+        if (Page* page = PageOf(id)) {
+            QzObject*& entry = page->objects[id & kPageMask];
+            liveIds_.erase(entry);
+            if (entry) --page->pins;
+            entry = nullptr;
+            qzcurrentscene::Changed();
+            SetProfile(id, nullptr);
+            page->slots[id & kPageMask].cid = -1;
+            // Those who held the id hold a dead one: a later object given
+            // the id by the free list starts with no holders.
+            DropHolders(id);
+            ReleasePage(id);
+        }
         for (DeleteWalk* walk = walks_; walk; walk = walk->outer)
             if (walk->id == id) walk->gone = true;
     }
@@ -305,7 +424,7 @@ QzObject* QzObjectManager::FirstNamedOfClass(const char* name, QZ_CLASSID cid, Q
 }
 
 void QzObjectManager::IndexName(NameIndex& index, QZ_ID id, bool add) {
-    const QZ_CLASSID cid = slots_[id].cid;
+    const QZ_CLASSID cid = SlotOf(id).cid;
     if (cid < 0) {
         if (add)
             index.unjoined.insert(id);
@@ -342,15 +461,15 @@ void QzObjectManager::NameChanged(QZ_ID id, const char* before, const char* afte
 void QzObjectManager::FlushPending() {
     QZ_ID id = pending_;
     pending_ = 0;
-    if (id == 0 || id > highestId_ || !table_[id]) return;
-    QzObject* object = table_[id];
+    QzObject* object = GetObject(id);
+    if (!object) return;
     const QZ_CLASSID cid = object->GetClassID();
     AppendToClassList(cid, id);
     Join(id, object, cid);
 }
 
 void QzObjectManager::Join(QZ_ID id, QzObject* object, QZ_CLASSID cid) {
-    Slot& slot = slots_[id];
+    Slot& slot = LiveSlot(id);
     if (slot.cid != cid) {
         const char* name = object->GetName();
         auto found = name ? named_.find(name) : named_.end();
@@ -361,25 +480,31 @@ void QzObjectManager::Join(QZ_ID id, QzObject* object, QZ_CLASSID cid) {
     SetProfile(id, ProfileOf(object));
 }
 
-bool QzObjectManager::InList(QZ_ID id, int list) const {
-    const DeleteProfile* profile = slots_[id].profile;
+bool QzObjectManager::InProfile(const DeleteProfile* profile, int list) {
     if (!profile) return false;
     return list == kEveryDeletion ? profile->every : !profile->every && profile->acts.Has(list);
 }
 
+bool QzObjectManager::InList(QZ_ID id, int list) const { return InProfile(SlotOf(id).profile, list); }
+
 bool QzObjectManager::ActsByHolding(QZ_ID id) const {
-    const DeleteProfile* profile = slots_[id].profile;
+    const DeleteProfile* profile = SlotOf(id).profile;
     return profile && (profile->byHolding || !profile->held.Empty());
 }
 
 bool QzObjectManager::ActsHolding(QZ_ID id, QZ_CLASSID cid) const {
-    const DeleteProfile* profile = slots_[id].profile;
+    const DeleteProfile* profile = SlotOf(id).profile;
     return profile && (profile->byHolding || profile->held.Has(cid));
 }
 
 void QzObjectManager::NoteHeld(QZ_ID held, QZ_ID holder) {
-    if (held >= holders_.size() || holder >= holders_.size()) return;
-    Holders& holders = holders_[held];
+    if (held >= capacity_ || holder >= capacity_) return;
+    Holders* kept = MakeHolders(held);
+    if (!kept) {
+        listenersKept_ = false;
+        return;
+    }
+    Holders& holders = *kept;
     std::vector<QZ_ID>& ids = holders.ids;
     try {
         if (ids.empty() || ids.back() < holder) {
@@ -407,16 +532,15 @@ void QzObjectManager::CompactHolders(Holders& holders) {
 }
 
 void QzObjectManager::SetProfile(QZ_ID id, const DeleteProfile* profile) {
-    if (slots_[id].profile == profile) return;
+    if (!PageOf(id) || LiveSlot(id).profile == profile) return;
     // An object acting by holding acts on its own deletion as well.
     if (profile && profile->byHolding) NoteHeld(id, id);
-    bool was[kEveryDeletion + 1];
-    for (int list = 0; list <= kEveryDeletion; ++list) was[list] = InList(id, list);
-    slots_[id].profile = profile;
+    const DeleteProfile* before = LiveSlot(id).profile;
+    LiveSlot(id).profile = profile;
     for (int list = 0; list <= kEveryDeletion; ++list) {
-        const bool now = InList(id, list);
-        if (was[list] && !now) DropFromListeners(id, list);
-        if (!was[list] && now) AddToListeners(id, list);
+        const bool was = InProfile(before, list), now = InProfile(profile, list);
+        if (was && !now) DropFromListeners(id, list);
+        if (!was && now) AddToListeners(id, list);
     }
 }
 
@@ -452,8 +576,13 @@ void QzObjectManager::DropFromListeners(QZ_ID, int list) {
 }
 
 void QzObjectManager::ResetSlots() {
-    std::fill(slots_.begin(), slots_.end(), Slot{});
-    std::fill(holders_.begin(), holders_.end(), Holders{});
+    ForEachPage([&](Page* page, QZ_ID first) {
+        for (QZ_ID i = 0; i < kPageIds; ++i) {
+            page->slots[i] = Slot{};
+            DropHolders(first + i);
+        }
+        ReleasePage(first);
+    });
     for (ListenerList& listeners : listeners_) {
         std::vector<QZ_ID>().swap(listeners.ids);
         listeners.stale = 0;
@@ -468,7 +597,7 @@ void QzObjectManager::AppendToClassList(QZ_CLASSID cid, QZ_ID id) {
     std::vector<QZ_ID>& ids = classLists_[cid].ids;
     try {
         ids.push_back(id);
-        slots_[id].listAt = static_cast<std::uint32_t>(ids.size() - 1);
+        if (PageOf(id)) LiveSlot(id).listAt = static_cast<std::uint32_t>(ids.size() - 1);
     } catch (const std::bad_alloc&) {
         // The object stays out of its class list.
     }
@@ -479,14 +608,15 @@ void QzObjectManager::RemoveFromClassList(QZ_CLASSID cid, QZ_ID id) {
     NoteClassListChange(cid);
     ClassList& list = classLists_[cid];
     std::vector<QZ_ID>& ids = list.ids;
-    const std::uint32_t at = slots_[id].listAt;
-    if (slots_[id].cid != cid || at >= ids.size() || ids[at] != id) {
+    const Slot& slot = SlotOf(id);
+    const std::uint32_t at = slot.listAt;
+    if (slot.cid != cid || at >= ids.size() || ids[at] != id) {
         // Not where it joined: looked for as the list reads.
         std::vector<QZ_ID>& read = ReadClassList(cid);
         auto found = std::find(read.begin(), read.end(), id);
         if (found == read.end()) return;
         for (auto later = read.erase(found); later != read.end(); ++later)
-            if (slots_[*later].cid == cid) slots_[*later].listAt = static_cast<std::uint32_t>(later - read.begin());
+            if (SlotOf(*later).cid == cid) LiveSlot(*later).listAt = static_cast<std::uint32_t>(later - read.begin());
         return;
     }
     ids[at] = 0;
@@ -506,7 +636,7 @@ std::vector<QZ_ID>& QzObjectManager::ReadClassList(QZ_CLASSID cid) {
     std::size_t kept = 0;
     for (QZ_ID id : ids) {
         if (id == 0) continue;
-        if (slots_[id].cid == cid) slots_[id].listAt = static_cast<std::uint32_t>(kept);
+        if (SlotOf(id).cid == cid) LiveSlot(id).listAt = static_cast<std::uint32_t>(kept);
         ids[kept++] = id;
     }
     ids.resize(kept);
@@ -567,8 +697,8 @@ QZERROR QzObjectManager::NotifyDelete(QZ_ID id, QzObject* exceptOwner) {
 void QzObjectManager::NotifyDeleteFrom(QZ_ID from, QZ_ID id, QZ_CLASSID cid, QzObject* exceptOwner) {
     // The highest id and the table are read again at each step: a
     // notification may create or delete objects.
-    for (QZ_ID i = from; i <= highestId_; ++i) {
-        QzObject* o = table_[i];
+    for (std::uint64_t i = NextPagedId(from); i <= highestId_; i = NextPagedId(i + 1)) {
+        QzObject* o = GetObject(static_cast<QZ_ID>(i));
         if (o && o != exceptOwner) o->Notify(QZNOTIFY_DELETE, id, cid);
     }
 }
@@ -582,12 +712,22 @@ void QzObjectManager::WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzOb
     const std::vector<QZ_ID>& every = listeners_[kEveryDeletion].ids;
     std::size_t inOwn = 0, inEvery = 0, inHolders = 0;
     std::uint64_t moves = listenerMoves_;
+    const Holders* held = HoldersOf(walk.id);
+    std::uint64_t heldChanges = holdersChanges_;
+    constexpr std::size_t kNoPage = ~std::size_t{0};
+    std::size_t pageAt = kNoPage;
+    const Page* page = nullptr;
+    std::uint64_t releases = pageReleases_;
     QZ_ID last = 0;
     for (;;) {
         // Once the deleted object is gone every object may act on that.
         if (walk.gone || !listenersKept_) return NotifyDeleteFrom(last + 1, walk.id, cid, exceptOwner);
-        // Read again at each step: the lists move when the table grows.
-        const std::vector<QZ_ID>& holders = holders_[walk.id].ids;
+        // A notification may give the deleted object its holders' list.
+        if (heldChanges != holdersChanges_) {
+            held = HoldersOf(walk.id);
+            heldChanges = holdersChanges_;
+        }
+        const std::span<const QZ_ID> holders = held ? std::span<const QZ_ID>(held->ids) : std::span<const QZ_ID>();
         if (moves != listenerMoves_) {
             inOwn = std::upper_bound(own.begin(), own.end(), last) - own.begin();
             inEvery = std::upper_bound(every.begin(), every.end(), last) - every.begin();
@@ -606,8 +746,19 @@ void QzObjectManager::WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzOb
         const bool holds = nextHolder == next;
         if (holds) ++inHolders;
         last = next;
-        if (!InList(next, cid) && !InList(next, kEveryDeletion) && !(holds && ActsHolding(next, cid))) continue;
-        QzObject* o = GetObject(next);
+        // Listeners of one page follow one another: its page is kept while
+        // no page goes (a notification may take pages away).
+        if ((next >> kPageBits) != pageAt || releases != pageReleases_) {
+            pageAt = next >> kPageBits;
+            page = PageOf(next);
+            releases = pageReleases_;
+        }
+        if (!page) continue;
+        const DeleteProfile* profile = page->slots[next & kPageMask].profile;
+        if (!InProfile(profile, cid) && !InProfile(profile, kEveryDeletion) &&
+            !(holds && profile && (profile->byHolding || profile->held.Has(cid))))
+            continue;
+        QzObject* o = next <= highestId_ ? page->objects[next & kPageMask] : nullptr;
         if (o && o != exceptOwner) o->Notify(QZNOTIFY_DELETE, walk.id, cid);
     }
 }
@@ -622,7 +773,7 @@ QZERROR QzObjectManager::DeleteObject(QZ_ID id) {
     }
     RemoveFromClassList(object->GetClassID(), id);
     QzExecuteManagersOnObjectToBeDeleted(id);
-    if (id <= highestId_ && table_[id] == object) delete object;
+    if (GetObject(id) == object) delete object;
     QzExecuteManagersOnObjectDeleted(id);
     return QZ_OK;
 }
@@ -675,17 +826,27 @@ void QzObjectManager::ClearAll() {
 
     auto isKept = [&](QZ_ID id) { return id != 0 && std::find(kept.begin(), kept.end(), id) != kept.end(); };
 
-    for (QZ_ID id = highestId_; id >= 1; --id) {
-        QzObject* o = id <= highestId_ ? table_[id] : nullptr;
+    // The walks down pass over pages of ids that hold nothing; a deleted
+    // object's destructor clears its entry.
+    for (std::uint64_t at = PrevPagedId(highestId_); at >= 1; at = PrevPagedId(at - 1)) {
+        const QZ_ID id = static_cast<QZ_ID>(at);
+        QzObject* o = GetObject(id);
         if (!o || isKept(id) || !QzIsChildClassOf(o->GetClassID(), QZCID_BEOBJECT)) continue;
         delete o;
-        table_[id] = nullptr;
     }
 
     bool trim = true;
-    for (QZ_ID id = highestId_; id >= 1; --id) {
+    for (std::uint64_t at = highestId_; at >= 1; --at) {
+        if (const std::uint64_t paged = PrevPagedId(at); paged != at) {
+            // Every id from here down to the next page is empty.
+            if (trim && at <= highestId_) highestId_ = static_cast<QZ_ID>(paged);
+            if (paged == 0) break;
+            at = paged + 1;
+            continue;
+        }
+        const QZ_ID id = static_cast<QZ_ID>(at);
         if (id > highestId_) continue;
-        QzObject* o = table_[id];
+        QzObject* o = GetObject(id);
         if (!o) {
             if (trim) highestId_ = id - 1;
             continue;
@@ -695,7 +856,6 @@ void QzObjectManager::ClearAll() {
             continue;
         }
         delete o;
-        table_[id] = nullptr;
         if (trim) highestId_ = id - 1;
     }
 
@@ -703,8 +863,9 @@ void QzObjectManager::ClearAll() {
     pending_ = 0;
     ZeroObjectCounters();
 
-    for (QZ_ID id = 0; id <= highestId_; ++id) {
-        QzObject* o = table_[id];
+    for (std::uint64_t at = NextPagedId(0); at <= highestId_; at = NextPagedId(at + 1)) {
+        const QZ_ID id = static_cast<QZ_ID>(at);
+        QzObject* o = GetObject(id);
         if (!o) continue;
         QZ_CLASSID cid = o->GetClassID();
         if (cid == QZCID_RENDERCONTEXT) o->Notify(QZNOTIFY_CHECK, 0, 0);
@@ -715,8 +876,8 @@ void QzObjectManager::ClearAll() {
 
 void QzObjectManager::DeleteAllObjects() {
     FlushPending();
-    for (QZ_ID id = 0; id <= highestId_; ++id)
-        if (table_[id]) DeleteObject(id);
+    for (std::uint64_t id = NextPagedId(0); id <= highestId_; id = NextPagedId(id + 1))
+        if (GetObject(static_cast<QZ_ID>(id))) DeleteObject(static_cast<QZ_ID>(id));
     FreeClassLists();
     highestId_ = 0;
     ZeroObjectCounters();
@@ -725,11 +886,37 @@ void QzObjectManager::DeleteAllObjects() {
     ResetSlots();
 }
 
+namespace {
+
+// A dense remap takes up to this many entries for each one it is to set, or
+// any count up to the floor: a file's remap stays in proportion to its
+// descriptors, a copy's to the objects alive.
+constexpr std::uint64_t kDenseRemapFloor = std::uint64_t{1} << 16;
+constexpr std::uint64_t kDenseRemapPerEntry = 8;
+// The indexes a remap answers for: every 32-bit id but the last.
+constexpr std::uint64_t kMaxRemapCount = 0xFFFFFFFFu;
+// A sparse remap emptied for the next keeps its entries up to this many.
+constexpr std::size_t kKeptSparseEntries = std::size_t{1} << 12;
+
+// Where an index starts its search in a sparse remap of `mask` + 1 entries.
+std::size_t RemapHome(std::uint32_t index, std::size_t mask) {
+    return static_cast<std::size_t>((std::uint64_t{index} * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
 void QzObjectManager::BeginIdRemap(int count) {
+    // The count's 32 bits, as an index's: callers pass the highest id + 1.
+    // The indexes of a copy are the ids of live objects.
+    BeginIdRemap(static_cast<std::uint32_t>(count), GetLiveCount());
+}
+
+void QzObjectManager::BeginIdRemap(std::uint64_t count, std::size_t expected) {
     if (remapActive_) return;
-    const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
+    const std::uint64_t wanted = std::min(count, kMaxRemapCount);
+    remapDense_ = wanted <= std::max(kDenseRemapFloor, kDenseRemapPerEntry * expected);
     try {
-        if (remap_.size() < wanted) remap_.resize(wanted, 0);
+        if (remapDense_ && remap_.size() < wanted) remap_.resize(static_cast<std::size_t>(wanted), 0);
         remapLimit_ = wanted;
     } catch (const std::bad_alloc&) {
         remapLimit_ = 0;  // every file index then maps to no object
@@ -738,20 +925,71 @@ void QzObjectManager::BeginIdRemap(int count) {
 }
 
 void QzObjectManager::EndIdRemap() {
-    // A copy opens a table as large as the ids handed out so far: one of that
-    // size is kept for the next (it costs a fifteenth of the object table),
-    // else each copy of a behavior in a long session would make and clear
-    // the whole table again. A larger one, opened for the ids of a file,
-    // would hold memory no copy needs.
-    constexpr std::size_t kKeptRemapEntries = std::size_t{1} << 20;
-    if (remap_.size() > std::max(kKeptRemapEntries, table_.size())) {
+    // A dense table is kept for the next remap while no larger than a copy
+    // of the objects alive may take, else each copy of a behavior would make
+    // and clear the whole table again; a larger one, opened for the ids of a
+    // file, would hold memory no copy needs.
+    const std::uint64_t kept = std::max(kDenseRemapFloor, kDenseRemapPerEntry * GetLiveCount());
+    if (remap_.size() > kept) {
         std::vector<QZ_ID>().swap(remap_);
+        std::vector<std::size_t>().swap(remapSet_);
     } else {
         for (std::size_t at : remapSet_) remap_[at] = 0;
+        remapSet_.clear();
     }
-    remapSet_.clear();
+    if (remapSparse_.size() > kKeptSparseEntries)
+        std::vector<RemapEntry>().swap(remapSparse_);
+    else if (remapSparseUsed_ > 0)
+        std::fill(remapSparse_.begin(), remapSparse_.end(), RemapEntry{kNoIndex, 0});
+    remapSparseUsed_ = 0;
     remapLimit_ = 0;
+    remapDense_ = true;
     remapActive_ = 0;
+}
+
+bool QzObjectManager::GrowSparseRemap() {
+    try {
+        std::vector<RemapEntry> grown(std::max<std::size_t>(64, remapSparse_.size() * 2), RemapEntry{kNoIndex, 0});
+        const std::size_t mask = grown.size() - 1;
+        for (const RemapEntry& e : remapSparse_) {
+            if (e.index == kNoIndex) continue;
+            std::size_t at = RemapHome(e.index, mask);
+            while (grown[at].index != kNoIndex) at = (at + 1) & mask;
+            grown[at] = e;
+        }
+        remapSparse_.swap(grown);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool QzObjectManager::SetSparseRemap(std::uint32_t index, QZ_ID id) {
+    // At most half full, so that every search meets an empty entry.
+    if ((remapSparseUsed_ + 1) * 2 > remapSparse_.size() && !GrowSparseRemap()) return false;
+    const std::size_t mask = remapSparse_.size() - 1;
+    for (std::size_t at = RemapHome(index, mask);; at = (at + 1) & mask) {
+        RemapEntry& e = remapSparse_[at];
+        if (e.index == index) {
+            e.id = id;
+            return true;
+        }
+        if (e.index == kNoIndex) {
+            e = RemapEntry{index, id};
+            ++remapSparseUsed_;
+            return true;
+        }
+    }
+}
+
+QZ_ID QzObjectManager::FindRemapped(std::uint32_t index) const {
+    if (remapSparse_.empty()) return 0;
+    const std::size_t mask = remapSparse_.size() - 1;
+    for (std::size_t at = RemapHome(index, mask);; at = (at + 1) & mask) {
+        const RemapEntry& e = remapSparse_[at];
+        if (e.index == index) return e.id;
+        if (e.index == kNoIndex) return 0;
+    }
 }
 
 void QzObjectManager::SetRemappedId(QzObject* object, int fileIndex) {
@@ -759,11 +997,17 @@ void QzObjectManager::SetRemappedId(QzObject* object, int fileIndex) {
 }
 
 void QzObjectManager::SetRemappedObjectId(QZ_ID id, int fileIndex) {
-    if (!remapActive_ || fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= remapLimit_) return;
-    QZ_ID& entry = remap_[static_cast<std::size_t>(fileIndex)];
+    // An index is the 32 bits of an id, whatever int they read as.
+    const auto index = static_cast<std::uint32_t>(fileIndex);
+    if (!remapActive_ || index >= remapLimit_) return;
+    if (!remapDense_) {
+        SetSparseRemap(index, id);  // an entry that finds no room maps to no object
+        return;
+    }
+    QZ_ID& entry = remap_[index];
     if (entry == 0) {
         try {
-            remapSet_.push_back(static_cast<std::size_t>(fileIndex));
+            remapSet_.push_back(index);
         } catch (const std::bad_alloc&) {
             return;  // an entry the end could not clear is never set
         }
@@ -773,27 +1017,35 @@ void QzObjectManager::SetRemappedObjectId(QZ_ID id, int fileIndex) {
 
 QZ_ID QzObjectManager::RemapId(int fileIndex) const {
     if (!remapActive_) return static_cast<QZ_ID>(fileIndex);
-    if (fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= remapLimit_) return 0;
-    return remap_[static_cast<std::size_t>(fileIndex)];
+    const auto index = static_cast<std::uint32_t>(fileIndex);
+    if (index >= remapLimit_) return 0;
+    return remapDense_ ? remap_[index] : FindRemapped(index);
 }
 
 void QzObjectManager::StartSaveMarks() {
-    try {
-        saveMarks_.assign(table_.size(), 0);
-    } catch (const std::bad_alloc&) {
-        saveMarks_.clear();  // no object then counts as saved
-    }
+    // The marks cover the ids below the capacity the save starts with; ids
+    // of objects created since have no mark. No page goes while they count.
+    ForEachPage([](Page* page, QZ_ID) { std::memset(page->marks, 0, sizeof page->marks); });
+    marking_ = true;
+    marksLimit_ = capacity_;
 }
 
-void QzObjectManager::EndSaveMarks() { std::vector<std::uint8_t>().swap(saveMarks_); }
+void QzObjectManager::EndSaveMarks() {
+    marking_ = false;
+    marksLimit_ = 0;
+    ForEachPage([&](Page*, QZ_ID first) { ReleasePage(first); });
+}
 
 void QzObjectManager::MarkSaved(QZ_ID id) {
-    // The marks cover the table as it was when the save started; ids of
-    // objects created since have no mark.
-    if (id < saveMarks_.size()) saveMarks_[id] = 1;
+    if (!marking_ || id >= marksLimit_) return;
+    if (Page* page = MakePage(id)) page->marks[id & kPageMask] = 1;
 }
 
-int QzObjectManager::IsMarkedSaved(QZ_ID id) const { return (id < saveMarks_.size() && saveMarks_[id] == 1) ? 1 : 0; }
+int QzObjectManager::IsMarkedSaved(QZ_ID id) const {
+    if (!marking_ || id >= marksLimit_) return 0;
+    const Page* page = PageOf(id);
+    return (page && page->marks[id & kPageMask] == 1) ? 1 : 0;
+}
 
 void QzObjectManager::FreeTexturesVideoMemory() {
     FlushPending();

@@ -13,7 +13,6 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
 #include "sys/nodeindex.h"
-#include "sys/sanitizer.h"
 
 // ---------------------------------------------------------------- QzObjectArray
 
@@ -26,58 +25,6 @@ std::uint64_t NextArrayStamp() { return gArrayStamps.fetch_add(1, std::memory_or
 }  // namespace
 
 struct QzObjectArray::Index : sys::NodeIndex<QZ_ID, Node> {};
-
-// A block of nodes: its header, then `capacity` nodes of which the first
-// `used` were handed out at least once.
-struct QzObjectArray::Block {
-    Block* next;
-    int capacity;
-    int used;
-    Node* Nodes() { return reinterpret_cast<Node*>(this + 1); }
-};
-
-namespace {
-// Blocks double from the first size up to the largest, so that a long array
-// makes few of them and a short one holds little memory it does not use.
-constexpr int kFirstBlockNodes = 16;
-constexpr int kLargestBlockNodes = 1024;
-}  // namespace
-
-QzObjectArray::Node* QzObjectArray::TakeNode() {
-    if constexpr (sys::kAddressSanitized) return new (std::nothrow) Node;
-    if (Node* node = free_) {
-        free_ = node->next;
-        return node;
-    }
-    if (inlineUsed_ < kInlineNodes) return &inline_[inlineUsed_++];
-    static_assert(sizeof(Block) % alignof(Node) == 0, "the nodes follow the header unpadded");
-    if (!blocks_ || blocks_->used == blocks_->capacity) {
-        const int nodes = blocks_ ? std::min(2 * blocks_->capacity, kLargestBlockNodes) : kFirstBlockNodes;
-        void* memory = ::operator new(sizeof(Block) + static_cast<std::size_t>(nodes) * sizeof(Node), std::nothrow);
-        if (!memory) return nullptr;
-        blocks_ = new (memory) Block{blocks_, nodes, 0};
-    }
-    return &blocks_->Nodes()[blocks_->used++];
-}
-
-void QzObjectArray::GiveNode(Node* node) {
-    if constexpr (sys::kAddressSanitized) {
-        delete node;
-        return;
-    }
-    node->previous = nullptr;
-    node->next = free_;
-    free_ = node;
-}
-
-void QzObjectArray::DropStorage() {
-    free_ = nullptr;
-    inlineUsed_ = 0;
-    while (Block* block = blocks_) {
-        blocks_ = block->next;
-        ::operator delete(static_cast<void*>(block));
-    }
-}
 
 QzObjectArray::QzObjectArray() : changeStamp_(NextArrayStamp()) {}
 
@@ -301,7 +248,7 @@ QzObjectArray::Node* QzObjectArray::IndexedNode(QZ_ID id) {
 }
 
 void QzObjectArray::LinkFront(QZ_ID id) {
-    Node* node = TakeNode();
+    Node* node = nodes_.Take();
     if (!node) return;
     *node = Node{nullptr, first_, id};
     Changed();
@@ -320,7 +267,7 @@ void QzObjectArray::LinkFront(QZ_ID id) {
 }
 
 void QzObjectArray::LinkRear(QZ_ID id) {
-    Node* node = TakeNode();
+    Node* node = nodes_.Take();
     if (!node) return;
     *node = Node{last_, nullptr, id};
     Changed();
@@ -338,7 +285,7 @@ void QzObjectArray::LinkRear(QZ_ID id) {
 }
 
 void QzObjectArray::LinkBefore(Node* at, QZ_ID id) {
-    Node* node = TakeNode();
+    Node* node = nodes_.Take();
     if (!node) return;
     *node = Node{at->previous, at, id};
     Changed();
@@ -364,9 +311,8 @@ void QzObjectArray::Unlink(Node* node) {
         node->next->previous = node->previous;
     else
         last_ = node->previous;
-    GiveNode(node);
-    // The last node gone: the array holds no memory of its own.
-    if (--count_ == 0) DropStorage();
+    nodes_.Give(node);
+    --count_;
 }
 
 void QzObjectArray::InsertFront(QzObject* object) {
@@ -574,14 +520,15 @@ void QzObjectArray::Clear() {
     Changed();
     held_.reset();
     if (!first_) return;
-    // The nodes go with their blocks; only nodes of their own go one by one.
-    if constexpr (sys::kAddressSanitized)
+    // The nodes go with their chunks; only nodes that are each the heap's
+    // own go one by one.
+    if constexpr (sys::kBlocksAlone)
         for (Node* n = first_; n;) {
             Node* next = n->next;
-            delete n;
+            nodes_.Give(n);
             n = next;
         }
-    DropStorage();
+    nodes_.Release();
     first_ = last_ = current_ = nullptr;
     count_ = 0;
     position_ = -1;

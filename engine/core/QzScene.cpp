@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -31,25 +30,6 @@ namespace {
 constexpr int kGrowBy = 20;
 
 bool IsBeObject(QzObject* o) { return o && QzIsChildClassOf(o, QZCID_BEOBJECT); }
-
-// The record array of the largest scene destroyed lately (up to
-// kKeptRecordBytes), emptied, for the next scene that many objects join
-// together. A level's objects join its new scene right after the clearing
-// that destroyed the last level's, and the allocator has given that memory
-// back to the system: a fresh array for 20,000 records is paged in 4 KB at a
-// time. Left to the process's end: scenes may still be destroyed while it
-// ends.
-constexpr std::size_t kKeptRecordBytes = std::size_t{4} << 20;
-
-struct SpareRecords {
-    std::mutex lock;
-    std::vector<QzSceneObjectDesc> records;
-};
-
-SpareRecords& KeptRecords() {
-    static auto* spare = new SpareRecords;
-    return *spare;
-}
 
 bool IsInternalBeObject(QzObject* o) {
     return IsBeObject(o) && (static_cast<QzBeObject*>(o)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL);
@@ -139,12 +119,6 @@ QzScene::QzScene(const char* name) : QzBeObject(name) { SetPriority(30000); }
 QzScene::~QzScene() {
     qzcurrentscene::Changed();
     for (QzSceneObjectDesc& d : descriptors_) d.Clear();
-    if (descriptors_.capacity() * sizeof(QzSceneObjectDesc) > kKeptRecordBytes) return;
-    SpareRecords& spare = KeptRecords();
-    std::lock_guard<std::mutex> held(spare.lock);
-    if (descriptors_.capacity() <= spare.records.capacity()) return;
-    descriptors_.clear();
-    spare.records.swap(descriptors_);
 }
 
 QzLevel* QzScene::GetLevel() {
@@ -235,7 +209,7 @@ void QzScene::MakeHole(int slot) {
     if (count_ == holes_) {
         for (int i = 0; i < count_; ++i) descriptors_[i].Init(0);
         count_ = holes_ = 0;
-        std::vector<QzSceneObjectDesc>().swap(descriptors_);
+        decltype(descriptors_)().swap(descriptors_);
     }
 }
 
@@ -283,7 +257,7 @@ void QzScene::DropDescriptors() {
     for (int i = 0; i < count_; ++i)
         if (QzObject* o = QzGetObject(descriptors_[i].object)) o->RemoveFromSceneList(this);
     for (QzSceneObjectDesc& d : descriptors_) d.Clear();
-    std::vector<QzSceneObjectDesc>().swap(descriptors_);
+    decltype(descriptors_)().swap(descriptors_);
     count_ = holes_ = 0;
 }
 
@@ -374,49 +348,12 @@ LeadsOn HowItLeadsOn(QzObject* o) {
     }
 }
 
-// A join's working arrays are lent by the thread and kept, emptied, for its
-// next join. A level's objects join together right after a clearing, and
-// the clearing gave the last level's memory back to the system: fresh
-// arrays for 20,000 objects (about 2 MB) cost a page fault every 4 KB, more
-// than the walk itself. A join within a join (a host told of an addition
-// adds more) takes arrays of its own; arrays grown past kKeptBytes are not
-// kept.
-constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
-
-// A join asks memory for the object listed this many entries after the
-// number it has visited, its first bytes (a group or a camera is under 192
-// bytes), before it reads it: lists mostly name objects in the order they
-// lead on to one another, and once they outgrow the caches each object read
-// would otherwise wait for memory in turn.
+// A join asks for the object listed this many entries after the number it
+// has visited, its first bytes (a group or a camera is under 192 bytes),
+// before it reads it: lists mostly name objects in the order they lead on
+// to one another (docs/benchmarks.md, "Reads asked ahead").
 constexpr std::size_t kReadAhead = 8;
 constexpr std::size_t kReadAheadBytes = 192;
-
-template <class T>
-struct Spare {
-    std::vector<T> kept;
-    bool lent = false;
-};
-
-template <class T>
-class Lent : public std::vector<T> {
-public:
-    explicit Lent(Spare<T>& spare) : spare_(spare.lent ? nullptr : &spare) {
-        if (!spare_) return;
-        spare_->lent = true;
-        this->swap(spare_->kept);
-    }
-    ~Lent() {
-        if (!spare_) return;
-        this->clear();
-        if (this->capacity() * sizeof(T) <= kKeptBytes) this->swap(spare_->kept);
-        spare_->lent = false;
-    }
-    Lent(const Lent&) = delete;
-    Lent& operator=(const Lent&) = delete;
-
-private:
-    Spare<T>* spare_;
-};
 
 // The objects that join a scene together and those they lead on to, each
 // once, with the ways between them in the order an addition takes them.
@@ -441,8 +378,12 @@ public:
     static_assert(sizeof(Node) <= 32);
 
     explicit JoinGraph(int count) {
+        // Every listed object is a node, of a ring or alone, and may be on
+        // the search's stacks at once.
+        for (auto* nodeArray : {&ways_, &ringMembers_, &ringEnds_, &stack_})
+            nodeArray->reserve(static_cast<std::size_t>(count));
         nodes_.reserve(static_cast<std::size_t>(count));
-        ways_.reserve(static_cast<std::size_t>(count));
+        open_.reserve(static_cast<std::size_t>(count));
         // Objects are found by their id in a table as long as the ids in use
         // are not many more than what joins, else by their address.
         const std::size_t ids = QzGetObjectManager()->GetTableCapacity();
@@ -530,7 +471,7 @@ private:
     void Rehash(std::size_t atLeast) {
         std::size_t size = 64;
         while (size < atLeast) size *= 2;
-        std::vector<Slot> old(size);
+        sys::ThreadArray<Slot> old(size);
         old.swap(slots_);
         for (const Slot& slot : old) {
             if (!slot.object) continue;
@@ -617,25 +558,18 @@ private:
         std::uint32_t node, next;
     };
 
-    struct Spares {
-        Spare<Node> nodes;
-        Spare<std::uint32_t> byId, ways, ringMembers, ringEnds, stack;
-        Spare<Slot> slots;
-        Spare<Open> open;
-    };
-    static Spares& Kept() {
-        thread_local Spares spares;
-        return spares;
-    }
-
-    Lent<Node> nodes_{Kept().nodes};
-    Lent<std::uint32_t> byId_{Kept().byId};
-    Lent<Slot> slots_{Kept().slots};
-    Lent<std::uint32_t> ways_{Kept().ways};
+    // The join's working arrays, kept by the thread for its next join: a
+    // level's objects join together right after a clearing that gave the
+    // last level's memory back to the system (docs/benchmarks.md, "Keeping
+    // memory").
+    sys::ThreadArray<Node> nodes_;
+    sys::ThreadArray<std::uint32_t> byId_;
+    sys::ThreadArray<Slot> slots_;
+    sys::ThreadArray<std::uint32_t> ways_;
     // The rings found, one after another: each ends where ringEnds_ says.
-    Lent<std::uint32_t> ringMembers_{Kept().ringMembers}, ringEnds_{Kept().ringEnds};
-    Lent<std::uint32_t> stack_{Kept().stack};
-    Lent<Open> open_{Kept().open};
+    sys::ThreadArray<std::uint32_t> ringMembers_, ringEnds_;
+    sys::ThreadArray<std::uint32_t> stack_;
+    sys::ThreadArray<Open> open_;
     std::uint32_t nextOrder_ = 0;
 };
 
@@ -666,30 +600,15 @@ void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int depende
         std::uint32_t node;
         std::uint32_t end;
     };
-    thread_local Spare<FirstVisit> spareFirsts;
-    thread_local Spare<Referenced> spareReferenced;
-    Lent<FirstVisit> firsts(spareFirsts);
-    Lent<Referenced> referenced(spareReferenced);
+    sys::ThreadArray<FirstVisit> firsts;
+    sys::ThreadArray<Referenced> referenced;
     referenced.reserve(static_cast<std::size_t>(count));
     firsts.reserve(static_cast<std::size_t>(count));
     // The records grow once for what is listed rather than step by step,
-    // into the array a destroyed scene left when it is large enough.
-    if (const std::size_t wanted = static_cast<std::size_t>(count_) + static_cast<std::size_t>(count);
-        descriptors_.capacity() < wanted) {
-        SpareRecords& spare = KeptRecords();
-        std::unique_lock<std::mutex> held(spare.lock);
-        if (spare.records.capacity() >= wanted) {
-            // The records move as they are: they own their chunks wherever
-            // they lie, and the emptied array left behind frees none.
-            spare.records.assign(descriptors_.begin(), descriptors_.end());
-            descriptors_.swap(spare.records);
-            spare.records.clear();
-        } else {
-            held.unlock();
-            descriptors_.reserve(wanted);
-        }
-    }
-    std::vector<Referenced>* outer = referenced_;
+    // into the memory a destroyed scene left when there is. They move as
+    // they are: they own their chunks wherever they lie.
+    descriptors_.reserve(static_cast<std::size_t>(count_) + static_cast<std::size_t>(count));
+    sys::ThreadArray<Referenced>* outer = referenced_;
     referenced_ = &referenced;
     graph.Walk(objects, count, [&](std::uint32_t n) {
         if (const std::size_t ahead = firsts.size() + kReadAhead; ahead < static_cast<std::size_t>(count)) {

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -808,6 +809,37 @@ int QzStateChunk::SeekIdentifierAndReturnSize(std::uint32_t id) {
         at = link;
     }
     return 0;
+}
+
+QzChunkIdentifiers::QzChunkIdentifiers(QzStateChunk* chunk) : chunk_(chunk) {
+    if (!chunk || chunk->size_ == 0) return;
+    const std::uint32_t* data = chunk->data_;
+    const std::uint32_t size = chunk->dataSize_;
+    // The same walk as SeekIdentifier's, to the same end.
+    std::uint32_t at = 0;
+    while (at < size && size - at > 1) {
+        first_.emplace_back(data[at], at);
+        const std::uint32_t link = data[at + 1];
+        if (link == 0 || link <= at) break;
+        at = link;
+    }
+    // The chain's places grow: sorted by identifier then place, the first
+    // of each identifier is its first in the chain.
+    std::sort(first_.begin(), first_.end());
+    first_.erase(
+        std::unique(first_.begin(), first_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        first_.end());
+}
+
+int QzChunkIdentifiers::Seek(std::uint32_t id) {
+    QzStateChunk* c = chunk_;
+    if (!c || c->size_ == 0 || c->dataSize_ == 0) return 0;
+    if (!c->cursor_) c->OpenCursor()->capacity = c->dataSize_;
+    const auto it = std::lower_bound(first_.begin(), first_.end(), std::pair<std::uint32_t, std::uint32_t>(id, 0));
+    if (it == first_.end() || it->first != id) return 0;
+    c->cursor_->lastIdentifier = it->second;
+    c->cursor_->position = it->second + 2;
+    return 1;
 }
 
 std::uint32_t QzStateChunk::ReadIdentifier() {

@@ -2,6 +2,7 @@
 // the bounds of every reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -336,6 +337,61 @@ TEST(ChunkEncoding, IdentifierWalksStopOnLinksThatDoNotLeadForward) {
         chunk.CloseChunk();
         EXPECT_EQ(chunk.SeekIdentifier(0x20), 0);
         EXPECT_EQ(chunk.SeekIdentifierAndReturnSize(0x20), 0);
+    }
+}
+
+// The chain indexed once answers every identifier as a walk from the start
+// does, and leaves the cursor where the walk leaves it: an identifier
+// written twice (the first counts), absent ones, chains cut short by a link
+// that does not lead forward or that leads past the data, a chunk of a
+// thousand sections sought in no order, an empty chunk.
+TEST(ChunkEncoding, IndexedIdentifiersSeekAsTheWalkFromTheStart) {
+    auto written = [](const std::vector<std::uint32_t>& ids) {
+        W words;
+        QzStateChunk chunk;
+        for (std::uint32_t id : ids) {
+            chunk.WriteIdentifier(id);
+            chunk.WriteDword(id * 3 + 1);
+        }
+        chunk.CloseChunk();
+        return Words(chunk);
+    };
+    std::vector<std::uint32_t> many;
+    for (std::uint32_t i = 0; i < 1000; ++i) many.push_back(0x1000 + (i * 7919) % 1000);
+    const W chains[] = {
+        written({0x10, 0x20, 0x10, 0x30}),
+        written(many),
+        {0x10, 0, 0x20, 0},
+        {0x10, 2, 0x11, 0, 0x20},
+        {0x10, 2, 0x11, 2, 0x20, 0},
+        {0x10, 900, 0x20, 0},
+        {0x10, 1},
+        {0x10, 4, 7, 7, 0x20, 0, 0x10, 0},
+        {},
+    };
+    std::vector<std::uint32_t> sought{0x10, 0x11, 0x20, 0x30, 0x99, 0, 2, 7, 0x1000, 0x1001, 0x13E7, 0x13E8};
+    for (std::uint32_t i = 0; i < 1000; i += 37) sought.push_back(0x1000 + (i * 104729) % 1000);
+    for (const W& words : chains) {
+        SCOPED_TRACE(::testing::PrintToString(
+            std::vector<std::uint32_t>(words.begin(), words.begin() + std::min<size_t>(words.size(), 8))));
+        QzStateChunk walked, indexed;
+        for (QzStateChunk* c : {&walked, &indexed}) {
+            c->StartWrite();
+            for (std::uint32_t w : words) c->WriteDword(w);
+            c->CloseChunk();
+        }
+        QzChunkIdentifiers index(&indexed);
+        for (std::uint32_t id : sought) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(index.Seek(id), walked.SeekIdentifier(id));
+            const QzStateChunk::Cursor* a = walked.GetCursor();
+            const QzStateChunk::Cursor* b = indexed.GetCursor();
+            ASSERT_EQ(a == nullptr, b == nullptr);
+            if (!a) continue;
+            EXPECT_EQ(b->position, a->position);
+            EXPECT_EQ(b->lastIdentifier, a->lastIdentifier);
+            EXPECT_EQ(indexed.ReadDword(), walked.ReadDword());
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzSynchro.h"
 
 namespace {
@@ -181,7 +182,90 @@ void BM_LoadVersusUncompress(benchmark::State& state) {
     state.counters["ratio"] = ours / theirs;
 }
 
+// Unnamed objects of the kinds whose references a load translates, so that
+// each load makes every one of them again: sections owned by `holder`,
+// meetings it arrived at, states.
+std::vector<QzObject*> MakeReferringObjects(QzObject* holder, int count) {
+    std::vector<QzObject*> made{holder};
+    while (static_cast<int>(made.size()) < count) {
+        switch (made.size() % 3) {
+        case 0: {
+            auto* s = CreateQzStateObject(nullptr);
+            s->EnterState();
+            made.push_back(s);
+            break;
+        }
+        case 1: {
+            auto* c = CreateQzCriticalSectionObject(nullptr);
+            c->EnterCriticalSection(holder);
+            made.push_back(c);
+            break;
+        }
+        default: {
+            auto* r = CreateQzSynchroObject(nullptr);
+            r->SetRendezVousNumberOfWaiters(3);
+            r->CanIPassRendezVous(holder);
+            made.push_back(r);
+            break;
+        }
+        }
+    }
+    return made;
+}
+
+// Deletes every object whose id is above `mark`.
+void DeleteAbove(QZ_ID mark) {
+    for (QZ_ID id = QzGetObjectManager()->GetHighestId(); id > mark; --id)
+        if (QzGetObject(id)) QzDeleteObject(id);
+}
+
+// What a long session saves: its holder made early, the other objects after
+// the session handed out 2^24 ids, against the same objects saved with ids
+// one after the other, each load making every object again: the remap over
+// ids far apart against the one over ids in a row.
+void BM_LoadOfIdsFarApart(benchmark::State& state) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("qz_bench_far_" + std::to_string(getpid()) + ".qcp")).string();
+    const auto save = [&](const std::vector<QzObject*>& objects) {
+        QzFile* file = CreateQzFile();
+        file->StartSave(path.c_str(), 0);
+        for (QzObject* o : objects) file->SaveObject(o, 0);
+        file->EndSave();
+        DeleteQzFile(file);
+        for (QzObject* o : objects) QzDeleteObject(o);
+        return ReadAll(path);
+    };
+    const std::vector<std::uint8_t> inRow = save(MakeReferringObjects(CreateQzObject("holder"), kObjects));
+    QzObject* holder = CreateQzObject("holder");
+    QzGetObjectManager()->SkipIds(1u << 24);
+    const std::vector<std::uint8_t> farApart = save(MakeReferringObjects(holder, kObjects));
+    std::remove(path.c_str());
+
+    const auto load = [](const std::vector<std::uint8_t>& file) {
+        const QZ_ID mark = QzGetObjectManager()->GetHighestId();
+        QzObjectArray* array = CreateQzObjectArray();
+        const double p0 = ThreadSeconds();
+        QzLoad(static_cast<int>(file.size()), const_cast<std::uint8_t*>(file.data()), array, 0);
+        const double spent = ThreadSeconds() - p0;
+        DeleteQzObjectArray(array);
+        DeleteAbove(mark);
+        return spent;
+    };
+    double ours = 0, theirs = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        if (oursFirst) ours += load(farApart);
+        theirs += load(inRow);
+        if (!oursFirst) ours += load(farApart);
+        oursFirst = !oursFirst;
+    }
+    state.counters["ratio"] = ours / theirs;
+    state.counters["ms"] = 1000.0 * ours / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(BM_SaveVersusCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadVersusUncompress)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Last: it leaves the session's ids past 2^24.
+BENCHMARK(BM_LoadOfIdsFarApart)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "FileTestSupport.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzPlugin.h"
@@ -242,6 +244,66 @@ TEST(FileObjects, RoundTripGivesNewIdsAndTranslatedReferences) {
     EXPECT_EQ(rv->GetRendezVousArrivedObject(0), x);
     EXPECT_EQ(QzIsInLoad(), 0);
     DeleteQzObjectArray(array);
+}
+
+// A session hands out ids by the million (each copy kept for undo takes
+// thousands): a composition it saves names its objects by ids as high as
+// the session reached, and opens again whole, each reference naming what it
+// named. In a process of its own: the table's capacity lasts as long as the
+// process.
+TEST(FileObjects, ACompositionSavedAfterIdsAsHighAsASessionReachesOpensWhole) {
+    zelktest::CheckInAProcessOfItsOwn([] {
+        zelktest::TempDir dir;
+        QzObjectManager* m = QzGetObjectManager();
+        for (QZ_ID late : {QZ_ID{1} << 24, QZ_ID{0x7FFFFF00}, QZ_ID{0xFFFFF000}}) {
+            SCOPED_TRACE(late);
+            // Made early in the session, then late, each side referring to
+            // the other.
+            QzBeObject* a = CreateQzBeObject("a");
+            QzGroup* first = CreateQzGroup("first");
+            auto* section = CreateQzCriticalSectionObject(const_cast<char*>("bridge"));
+            m->SkipIds(late - m->GetHighestId());
+            QzBeObject* b = CreateQzBeObject("b");
+            QzGroup* second = CreateQzGroup("second");
+            auto* meeting = CreateQzSynchroObject(const_cast<char*>("meeting"));
+            ASSERT_GT(b->GetID(), late);
+            first->AddObject(a);
+            first->AddObject(b);
+            second->AddObject(b);
+            second->AddObject(a);
+            section->EnterCriticalSection(b);
+            meeting->SetRendezVousNumberOfWaiters(3);
+            meeting->CanIPassRendezVous(a);
+            ASSERT_EQ(SaveAll(dir / "late.qcp", {first, second, section, meeting}, 0xFFFFFFFF), QZ_OK);
+            Bytes file = ReadBytes(dir / "late.qcp");
+            EXPECT_EQ(Get32(file, 44), 6u);
+            EXPECT_EQ(Get32(file, 48), meeting->GetID()) << "the highest id saved";
+            for (QzObject* o : std::initializer_list<QzObject*>{a, first, section, b, second, meeting})
+                QzDestroyObject(o);
+
+            QzObjectArray* array = CreateQzObjectArray();
+            ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+            auto* a2 = QzGetObjectByNameAndClass("a", QZCID_BEOBJECT);
+            auto* b2 = QzGetObjectByNameAndClass("b", QZCID_BEOBJECT);
+            auto* first2 = static_cast<QzGroup*>(QzGetObjectByNameAndClass("first", QZCID_GROUP));
+            auto* second2 = static_cast<QzGroup*>(QzGetObjectByNameAndClass("second", QZCID_GROUP));
+            auto* section2 =
+                static_cast<QzCriticalSectionObject*>(QzGetObjectByNameAndClass("bridge", QZCID_CRITICALSECTION));
+            auto* meeting2 = static_cast<QzSynchroObject*>(QzGetObjectByNameAndClass("meeting", QZCID_SYNCHROOBJECT));
+            ASSERT_TRUE(a2 && b2 && first2 && second2 && section2 && meeting2);
+            ASSERT_EQ(first2->GetObjectCount(), 2);
+            EXPECT_EQ(first2->GetObjectA(0), a2);
+            EXPECT_EQ(first2->GetObjectA(1), b2);
+            ASSERT_EQ(second2->GetObjectCount(), 2);
+            EXPECT_EQ(second2->GetObjectA(0), b2);
+            EXPECT_EQ(second2->GetObjectA(1), a2);
+            EXPECT_EQ(section2->GetOwner(), b2->GetID());
+            ASSERT_EQ(meeting2->GetRendezVousNumberOfArrivedObjects(), 1);
+            EXPECT_EQ(meeting2->GetRendezVousArrivedObject(0), a2);
+            DeleteQzObjectArray(array);
+            m->DeleteAllObjects();
+        }
+    });
 }
 
 TEST(FileObjects, ASecondLoadReusesSynchronisationObjectsByName) {

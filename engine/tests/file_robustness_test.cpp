@@ -173,6 +173,56 @@ TEST(FileRobustness, OlderVersionsLoad) {
     }
 }
 
+// The ids of a file are the ones its session handed out, as high as 32 bits
+// go; a file of two objects claiming ids that high opens with memory in
+// proportion to its two objects, whatever it claims, in its table
+// (version 7) or in its entries (version 6).
+TEST(FileRobustness, IdsFarBeyondTheDescriptorsCostNoTableOfTheirSize) {
+    zelktest::TempDir dir;
+    const auto stateObject = [](bool entered) {
+        auto* s = CreateQzStateObject(nullptr);
+        if (entered) s->EnterState();
+        return s;
+    };
+    QzStateObject* entered = stateObject(true);
+    QzStateObject* left = stateObject(false);
+    ASSERT_EQ(SaveAll(dir / "two.qcp", {entered, left}), QZ_OK);
+    const Bytes saved = ReadBytes(dir / "two.qcp");
+    QzDestroyObject(entered);
+    QzDestroyObject(left);
+    ASSERT_EQ(Get32(saved, 44), 2u);
+    const std::size_t second = 64 + 16 + Get32(saved, 64 + 12);  // the second descriptor
+    const std::size_t block = second + 16 + Get32(saved, second + 12);
+
+    for (QZ_ID far : {QZ_ID{0xFFFFFF}, QZ_ID{0x7FFFFFFF}, QZ_ID{0xFFFFFFFE}, QZ_ID{0xFFFFFFFF}}) {
+        for (std::uint32_t version : {7u, 6u}) {
+            SCOPED_TRACE(testing::Message() << "id " << far << ", version " << version);
+            Bytes file;
+            if (version == 7) {
+                file = saved;
+                Set32(file, 64, 5);
+                Set32(file, second, far);
+                Set32(file, 48, far);
+                Set32(file, block, far);  // the data block's head
+                FixChecksum(file);
+            } else {
+                file = OldFile(6, {StateEntry(5, true), StateEntry(far, false)});
+            }
+            const int before = QzGetObjectsCountByClassID(QZCID_STATEOBJECT);
+            QzObjectArray* array = CreateQzObjectArray();
+            QZERROR result = QZERR_INVALIDFILE;
+            const long rise = zelktest::PeakResidentRiseKib([&] { result = LoadBytes(file, array); });
+            DeleteQzObjectArray(array);
+            ASSERT_EQ(result, QZ_OK);
+            EXPECT_LT(rise, 4 * 1024) << "KiB";
+            ASSERT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), before + 2);
+            QZ_ID* ids = QzGetObjectsListByClassID(QZCID_STATEOBJECT);
+            EXPECT_EQ(static_cast<QzStateObject*>(QzGetObject(ids[before]))->IsStateActive(), 1);
+            EXPECT_EQ(static_cast<QzStateObject*>(QzGetObject(ids[before + 1]))->IsStateActive(), 0);
+        }
+    }
+}
+
 TEST(FileRobustness, OlderEntryRefusalsAndDamage) {
     ConsoleCapture console;
     Entry bad = StateEntry(3, true);

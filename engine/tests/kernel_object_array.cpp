@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzSceneList.h"
 #include "kernel_fixtures.h"
+#include "sys/blockpool.h"
 
 namespace {
 
@@ -354,8 +357,12 @@ TEST(KernelObjectArray, SortIsStableBubbleFromTheRear) {
     a.InsertSorted(CreateQzObject("o8"), byPriority);  // priority 2: after 2 and 5
     EXPECT_EQ(Ids(a), (std::vector<QZ_ID>{2, 5, 7, 1, 4, 3, 6}));
     EXPECT_EQ(a.AddIfNotHereSorted(o[0], byPriority), 0);
+    EXPECT_EQ(a.AddIfNotHereSorted(o[4]->GetID(), byPriority), 0);
     a.Sort(nullptr);
     EXPECT_EQ(a.GetCount(), 7);
+    // A new id by its id: after the last of its priority (2).
+    EXPECT_EQ(a.AddIfNotHereSorted(CreateQzObject("o2b")->GetID(), byPriority), 1);
+    EXPECT_EQ(Ids(a), (std::vector<QZ_ID>{2, 5, 7, 8, 1, 4, 3, 6}));
 
     QzObjectArray sorted;
     for (QzObject* x : o) sorted.InsertRear(x);
@@ -426,6 +433,9 @@ TEST(KernelObjectArray, AppendCopyAndSwap) {
     for (QzObject* x : o) a.InsertRear(x);
     QzObjectArray b;
     EXPECT_EQ(b.Append(nullptr), -1);
+    QzObjectArray empty;
+    EXPECT_EQ(b.Append(&empty), 0);
+    EXPECT_TRUE(b.ListEmpty());
     QzDeleteObject(o[1]);
     EXPECT_EQ(b.Append(&a), 0);
     EXPECT_EQ(Ids(b), (std::vector<QZ_ID>{1, 3}));
@@ -844,6 +854,31 @@ TEST(KernelObjectArray, ChecksThatEmptyTheArrayLeaveItUsable) {
     a.InsertRear(o[0]);
     a.InsertFront(o[3]);
     ExpectChain(a, {o[3]->GetID(), o[0]->GetID()});
+}
+
+// An array cleared gives its nodes' memory back to the heap: filled with
+// thousands of ids and cleared over and over, it holds no more than once.
+TEST(KernelObjectArray, ClearingGivesTheNodesMemoryBack) {
+    if (sys::kBlocksAlone) GTEST_SKIP() << "every node is the heap's own under the sanitizer";
+    // A few objects listed over and over: the object table stays small.
+    auto o = MakeObjects(8);
+    QzObjectArray a;
+    auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    std::size_t afterFirst = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 5000; ++i) a.InsertRearNoCheck(o[static_cast<std::size_t>(i % 8)]->GetID());
+        ASSERT_EQ(a.GetCount(), 5000);
+        a.Clear();
+        EXPECT_TRUE(a.ListEmpty());
+        if (round == 0) afterFirst = heapInUse();
+    }
+    // Twenty fillings of 5,000 nodes kept would be over 2 MB.
+    EXPECT_LT(heapInUse(), afterFirst + 256 * 1024);
+    a.InsertRear(o[7]);
+    EXPECT_EQ(Ids(a), (std::vector<QZ_ID>{o[7]->GetID()}));
 }
 
 // ---- an object's list of scenes ----

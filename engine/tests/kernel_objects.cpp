@@ -341,6 +341,98 @@ TEST(KernelObjects, ARemapStartsEmptyWhateverTheOneBeforeSet) {
     QzDestroyObject(a);
 }
 
+// An index is the 32 bits of an id, as high as a session's ids go: a remap
+// over indexes that far apart costs what it sets.
+TEST(KernelObjects, ARemapOverIdsFarApartCostsWhatItSets) {
+    QzObjectManager* m = QzGetObjectManager();
+    QzObject* a = CreateQzObject("a");
+    QzObject* b = CreateQzObject("b");
+    const QZ_ID far[] = {3, 0x00FFFFFF, 0x01000000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE};
+    const long rise = zelktest::PeakResidentRiseKib([&] {
+        m->BeginIdRemap(static_cast<int>(0xFFFFFFFFu));
+        for (std::size_t i = 0; i < std::size(far); ++i) m->SetRemappedId(i % 2 ? b : a, static_cast<int>(far[i]));
+        for (std::size_t i = 0; i < std::size(far); ++i)
+            EXPECT_EQ(m->RemapId(static_cast<int>(far[i])), (i % 2 ? b : a)->GetID()) << far[i];
+        for (QZ_ID unset : {QZ_ID{4}, QZ_ID{0x80000001}, QZ_ID{0xFFFFFFFF}})
+            EXPECT_EQ(m->RemapId(static_cast<int>(unset)), 0u) << unset;
+        m->EndIdRemap();
+    });
+    EXPECT_LT(rise, 1024) << "KiB for " << std::size(far) << " entries";
+    // The next remap, dense or not, starts empty.
+    for (int count : {16, static_cast<int>(0xFFFFFFFFu)}) {
+        m->BeginIdRemap(count);
+        EXPECT_EQ(m->RemapId(3), 0u) << count;
+        EXPECT_EQ(m->RemapId(static_cast<int>(0x7FFFFFFFu)), 0u) << count;
+        m->EndIdRemap();
+    }
+}
+
+// A long session hands out ids by the million to objects that soon go (the
+// copies kept for undo): the memory the manager keeps follows the objects
+// alive, not every id handed out, and the ids keep their meaning. In a
+// process of its own: the table's capacity lasts as long as the process.
+TEST(KernelObjects, IdsOfObjectsLongGoneKeepNoMemory) {
+    zelktest::CheckInAProcessOfItsOwn([] {
+        constexpr int kBatch = 10000;
+        constexpr int kBatches = 60;
+        const auto batch = [] {
+            std::vector<QzObject*> made(kBatch);
+            for (QzObject*& o : made) o = CreateQzObject(nullptr);
+            for (QzObject* o : made) QzDeleteObject(o);
+        };
+        QzObject* early = CreateQzObject("early");
+        batch();  // the allocator's pools as the batches use them
+        const long before = zelktest::ResidentKib();
+        for (int i = 0; i < kBatches; ++i) batch();
+        const long kept = zelktest::ResidentKib() - before;
+        EXPECT_LT(kept, 4 * 1024) << "KiB kept after " << kBatches * kBatch << " ids";
+        EXPECT_EQ(QzGetObject(early->GetID()), early);
+        EXPECT_EQ(QzGetObject(early->GetID() + 5), nullptr);
+        QzObject* late = CreateQzObject("late");
+        EXPECT_EQ(late->GetID(), early->GetID() + (kBatches + 1) * kBatch + 1);
+        EXPECT_EQ(QzGetObject(late->GetID()), late);
+        EXPECT_EQ(QzGetObjectByName("late", nullptr), late);
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_OBJECT), 2);
+    });
+}
+
+// Clear-all over ids spread far apart: what stays keeps its id, the highest
+// id comes down to the last of it, and every id above is handed out again.
+TEST(KernelObjects, ClearAllOverIdsFarApart) {
+    zelktest::CheckInAProcessOfItsOwn([] {
+        using kerneltest::FakeContexts;
+        QzObjectManager* m = QzGetObjectManager();
+        struct Case {
+            std::uint32_t beforeKept, afterKept;  // ids skipped
+        };
+        for (Case c : {Case{0, 1u << 24}, Case{1u << 24, 0}, Case{255, 257}, Case{1u << 20, 1u << 31}}) {
+            auto* declaration = new TestObject(QZCID_OBJECTDECLARATION, "decl");
+            new TestObject(19, "behavioral");
+            m->SkipIds(c.beforeKept);
+            auto* context = new TestObject(QZCID_RENDERCONTEXT, "ctx");
+            CreateQzObject("between");
+            auto* viewpoint = new TestObject(QZCID_CAMERA, "view");
+            m->SkipIds(c.afterKept);
+            new TestObject(33, "entity");
+            CreateQzObject("last");
+            FakeContexts().push_back({context, viewpoint, nullptr, nullptr, 0});
+
+            ASSERT_EQ(QzClearAll(), QZ_OK);
+            EXPECT_EQ(m->GetHighestId(), viewpoint->GetID()) << c.beforeKept << ", " << c.afterKept;
+            EXPECT_EQ(QzGetObject(declaration->GetID()), declaration);
+            EXPECT_EQ(QzGetObject(context->GetID()), context);
+            EXPECT_EQ(QzGetObject(viewpoint->GetID()), viewpoint);
+            for (const char* gone : {"behavioral", "between", "entity", "last"})
+                EXPECT_EQ(QzGetObjectByName(gone, nullptr), nullptr) << gone;
+            EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_RENDERCONTEXT), 1);
+            EXPECT_EQ(context->checks, 1);
+            EXPECT_EQ(CreateQzObject(nullptr)->GetID(), viewpoint->GetID() + 1);
+            FakeContexts().clear();
+            m->DeleteAllObjects();
+        }
+    });
+}
+
 TEST(KernelObjects, SaveMarksCoverTheTableOfTheSave) {
     QzObjectManager* m = QzGetObjectManager();
     m->StartSaveMarks();

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "objects/WyListStorage.h"
+#include "sys/nodeindex.h"
 
 #include "WyArray.h"
 #include "device/WyDevice.h"
@@ -73,34 +73,13 @@ void DeleteCallbackRecords(WyArray* list) {
 
 // --- WyObjectList ---------------------------------------------------------------------
 
-struct WyObjectList::Storage : wy3d::ListStorage<int32_t, Node> {};
+struct WyObjectList::Index : sys::NodeIndex<int32_t, Node> {};
 
 WyObjectList::WyObjectList() = default;
 WyObjectList::~WyObjectList() { Clear(); }
 
-WyObjectList::Node* WyObjectList::TakeRoom() {
-    if (!wy3d::kListNodesAlone && inlineFree_) {
-        const int i = __builtin_ctz(inlineFree_);
-        inlineFree_ = static_cast<uint8_t>(inlineFree_ & ~(1u << i));
-        return &inline_[i];
-    }
-    if (!storage_) storage_ = std::make_unique<Storage>();
-    return static_cast<Node*>(storage_->Take());
-}
-
-void WyObjectList::GiveRoom(Node* node) {
-    const auto at = reinterpret_cast<uintptr_t>(node);
-    const auto inside = reinterpret_cast<uintptr_t>(inline_);
-    if (at >= inside && at < inside + sizeof(inline_)) {
-        node->~Node();
-        inlineFree_ = static_cast<uint8_t>(inlineFree_ | (1u << (node - inline_)));
-        return;
-    }
-    storage_->Give(node);
-}
-
 WyObjectList::Node* WyObjectList::NewNode(WyObject* object) {
-    void* room = TakeRoom();
+    void* room = nodes_.Take();
     if (!room) throw std::bad_alloc();
     Node* n = new (room) Node{nullptr, nullptr, object->index};
     Count(n, 1);
@@ -113,9 +92,9 @@ void WyObjectList::FreeNode(Node* node, bool release) {
     Count(node, -1);
     WyObject* object = wy3d::Registry().GetObject(node->index);
     wy3d::Registry().UnrefIndex(node->index);
-    GiveRoom(node);
+    nodes_.Give(node);
     // The last node gone: the list holds no memory beside itself.
-    if (count_ == 0) storage_.reset();
+    if (count_ == 0) index_.reset();
     if (release && object) object->Release();
 }
 
@@ -210,14 +189,14 @@ int WyObjectList::FindByName(const char* n, WyObject* after) {
 }
 
 void WyObjectList::Count(Node* node, int change) {
-    if (!storage_ || !storage_->Indexed()) return;
+    if (!index_) return;
     // One lookup: the entry found is the one changed or taken out.
-    Storage::Held* found = change > 0 ? &storage_->FindOrAdd(node->index) : storage_->Find(node->index);
+    Index::Held* found = change > 0 ? &index_->FindOrAdd(node->index) : index_->Find(node->index);
     if (!found) return;
-    Storage::Held& held = *found;
+    Index::Held& held = *found;
     held.count += change;
     if (held.count <= 0) {
-        storage_->Erase(found);
+        index_->Erase(found);
         return;
     }
     // Of several nodes none is kept: which comes first is not known.
@@ -225,20 +204,20 @@ void WyObjectList::Count(Node* node, int change) {
 }
 
 bool WyObjectList::Indexed() {
-    // A list this long has nodes, hence its storage.
-    if (count_ >= kIndexedFrom && !storage_->Indexed()) {
-        storage_->Reserve(static_cast<size_t>(count_));
-        storage_->StartIndex();
+    if (count_ >= kIndexedFrom && !index_) {
+        auto index = std::make_unique<Index>();
+        index->Reserve(static_cast<size_t>(count_));
+        index_ = std::move(index);
         for (Node* n = head_; n; n = n->next) Count(n, 1);
     }
-    return storage_ && storage_->Indexed();
+    return index_ != nullptr;
 }
 
 WyObject* WyObjectList::PtrFind(WyObject* object) {
     // A listed slot holds its object or none (the list's reference keeps
     // the slot from being reused): a live object is listed when its slot is.
     if (const int32_t index = wy3d::Registry().LiveIndex(object); index && Indexed())
-        return storage_->Find(index) ? object : nullptr;
+        return index_->Find(index) ? object : nullptr;
     Node* c = cursor_;
     int p = position_;
     WyObject* found = Find(object) ? GetData() : nullptr;
@@ -270,7 +249,7 @@ void WyObjectList::ForEach(void (*visit)(WyObject* object, void* context), void*
     const wy3d::ObjectRegistry& registry = wy3d::Registry();
     // The slots, then the objects' lines from their 64th byte on (where a
     // moveable's update reads, not the base's fields before), asked for before
-    // the first visit: their misses overlap instead of following one another.
+    // the first visit (docs/benchmarks.md, "Reads asked ahead").
     constexpr size_t kLine = 64;
     for (int32_t index : order_) registry.PrefetchSlot(index);
     for (int32_t index : order_)
@@ -360,7 +339,7 @@ int WyObjectList::Remove(WyObject* object, int32_t index) {
     // list's reference keeps the slot from being reused); its one node is
     // taken out without a walk.
     if (index && Indexed()) {
-        const Storage::Held* held = storage_->Find(index);
+        const Index::Held* held = index_->Find(index);
         if (!held) return 0;
         if (Node* n = held->node) {
             if (n == cursor_) {
@@ -401,13 +380,13 @@ void WyObjectList::Clear() {
 }
 
 void WyObjectList::Abandon() {
-    // The nodes go without their objects; the storage takes back their room.
+    // The nodes go without their objects.
     for (Node* node = head_; node;) {
         Node* next = node->next;
-        GiveRoom(node);
+        nodes_.Give(node);
         node = next;
     }
-    storage_.reset();
+    index_.reset();
     head_ = tail_ = cursor_ = nullptr;
     count_ = 0;
     position_ = -1;
@@ -651,7 +630,7 @@ int ObjectRegistry::AddMembership(WyObject* object, WyScene* scene) {
     // A live scene's slot is not named by a scene destroyed while joined.
     if (e->firstScene == scene->index || (e->memberships && e->memberships->PtrFind(scene))) return 0;
     // Where nodes are checked each on its own, every membership is one.
-    if (!kListNodesAlone && !e->firstScene) {
+    if (!sys::kBlocksAlone && !e->firstScene) {
         HoldFirstScene(*e, scene);
         return 1;
     }

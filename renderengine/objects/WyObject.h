@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Wy3D/Wy3DRecords.h"
+#include "sys/blockpool.h"
 
 struct WyObject {
     explicit WyObject(const char* name);
@@ -129,10 +130,6 @@ private:
         int32_t index;
     };
     Node* NewNode(WyObject* object);
-    // Room for a node: inside the list while there is, else from the
-    // storage; GiveRoom takes it back.
-    Node* TakeRoom();
-    void GiveRoom(Node* node);
     void FreeNode(Node* node, bool release);
     // Takes `node` out of the chain and frees it, releasing its object.
     void Unlink(Node* node);
@@ -148,14 +145,13 @@ private:
     Node* cursor_ = nullptr;
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
-    // The nodes' memory and the index of nodes per registry slot (with,
-    // while there is one, that node). Made with the first node and freed
-    // with the last. The index is kept once the list is long enough that a
-    // walk for membership costs more (made at the first question after
-    // that), so that removing an object costs no walk either.
-    struct Storage;
+    // The index of the nodes per registry slot (with, while there is one,
+    // that node), kept once the list is long enough that a walk for
+    // membership costs more (made at the first question after that), so
+    // that removing an object costs no walk either; gone with the last node.
+    struct Index;
     static constexpr int kIndexedFrom = 32;
-    std::unique_ptr<Storage> storage_;
+    std::unique_ptr<Index> index_;
     bool Indexed();
     // `node` now names its slot (change 1) or no longer does (change -1).
     void Count(Node* node, int change);
@@ -164,13 +160,12 @@ private:
     mutable std::vector<int32_t> order_;
     mutable bool orderStale_ = true;
     const std::vector<int32_t>& Order() const;
-    // The first nodes live inside the list: most lists (the scenes an
-    // object belongs to, a moveable's children) hold one or two, which then
-    // need no storage, so that an object joining and leaving a scene makes
-    // no call to the heap for its membership. Bit i set: inline_[i] is free.
-    static constexpr int kInlineNodes = 2;
-    uint8_t inlineFree_ = (1u << kInlineNodes) - 1;
-    Node inline_[kInlineNodes];
+    // The nodes' memory: the first two inside the list (most lists, the
+    // scenes an object belongs to or a moveable's children, hold one or
+    // two, so that an object joining and leaving a scene makes no call to
+    // the heap for its membership), the others carved from chunks that go
+    // back with the last node (docs/benchmarks.md, "Keeping memory").
+    sys::BlockPoolWithRoom<Node, 2> nodes_;
 };
 
 namespace wy3d {

@@ -2,6 +2,8 @@
 // driver description, with the recording driver bound.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -11,6 +13,7 @@
 #include "Wy3DApi.h"
 #include "WyArray.h"
 #include "objects/WyObject.h"
+#include "sys/blockpool.h"
 
 namespace {
 
@@ -580,6 +583,31 @@ TEST_F(Wy3DObjects, LongListAnswersAsAVectorThroughRandomChanges) {
     }
     // Every reference the lists took went back with them.
     for (WyObject* x : o) EXPECT_EQ(1, x->refCount);
+}
+
+// A list's nodes are used again once their objects leave: objects joining
+// and leaving a list by the thousand, one staying throughout, leave it
+// holding no more memory than the first time.
+TEST_F(Wy3DObjects, ListNodesAreUsedAgainOnceTheirObjectsLeave) {
+    if (sys::kBlocksAlone) GTEST_SKIP() << "every node is the heap's own under the sanitizer";
+    std::vector<WyObject*> o;
+    for (int i = 0; i < 40; ++i) o.push_back(Create(0x801, "o"));
+    auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    WyObjectList list;
+    list.AddRear(o[0]);
+    std::size_t afterFirst = 0;
+    for (int round = 0; round < 2000; ++round) {
+        for (std::size_t i = 1; i < o.size(); ++i) list.AddRear(o[i]);
+        for (std::size_t i = 1; i < o.size(); ++i) ASSERT_EQ(1, list.Remove(o[i]));
+        if (round == 0) afterFirst = heapInUse();
+    }
+    // The nodes of every round kept apart would be close to 2 MB.
+    EXPECT_LT(heapInUse(), afterFirst + 64 * 1024);
+    EXPECT_EQ(1, list.GetCount());
+    EXPECT_EQ(o[0], list.GetAt(0));
 }
 
 // A short list keeps its first nodes inside itself and hands them out again

@@ -107,150 +107,39 @@ void AskForWhatItLeadsTo(const CUIKTreeItem* item, int slots) {
 
 // ---------------------------------------------------------------- item blocks
 
-// A slab of equal item blocks, its header first. The blocks given back are
-// chained through their first word. A slab outlives its pool while items
-// made from it do (an item unlinked and kept after its tree is gone): it is
-// freed with its last one.
-struct CUIKTreeItemSlab {
-    CUIKTreeItemPool* pool = nullptr;
-    // Every slab of the pool.
-    CUIKTreeItemSlab* prev = nullptr;
-    CUIKTreeItemSlab* next = nullptr;
-    // The slabs with a block to spare.
-    CUIKTreeItemSlab* prevOpen = nullptr;
-    CUIKTreeItemSlab* nextOpen = nullptr;
-    bool open = false;
-    void* given = nullptr;
-    int live = 0;
-    int used = 0;
-    int capacity = 0;
-    std::size_t blockSize = 0;
+namespace {
 
-    void* Block(int i) { return reinterpret_cast<unsigned char*>(this + 1) + static_cast<std::size_t>(i) * blockSize; }
-    bool Full() const { return !given && used == capacity; }
-};
-static_assert(sizeof(CUIKTreeItemSlab) % alignof(CUIKTreeItem) == 0);
-static_assert(sizeof(CUIKTreeItem) % alignof(CUIKTreeItem) == 0);
+// About this many bytes a chunk of item blocks: a tree of thousands of
+// items makes and frees a chunk per few dozen of them
+// (docs/benchmarks.md, "Keeping memory").
+constexpr std::size_t kItemChunkBytes = 32 * 1024;
+static_assert(alignof(CUIKTreeItem) <= alignof(sys::BlockPool::ChunkHead), "blocks a word apart after the head");
 
-// Item blocks of one size, many to an allocation: a tree of thousands of
-// items makes and frees a slab per few dozen of them, where a block each
-// would cost the heap a call per item both ways and leave a deletion of
-// many with thousands of blocks to give back one by one.
-class CUIKTreeItemPool {
-public:
-    explicit CUIKTreeItemPool(std::size_t blockSize) : blockSize_(blockSize) {}
-    ~CUIKTreeItemPool() {
-        for (CUIKTreeItemSlab* slab = slabs_; slab;) {
-            CUIKTreeItemSlab* next = slab->next;
-            if (slab->live == 0)
-                ::operator delete(static_cast<void*>(slab));
-            else
-                slab->pool = nullptr;
-            slab = next;
-        }
-    }
-    CUIKTreeItemPool(const CUIKTreeItemPool&) = delete;
-    CUIKTreeItemPool& operator=(const CUIKTreeItemPool&) = delete;
+sys::ChunkShape ItemChunks(std::size_t blockSize) {
+    const std::size_t room = kItemChunkBytes - sizeof(sys::BlockPool::ChunkHead);
+    const auto blocks = static_cast<std::uint16_t>(std::clamp<std::size_t>(room / blockSize, 1, 0xFFFF));
+    return {blocks, blocks, true};
+}
 
-    std::size_t BlockSize() const { return blockSize_; }
-
-    void* Take(CUIKTreeItemSlab** home) {
-        CUIKTreeItemSlab* slab = open_ ? open_ : NewSlab();
-        void* block;
-        if (slab->given) {
-            block = slab->given;
-            slab->given = *static_cast<void**>(block);
-        } else {
-            block = slab->Block(slab->used++);
-        }
-        ++slab->live;
-        if (slab->Full()) Close(slab);
-        *home = slab;
-        return block;
-    }
-
-    static void Give(CUIKTreeItemSlab* slab, void* block) {
-        const bool wasFull = slab->Full();
-        *static_cast<void**>(block) = slab->given;
-        slab->given = block;
-        --slab->live;
-        CUIKTreeItemPool* pool = slab->pool;
-        if (!pool) {
-            if (slab->live == 0) ::operator delete(static_cast<void*>(slab));
-            return;
-        }
-        // The newest slab stays when it empties, so that an item made and
-        // deleted over and over does not make and free a slab each time.
-        if (slab->live == 0 && slab != pool->newest_) {
-            pool->Release(slab);
-            return;
-        }
-        if (wasFull) pool->Open(slab);
-    }
-
-private:
-    // About this many bytes a slab, and at least one block.
-    static constexpr std::size_t kSlabBytes = 32 * 1024;
-
-    CUIKTreeItemSlab* NewSlab() {
-        const std::size_t room = kSlabBytes > sizeof(CUIKTreeItemSlab) ? kSlabBytes - sizeof(CUIKTreeItemSlab) : 0;
-        const int capacity = static_cast<int>(std::max<std::size_t>(room / blockSize_, 1));
-        void* memory = ::operator new(sizeof(CUIKTreeItemSlab) + static_cast<std::size_t>(capacity) * blockSize_);
-        auto* slab = new (memory) CUIKTreeItemSlab;
-        slab->pool = this;
-        slab->capacity = capacity;
-        slab->blockSize = blockSize_;
-        slab->next = slabs_;
-        if (slabs_) slabs_->prev = slab;
-        slabs_ = slab;
-        newest_ = slab;
-        Open(slab);
-        return slab;
-    }
-
-    void Open(CUIKTreeItemSlab* slab) {
-        if (slab->open) return;
-        slab->open = true;
-        slab->prevOpen = nullptr;
-        slab->nextOpen = open_;
-        if (open_) open_->prevOpen = slab;
-        open_ = slab;
-    }
-
-    void Close(CUIKTreeItemSlab* slab) {
-        if (!slab->open) return;
-        slab->open = false;
-        (slab->prevOpen ? slab->prevOpen->nextOpen : open_) = slab->nextOpen;
-        if (slab->nextOpen) slab->nextOpen->prevOpen = slab->prevOpen;
-        slab->prevOpen = slab->nextOpen = nullptr;
-    }
-
-    void Release(CUIKTreeItemSlab* slab) {
-        Close(slab);
-        (slab->prev ? slab->prev->next : slabs_) = slab->next;
-        if (slab->next) slab->next->prev = slab->prev;
-        ::operator delete(static_cast<void*>(slab));
-    }
-
-    std::size_t blockSize_;
-    CUIKTreeItemSlab* slabs_ = nullptr;
-    CUIKTreeItemSlab* open_ = nullptr;
-    CUIKTreeItemSlab* newest_ = nullptr;
-};
+}  // namespace
 
 void CUIKTreeItem::operator delete(CUIKTreeItem* item, std::destroying_delete_t) {
-    CUIKTreeItemSlab* home = item->home;
+    sys::BlockPool* home = item->home;
     item->~CUIKTreeItem();
     if (home)
-        CUIKTreeItemPool::Give(home, item);
+        home->Give(item);
     else
         ::operator delete(static_cast<void*>(item));
 }
 
-CUIKTreeItemPool& CUIKEntityTreeCtrl::PoolFor(std::size_t blockSize) {
-    for (const auto& pool : itemPools_)
-        if (pool->BlockSize() == blockSize) return *pool;
-    itemPools_.push_back(std::make_unique<CUIKTreeItemPool>(blockSize));
+sys::BlockPool& CUIKEntityTreeCtrl::PoolFor(std::size_t blockSize) {
+    // A pool outlives the tree while items made from it do (an item unlinked
+    // and kept after its tree is gone).
+    const std::size_t bytes = sys::BlockPool::BlockBytesFor(blockSize);
+    for (const sys::HeldPool& pool : itemPools_)
+        if (pool->BlockBytes() == bytes) return *pool;
+    sys::HeldPool pool(new sys::BlockPool(bytes, ItemChunks(bytes)));
+    itemPools_.push_back(std::move(pool));
     return *itemPools_.back();
 }
 
@@ -479,10 +368,11 @@ void CUIKEntityTreeCtrl::MoveItem(CUIKTreeItem* item, CUIKTreeItem* newParent) {
 CUIKTreeItem* CUIKEntityTreeCtrl::NewItem(const char* text, CUIKTreeItem* parent, std::uintptr_t) {
     // Room for a cell per column after the item: an item and all its cells
     // are then one block to make and one to free.
-    CUIKTreeItemSlab* home = nullptr;
-    void* block = PoolFor(sizeof(CUIKTreeItem) + CellBlockSize(columnCount_)).Take(&home);
+    sys::BlockPool& home = PoolFor(sizeof(CUIKTreeItem) + CellBlockSize(columnCount_));
+    void* block = home.Take();
+    if (!block) throw std::bad_alloc();
     auto* item = new (block) CUIKTreeItem;
-    item->home = home;
+    item->home = &home;
     item->cellRoom = columnCount_;
     item->text = text ? text : "";
     return LinkItem(item, parent);

@@ -3,9 +3,12 @@
 // object query, over real engine objects.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qz2/Qz3dEntity.h"
@@ -13,6 +16,7 @@
 #include "Qz2/QzObject.h"
 #include "uikit/UIKEntityTreeCtrl.h"
 #include "uikit/UIKMessages.h"
+#include "sys/blockpool.h"
 #include "uikit_entity_fixture.h"
 #include "zelktest/WindowPictures.h"
 
@@ -309,6 +313,41 @@ TEST_F(EntityTreeTest, ItemBlocksAreReusedOnlyOnceFreeAndOutliveTheirTree) {
     }
     EXPECT_STREQ(outliving->text, "Outliving");
     delete outliving;
+}
+
+// Items made under different column counts each get a block with room for
+// their own cells, a deleted item's block is the next item's, and a tree
+// of one item holds a chunk of tens of kilobytes of blocks, not more.
+TEST_F(EntityTreeTest, ItemBlocksFitTheirColumnsAndAreUsedAgain) {
+    std::vector<std::pair<CUIKTreeItem*, int>> made;
+    auto cellText = [](int item, int column) { return std::to_string(item) + "/" + std::to_string(column); };
+    for (const int columns : {1, 6, 2, 6}) {
+        tree.SetColumnCount(columns);
+        for (int i = 0; i < 40; ++i) {
+            CUIKTreeItem* item = tree.InsertItem("Item", 0, nullptr);
+            const int n = static_cast<int>(made.size());
+            for (int c = 0; c < columns; ++c) tree.NewCell(item, c)->SetText(cellText(n, c).c_str());
+            made.emplace_back(item, columns);
+        }
+    }
+    for (std::size_t n = 0; n < made.size(); ++n)
+        for (int c = 0; c < made[n].second; ++c)
+            ASSERT_STREQ(tree.GetCellText(made[n].first, c), cellText(static_cast<int>(n), c).c_str()) << n;
+    CUIKTreeItem* last = made.back().first;
+    tree.DeleteItem(last, FALSE);
+    CUIKTreeItem* next = tree.InsertItem("Next", 0, nullptr);
+    if (!sys::kBlocksAlone) {
+        EXPECT_EQ(next, last);
+    }
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    CUIKEntityTreeCtrl other;
+    other.SetColumnCount(3);
+    const std::size_t before = heapInUse();
+    other.InsertItem("Alone", 0, nullptr);
+    EXPECT_LT(heapInUse(), before + 256 * 1024);
 }
 
 // A row looks the same whichever row was drawn before it on the kept

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Qz2/QzTypes.h"
+#include "sys/blockpool.h"
 
 // Comparison of sort operations: negative when `a` comes before `b`.
 using QzObjectCompare = int (*)(QzObject* a, QzObject* b);
@@ -98,12 +99,6 @@ private:
         Node* next;
         QZ_ID id;
     };
-    // Room for a node from this array's own memory, null when none is
-    // left; GiveNode takes back a node taken out of the chain.
-    Node* TakeNode();
-    void GiveNode(Node* node);
-    // Gives back every block; only once no node is linked.
-    void DropStorage();
     void LinkFront(QZ_ID id);
     void LinkRear(QZ_ID id);
     void LinkBefore(Node* at, QZ_ID id);
@@ -158,18 +153,11 @@ private:
     mutable int position_ = -1;
     QZ_ID holder_ = 0;
 
-    // The nodes' memory: the first ones inside the array (most arrays hold
+    // The nodes' memory: the first two inside the array (most arrays hold
     // one or two ids, often for as long as one notification), the others
-    // from blocks that double up to a bound, and every node taken out back
-    // on a free chain. Adding or removing an id then makes no call to the
-    // heap, and a long array that goes frees a few blocks, not a chunk per
-    // id. The blocks go back when the array is emptied.
-    struct Block;
-    static constexpr int kInlineNodes = 2;
-    Node* free_ = nullptr;
-    Block* blocks_ = nullptr;
-    int inlineUsed_ = 0;
-    Node inline_[kInlineNodes];
+    // carved from chunks; the last node out takes the chunks back to the
+    // heap (docs/benchmarks.md, "Keeping memory").
+    sys::BlockPoolWithRoom<Node, 2> nodes_;
 };
 
 QzObjectArray* CreateQzObjectArray();

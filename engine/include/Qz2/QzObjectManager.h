@@ -25,12 +25,27 @@ public:
     // Clears the table entry of an id (the object's destructor calls it).
     void UnRegisterObject(QZ_ID id);
 
-    QzObject* GetObject(QZ_ID id) const { return (id != 0 && id <= highestId_) ? table_[id] : nullptr; }
+    QzObject* GetObject(QZ_ID id) const {
+        if (id == 0 || id > highestId_) return nullptr;
+        const Page* page = PageOf(id);
+        return page ? page->objects[id & kPageMask] : nullptr;
+    }
     QZ_ID GetHighestId() const { return highestId_; }
     // Where the table keeps the object of `id` (null for an id it has no
     // place for); read by nothing but requests for cache lines.
-    const void* PlaceOf(QZ_ID id) const { return (id != 0 && id <= highestId_) ? &table_[id] : nullptr; }
-    std::uint32_t GetTableCapacity() const { return static_cast<std::uint32_t>(table_.size()); }
+    const void* PlaceOf(QZ_ID id) const {
+        if (id == 0 || id > highestId_) return nullptr;
+        const Page* page = PageOf(id);
+        return page ? &page->objects[id & kPageMask] : nullptr;
+    }
+    // The ids the table has room for: it grows by kTableGrowth whenever an
+    // id reaches it, whatever of that room is kept in memory.
+    std::uint32_t GetTableCapacity() const { return capacity_; }
+    // The number of live objects.
+    std::size_t GetLiveCount() const { return liveIds_.size(); }
+    // Hands out the next `count` ids to no object, as if objects had taken
+    // them and gone: what a long session leaves, without its objects.
+    void SkipIds(std::uint32_t count);
     // 1 when `object` is a live object of the table.
     int IsLive(QzObject* object) const { return LiveId(object) != 0; }
     // The id of a live object, 0 for any other pointer (never read).
@@ -73,7 +88,14 @@ public:
     void ClearAll();
     void DeleteAllObjects();
 
+    // The remap answers for the indexes below `count`, the ids of live
+    // objects being its indexes. An index, and the count, are the 32 bits of
+    // an id, whatever int they read as.
     void BeginIdRemap(int count);
+    // The same for a remap that is to set about `expected` entries (a file's
+    // descriptors): its memory follows them, not `count`, whatever indexes
+    // they name. At most 2^32 - 1 indexes are answered for.
+    void BeginIdRemap(std::uint64_t count, std::size_t expected);
     void EndIdRemap();
     void SetRemappedId(QzObject* object, int fileIndex);
     // The same by the object's id (0: no object), for a caller that knows
@@ -139,8 +161,72 @@ private:
     };
     static constexpr int kEveryDeletion = QZCID_LASTBUILTIN + 1;
 
+    // The table is kept in pages of ids, found through two levels: a fixed
+    // array of groups, each group a page array. A page is made when one of
+    // its ids is handed out or noted held, and goes (its group with its last
+    // page) once it holds no live object and no holders, so that a long
+    // session's memory follows its live objects, not every id it handed
+    // out. Each id keeps its object, its slot, its holders (null: none
+    // noted) and its save mark.
+    static constexpr unsigned kPageBits = 8;
+    static constexpr QZ_ID kPageIds = QZ_ID{1} << kPageBits;
+    static constexpr QZ_ID kPageMask = kPageIds - 1;
+    static constexpr unsigned kGroupBits = 12;
+    static constexpr unsigned kGroupShift = kPageBits + kGroupBits;
+    static constexpr std::uint64_t kGroupIdMask = (std::uint64_t{1} << kGroupShift) - 1;
+    static constexpr QZ_ID kGroupPageMask = (QZ_ID{1} << kGroupBits) - 1;
+    static constexpr std::size_t kGroups = std::size_t{1} << (32 - kGroupShift);
+    struct Page {
+        QzObject* objects[kPageIds] = {};
+        Slot slots[kPageIds];
+        Holders* holders[kPageIds] = {};
+        std::uint8_t marks[kPageIds] = {};
+        std::uint32_t pins = 0;  // live objects and holder lists
+    };
+    struct PageGroup {
+        Page* pages[std::size_t{1} << kGroupBits] = {};
+        std::uint32_t used = 0;  // pages made
+    };
+    // The page of `id`, null when it has none.
+    Page* PageOf(QZ_ID id) const {
+        const PageGroup* group = groups_[id >> kGroupShift];
+        return group ? group->pages[(id >> kPageBits) & kGroupPageMask] : nullptr;
+    }
+    // The page of `id`, made when missing; null when memory runs out.
+    Page* MakePage(QZ_ID id);
+    // Frees the page of `id` when nothing pins it and no save marks it.
+    void ReleasePage(QZ_ID id);
+    // Calls visit(page, its first id) for every page, in id order.
+    template <class Visit>
+    void ForEachPage(Visit visit);
+    // The slot of an id, a free one for an id without a page.
+    const Slot& SlotOf(QZ_ID id) const {
+        static constexpr Slot kFree{};
+        const Page* page = PageOf(id);
+        return page ? page->slots[id & kPageMask] : kFree;
+    }
+    Slot& LiveSlot(QZ_ID id) { return PageOf(id)->slots[id & kPageMask]; }
+    // The holders of `id`, null when none were noted; made on request.
+    Holders* HoldersOf(QZ_ID id) const;
+    Holders* MakeHolders(QZ_ID id);
+    void DropHolders(QZ_ID id);
+    // The first id from `id` on whose page exists (above the highest id
+    // when there is none); the last one down from `id` (0 when none).
+    std::uint64_t NextPagedId(std::uint64_t id) const;
+    std::uint64_t PrevPagedId(std::uint64_t id) const;
+    // The sparse remap: open addressing on the index, kNoIndex when empty.
+    struct RemapEntry {
+        std::uint32_t index;
+        QZ_ID id;
+    };
+    static constexpr std::uint32_t kNoIndex = ~std::uint32_t{0};
+    QZ_ID FindRemapped(std::uint32_t index) const;
+    bool SetSparseRemap(std::uint32_t index, QZ_ID id);
+    bool GrowSparseRemap();
+
     void Join(QZ_ID id, QzObject* object, QZ_CLASSID cid);
     void SetProfile(QZ_ID id, const DeleteProfile* profile);
+    static bool InProfile(const DeleteProfile* profile, int list);
     bool InList(QZ_ID id, int list) const;
     // Whether the object acts on some deletion by holding; on one of class
     // `cid` by holding.
@@ -161,27 +247,32 @@ private:
     void ZeroObjectCounters();
 
     std::uint32_t highestId_ = 0;
-    // Grown by kTableGrowth entries at a time; its size is the capacity
-    // the manager reports.
-    std::vector<QzObject*> table_;
+    std::uint32_t capacity_ = kInitialCapacity;
+    PageGroup* groups_[kGroups] = {};
     QZ_ID pending_ = 0;
     ClassList classLists_[QZCID_TABLESIZE];
-    // Kept from one remap to the next with every entry 0 between them, so
-    // that a remap costs what it sets, not the table's size (a copy of one
-    // behavior remaps within the ids of every object alive).
+    // The remap is dense, indexed by the index, while its count is not far
+    // beyond what it is to set; else sparse. The dense one is kept from one
+    // remap to the next with every entry 0 between them, so that a remap
+    // costs what it sets, not its count (a copy of one behavior remaps
+    // within the ids of every object alive).
     std::vector<QZ_ID> remap_;
     std::vector<std::size_t> remapSet_;  // the entries the running remap set
-    std::size_t remapLimit_ = 0;         // the running remap's count
-    std::vector<std::uint8_t> saveMarks_;
+    std::vector<RemapEntry> remapSparse_;
+    std::size_t remapSparseUsed_ = 0;
+    std::uint64_t remapLimit_ = 0;  // the running remap's count
+    bool remapDense_ = true;
     int remapActive_ = 0;
+    // While a save runs: the marks are those of the ids below the capacity
+    // the save started with.
+    bool marking_ = false;
+    std::uint32_t marksLimit_ = 0;
     std::vector<QZ_ID> freeIds_;
     int clearing_ = 0;
     // Indexes kept beside the table, so that looking an object up by its
     // pointer or its name does not walk the table.
     std::unordered_map<const QzObject*, QZ_ID> liveIds_;
     std::unordered_map<std::string, NameIndex> named_;
-    std::vector<Slot> slots_;       // beside table_, of the same size
-    std::vector<Holders> holders_;  // the same
     // Lists 0 to QZCID_LASTBUILTIN: objects acting on deletions of that
     // class; list kEveryDeletion: objects acting on every deletion.
     ListenerList listeners_[kEveryDeletion + 1];
@@ -193,5 +284,10 @@ private:
     bool listenersKept_ = true;
     bool everyHears_ = false;
     DeleteWalk* walks_ = nullptr;
+    // Counts the holders' lists made and dropped, and the pages let go: a
+    // walk reads the deleted object's list, or a page, again only when
+    // they changed.
+    std::uint64_t holdersChanges_ = 0;
+    std::uint64_t pageReleases_ = 0;
     std::uint64_t nameRemovals_ = 0;
 };

@@ -11,6 +11,7 @@
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzEngine.h"  // the host window messages
+#include "sys/blockpool.h"
 
 using QZ_SCENEOBJECT_FLAGS = std::uint32_t;
 enum : std::uint32_t {
@@ -130,8 +131,11 @@ private:
     bool IsCurrent();
 
     // The records held, grown by whole steps; the first count_ are in use,
-    // holes_ of them emptied (object 0) and not yet closed up.
-    std::vector<QzSceneObjectDesc> descriptors_;
+    // holes_ of them emptied (object 0) and not yet closed up. Their memory
+    // is kept by the process for the next scene once this one is gone: a
+    // level's objects join its new scene right after the clearing that
+    // destroyed the last level's (docs/benchmarks.md, "Keeping memory").
+    sys::ProcessArray<QzSceneObjectDesc> descriptors_;
     std::int32_t count_ = 0;
     std::int32_t holes_ = 0;
     bool lookingUp_ = false;  // IndexOf is asking a member for its slot
@@ -142,7 +146,7 @@ private:
         QZ_ID object;
         std::int32_t index;
     };
-    std::vector<Referenced>* referenced_ = nullptr;
+    sys::ThreadArray<Referenced>* referenced_ = nullptr;
     std::int32_t Capacity() const { return static_cast<std::int32_t>(descriptors_.size()); }
     std::int32_t launchedBefore_ = 0;
     QZ_ID level_ = 0;

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "Qz2/QzTypes.h"
 
@@ -213,6 +215,7 @@ public:
     std::uint32_t ComputeCRC(std::uint32_t seed);
 
 private:
+    friend class QzChunkIdentifiers;
     enum ListKind { kIdList, kChunkList, kManagerList, kListKinds };
     void Grow(std::uint32_t words);
     void PutWord(std::uint32_t value);
@@ -261,6 +264,23 @@ private:
     PositionList* lists_[kListKinds] = {nullptr, nullptr, nullptr};
     Cursor cursorRecord_;
     PositionList listRecords_[kListKinds];
+};
+
+// The identifier chain of one chunk, walked once, for a reader that seeks
+// many of its identifiers: SeekIdentifier walks the chain from its start
+// each time, so that a reader seeking each of N sections costs N^2. Seek
+// answers and leaves the cursor as SeekIdentifier does (the first place of
+// an identifier in the chain) while the chunk's data stay as they were
+// when the index was made.
+class QzChunkIdentifiers {
+public:
+    explicit QzChunkIdentifiers(QzStateChunk* chunk);
+    int Seek(std::uint32_t id);
+
+private:
+    QzStateChunk* chunk_;
+    // (identifier, its first word in the chain), sorted.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> first_;
 };
 
 QzStateChunk* CreateQzStateChunk(QZ_CLASSID cid);

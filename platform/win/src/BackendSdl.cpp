@@ -101,7 +101,8 @@ struct Told {
     std::deque<SDL_Point> sizes;
     SDL_Point at{0, 0};
     SDL_Point size{0, 0};
-    unsigned long native = 0;  // the display's own window
+    unsigned long native = 0;        // the display's own window
+    SDL_Surface* surface = nullptr;  // SDL's surface of the window last presented to
 };
 constexpr size_t kAskedKept = 32;
 
@@ -442,21 +443,35 @@ void DeliverDrop() {
 
 void Present(Window* w) {
     auto* sw = static_cast<SDL_Window*>(w->backend);
+    const RECT changed = w->dirtyWhole ? RECT{0, 0, 0, 0} : w->dirtyArea;
+    w->dirtyArea = RECT{0, 0, 0, 0};
+    w->dirtyWhole = false;
     if (!sw || !w->surface || !w->surface->bits) return;
     SDL_Surface* dst = SDL_GetWindowSurface(sw);
     if (!dst) return;
-    int wdt = std::min(dst->w, w->surface->width), hgt = std::min(dst->h, w->surface->height);
+    const int wdt = std::min(dst->w, w->surface->width), hgt = std::min(dst->h, w->surface->height);
+    // Only the part painted goes to the display (a status line's message,
+    // not the whole main window); all of it when the window was shown,
+    // moved or uncovered, or when SDL's surface is a new one.
+    auto& told = S().told[sw];
+    RECT r = RectAnd(RectEmpty(changed) || told.surface != dst ? RECT{0, 0, wdt, hgt} : changed, RECT{0, 0, wdt, hgt});
+    told.surface = dst;
+    if (RectEmpty(r)) return;
     if (SDL_LockSurface(dst) != 0) return;
+    const int rw = r.right - r.left, rh = r.bottom - r.top;
+    auto* to = static_cast<Uint8*>(dst->pixels) + static_cast<std::ptrdiff_t>(r.top) * dst->pitch +
+               static_cast<std::ptrdiff_t>(r.left) * dst->format->BytesPerPixel;
     if (dst->format->format == SDL_PIXELFORMAT_ARGB8888 || dst->format->format == SDL_PIXELFORMAT_RGB888) {
-        for (int y = 0; y < hgt; ++y)
-            std::memcpy(static_cast<Uint8*>(dst->pixels) + static_cast<std::ptrdiff_t>(y) * dst->pitch,
-                        w->surface->Row(y), static_cast<size_t>(wdt) * 4);
+        for (int y = 0; y < rh; ++y)
+            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * dst->pitch, w->surface->Row(r.top + y) + r.left,
+                        static_cast<size_t>(rw) * 4);
     } else {
-        SDL_ConvertPixels(wdt, hgt, SDL_PIXELFORMAT_ARGB8888, w->surface->Row(0), w->surface->stride * 4,
-                          dst->format->format, dst->pixels, dst->pitch);
+        SDL_ConvertPixels(rw, rh, SDL_PIXELFORMAT_ARGB8888, w->surface->Row(r.top) + r.left, w->surface->stride * 4,
+                          dst->format->format, to, dst->pitch);
     }
     SDL_UnlockSurface(dst);
-    SDL_UpdateWindowSurface(sw);
+    const SDL_Rect area{r.left, r.top, rw, rh};
+    SDL_UpdateWindowSurfaceRects(sw, &area, 1);
 }
 
 // Stacks the shown SDL windows as the window system stacks their windows
@@ -506,7 +521,7 @@ void Vanish(SDL_Window* sw, bool destroy) {
     // (it asks through events a busy program does not read).
     Lock l(TreeLock());
     for (Window* t : Desktop()->children)
-        if (t->backend && t->backend != sw) t->dirty = true;
+        if (t->backend && t->backend != sw) MarkWholeDirty(t);
 }
 
 // When a window of ours that had the keyboard went (a menu, a dialog), the
@@ -619,7 +634,7 @@ void Sync() {
             k.at = SDL_Point{t->rect.left, t->rect.top};
             k.size = SDL_Point{ww, wh};
             t->backend = sw;
-            t->dirty = true;
+            MarkWholeDirty(t);
             Describe(t, sw);
             SDL_ShowWindow(sw);
         } else if (sw && visible && iconic && (S().told[sw].iconic || BackendWindowManagerRunning(sw))) {
@@ -651,7 +666,7 @@ void Sync() {
                 NoteAsked(k.sizes, ww, wh);
                 k.size = SDL_Point{ww, wh};
                 SDL_SetWindowSize(sw, ww, wh);
-                t->dirty = true;
+                MarkWholeDirty(t);
             }
             if (k.at.x != t->rect.left || k.at.y != t->rect.top) {
                 NoteAsked(k.moves, t->rect.left, t->rect.top);
@@ -838,9 +853,9 @@ bool HeldBack(const SDL_Event& e, bool afterFocus, const std::function<bool()>& 
 
 }  // namespace
 
-void BackendWindowShown(Window* w) { w->dirty = true; }
+void BackendWindowShown(Window* w) { MarkWholeDirty(w); }
 void BackendWindowHidden(Window*) {}
-void BackendWindowMoved(Window* w) { w->dirty = true; }
+void BackendWindowMoved(Window* w) { MarkWholeDirty(w); }
 
 void BackendWindowDestroyed(Window* w) {
     auto* sw = static_cast<SDL_Window*>(w->backend);
@@ -992,7 +1007,7 @@ bool BackendPump(const std::function<bool()>& inputWaiting) {
                 break;
             case SDL_WINDOWEVENT_EXPOSED: {
                 Lock l(TreeLock());
-                if (Window* w = W(h)) w->dirty = true;
+                if (Window* w = W(h)) MarkWholeDirty(w);
                 break;
             }
             case SDL_WINDOWEVENT_FOCUS_GAINED: {

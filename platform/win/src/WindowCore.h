@@ -166,8 +166,12 @@ struct Window {
     bool messageOnly = false;
     std::unique_ptr<Surface> surface;  // top-level windows only
     HDC ownDC = nullptr;
-    void* backend = nullptr;           // the back-end's window for a shown top-level window
-    bool dirty = false;                // pixels changed since last shown
+    void* backend = nullptr;  // the back-end's window for a shown top-level window
+    bool dirty = false;       // pixels changed since last shown
+    // Where they changed (surface coordinates), or all of them: a present
+    // sends the display only that part.
+    RECT dirtyArea = {0, 0, 0, 0};
+    bool dirtyWhole = false;
     bool modal = false;                // a modal loop runs for it: the desktop keeps it above its owner
     bool restoreMaximized = false;     // minimized from maximized: restoring maximizes it again
     bool hiddenWithOwner = false;      // hidden as its owner was minimized; shown again with it
@@ -208,6 +212,9 @@ inline int ClientHeight(const Window* w) { return w->client.bottom - w->client.t
 RECT NonClientInsets(DWORD style, DWORD exStyle, bool menu);
 void EnsureSurface(Window* w);
 void MarkDirty(Window* w);
+// The whole picture of top-level window `t` to be shown again (it was
+// shown, moved, sized or uncovered).
+void MarkWholeDirty(Window* t);
 void SetError(DWORD code);
 // What WM_GETMINMAXINFO starts from: maximized size and place, tracking sizes.
 MINMAXINFO DefaultMinMaxInfo(HWND hwnd);

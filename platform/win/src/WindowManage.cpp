@@ -203,7 +203,24 @@ void EnsureSurface(Window* w) {
 
 void MarkDirty(Window* w) {
     Window* t = TopLevelOf(w);
-    if (t) t->dirty = true;
+    if (!t) return;
+    t->dirty = true;
+    if (t == w || t->dirtyWhole) {
+        t->dirtyWhole = true;
+        return;
+    }
+    // The window's own part of the picture: what its DCs draw stays inside.
+    const RECT r = SurfaceWindowRect(w);
+    if (RectEmpty(r)) return;
+    RECT& a = t->dirtyArea;
+    a = RectEmpty(a) ? r
+                     : RECT{std::min(a.left, r.left), std::min(a.top, r.top), std::max(a.right, r.right),
+                            std::max(a.bottom, r.bottom)};
+}
+
+void MarkWholeDirty(Window* t) {
+    t->dirty = true;
+    t->dirtyWhole = true;
 }
 
 }  // namespace winsys

@@ -12,6 +12,9 @@
 using namespace wtest;
 
 extern "C" unsigned long WinTestServerPixel(const char* title, int x, int y);
+extern "C" int WinTestWatchDrawing(const char* title);
+extern "C" void WinTestDrawnSince(int* x, int* y, int* width, int* height);
+extern "C" void WinTestEndWatch(void);
 
 namespace {
 
@@ -94,6 +97,96 @@ TEST(WinSdlPresentBatch, LongWorkShowsAtTheBatchPaceAndItsLastPaintAtTheEnd) {
     // Afterwards each paint shows at once again.
     Step(top, 1000);
     EXPECT_EQ(Shown(top), StepColour(1000));
+    DestroyWindow(top);
+    WinSetBackend(WinBackend::Headless);
+}
+
+namespace {
+
+LRESULT CALLBACK PartProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT r;
+        GetClientRect(h, &r);
+        HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(h, GWLP_USERDATA)));
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+}  // namespace
+
+// A window painted inside a large one sends the display its own part, not
+// the whole picture: through a paint, and through drawing on its DC outside
+// one (as a status line prints a message); a paint of the whole window,
+// and its first showing, send all of it.
+TEST(WinSdlPresent, APaintOfAWindowInsideSendsTheDisplayOnlyItsPart) {
+    zelktest::Xvfb x(800, 600);
+    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    if (WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
+        GTEST_SKIP() << "SDL video cannot start on the private display: " << SDL_GetError();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PartProc;
+    wc.lpszClassName = "Part";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND top =
+        CreateWindowEx(0, "Part", "Parts", WS_POPUP | WS_VISIBLE, 40, 30, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    SetWindowLongPtr(top, GWLP_USERDATA, RGB(10, 10, 10));
+    HWND a = CreateWindowEx(0, "Part", "", WS_CHILD | WS_VISIBLE, 20, 20, 100, 50, top, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowEx(0, "Part", "", WS_CHILD | WS_VISIBLE, 150, 100, 120, 60, top, nullptr, nullptr, nullptr);
+    SetWindowLongPtr(a, GWLP_USERDATA, RGB(200, 0, 0));
+    SetWindowLongPtr(b, GWLP_USERDATA, RGB(0, 200, 0));
+    WinPumpMessages();
+    UpdateWindow(top);
+    ASSERT_TRUE(WinTestWatchDrawing("Parts")) << "the server tells no drawing";
+    struct Drawn {
+        int x, y, width, height;
+    };
+    auto drawn = [] {
+        Drawn d{};
+        WinTestDrawnSince(&d.x, &d.y, &d.width, &d.height);
+        return d;
+    };
+    drawn();
+
+    SetWindowLongPtr(b, GWLP_USERDATA, RGB(0, 0, 200));
+    InvalidateRect(b, nullptr, FALSE);
+    UpdateWindow(b);
+    Drawn d = drawn();
+    EXPECT_EQ(WinTestServerPixel("Parts", 160, 110), 0x0000C8u);
+    EXPECT_GE(d.x, 150);
+    EXPECT_GE(d.y, 100);
+    EXPECT_LE(d.x + d.width, 270);
+    EXPECT_LE(d.y + d.height, 160);
+    EXPECT_GT(d.width * d.height, 0) << "the paint was sent";
+
+    HDC dc = GetDC(a);
+    RECT r{0, 0, 10, 10};
+    HBRUSH brush = CreateSolidBrush(RGB(250, 250, 0));
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(a, dc);
+    WinPumpMessages();
+    d = drawn();
+    EXPECT_EQ(WinTestServerPixel("Parts", 25, 25), 0xFAFA00u);
+    EXPECT_GE(d.x, 20);
+    EXPECT_GE(d.y, 20);
+    EXPECT_LE(d.x + d.width, 120);
+    EXPECT_LE(d.y + d.height, 70);
+
+    InvalidateRect(top, nullptr, FALSE);
+    UpdateWindow(top);
+    d = drawn();
+    EXPECT_EQ(d.x, 0);
+    EXPECT_EQ(d.y, 0);
+    EXPECT_EQ(d.width, 400);
+    EXPECT_EQ(d.height, 300);
+    WinTestEndWatch();
     DestroyWindow(top);
     WinSetBackend(WinBackend::Headless);
 }

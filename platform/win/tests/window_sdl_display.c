@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 static int gFailed;
 
@@ -150,4 +151,63 @@ void WinTestJumpPointer(int x, int y) {
     XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
     XSync(display, False);
     XCloseDisplay(display);
+}
+
+/* What the program sends the X server of the shown SDL window titled
+   `title`: WinTestWatchDrawing starts a watch of its drawing (the DAMAGE
+   extension, each drawing reported with its rectangle) on a connection of
+   the test's own; WinTestDrawnSince gives the rectangle holding what was
+   drawn since (all zero for nothing) and starts again; WinTestEndWatch ends
+   it. 0 when the server cannot tell. */
+static Display* gWatch;
+static Damage gDamage;
+static int gDamageEvent;
+
+int WinTestWatchDrawing(const char* title) {
+    const Window window = XWindowTitled(title);
+    int error = 0;
+    if (!window || !(gWatch = XOpenDisplay(NULL))) return 0;
+    if (!XDamageQueryExtension(gWatch, &gDamageEvent, &error)) {
+        XCloseDisplay(gWatch);
+        gWatch = NULL;
+        return 0;
+    }
+    gDamage = XDamageCreate(gWatch, window, XDamageReportRawRectangles);
+    XSync(gWatch, False);
+    /* Its first report is the whole window as it stands. */
+    while (XPending(gWatch)) {
+        XEvent e;
+        XNextEvent(gWatch, &e);
+    }
+    return 1;
+}
+
+void WinTestDrawnSince(int* x, int* y, int* width, int* height) {
+    int left = 0, top = 0, right = 0, bottom = 0, any = 0;
+    if (gWatch) {
+        XSync(gWatch, False);
+        while (XPending(gWatch)) {
+            XEvent e;
+            XNextEvent(gWatch, &e);
+            if (e.type != gDamageEvent + XDamageNotify) continue;
+            const XDamageNotifyEvent* d = (const XDamageNotifyEvent*)&e;
+            const int l = d->area.x, t = d->area.y, r = d->area.x + d->area.width, b = d->area.y + d->area.height;
+            if (!any || l < left) left = l;
+            if (!any || t < top) top = t;
+            if (!any || r > right) right = r;
+            if (!any || b > bottom) bottom = b;
+            any = 1;
+        }
+    }
+    *x = left;
+    *y = top;
+    *width = right - left;
+    *height = bottom - top;
+}
+
+void WinTestEndWatch(void) {
+    if (!gWatch) return;
+    XDamageDestroy(gWatch, gDamage);
+    XCloseDisplay(gWatch);
+    gWatch = NULL;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -213,6 +214,35 @@ bool WriteSmallBmp(const fs::path& p) {
     }
     std::fflush(stderr);
     std::exit(failed == 0 ? 0 : 1);
+}
+
+namespace {
+
+// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when missing.
+long StatusKib(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+}  // namespace
+
+long ResidentKib() { return StatusKib("VmRSS:"); }
+
+long PeakResidentRiseKib(const std::function<void()>& work) {
+    // 5 written to clear_refs starts the peak again from the present.
+    bool reset = false;
+    {
+        std::ofstream refs("/proc/self/clear_refs");
+        reset = static_cast<bool>(refs << "5" << std::flush);
+    }
+    const long before = ResidentKib();
+    work();
+    const long peak = StatusKib("VmHWM:");
+    if (!reset || before < 0 || peak < 0) return -1;
+    return peak > before ? peak - before : 0;
 }
 
 void CheckInAProcessOfItsOwn(const std::function<void()>& checks) {

@@ -13,8 +13,9 @@
 //   building block takes no paste) with half the boxes on the clipboard,
 //   each timed until the status line stops changing (its error button
 //   flashes for four seconds after, as every error's does, and is left
-//   out); "ms" is the slowest, "mean_ms" the mean and "rss_delta_mb" what
-//   the presses left in the program's memory.
+//   out); "ms" is the slowest, "first_ms" the first (the one that shows
+//   the message), "mean_ms" the mean; 900 more presses follow, and
+//   "rss_delta_mb" is what the 1,000 left in the program's memory.
 //
 // Each row's limit is the same work done headless by the application in
 // this process, through the same view, commands and mouse messages, plus
@@ -75,6 +76,7 @@ constexpr float kDx = 20.0f, kDy = 10.0f;
 constexpr float kGridX = 200.0f, kGridY = 40.0f;
 constexpr float kBoxHeight = 60.0f;
 constexpr int kRefusedPresses = 100;
+constexpr int kMoreRefusedPresses = 900;
 // The sample building blocks' Delayer.
 constexpr QzGUID kDelayer{0x6B1D0C02, 0x2E55A002};
 
@@ -186,11 +188,14 @@ struct Headless {
         if (!view || !LoadHeadless(file) || !(script = TheScript())) return false;
         window = view->GetVectorWindow();
         hwnd = window && window->GetWindow() ? window->GetWindow()->GetSafeHwnd() : nullptr;
+        // Shown, as the schematic's tab shows it on screen: a hidden window
+        // neither paints nor takes the mouse.
+        view->ActivateTab();
         boxes = Boxes(script);
         for (int i = 0; i < 2; ++i) view->HandleKey(VK_SUBTRACT, 0, 0, 0);
         SetSchematicDragDetector([](HWND, POINT) { return 1; });
         WinPumpMessages();
-        return hwnd && !boxes.empty();
+        return hwnd && ::IsWindowVisible(hwnd) && !boxes.empty();
     }
     ~Headless() { SetSchematicDragDetector(nullptr); }
     POINT Client(VPointF g) const {
@@ -211,15 +216,21 @@ struct Headless {
         keys[VK_CONTROL] = down ? 0x80 : 0;
         ::SetKeyboardState(keys);
     }
-    // What the release of a band over `selected` does: the selection
-    // emptied, each box added, its caption set and the window drawn.
-    void Band(const std::vector<VNode*>& selected) {
-        SchematicSelection& selection = view->GetSelection();
-        selection.DeselectAll(window, 1, 1);
-        for (VNode* n : selected) selection.AddToSelection(n, 1, 1);
-        selection.UpdateSelectionCaption(window);
-        window->Draw(nullptr, true, nullptr, false);
-        WinPumpMessages();
+    // A Ctrl band from `from` to `to` (graph points of the script) through
+    // the vector window's mouse messages, as on screen; the time of its
+    // release (the selection taken, its caption set and the window drawn).
+    double Band(VPointF from, VPointF to) {
+        const POINT a = Client(from), b = Client(to);
+        HoldCtrl(true);
+        Mouse(WM_MOUSEMOVE, a, MK_CONTROL);
+        Mouse(WM_LBUTTONDOWN, a, MK_LBUTTON | MK_CONTROL);
+        for (int i = 1; i <= 8; ++i)
+            Mouse(WM_MOUSEMOVE, POINT{a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8}, MK_LBUTTON | MK_CONTROL);
+        const Stopwatch w;
+        Mouse(WM_LBUTTONUP, b, MK_CONTROL);
+        const double ms = w.Ms();
+        HoldCtrl(false);
+        return ms;
     }
     // What a drag of the selected boxes by one of them does, without the
     // mouse: what its first step keeps for undo, the boxes moved, the edit
@@ -319,6 +330,13 @@ struct Run {
         work();
         rows.back().limit = w.Ms() + redraw;
     }
+    // A row timed from the press of `key` with Ctrl held (pressed before).
+    void AddCtrl(const char* name, const char* key, const std::function<void()>& work) {
+        S().KeyDown("Control_L");
+        Add(
+            name, [&] { S().Key(key); }, work);
+        S().KeyUp("Control_L");
+    }
     bool Fail(const char* why) {
         state.SkipWithError(why);
         return false;
@@ -329,23 +347,28 @@ struct Run {
 bool BandAndMove(Run& r) {
     Headless& h = r.h;
     r.rows.push_back({"Band", BandOnScreen(r.screen, GridTopLeft(), GridBottomRight(r.count)), 0});
-    {
-        const Stopwatch w;
-        h.Band(h.boxes);
-        r.rows.back().limit = w.Ms() + r.redraw;
-    }
-    if (h.view->GetSelection().GetSelectionCount() < r.count) return r.Fail("the headless band missed boxes");
+    r.rows.back().limit = h.Band(GridTopLeft(), GridBottomRight(r.count)) + r.redraw;
+    for (VNode* box : h.boxes)
+        if (!h.view->GetSelection().IsInSelection(box)) return r.Fail("the headless band missed boxes");
     r.screen.Settle();
     r.S().SaveFrame("screenbench-schematic-" + std::to_string(r.count) + "-band");
     const POINT grab = OnScreen(OnGrabbedBox(r.count));
+    r.S().MoveTo(grab.x, grab.y);
+    r.screen.Settle();
+    // Timed from the press; the program cannot end before the drag does,
+    // and its limit holds the drag's own time.
     r.Add(
-        "Move", [&] { r.S().Drag(grab.x, grab.y, grab.x + 16, grab.y, 1, 4); },
+        "Move",
+        [&] {
+            r.S().Press(1);
+            for (int i = 1; i <= 4; ++i) r.S().MoveTo(grab.x + 4 * i, grab.y);
+            r.S().Release(1);
+        },
         [&] { h.MoveSelection(h.boxes[static_cast<size_t>(GrabbedBox(r.count))], VPointF(40.0f, 0.0f)); });
+    r.rows.back().limit += r.rows.back().timing.inputMs;
     if (h.boxes.front()->GetPosition().x == GridPlace(0, r.count).x) return r.Fail("the headless move moved nothing");
-    r.Add(
-        "MoveUndo", [&] { r.S().Key("ctrl+z"); }, [&] { h.Ask(UINotify::Undo); });
-    r.Add(
-        "MoveRedo", [&] { r.S().Key("ctrl+y"); }, [&] { h.Ask(UINotify::Redo); });
+    r.AddCtrl("MoveUndo", "z", [&] { h.Ask(UINotify::Undo); });
+    r.AddCtrl("MoveRedo", "y", [&] { h.Ask(UINotify::Redo); });
     return true;
 }
 
@@ -355,14 +378,13 @@ bool DeleteAndUndo(Run& r) {
     Headless& h = r.h;
     BandOnScreen(r.screen, GridTopLeft(), GridBottomRight(r.count));
     h.boxes = Boxes(h.script);
-    h.Band(h.boxes);
+    h.Band(GridTopLeft(), GridBottomRight(r.count));
     h.window->SetPickedNode(nullptr);
     r.S().MoveTo(OnScreen(PastePlace()).x, OnScreen(PastePlace()).y);
     r.screen.Settle();
     r.Add(
         "Delete", [&] { r.S().Key("Delete"); }, [&] { h.view->OnCommand(kScCmdDeleteSelection); });
-    r.Add(
-        "DeleteUndo", [&] { r.S().Key("ctrl+z"); }, [&] { h.Ask(UINotify::Undo); });
+    r.AddCtrl("DeleteUndo", "z", [&] { h.Ask(UINotify::Undo); });
     h.boxes = Boxes(h.script);
     return static_cast<int>(h.boxes.size()) == r.count || r.Fail("the headless undo did not bring the boxes back");
 }
@@ -374,18 +396,13 @@ void PasteHalf(Run& r) {
     r.screen.Settle();
     r.S().Key("ctrl+c");
     r.screen.Settle();
-    const int columns = Columns(r.count);
-    std::vector<VNode*> half;
-    for (size_t i = 0; i < h.boxes.size(); ++i)
-        if (static_cast<int>(i) % columns < columns / 2) half.push_back(h.boxes[i]);
-    h.Band(half);
+    h.Band(GridTopLeft(), HalfRight(r.count));
     h.view->HandleKey('C', 0, 1, 0);
     const POINT below = OnScreen(PastePlace());
     r.S().MoveTo(below.x, below.y);
     r.screen.Settle();
     h.Mouse(WM_MOUSEMOVE, h.Client(PastePlace()), 0);
-    r.Add(
-        "PasteHalf", [&] { r.S().Key("ctrl+v"); }, [&] { h.view->HandleKey('V', 0, 1, 0); });
+    r.AddCtrl("PasteHalf", "v", [&] { h.view->HandleKey('V', 0, 1, 0); });
     r.screen.Settle();
 }
 
@@ -399,27 +416,22 @@ void RefusedPastes(Run& r) {
     s.MoveTo(onBox.x, onBox.y);
     r.screen.Settle(4500ms);
     const long rssBefore = s.ResidentKb();
-    double slowest = 0, total = 0;
+    double slowest = 0, total = 0, first = 0;
     bool settled = true;
     const double cpuBefore = s.CpuSeconds();
+    s.KeyDown("Control_L");
     for (int i = 0; i < kRefusedPresses && settled; ++i) {
-        zelktest::ScreenImage last = s.Grab(kStatusMessage);
-        const Stopwatch w;
-        s.Key("ctrl+v");
-        double changed = 0;
-        for (Stopwatch still; still.Ms() < 200 && settled;) {
-            zelktest::ScreenImage now = s.Grab(kStatusMessage);
-            if (now.pixels == last.pixels) continue;
-            changed = w.Ms();
-            last = std::move(now);
-            still = Stopwatch();
-            settled = changed < 10000;
-        }
-        slowest = std::max(slowest, changed);
-        total += changed;
+        const Timing t = r.screen.Time([&] { s.Key("v"); }, 200ms, 10s, &kStatusMessage);
+        settled = t.settled;
+        slowest = std::max(slowest, t.ms);
+        total += t.ms;
+        if (i == 0) first = t.ms;
     }
     // The program's CPU time over the presses, the key events' own included.
     const double cpu = s.CpuSeconds() - cpuBefore;
+    for (int i = 0; i < kMoreRefusedPresses; ++i) s.Key("v");
+    s.KeyUp("Control_L");
+    r.screen.Settle();
     const long rssAfter = s.ResidentKb();
     r.h.Mouse(WM_MOUSEMOVE, r.h.Client(OnFirstBox()), 0);
     const Stopwatch w;
@@ -427,6 +439,7 @@ void RefusedPastes(Run& r) {
     const double headlessPress = w.Ms() / kRefusedPresses;
     r.rows.push_back({"RefusedPaste", Timing{settled, slowest, cpu}, headlessPress + r.redraw});
     r.state.counters["RefusedPaste_mean_ms"] = total / kRefusedPresses;
+    r.state.counters["RefusedPaste_first_ms"] = first;
     r.state.counters["RefusedPaste_cpu_ms"] = 1000.0 * cpu / kRefusedPresses;
     r.state.counters["RefusedPaste_rss_delta_mb"] = static_cast<double>(rssAfter - rssBefore) / 1024.0;
     r.state.counters["rss_mb"] = static_cast<double>(rssAfter) / 1024.0;

@@ -1,5 +1,6 @@
 #include "ScreenBenchmark.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -115,8 +116,6 @@ namespace {
 
 // The program's share of a core below which it is taken to idle.
 constexpr double kIdleShare = 0.08;
-// How often the screen is looked at while a gesture runs.
-constexpr auto kLook = 5ms;
 
 }  // namespace
 
@@ -127,6 +126,7 @@ Screen::Screen(const fs::path& composition, bool windowManager) {
     o.windowManager = windowManager;
     if (!composition.empty()) o.args = {composition.string()};
     session_ = std::make_unique<zelktest::ScreenSession>(o);
+    changes_ = std::make_unique<ScreenChanges>(session_->DisplayName());
 }
 
 Screen::~Screen() { session_->Stop(); }
@@ -134,6 +134,10 @@ Screen::~Screen() { session_->Stop(); }
 bool Screen::Ready(benchmark::State& state) {
     if (!session_->ServerUp() || !session_->WaitForProgramFrame(&frame_)) {
         state.SkipWithError(("the program did not show its window: " + Why()).c_str());
+        return false;
+    }
+    if (!changes_->Ok()) {
+        state.SkipWithError(("the screen's changes are not reported: " + changes_->Error()).c_str());
         return false;
     }
     if (!Settle(1500ms, 120s)) {
@@ -144,69 +148,76 @@ bool Screen::Ready(benchmark::State& state) {
 }
 
 bool Screen::Settle(std::chrono::milliseconds still, std::chrono::milliseconds timeout) {
-    zelktest::ScreenImage last = session_->Grab(frame_.rect);
+    if (!changes_->Ok()) return false;
+    changes_->Mark();
+    const auto start = Clock::now();
+    auto quietSince = start;
     double cpu = session_->CpuSeconds();
-    auto since = Clock::now();
-    return zelktest::ScreenSession::WaitUntil(
-        [&] {
-            zelktest::ScreenImage now = session_->Grab(frame_.rect);
-            const double used = session_->CpuSeconds();
-            const auto t = Clock::now();
-            const double span = std::chrono::duration<double>(t - since).count();
-            if (now.pixels != last.pixels) {
-                last = std::move(now);
-                since = t;
-                cpu = used;
-                return false;
-            }
-            if (span * 1000 < static_cast<double>(still.count())) return false;
-            // Still long enough: the program idled meanwhile too, else the
-            // watch starts again.
-            if ((used - cpu) / span <= kIdleShare) return true;
-            since = t;
-            cpu = used;
-            return false;
-        },
-        timeout);
+    for (;;) {
+        std::uint32_t at = 0;
+        const auto t = Clock::now();
+        if (t - start >= timeout) return false;
+        const auto wait = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(still - (t - quietSince)),
+                                   std::chrono::milliseconds(1));
+        if (changes_->Next(wait, frame_.rect, &at)) {
+            quietSince = Clock::now();
+            cpu = session_->CpuSeconds();
+            continue;
+        }
+        const auto now = Clock::now();
+        if (now - quietSince < still) continue;
+        // Still long enough: the program idled meanwhile too, else the
+        // watch starts again.
+        const double used = session_->CpuSeconds();
+        const double span = std::chrono::duration<double>(now - quietSince).count();
+        if ((used - cpu) / span <= kIdleShare) return true;
+        quietSince = now;
+        cpu = used;
+    }
 }
 
 Timing Screen::Time(const std::function<void()>& input, std::chrono::milliseconds still,
-                    std::chrono::milliseconds timeout) {
+                    std::chrono::milliseconds timeout, const zelktest::ScreenRect* area) {
     Timing timing;
-    zelktest::ScreenImage last = session_->Grab(frame_.rect);
+    const zelktest::ScreenRect& watched = area ? *area : frame_.rect;
+    if (!changes_->Ok()) return timing;
     const double cpuBefore = session_->CpuSeconds();
+    const std::uint32_t mark = changes_->Mark();
     const auto start = Clock::now();
     input();
     session_->Sync();
-    auto changed = start;
-    // The program's CPU time at the last look and when the last still span
-    // began.
+    timing.inputMs = Stopwatch::Since(start);
+    std::uint32_t last = mark;
+    // The program's CPU time at the last change and when the last still
+    // span began.
     double cpuAtChange = cpuBefore;
-    auto quietSince = start;
+    auto quietSince = Clock::now();
     for (;;) {
-        std::this_thread::sleep_for(kLook);
-        zelktest::ScreenImage now = session_->Grab(frame_.rect);
+        std::uint32_t at = 0;
         const auto t = Clock::now();
-        const double used = session_->CpuSeconds();
-        if (now.pixels != last.pixels) {
-            last = std::move(now);
-            changed = t;
-            quietSince = t;
-            cpuAtChange = used;
-        } else if (t - quietSince >= still) {
-            const double span = std::chrono::duration<double>(t - quietSince).count();
-            if ((used - cpuAtChange) / span <= kIdleShare) {
-                timing.settled = true;
-                timing.cpuSeconds = cpuAtChange - cpuBefore;
-                break;
-            }
-            // Busy without a change: the end is still to come.
-            quietSince = t;
-            cpuAtChange = used;
-        }
         if (t - start >= timeout) break;
+        const auto wait = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(still - (t - quietSince)),
+                                   std::chrono::milliseconds(1));
+        if (changes_->Next(wait, watched, &at)) {
+            last = at;
+            quietSince = Clock::now();
+            cpuAtChange = session_->CpuSeconds();
+            continue;
+        }
+        const auto now = Clock::now();
+        if (now - quietSince < still) continue;
+        const double used = session_->CpuSeconds();
+        const double span = std::chrono::duration<double>(now - quietSince).count();
+        if ((used - cpuAtChange) / span <= kIdleShare) {
+            timing.settled = true;
+            timing.cpuSeconds = cpuAtChange - cpuBefore;
+            break;
+        }
+        // Busy without a change: the end is still to come.
+        quietSince = now;
+        cpuAtChange = used;
     }
-    timing.ms = std::chrono::duration<double, std::milli>(changed - start).count();
+    timing.ms = ServerSpanMs(mark, last);
     return timing;
 }
 

@@ -1,6 +1,8 @@
 // What the on-screen benchmarks share. Each row times a gesture a user makes
 // in ZELK on a screen of its own (an Xvfb started for the run, real XTest
-// input, the SDL back-end), from the input to the screen's last change, and
+// input, the SDL back-end), from the input to the screen's last change (the
+// server reports each change with its time, ScreenChanges.h; the end is the
+// last one before a quiet period in which the program idles), and
 // sets it beside the same work done headless by the application in this
 // process plus one full redraw of its main window, measured in the same
 // run: the limit the screen may cost a few times of.
@@ -39,6 +41,7 @@
 #include <string>
 
 #include "../AppBenchmark.h"
+#include "ScreenChanges.h"
 #include "zelktest/ScreenSession.h"
 
 namespace screenbench {
@@ -104,7 +107,8 @@ private:
 // What one timed gesture cost on screen.
 struct Timing {
     bool settled = false;   // the screen stayed still and the program idle before the time out
-    double ms = 0;          // from the input to the screen's last change
+    double ms = 0;          // from the input to the screen's last change (the server's times)
+    double inputMs = 0;     // how long the input itself took to give
     double cpuSeconds = 0;  // the program's CPU time from the input to its end
 };
 
@@ -127,11 +131,14 @@ public:
     // Waits (at most `timeout`) until the screen stays still for `still` and
     // the program idles: the end of whatever came before.
     bool Settle(std::chrono::milliseconds still = 600ms, std::chrono::milliseconds timeout = 60s);
-    // Gives `input` and watches the screen until it stays still for `still`
-    // while the program idles; the time from the input to the last change
-    // seen. Not settled when that did not come within `timeout`.
+    // Gives `input` and watches the screen's changes until none comes for
+    // `still` while the program idles; the time from the input to the last
+    // change, both as the server stamps them. Not settled when that did not
+    // come within `timeout`.
+    // Only changes inside `area` count when it is given (else the main
+    // window's).
     Timing Time(const std::function<void()>& input, std::chrono::milliseconds still = 1000ms,
-                std::chrono::milliseconds timeout = 120s);
+                std::chrono::milliseconds timeout = 120s, const zelktest::ScreenRect* area = nullptr);
     // Waits (at most `timeout`) for a top-level window titled `title`,
     // shown and still; false when none came.
     bool WaitForWindow(const std::string& title, zelktest::ScreenWindow* found = nullptr,
@@ -142,6 +149,7 @@ public:
 
 private:
     std::unique_ptr<zelktest::ScreenSession> session_;
+    std::unique_ptr<ScreenChanges> changes_;
     zelktest::ScreenWindow frame_;
 };
 

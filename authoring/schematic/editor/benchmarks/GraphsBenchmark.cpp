@@ -122,4 +122,81 @@ void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
 
 BENCHMARK(SaveAndLoadGraphsAgainstTheEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The drawn graph of one script of N = 500 / 2,000 / 8,000 blocks read back
+// from its chunk into an emptied view (each block's sections found in the
+// chunk), against QzObject::CreateCopy of the same blocks, which grows in
+// proportion: a flat ratio from 500 to 8,000 is a read in proportion to the
+// script. "us_per_block" is the read's time over N.
+void ReadOneScriptsGraphAgainstCopies(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    if (!qztest::StartEngineOnce()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    SchematicBenchView bench;
+    if (!bench.Open(state)) return;
+    CUIKSchematicView* view = bench.view;
+    QzObjectArray* behaviors = CreateQzObjectArray();
+    QzBeObject* owner = CreateQzBeObject("Owner");
+    QzBehavior* script = CreateQzBehavior("Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    owner->AddScript(script);
+    view->GetScriptColumn().AddScript(script, 0);
+    behaviors->InsertRear(script);
+    std::vector<QzBehavior*> blocks;
+    for (int b = 0; b < count; ++b) {
+        QzBehavior* block = CreateQzBehavior(("Block " + std::to_string(b)).c_str());
+        block->CreateInput("In");
+        block->CreateOutput("Out");
+        script->AddSubBehavior(block);
+        view->GetScriptColumn().AddScript(block, 0);
+        behaviors->InsertRear(block);
+        blocks.push_back(block);
+    }
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
+    view->GetPersistence().SaveGraphs(view->GetVectorWindow());
+    double ours = 0.0, limit = 0.0;
+    for (auto _ : state) {
+        view->ResetView();
+        const auto t0 = std::chrono::steady_clock::now();
+        view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), behaviors, 0);
+        const auto t1 = std::chrono::steady_clock::now();
+        std::vector<QzObject*> copies;
+        copies.reserve(blocks.size());
+        for (QzBehavior* b : blocks) {
+            QzObject* copy = nullptr;
+            b->CreateCopy(const_cast<char*>(b->GetName()), &copy);
+            copies.push_back(copy);
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        for (QzObject* c : copies)
+            if (c) QzDestroyObject(c);
+        ours += Seconds(t1 - t0);
+        limit += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
+    state.counters["us_per_block"] = 1e6 * ours / static_cast<double>(state.iterations()) / count;
+    view->GetPersistence().ClearSavedGraphs();
+    view->SetWindowsFrame(nullptr);
+    view->ResetView();
+    bench.editor->Release();
+    bench.frame->Release();
+    bench.top.DestroyWindow();
+    for (int i = 0; i < behaviors->GetCount(); ++i)
+        if (QzObject* o = behaviors->PositionFind(i)) QzDeleteObject(o);
+    QzDeleteObject(owner);
+    DeleteQzObjectArray(behaviors);
+    bench.app.gdi->Release();
+    bench.app.gdi = nullptr;
+}
+
+BENCHMARK(ReadOneScriptsGraphAgainstCopies)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 }  // namespace

@@ -175,6 +175,41 @@ TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
     theSchematicSettings.strictMultiSelection = 0;
 }
 
+// A drag the program reads late, the pointer already at its end (the moves
+// between merged into one there), is still a drag: its detection starts
+// where the press was, not where the pointer is when the press is read. A
+// Ctrl band over both boxes selects them; a drag of a box moves it.
+TEST_F(Actions, ADragReadAfterThePointerMovedOnIsStillADrag) {
+    SetSchematicDragDetector(nullptr);
+    auto onScreen = [this](POINT p) {
+        ::ClientToScreen(Hwnd(), &p);
+        return p;
+    };
+    auto readLate = [&](POINT from, POINT to, bool ctrl) {
+        if (ctrl) WinInjectKey(VK_CONTROL, true);
+        WinInjectMouse(from.x, from.y, 0, false);
+        WinInjectMouse(from.x, from.y, 1, true);
+        WinInjectMouse((from.x + to.x) / 2, (from.y + to.y) / 2, 0, false);
+        WinInjectMouse(to.x, to.y, 0, false);
+        WinInjectMouse(to.x, to.y, 1, false);
+        if (ctrl) WinInjectKey(VK_CONTROL, false);
+        WinPumpMessages();
+        Idle();
+    };
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+    readLate(onScreen(At(VPointF(200, 40))), onScreen(At(VPointF(540, 280))), true);
+    EXPECT_TRUE(view->GetSelection().IsInSelection(a)) << "the band was taken for a click";
+    EXPECT_TRUE(view->GetSelection().IsInSelection(b));
+
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
+    const VPointF before = a->GetPosition();
+    const POINT from = onScreen(CenterOf(a));
+    readLate(from, POINT{from.x + 60, from.y + 40}, false);
+    EXPECT_GT(a->GetPosition().x, before.x) << "the move was taken for a click";
+    EXPECT_GT(a->GetPosition().y, before.y);
+    SetSchematicDragDetector(&stest::DragAnswer::Detect);
+}
+
 TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) {
     // Space toggled on but not held: the drag still moves.
     BYTE keys[256] = {};

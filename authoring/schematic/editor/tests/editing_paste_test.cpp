@@ -525,15 +525,23 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
     for (int round = 0; round < 3; ++round) PasteAt(VPointF(300, 420 + 140 * round));
     ASSERT_EQ(script->GetSubBehaviorCount(), 12);
     // The places of the boxes chosen, in the script's behaviors; `links`:
-    // with their links to the boxes that stay selected too.
+    // with their links to the boxes that stay selected too; `pins`: with
+    // their pins as well, as a band over them takes them (only the boxes
+    // are kept: the first box, which stays, is not drawn anew by undo);
+    // `onScript`: the pointer on the script's empty room when Delete is
+    // pressed, not on a box.
     struct Case {
         const char* what;
         std::vector<int> places;
         bool links;
+        bool pins = false;
+        bool onScript = false;
     };
     const Case cases[] = {
         {"a box tied both ways", {1}, false},
         {"a box with its links selected", {4}, true},
+        {"two neighbours with their pins and links", {4, 5}, true, true},
+        {"two neighbours with their pins and links, the pointer on the script", {4, 5}, true, true, true},
         {"two neighbours and the link between them", {4, 5}, true},
         {"boxes spread across the script", {1, 5, 6, 10}, false},
         {"a box at the start of the pasted ones", {3}, false},
@@ -557,7 +565,15 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
                     if (auto* l = static_cast<VNode*>(found.GetCurrent()); l && IsVNodeKindOf(l, VT_LINK))
                         view->GetSelection().AddToSelection(l, 1, 0);
             }
-        Window()->SetPickedNode(chosen.front());
+        if (c.pins)
+            for (VNode* n : chosen) {
+                for (int i = 0; i < Box(n)->GetInputCount(); ++i)
+                    view->GetSelection().AddToSelection(Box(n)->GetInputIOPin(i), 1, 0);
+                for (int i = 0; i < Box(n)->GetOutputCount(); ++i)
+                    view->GetSelection().AddToSelection(Box(n)->GetOutputIOPin(i), 1, 0);
+            }
+        VNode* first = GetNodeFromQzObject(script->GetSubBehavior(0));
+        Window()->SetPickedNode(c.onScript ? scriptNode : chosen.front());
         view->OnCommand(kScCmdDeleteSelection);
         Idle();
         ASSERT_EQ(script->GetSubBehaviorCount(), 12 - static_cast<int>(c.places.size()));
@@ -565,6 +581,9 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
         ASSERT_EQ(editor->History().UndoCount(), 1u);
         Ask(UINotify::Undo);
         EXPECT_EQ(Describe(), before) << "after undo";
+        if (c.pins) {
+            EXPECT_EQ(GetNodeFromQzObject(script->GetSubBehavior(0)), first) << "the first box drawn anew";
+        }
         Ask(UINotify::Redo);
         EXPECT_EQ(Describe(), deleted) << "after redo";
         Ask(UINotify::Undo);
@@ -660,6 +679,27 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
         Release(at.x, at.y);
         Idle();
     };
+    // A Ctrl band from graph point `from` to `to`, as the mouse draws it. A
+    // band changes no graph: nothing is copied for undo while it is drawn.
+    auto band = [this](VPointF from, VPointF to) {
+        const int behaviors = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
+        const POINT a = At(from), b = At(to);
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = 0x80;
+        ::SetKeyboardState(keys);
+        MoveTo(a.x, a.y, 0);
+        Press(a.x, a.y, MK_CONTROL);
+        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScSelect);
+        MoveTo((a.x + b.x) / 2, (a.y + b.y) / 2, MK_LBUTTON | MK_CONTROL);
+        MoveTo(b.x, b.y, MK_LBUTTON | MK_CONTROL);
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors) << "a copy kept while the band is drawn";
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+        Release(b.x, b.y);
+        Idle();
+        MoveTo(b.x + 8, b.y + 8, 0);
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors) << "a copy kept after the band";
+    };
     struct Case {
         const char* what;
         std::function<void()> gesture;
@@ -675,6 +715,23 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
          [&] {
              SelectWithLinks({drawnOf("Other"), drawnOf("Group")});
              ASSERT_EQ(view->GetSelection().GetSelectionCount(), 4);
+             drag(drawnOf("Other"), 30, 40);
+         },
+         true, true},
+        {"boxes a band takes with their pins and links dragged",
+         [&] {
+             band(VPointF(880, 80), VPointF(1080, 380));
+             ASSERT_TRUE(view->GetSelection().IsInSelection(drawnOf("Other")));
+             ASSERT_TRUE(view->GetSelection().IsInSelection(drawnOf("Group")));
+             int pins = 0;
+             for (int i = 0; i < view->GetSelection().GetSelectionCount(); ++i)
+                 pins += IsVNodeKindOf(view->GetSelection().GetSelectedElement(i), VT_BEHAVIORIO) ? 1 : 0;
+             ASSERT_GT(pins, 0) << "a band takes the boxes' pins too";
+             for (int i = 0; i < view->GetSelection().GetSelectionCount(); ++i) {
+                 VNode* n = view->GetSelection().GetSelectedElement(i);
+                 fprintf(stderr, "SEL type %d parent type %d\n", n->GetObject()->GetType(),
+                         n->GetParent() ? n->GetParent()->GetObject()->GetType() : -1);
+             }
              drag(drawnOf("Other"), 30, 40);
          },
          true, true},

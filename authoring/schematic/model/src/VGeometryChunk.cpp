@@ -677,6 +677,9 @@ void MarkLoadedWhilePlaying(VGraphWindow* window, VNode* node, bool old) {
 struct VGraphLoad {
     VManager* manager;
     QzStateChunk* chunk;
+    // The chunk's sections, found without walking its chain from the start
+    // for each (a script of thousands of boxes has thousands of them).
+    QzChunkIdentifiers* sections = nullptr;
     int version;
     bool old;
     bool scriptKind;
@@ -694,7 +697,7 @@ struct VGraphLoad {
 
 namespace {
 
-bool Seek(VGraphLoad& L, int s, int k) { return L.chunk->SeekIdentifier(SectionId(s, k, L.old)) != 0; }
+bool Seek(VGraphLoad& L, int s, int k) { return L.sections->Seek(SectionId(s, k, L.old)) != 0; }
 
 // The links of a graph (section 3); links the engine behavior holds but
 // the chunk does not name are taken from it and noted.
@@ -1146,6 +1149,8 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
     VGraphLoad L;
     L.manager = this;
     L.chunk = chunk;
+    QzChunkIdentifiers sections(chunk);
+    L.sections = &sections;
     L.scriptKind = false;
     const int version = ReadGeometryVersion(chunk);
     theLoadedVersion = version;

@@ -1,6 +1,10 @@
 #include "schematic/model/VGraphPicking.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "VGraphWalks.h"
 #include "host/Errors.h"
@@ -430,31 +434,94 @@ int VGraphPicking::FindContainment(VNode* node, const VContainmentSearch& s, VNo
     return c.relations;
 }
 
+namespace {
+
+// Which of `rects` (those `counted`) lie strictly inside another counted
+// one. A rectangle that holds another strictly holds its centre: each is
+// tried only with those that cover the grid cell of its centre (cells of
+// the rectangles' mean size), and with the few too wide for the grid.
+std::vector<char> StrictlyNested(const std::vector<VRectF>& rects, const std::vector<char>& counted) {
+    const std::size_t n = rects.size();
+    std::vector<char> nested(n, 0);
+    auto finite = [](const VRectF& r) {
+        return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
+    };
+    double sumW = 0.0, sumH = 0.0, minX = 0.0, minY = 0.0;
+    std::size_t sized = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!counted[i] || !finite(rects[i])) continue;
+        const VRectF& r = rects[i];
+        sumW += std::fabs(static_cast<double>(r.right) - r.left);
+        sumH += std::fabs(static_cast<double>(r.bottom) - r.top);
+        minX = sized ? std::min(minX, static_cast<double>(r.left)) : r.left;
+        minY = sized ? std::min(minY, static_cast<double>(r.top)) : r.top;
+        ++sized;
+    }
+    if (sized == 0) return nested;
+    const double cell = std::max({sumW / static_cast<double>(sized), sumH / static_cast<double>(sized), 1e-3});
+    constexpr double kMostCells = 64.0;
+    auto column = [&](double x) { return std::floor((x - minX) / cell); };
+    auto row = [&](double y) { return std::floor((y - minY) / cell); };
+    auto key = [](double c, double r) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(c))) << 32) |
+               static_cast<std::uint32_t>(static_cast<std::int64_t>(r));
+    };
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+    std::vector<std::uint32_t> wide;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!counted[i]) continue;
+        const VRectF& r = rects[i];
+        const double c0 = column(r.left), c1 = column(r.right), r0 = row(r.top), r1 = row(r.bottom);
+        if (!finite(r) || c1 < c0 || r1 < r0 || (c1 - c0 + 1) * (r1 - r0 + 1) > kMostCells) {
+            wide.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        for (double c = c0; c <= c1; ++c)
+            for (double w = r0; w <= r1; ++w) cells[key(c, w)].push_back(static_cast<std::uint32_t>(i));
+    }
+    static const std::vector<std::uint32_t> kNone;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!counted[i]) continue;
+        const VRectF& x = rects[i];
+        auto inside = [&](std::uint32_t j) { return j != i && x.IsStrictlyInside(&rects[j]); };
+        if (!finite(x)) {
+            for (std::size_t j = 0; j < n && !nested[i]; ++j)
+                nested[i] = counted[j] && inside(static_cast<std::uint32_t>(j));
+            continue;
+        }
+        const double cx = (static_cast<double>(x.left) + x.right) / 2.0,
+                     cy = (static_cast<double>(x.top) + x.bottom) / 2.0;
+        const auto it = cells.find(key(column(cx), row(cy)));
+        const std::vector<std::uint32_t>& near = it != cells.end() ? it->second : kNone;
+        nested[i] = std::any_of(near.begin(), near.end(), inside) || std::any_of(wide.begin(), wide.end(), inside);
+    }
+    return nested;
+}
+
+}  // namespace
+
 int VGraphPicking::RemoveNestedNodes(CUIKList* list) {
     if (!list) return AppError::BadArgument;
-    auto skip = [](VNode* n) { return IsVNodeKindOf(n, VT_LINK) || IsVNodeKindOf(n, VT_FILLEDRECT); };
-    for (int i = 0; i < list->GetCount(); ++i) {
-        VNode* A = NodeAt(list, i);
-        if (skip(A)) continue;
-        bool removedA = false;
-        for (int j = i + 1; j < list->GetCount();) {
-            VNode* B = NodeAt(list, j);
-            if (skip(B)) {
-                ++j;
-                continue;
-            }
-            VRectF a = A->GetBoundingRect(), b = B->GetBoundingRect();
-            if (b.IsStrictlyInside(&a)) {
-                list->Remove(B);
-            } else if (a.IsStrictlyInside(&b)) {
-                list->Remove(A);
-                removedA = true;
-                break;
-            } else {
-                ++j;
-            }
-        }
-        if (removedA) --i;
+    // Taken pair by pair in the list's order (a node strictly inside a later
+    // one goes, a later one strictly inside it goes), the rule leaves the
+    // nodes lying strictly inside no other: strict nesting is transitive,
+    // the outermost of a chain never goes, and every node it holds meets it.
+    // So each is tried once against those that may hold it.
+    std::vector<VNode*> nodes;
+    nodes.reserve(static_cast<std::size_t>(list->GetCount()));
+    for (list->Rewind(); !list->IsAtEnd(); list->Next()) nodes.push_back(static_cast<VNode*>(list->GetCurrent()));
+    std::vector<VRectF> rects(nodes.size());
+    std::vector<char> counted(nodes.size(), 0);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        // Links and control points neither go nor make others go.
+        if (IsVNodeKindOf(nodes[i], VT_LINK) || IsVNodeKindOf(nodes[i], VT_FILLEDRECT)) continue;
+        counted[i] = 1;
+        rects[i] = nodes[i]->GetBoundingRect();
     }
+    const std::vector<char> nested = StrictlyNested(rects, counted);
+    if (std::find(nested.begin(), nested.end(), 1) == nested.end()) return 0;
+    list->RemoveAll();
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (!nested[i]) list->AddTail(nodes[i]);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "schematic/model/VParamAble.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
@@ -119,6 +120,11 @@ void VParamAble::GetOuterLinks(CUIKList* list, int clearMark) {
 
 void VParamAble::GetGraphLinks(CUIKList* list, int clearMark) {
     if (!list || !node_) return;
+    // What the list holds, asked of a set: a link joins two boxes, and a
+    // graph of thousands of boxes would search the list for each.
+    std::unordered_set<void*> held;
+    if (list->GetCount() > 0)
+        for (list->Rewind(); !list->IsAtEnd(); list->Next()) held.insert(list->GetCurrent());
     for (int c = 0; c < node_->GetChildCount(); ++c) {
         VNode* child = node_->GetChild(c);
         if (!IsVNodeKindOf(child, VT_PARAMABLE)) continue;
@@ -127,7 +133,7 @@ void VParamAble::GetGraphLinks(CUIKList* list, int clearMark) {
         owner->GetOuterLinks(&outer, 0);
         for (outer.Rewind(); !outer.IsAtEnd(); outer.Next()) {
             auto* n = static_cast<VNode*>(outer.GetCurrent());
-            if (list->Contains(n)) continue;
+            if (!held.insert(n).second) continue;
             list->AddTail(n);
             if (clearMark) VLinkOf(n)->SetDrawnMark(false);
         }

@@ -4,6 +4,7 @@
 // containment.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -550,6 +551,78 @@ TEST(VManagerPicking, SmallestHitWinsAndNestedNodesGo) {
     int rel = g.m->FindContainerInPlane(small, &container, &covered, 0, 0);
     EXPECT_EQ(container, big);
     EXPECT_TRUE(rel & VREL_INSIDE_ARGUMENT);
+}
+
+// Nested nodes go as the pairwise rule takes them, in the list's order:
+// each node against each later one still there (a later one strictly
+// inside it goes, or it goes when strictly inside the later one), control
+// points neither going nor making others go. Sets of hundreds: a grid of
+// overlapping boxes with pins on their edges and marks inside, chains of
+// nesting in either order, twins, rectangles of no size, one wider than
+// them all, one not finite.
+TEST(VManagerPicking, NestedNodesGoAsThePairwiseRuleTakesThem) {
+    App app;
+    Manager g;
+    auto pairwise = [](std::vector<VNode*> nodes) {
+        auto skip = [](VNode* n) { return IsVNodeKindOf(n, VT_FILLEDRECT); };
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (skip(nodes[i])) continue;
+            bool gone = false;
+            for (size_t j = i + 1; j < nodes.size() && !gone;) {
+                if (skip(nodes[j])) {
+                    ++j;
+                    continue;
+                }
+                const VRectF a = nodes[i]->GetBoundingRect(), b = nodes[j]->GetBoundingRect();
+                if (b.IsStrictlyInside(&a)) {
+                    nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(j));
+                } else if (a.IsStrictlyInside(&b)) {
+                    nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
+                    gone = true;
+                } else {
+                    ++j;
+                }
+            }
+            if (gone) --i;
+        }
+        return nodes;
+    };
+    auto node = [&g](int kind, float l, float t, float r, float b) {
+        VNode* n = g.m->CreateObject(kind);
+        n->GetObject()->SetRect(VRectF(l, t, r, b));
+        return n;
+    };
+    std::vector<std::vector<VNode*>> sets(4);
+    for (int i = 0; i < 300; ++i) {
+        const float x = 20.0f * static_cast<float>(i % 20), y = 10.0f * static_cast<float>(i / 20);
+        sets[0].push_back(node(VT_RECTANGLE, x, y, x + 100, y + 40));
+        sets[0].push_back(node(VT_RECTANGLE, x + 10, y - 3, x + 16, y + 3));  // a pin across the top edge
+        sets[0].push_back(node(VT_RECTANGLE, x + 30, y + 10, x + 60, y + 20));
+        if (i % 7 == 0) sets[0].push_back(node(VT_FILLEDRECT, x + 40, y + 12, x + 42, y + 14));
+    }
+    for (int i = 0; i < 40; ++i) {
+        const float d = static_cast<float>(i);
+        sets[1].push_back(node(VT_RECTANGLE, d, d, 400 - d, 400 - d));
+        sets[2].insert(sets[2].begin(), sets[1].back());
+    }
+    sets[3] = sets[0];
+    sets[3].push_back(node(VT_RECTANGLE, 30, 30, 130, 70));  // the twin of a box of the grid
+    sets[3].push_back(node(VT_RECTANGLE, 50, 50, 50, 50));
+    sets[3].push_back(node(VT_RECTANGLE, -1e6f, -1e6f, 1e6f, 1e6f));
+    sets[3].push_back(node(VT_RECTANGLE, 0, std::nanf(""), 10, 10));
+    std::swap(sets[3][5], sets[3].back());
+    for (size_t k = 0; k < sets.size(); ++k) {
+        SCOPED_TRACE(k);
+        CUIKList list;
+        for (VNode* n : sets[k]) list.AddTail(n);
+        ASSERT_EQ(VManager::RemoveNestedNodes(&list), 0);
+        std::vector<VNode*> left;
+        for (list.Rewind(); !list.IsAtEnd(); list.Next()) left.push_back(static_cast<VNode*>(list.GetCurrent()));
+        const std::vector<VNode*> expected = pairwise(sets[k]);
+        EXPECT_EQ(left, expected);
+        EXPECT_LT(expected.size(), sets[k].size());
+    }
+    g.m->ClearAll(1, 0);
 }
 
 TEST(VManagerPicking, TheLeftColumnPicksOnlyTheScriptBand) {

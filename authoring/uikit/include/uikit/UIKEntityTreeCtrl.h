@@ -21,6 +21,7 @@
 #include "Qz2/QzTypes.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
+#include "sys/blockpool.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "uikit/UIKHeaderColumns.h"
 #include "uikit/UIKHeaderCtrl.h"
@@ -52,9 +53,6 @@ namespace uikdraw {
 class KeptBitmap;
 }
 
-struct CUIKTreeItemSlab;
-class CUIKTreeItemPool;
-
 class CUIKTreeItem {
 public:
     CUIKTreeItem() = default;
@@ -62,7 +60,7 @@ public:
     CUIKTreeItem(const CUIKTreeItem&) = delete;
     CUIKTreeItem& operator=(const CUIKTreeItem&) = delete;
     // An item the tree makes is one block with room for its cells after it
-    // (cellRoom), taken from the tree's slabs of such blocks; made with new
+    // (cellRoom), taken from the tree's pool of such blocks; made with new
     // or by the tree, delete hands the whole block back where it came from.
     static void operator delete(CUIKTreeItem* item, std::destroying_delete_t);
 
@@ -100,8 +98,8 @@ public:
     bool leaving = false;
     // The next item cut by the same deletion of many, while it lasts.
     CUIKTreeItem* nextLeaving = nullptr;
-    // The slab the item's block belongs to; null for an item made with new.
-    CUIKTreeItemSlab* home = nullptr;
+    // The pool the item's block belongs to; null for an item made with new.
+    sys::BlockPool* home = nullptr;
 };
 
 class CUIKEntityTreeCtrl : public CWnd, public CUIKHeaderColumns<CUIKEntityTreeCtrl> {
@@ -343,8 +341,8 @@ private:
 
     // The blocks of the items the tree makes, one pool per block size (the
     // size follows the column count when the item is made).
-    CUIKTreeItemPool& PoolFor(std::size_t blockSize);
-    std::vector<std::unique_ptr<CUIKTreeItemPool>> itemPools_;
+    sys::BlockPool& PoolFor(std::size_t blockSize);
+    std::vector<sys::HeldPool> itemPools_;
 
     int columnCount_ = 0;
     HBRUSH childBrush_ = nullptr;

@@ -2,9 +2,8 @@
 // number of the list's nodes naming it and, while there is one, that node.
 //
 // The entries lie in one array (open addressing, linear probing), so that
-// adding or removing an entry costs no call to the heap: a scene or a level
-// losing thousands of objects at once would otherwise free a small chunk per
-// object and list, which the allocator then sweeps again later.
+// adding or removing an entry costs no call to the heap (docs/benchmarks.md,
+// "Keeping memory").
 #pragma once
 
 #include <cstddef>

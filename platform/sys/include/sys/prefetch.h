@@ -1,6 +1,5 @@
-// Asking the memory for data ahead of its use, without waiting for it: a
-// walk over many records that have long left the caches overlaps their
-// reads by asking for the ones a few steps on.
+// Asking the memory for data ahead of its use, without waiting for it: when
+// and how far ahead, docs/benchmarks.md, "Reads asked ahead".
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-// Whether the build runs under AddressSanitizer. Containers that keep their
-// own pools of small records hand each record to the heap on its own under
-// it instead, so that a record read after it went is still caught.
+// Whether the build runs under AddressSanitizer. The block pool
+// (sys/blockpool.h) keeps nothing under it: each block is the heap's own, so
+// that a record read after it went is still caught.
 #pragma once
 
 namespace sys {

@@ -73,6 +73,13 @@ bool WriteFile(const std::filesystem::path& p, const std::string& bytes);
 // Writes a 2 x 2 picture in 24-bit BMP form (bottom-up, fixed colours).
 bool WriteSmallBmp(const std::filesystem::path& p);
 
+// This process's resident memory, in KiB; -1 where the system does not say.
+long ResidentKib();
+// How far this process's resident memory rose, at its peak while `work`
+// ran, above where it stood before, in KiB; -1 where the system does not
+// say. A large allocation filled in shows; one never touched does not.
+long PeakResidentRiseKib(const std::function<void()>& work);
+
 // Runs `checks` in a process of their own: the test program started again
 // for the running case alone, where nothing the earlier cases did is left.
 // For what lasts as long as the process (what a library's load leaves, what

@@ -292,6 +292,10 @@ int MoveStep(CUIKAction* action, int state, const Target& t) {
             EndStep(e);
             return kActionKeepRunning;
         }
+        // The release is one more step where it happened: a drag read late
+        // (the pointer's moves merged into one that the drag's detection
+        // took) has no other step at all.
+        if (s.movedNode) DragMoveSet(t);
         ReleaseMoveSet(t);
         action->SetState(MoveActionState::Done);
         state = MoveActionState::Done;

@@ -214,7 +214,7 @@ void BoxesStep::NotePlaces() {
 
 std::vector<VNode*> BoxesStep::KeptAlone(const SchematicHistoryParts& parts, VNode* picked, bool outsideReaders,
                                          const std::vector<VNode*>* chosen, bool inner) {
-    std::vector<VNode*> boxes, links;
+    std::vector<VNode*> boxes, links, pins;
     VNode* scriptNode = nullptr;
     const int count = chosen ? static_cast<int>(chosen->size()) : parts.selection.GetSelectionCount();
     for (int i = 0; i < count; ++i) {
@@ -222,6 +222,11 @@ std::vector<VNode*> BoxesStep::KeptAlone(const SchematicHistoryParts& parts, VNo
         if (!node) return {};
         if (IsVNodeKindOf(node, VT_LINK)) {
             links.push_back(node);
+            continue;
+        }
+        // A band over boxes takes their pins too: those go with the boxes.
+        if (IsVNodeKindOf(node, VT_BEHAVIORIO) || IsVNodeKindOf(node, VT_PARAMPIN)) {
+            pins.push_back(node);
             continue;
         }
         VNode* parent = node->GetParent();
@@ -237,6 +242,8 @@ std::vector<VNode*> BoxesStep::KeptAlone(const SchematicHistoryParts& parts, VNo
     if (held.size() != boxes.size() ||
         (picked && !held.count(picked) && std::find(links.begin(), links.end(), picked) == links.end()))
         return {};
+    for (VNode* pin : pins)
+        if (!held.count(SchematicTopBoxOf(pin))) return {};
     std::unordered_set<QzBehavior*> engines;
     for (VNode* box : boxes) {
         QzBehavior* b = static_cast<VBehavior*>(box->GetObject())->GetQzBehavior();

@@ -98,6 +98,12 @@ void SchematicHistory::KeepGesture(const SchematicHistoryParts& parts, Schematic
     TakeNamed();
 }
 
+void SchematicHistory::ForgetNamed() {
+    named_.clear();
+    pendingDropped_.clear();
+    pendingPicked_ = 0;
+}
+
 void SchematicHistory::TakeNamed() {
     for (QZ_ID id : named_) {
         // A script deleted since the press has nothing left to copy.
@@ -112,8 +118,10 @@ void SchematicHistory::TakeNamed() {
 
 void SchematicHistory::PrepareRemoval(const SchematicHistoryParts& parts, VNode* picked) {
     DropPending();
+    // The deletion takes the selection alone, wherever the pointer rests (on
+    // the script's empty room, say): the picked node is no part of it.
     const std::vector<VNode*> boxes =
-        parts.clipboard ? schematic_history::BoxesStep::KeptAlone(parts, picked) : std::vector<VNode*>{};
+        parts.clipboard ? schematic_history::BoxesStep::KeptAlone(parts, nullptr) : std::vector<VNode*>{};
     if (boxes.empty()) {
         Prepare(parts, picked);
         return;

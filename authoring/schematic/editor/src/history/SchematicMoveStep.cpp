@@ -86,9 +86,15 @@ VNode* ChooseLinked(VNode* picked, VNode* link, std::vector<VNode*>& chosen, boo
 }
 
 // A selected link without bends from a selected box (or from its script's
-// start) to a selected box: a band over boxes takes their links too, and
-// such a link is drawn where its boxes are; moving it changes nothing else.
+// start) to a selected box, or a selected pin on or inside a selected box: a
+// band over boxes takes their pins and links too, and such a link is drawn
+// where its boxes are, a pin where its box is (a move of boxes leaves the
+// pins in their places on them); moving it changes nothing else.
 bool FollowsTheMovedBoxes(const std::unordered_set<VNode*>& selected, VNode* node) {
+    if (IsVNodeKindOf(node, VT_BEHAVIORIO) || IsVNodeKindOf(node, VT_PARAMPIN)) {
+        VNode* box = SchematicTopBoxOf(node);
+        return box && selected.count(box);
+    }
     if (!IsVNodeKindOf(node, VT_LINK)) return false;
     auto* link = static_cast<VLink*>(node->GetObject());
     if (link->GetControlPointCount() != 0) return false;

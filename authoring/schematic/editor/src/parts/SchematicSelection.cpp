@@ -98,24 +98,30 @@ int SchematicSelection::GetSelectedNodes(CUIKList* nodes) {
 
 int SchematicSelection::IsInSelection(VNode* node) {
     if (!node) return 0;
-    return ids_.Find(IdWord(node)) >= 0 ? 1 : 0;
+    return held_.count(IdWord(node)) ? 1 : 0;
 }
 
 int SchematicSelection::AddToSelection(VNode* node, int unique, int notify) {
     if (freeze_ || !node) return 0;
     Mark(node, true);
     bool appended = false;
-    if (!unique || ids_.Find(IdWord(node)) < 0) {
+    if (!unique || !held_.count(IdWord(node))) {
         ids_.Append(IdWord(node));
+        ++held_[IdWord(node)];
         appended = true;
     }
     if (appended && notify && panels_.IsFilterBoxOpen()) panels_.filterBox->OnElementSelected(node);
     return 0;
 }
 
+void SchematicSelection::Unhold(void* id) {
+    if (auto it = held_.find(id); it != held_.end() && --it->second == 0) held_.erase(it);
+}
+
 int SchematicSelection::RemoveFromSelection(VNode* node, int notify) {
     if (freeze_) return 0;
     if (!node || !ids_.RemoveValue(IdWord(node), 1)) return -23;
+    Unhold(IdWord(node));
     Mark(node, false);
     if (notify && panels_.IsFilterBoxOpen()) panels_.filterBox->OnElementDeselected(node);
     return 0;
@@ -129,6 +135,7 @@ int SchematicSelection::DeselectAll(CUIKVectorWindow* window, int redraw, int no
             if (VNode* n = NodeOfId(ids_.ElementAt(i))) Mark(n, false);
         }
     ids_.Clear(0);
+    held_.clear();
     if (notify && panels_.IsFilterBoxOpen()) panels_.filterBox->OnSelectionCleared();
     if (redraw && window) window->Draw(nullptr, true, nullptr, false);
     return 0;
@@ -137,9 +144,11 @@ int SchematicSelection::DeselectAll(CUIKVectorWindow* window, int redraw, int no
 int SchematicSelection::SelectOnly(CUIKVectorWindow* window, VNode* node, int notify) {
     DeselectAll(window, 0, 1);
     ids_.Clear(0);
+    held_.clear();
     if (node) {
         Mark(node, true);
         ids_.Append(IdWord(node));
+        ++held_[IdWord(node)];
         if (notify && panels_.IsFilterBoxOpen()) {
             panels_.filterBox->OnSelectionCleared();
             panels_.filterBox->OnElementSelected(node);
@@ -159,6 +168,7 @@ int SchematicSelection::SetSelection(CUIKVectorWindow* window, CUIKList* ids, in
         if (!n) continue;
         Mark(n, true);
         ids_.Append(IdWord(n));
+        ++held_[IdWord(n)];
         nodes.AddTail(n);
     }
     if (tell) panels_.filterBox->OnElementsSelected(&nodes);
@@ -177,6 +187,7 @@ int SchematicSelection::DeselectInside(CUIKVectorWindow* window, VNode* node, in
                       (parentObject && (parentObject == node || parentObject->IsDescendantOf(node)));
         if (!inside || !IsVNodeKindOf(n, VT_OBJECT)) continue;
         Mark(n, false);
+        Unhold(ids_.ElementAt(i));
         ids_.RemoveAt(i, 1);
         ++removed;
     }
@@ -396,6 +407,7 @@ int SchematicSelection::DeleteSelection(CUIKVectorWindow* window, int redraw) {
     SendUINotification(UINotify::ObjectsDeleted, editor_, nullptr);
     if (panels_.debuggingTools) panels_.debuggingTools->RemoveBreakpointsOfElements(&ids_);
     ids_.Clear(0);
+    held_.clear();
     window->SetPickedNode(nullptr);
     if (redraw) window->Draw(nullptr, true, nullptr, false);
     if (panels_.IsFilterBoxOpen()) panels_.filterBox->OnSelectionCleared();

@@ -133,9 +133,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
 
     if (!inLeftColumn && !ctrlSelectionLatch_ && ctrl && left && actions_.GetCurrentActionCode() != kScSelect) {
         if (!actions_.HasCurrentAction() && window_->GetWindow()) {
-            POINT p{0, 0};
-            ::GetCursorPos(&p);
-            if (SchematicDetectDrag(window_->GetWindow()->GetSafeHwnd(), p)) {
+            if (SchematicDetectDrag(window_->GetWindow()->GetSafeHwnd(), EventPointOnScreen())) {
                 ctrlSelectionLatch_ = 1;
                 actions_.SetPrimaryAction(kScSelect, 0);
                 window_->SetPickedNode(nullptr);

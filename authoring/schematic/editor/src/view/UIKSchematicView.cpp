@@ -308,9 +308,17 @@ void CUIKSchematicView::RedrawNode(VNode*) {
 int CUIKSchematicView::DetectDrag() {
     TimePauseGuard pause;
     if (!window_ || !window_->GetWindow()) return 0;
-    POINT p{0, 0};
-    ::GetCursorPos(&p);
-    return SchematicDetectDrag(window_->GetWindow()->GetSafeHwnd(), p);
+    return SchematicDetectDrag(window_->GetWindow()->GetSafeHwnd(), EventPointOnScreen());
+}
+
+POINT CUIKSchematicView::EventPointOnScreen() {
+    // Where the event being handled happened, not where the pointer is now:
+    // a program busy when the press came reads it after the pointer moved
+    // on, and the moves between are merged into one where the pointer
+    // stopped. A drag detected from there would never start.
+    POINT p = mouseEvent_.current;
+    if (window_ && window_->GetWindow()) ::ClientToScreen(window_->GetWindow()->GetSafeHwnd(), &p);
+    return p;
 }
 
 void CUIKSchematicView::CaptureMouse() {
@@ -556,6 +564,12 @@ void CUIKSchematicView::KeepPreparedUndo(bool press) {
     // The press that takes a link's source changes no graph: the copies
     // wait for the link's next event, which knows the box it starts from.
     if (press && action == kScLink && !linkTool_.GetLinkInProgress()) return;
+    // A band only selects: a copy of its script would cost as much as the
+    // script and serve no step.
+    if (action == kScSelect) {
+        history_.ForgetNamed();
+        return;
+    }
     const SchematicGesture gesture = action == kScMove             ? SchematicGesture::Move
                                      : action == kScLink           ? SchematicGesture::Link
                                      : action == kScResizeBehavior ? SchematicGesture::Resize

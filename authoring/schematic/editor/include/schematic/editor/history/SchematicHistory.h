@@ -142,6 +142,9 @@ public:
     // link `link` between two such boxes keeps those two the same way. A
     // move, a resize or a link that works inside such a box keeps the box.
     void KeepGesture(const SchematicHistoryParts& parts, SchematicGesture gesture, VNode* link = nullptr);
+    // The scripts a press named are let go uncopied: its gesture (a band)
+    // changes no graph.
+    void ForgetNamed();
     // Before the deletion of the selection: when it holds only boxes of one
     // script (and links of theirs) whose every tie to the rest is a link
     // drawn pin to pin to a box of that script, only those boxes are kept,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "schematic/editor/parts/SchematicNodeEdits.h"
 #include "schematic/editor/parts/SchematicWindowParts.h"
@@ -88,6 +89,8 @@ public:
 private:
     void ForgetIsolatedBehaviorIfGone();
     void SelectScriptsFromFocus(int step);
+    // One place of `id` in `ids_` gone from `held_`.
+    void Unhold(void* id);
 
     CUIKEditor* const editor_;
     SchematicPanels& panels_;
@@ -96,6 +99,9 @@ private:
     SchematicNodeRemover& removal_;
     CUIKList& scripts_;
     VirtualArray ids_{1};
+    // How many times each id stands in `ids_`: a band over thousands of
+    // boxes adds each of their parts once, asking first whether it is in.
+    std::unordered_map<void*, int> held_;
     std::int32_t freeze_ = 0;
     std::int32_t anchorScript_ = 0;
     std::int32_t currentScript_ = 0;

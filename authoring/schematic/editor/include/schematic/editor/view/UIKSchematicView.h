@@ -170,6 +170,8 @@ public:
     VManager* GetManager() const;
     CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
     int DetectDrag();
+    // The screen point of the mouse event being handled.
+    POINT EventPointOnScreen();
     void CaptureMouse();
     void Activate();
     int IsLinkActionIdle() override;
