@@ -2,10 +2,8 @@
 # Marks where a landing begins: writes the commit HEAD is at, the one the
 # previous landing ended at, into .ci/landed and commits that file alone.
 # The lead runs it on the main line when a session begins, before the
-# session's branches are merged. The sanitizer plan (scripts/sanitize-plan.py)
-# takes everything that differs from that commit as the landing's change,
-# the merges and the commits after them alike, and counts the landings by
-# the commits that changed the file.
+# session's branches are merged. The sanitizer plan's base and landing
+# count: scripts/sanitize.sh --plan.
 #
 #   scripts/begin-landing.sh
 set -euo pipefail

@@ -1,26 +1,36 @@
 #!/usr/bin/env python3
-"""Decides which test programs run under the sanitizers and which authoring
-parts are instrumented for them: the one place that decides it. CI's plain
-build leaves the programs of the plan out (scripts/setup.sh) and
-scripts/sanitize.sh builds and runs them; both ask this script.
+"""The sanitizer plan: which test programs run under AddressSanitizer and
+UndefinedBehaviorSanitizer, and which authoring parts are instrumented for
+them. This text is its one explanation; `scripts/sanitize.sh --plan`
+prints it, the groups and the plan of the tree as it stands.
+scripts/sanitize.sh builds and runs the planned programs, and
+scripts/setup.sh leaves them out of CI's plain build; both ask this script.
 
 Only the programs of the sanitizer-ready folders take part: the engine's
-and players' ("sanitized": engine, render engine, players, plug-ins) and the
-authoring ones ("authoring": authoring/, controls, paramui). The plans:
+and players' (label "sanitized", ZELK_SANITIZED_FOLDERS in cmake/Zelk.cmake:
+engine, render engine, players, plug-ins) and the authoring ones (label
+"authoring", ZELK_SANITIZED_AUTHORING_FOLDERS: authoring/, controls,
+paramui; the on-screen ones run ZELK built with the sanitizers on their
+private X servers). The platform libraries below them, and the authoring
+parts a plan leaves out, compile as the plain build does and come from its
+compiler cache: a fault in them is caught only where instrumented code or
+the sanitizers' allocator meets it. ZELK_SANITIZE_PLAN (--mode) picks:
 
   engine   every engine and players' program (a developer's default)
   all      every program of both kinds, every authoring part instrumented
-  change   CI's: the turn, and the programs the change touches
+  change   CI's (.ci/run): the turn, and the programs the change touches
 
 "change" puts under the sanitizers:
 
 1. The turn. The landing number counts the landings: the commits on HEAD's
    first-parent line that change the base file (.ci/landed, below), one a
-   landing. It picks one of the GROUPS below (the number modulo their count)
-   and one half of the engine's programs (modulo 2, split by their names'
-   hash), so that every authoring group runs under the sanitizers at least
-   once in len(GROUPS) landings, and every engine program in two.
-   ZELK_SANITIZE_TURN (--turn) gives another number.
+   landing. It picks one of the GROUPS of authoring programs (the number
+   modulo their count) and one half of the engine's programs (modulo 2,
+   split by their names' hash), so that every authoring group runs under
+   the sanitizers at least once in as many landings as there are groups,
+   and every engine program in two; a group reached only through the engine
+   below it waits that long. Every authoring program is in one group: one
+   in none fails the plan. ZELK_SANITIZE_TURN (--turn) gives another number.
 2. The groups whose code the change touches, whole: an authoring group's
    code is every file of its programs' parts (below): sources, headers,
    build files, the reference pictures and data its tests read, the names
@@ -35,12 +45,13 @@ authoring ones ("authoring": authoring/, controls, paramui). The plans:
 
 The change is every file that differs between the working tree and the
 base: the commit the previous landing ended at, which .ci/landed holds.
-scripts/begin-landing.sh writes it, and commits it, when a session begins,
-so that what the session then merges and commits all counts, commits made
-after the merges included; ZELK_SANITIZE_BASE (--base) gives another base.
-When the base is unknown (no .ci/landed, a commit this clone lacks, as a
-shallow one does, or one that is not an ancestor of HEAD), every program
-counts as touched and every authoring group as changed.
+The lead runs scripts/begin-landing.sh on the main line when a session
+begins; it writes that commit there and commits the file, so that what the
+session then merges and commits all counts, commits made after the merges
+included; ZELK_SANITIZE_BASE (--base) gives another base. When the base is
+unknown (no .ci/landed, a commit this clone lacks, as a shallow one does,
+or one that is not an ancestor of HEAD), every program counts as touched
+and every authoring group as changed.
 
 A file belongs to a target when it is one of its sources (a test batch's
 sources included), lies in the target's own folder (the deepest folder with
@@ -67,6 +78,14 @@ programs, and the parts with a changed file that one of them links (a part:
 controls, paramui, authoring/<folder>, authoring/setups/<setup>,
 authoring/schematic/<half>). The others compile as the plain build does.
 
+The budget keeps a fresh CI run (an empty compiler cache) within 60
+CPU-minutes and 90 minutes' wall. A landing that changes every authoring
+group costs what "all" does, ≈44 CPU-minutes and ≈32 minutes' wall on two
+cores; docs/benchmarks.md ("What CI costs") gives each figure with its load.
+CI's plain build leaves the planned programs out (ZELK_SANITIZED_TESTS_ONLY:
+scripts/setup.sh configures its folder again, ZELK_PLAIN_LEAVES, whenever
+the plan differs) and runs every other program.
+
 The programs and their targets come from a configured build folder
 (--build): its CMake file API reply (asked for before its first configure;
 asked for and configured again here if it has none), and test-programs.txt,
@@ -74,11 +93,12 @@ which cmake/Zelk.cmake writes with each program's kind.
 
     sanitize-plan.py --source TREE --build FOLDER [--mode engine|all|change]
                      [--base COMMIT | --changed FILE...] [--turn N] [--budget N]
-                     [--print plan|programs|parts]
+                     [--print plan|programs|parts|why]
 
-"plan" (the default) prints the plan and why, "programs" the planned
-programs on one line, "parts" the instrumented parts as a CMake list
-("none" when there are none)."""
+"plan" (the default) prints the plan and why each program is in it,
+"programs" the planned programs on one line, "parts" the instrumented parts
+as a CMake list ("none" when there are none), "why" this text and the
+groups."""
 import argparse
 import glob
 import hashlib
@@ -504,8 +524,14 @@ def main():
     parser.add_argument('--changed', nargs='*', help='the changed files, instead of asking git')
     parser.add_argument('--turn', type=int, default=None)
     parser.add_argument('--budget', type=int, default=int(os.environ.get('ZELK_SANITIZE_BUDGET', DEFAULT_BUDGET)))
-    parser.add_argument('--print', dest='what', choices=('plan', 'programs', 'parts'), default='plan')
+    parser.add_argument('--print', dest='what', choices=('plan', 'programs', 'parts', 'why'), default='plan')
     args = parser.parse_args()
+    if args.what == 'why':
+        print(__doc__)
+        print('\nThe groups the turn takes, one a landing:')
+        for i, members in enumerate(GROUPS):
+            print(f'group {i}: ' + ' '.join(members))
+        return
     source = os.path.realpath(args.source)
     build = os.path.realpath(args.build)
     ensure_reply(source, build)

@@ -1,30 +1,13 @@
 #!/usr/bin/env bash
-# Builds test programs of the engine and the players, and of the authoring
-# application, with the engine and the modules it loads (render engine,
-# plug-ins, building blocks, the players' modules and hosts) and the
-# authoring program ZELK with its editors, controls and panels, with
-# AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of their
-# own, and runs them whole. The first fault ends its program: a use after
-# free, an overflow, undefined behaviour, or memory still allocated at the
-# end and no longer reachable. The lower platform libraries they use (kernel
-# services, window system, class library...) are linked with the sanitizers'
-# run time but not instrumented: they compile as CI's plain build does and
-# come from the compiler cache, as do the authoring parts the plan does not
-# instrument. Only those targets are built (at -O1, without debug
-# information), and the script ends with the wall and processor time of its
-# build and of its tests. CI runs it after the plain build and suite.
-#
-# Which programs run, and which authoring parts are instrumented for them,
-# the plan decides (scripts/sanitize-plan.py says how), from
-# ZELK_SANITIZE_PLAN: "engine" (the default) takes every engine and
-# players' program, "all" every authoring one too, with ZELK itself for the
-# on-screen ones on their private X servers, and "change" (CI's) the turn
-# and what the change since the previous landing (.ci/landed) touches: the
-# authoring groups whose code it changes, and the other programs within a
-# budget. CI's plain build runs the rest. Every report of a sanitizer, also
-# from a program a test starts, is written to a file of its own in
-# sanitizer-reports/ of the build folder; the script prints them and fails
-# when there is one.
+# Builds the test programs of the sanitizer plan with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of their own (at -O1, without
+# debug information) and runs them whole. The first fault ends its program:
+# a use after free, an overflow, undefined behaviour, or memory still
+# allocated at the end and no longer reachable. Every report, also from a
+# program a test starts, goes to a file of its own in sanitizer-reports/ of
+# the build folder; the script prints them and fails when there is one, and
+# ends with the wall and processor time of its build and of its tests.
+# Which programs and why: scripts/sanitize.sh --plan.
 #
 #   scripts/sanitize.sh [ctest arguments...]    e.g. -R kernel_tests
 #   scripts/sanitize.sh --plan                  prints the plan and why
@@ -69,6 +52,8 @@ plan() {
 }
 case "${1:-}" in
   --plan)
+    plan --print why
+    echo
     plan
     exit 0
     ;;
