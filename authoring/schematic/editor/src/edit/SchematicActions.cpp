@@ -53,19 +53,18 @@ struct Target {
 
 using Step = int (*)(CUIKAction* action, int state, const Target& target);
 
-// The parts an action runs on: those of the current view of the editor that
-// registered it (its user data), when that is a schematic view; empty
-// otherwise.
-std::optional<SchematicActionParts> PartsOf(void* editor) {
-    auto* e = static_cast<CUIKEditor*>(editor);
-    auto* view = e ? dynamic_cast<SchematicActionView*>(e->GetCurrentView()) : nullptr;
+// The parts an action runs on: those of the current view of `editor`, when
+// that is a schematic view; empty otherwise. Each action is handed, as its
+// user data, the editor that registered it.
+std::optional<SchematicActionParts> PartsOf(CUIKEditor* editor) {
+    auto* view = editor ? dynamic_cast<SchematicActionView*>(editor->GetCurrentView()) : nullptr;
     if (!view) return std::nullopt;
     return view->GetActionParts();
 }
 
 // Runs the step on the parts of the editor's schematic view; 0 without one.
 int RunOnView(CUIKAction* action, int state, void* editor, Step step) {
-    const std::optional<SchematicActionParts> found = PartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(static_cast<CUIKEditor*>(editor));
     if (!found) return kActionKeepRunning;
     const SchematicActionParts& parts = *found;
     CUIKVectorWindow* w = parts.window;
@@ -258,9 +257,9 @@ void ReleaseMoveSet(const Target& t) {
     // A dragged node that a crossing replaced changed the graph too.
     if (M && GetSchematicNode(movedId) != M) {
         M = nullptr;
-        parts.owner.CommitEdit();
+        parts.owner.GetHistory().CommitEdit();
     } else if (crossed || (M && (M->GetPosition().x != s.moveStart.x || M->GetPosition().y != s.moveStart.y))) {
-        parts.owner.CommitEdit();
+        parts.owner.GetHistory().CommitEdit();
     }
     if (scripts.GetCount() > 0)
         parts.column.RestackScripts();
@@ -547,7 +546,7 @@ void CommitResize(SchematicWindowOwner& owner, SchematicActionState& s) {
     const VRectF now = node->GetBoundingRect();
     const VRectF& was = s.resizeStart;
     if (now.left != was.left || now.top != was.top || now.right != was.right || now.bottom != was.bottom)
-        owner.CommitEdit();
+        owner.GetHistory().CommitEdit();
 }
 
 int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
@@ -714,20 +713,20 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
 }
 
 int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
-    const std::optional<SchematicActionParts> found = PartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(static_cast<CUIKEditor*>(editor));
     if (!found) return kActionKeepRunning;
     const SchematicActionParts& parts = *found;
     return parts.linkTool.Step(action, state, parts);
 }
 
 int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
-    const std::optional<SchematicActionParts> found = PartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(static_cast<CUIKEditor*>(editor));
     if (!found) return kActionKeepRunning;
     return CreateBehaviorStep(action, state, *found);
 }
 
 int SchematicMinOrMaximizeScriptAction(CUIKAction*, int, void* editor) {
-    const std::optional<SchematicActionParts> found = PartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(static_cast<CUIKEditor*>(editor));
     if (!found) return 1;
     const SchematicActionParts& parts = *found;
     parts.column.RestackScripts();

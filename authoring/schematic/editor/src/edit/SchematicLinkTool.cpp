@@ -308,7 +308,7 @@ int SchematicLinkTool::Connect(const Context& c, VNode* pin, VNode* picked) {
     if (!last) last = OwnerOf(l->GetSource());
     if (last) last->SetActiveChild(nullptr);
     link_ = nullptr;
-    c.parts.owner.CommitEdit();
+    c.parts.owner.GetHistory().CommitEdit();
     c.action->SetState(LinkState::Done);
     state_ = 0;
     EndLinkStep(c.event);

@@ -783,7 +783,7 @@ void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
         if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) {
             const BoxShape before(node);
             events->OnMouseUp();
-            if (before.Changed()) ownerView_->CommitEdit();
+            if (before.Changed()) ownerView_->GetHistory().CommitEdit();
         }
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags | kMouseLeftReleased, this, false);
@@ -823,7 +823,7 @@ void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
             int result = 0;
             const BoxShape before(node);
             if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) result = events->OnDoubleClick();
-            if (before.Changed()) ownerView_->CommitEdit();
+            if (before.Changed()) ownerView_->GetHistory().CommitEdit();
             SetFocus();
             if (result == AppError::RedrawWindow) Draw(nullptr, true, nullptr, false);
         }

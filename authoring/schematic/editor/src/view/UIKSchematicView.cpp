@@ -592,7 +592,7 @@ SchematicHistoryParts CUIKSchematicView::HistoryParts() {
 
 void CUIKSchematicView::RunActions() { RunSchematicActions(); }
 
-void CUIKSchematicView::CommitEdit() { history_.CommitEdit(); }
+SchematicWindowHistory& CUIKSchematicView::GetHistory() { return history_; }
 
 void ClearSchematicClipboard() { SchematicClipboard::OnClipboardCleared(); }
 

@@ -63,6 +63,7 @@
 #include "host/UndoOrder.h"
 #include "schematic/editor/parts/SchematicEditing.h"
 #include "schematic/editor/parts/SchematicNodeEdits.h"
+#include "schematic/editor/parts/SchematicWindowParts.h"
 
 class CUIKList;
 class CUIKEditor;
@@ -113,7 +114,7 @@ enum class SchematicGesture : std::uint8_t { Other, Move, Link, Resize };
 // for the script itself and what is not inside a box.
 VNode* SchematicTopBoxOf(VNode* node);
 
-class SchematicHistory : public CUIKUndoParticipant {
+class SchematicHistory : public CUIKUndoParticipant, public SchematicWindowHistory {
 public:
     // Steps kept for undo, the oldest dropped first.
     static constexpr std::size_t kDepth = 32;
@@ -160,7 +161,7 @@ public:
     // An edit changed the composition: it is marked modified, and the
     // prepared copies become an undo step and the redo steps go; without
     // prepared copies no step is made (a gesture commits once).
-    void CommitEdit();
+    void CommitEdit() override;
     // A script another editor made on its object becomes an undo step of
     // its own: undo deletes it, redo brings it back.
     void NoteMade(QzBehavior* script);

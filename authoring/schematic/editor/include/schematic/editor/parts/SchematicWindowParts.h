@@ -1,8 +1,9 @@
 // What a schematic vector window asks of its view's parts: the script
 // column it draws and whose scroll bars follow it, the selection its
-// clicks change, and the saved graphs that draw a script shown without
-// one. The parts implement these; the window reaches them through its
-// owner.
+// clicks change, the saved graphs that draw a script shown without one,
+// and the undo history its edits commit to. The parts (and the history,
+// from its floor above them) implement these; the window reaches them
+// through its owner.
 #pragma once
 
 class CUIKList;
@@ -36,4 +37,13 @@ public:
 
 protected:
     ~SchematicWindowGraphs() = default;
+};
+
+class SchematicWindowHistory {
+public:
+    // An edit changed the drawn graph: it is committed, an undo step.
+    virtual void CommitEdit() = 0;
+
+protected:
+    ~SchematicWindowHistory() = default;
 };

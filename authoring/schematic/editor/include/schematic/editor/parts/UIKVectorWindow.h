@@ -56,9 +56,9 @@ public:
     // event that may change them is handled; `press`: the event is the
     // press itself, in the link action.
     virtual void KeepPreparedUndo(bool press = false) = 0;
-    // The drawn graph changed by the window's own handling of a click (or by
-    // a mouse action): the edit is committed, an undo step.
-    virtual void CommitEdit() = 0;
+    // The history that the window's own handling of a click (or a mouse
+    // action) commits its edits to.
+    virtual SchematicWindowHistory& GetHistory() = 0;
     // The node the running move drags; null when none.
     virtual VNode* MovedNode() = 0;
     virtual void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) = 0;

@@ -208,7 +208,7 @@ public:
     CUIKView* OwnerView() override { return this; }
     VNode* MovedNode() override { return actionState_.movedNode; }
     void RunActions() override;
-    void CommitEdit() override;
+    SchematicWindowHistory& GetHistory() override;
     // What the mouse last hovered is forgotten whenever nodes are deleted,
     // so that the next mouse event never reaches a deleted node.
     void ForgetHoveredNodes() { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
