@@ -2,9 +2,10 @@
 # Checks that the machine's layer stays below the engine (no folder of
 # platform/ includes the engine's headers or links it: the engine's plug-ins
 # live in plugins/), that the authoring folders keep their order, bottom to
-# top: uikit/ -> host/ -> the editors -> wiring/ -> app/, that no include circle
-# binds more than a few rooms, that no part holds its owner, and that their
-# classes and functions stay small. Each check lists what breaks the rule;
+# top: uikit/ -> host/ -> the editors -> wiring/ -> app/, and the schematic
+# editor's folders theirs, that no include circle binds more than a few
+# rooms, that no part holds its owner, and that their classes and functions
+# stay small. Each check lists what breaks the rule;
 # the script fails when any lists something.
 #
 #   scripts/check-layers.sh
@@ -59,6 +60,14 @@ check "a notification is sent by number" \
 # and its header; see scripts/include-circles.py).
 check "an include circle binds more than six rooms" \
     env INCLUDE_CIRCLE_LIMIT=6 python3 scripts/include-circles.py authoring
+
+# The schematic editor's folders are its floors, bottom to top: the dialogs
+# and the debugger, the parts every edit works on, the undo history, the
+# edits, the view. A floor includes only the floors below it, and no include
+# circle binds two of them.
+check "a floor of the schematic editor includes a higher one" \
+    python3 scripts/include-circles.py \
+    --floors authoring/schematic/editor:dialogs,debugger,parts,history,edit,view authoring
 
 # A part lives inside its owner and is handed what it works on: a class held
 # by value or through a unique_ptr keeps no pointer or reference back to its

@@ -19,7 +19,18 @@ includes them.
 
 An include "a/B.h" names the header whose path ends in /a/B.h, wherever it
 lies; an include without a folder ("B.h") names a header of the including
-file's own module only, as the compiler finds it beside the source."""
+file's own module only, as the compiler finds it beside the source.
+
+With --floors MODULE:F1,F2,... (the option may come again for another
+module) it checks instead that the module's folders F1, F2, ... stand as
+floors, bottom to top: a file's floor is the first of those folders on its
+path below the module's src/ or include/ folder, the ground when it lies on
+none (src/ itself, say). A file includes only files of its own floor or of
+lower ones (the ground includes no floor), and no circle binds rooms of two
+floors. It lists each include that reaches a higher floor and each circle
+over two floors, with its rooms and their floors, and exits with 1; it
+prints nothing and exits with 0 when there are none, or when the module is
+not there."""
 import collections
 import os
 import re
@@ -62,22 +73,37 @@ def included_files(path):
                 yield match.group(1)
 
 
-def arrows(files):
-    """Room -> the set of other rooms whose headers its files include."""
+def resolver(files):
+    """included(path, include) -> the files an include of the file names."""
     by_name = collections.defaultdict(list)
     for path in files:
         by_name[os.path.basename(path)].append(path)
+
+    def included(path, include):
+        if include.startswith('../'):
+            beside = os.path.normpath(os.path.join(os.path.dirname(path), include))
+            yield from (candidate for candidate in by_name.get(os.path.basename(include), []) if candidate == beside)
+            return
+        for candidate in by_name.get(os.path.basename(include), []):
+            if '/' in include:
+                if candidate.endswith('/' + include):
+                    yield candidate
+            elif module_of(candidate) == module_of(path):
+                yield candidate
+
+    return included
+
+
+def arrows(files):
+    """Room -> the set of other rooms whose headers its files include."""
+    resolve = resolver(files)
     pointing = collections.defaultdict(set)
     for path in files:
         own_room = room_of(path)
         pointing[own_room]
-        for included in included_files(path):
-            for candidate in by_name.get(os.path.basename(included), []):
-                if '/' in included:
-                    named = candidate.endswith('/' + included)
-                else:
-                    named = module_of(candidate) == module_of(path)
-                if named and room_of(candidate) != own_room:
+        for include in included_files(path):
+            for candidate in resolve(path, include):
+                if room_of(candidate) != own_room:
                     pointing[own_room].add(room_of(candidate))
     return pointing
 
@@ -129,15 +155,71 @@ def circles(pointing):
     return sorted(found, key=lambda component: (-len(component), component))
 
 
+def floor_of(path, module, floors):
+    """The index of the file's floor among `floors` (bottom first), -1 for the
+    ground; None for a file outside the module's src/ and include/ folders."""
+    if module_of(path) != module:
+        return None
+    parts = os.path.relpath(path, module).split('/')
+    if parts[0] not in ('src', 'include'):
+        return None
+    for folder in parts[1:-1]:
+        if folder in floors:
+            return floors.index(folder)
+    return -1
+
+
+def floor_breaches(files, module, floors):
+    """The lines naming each include of the module that reaches a higher
+    floor, and each circle that binds rooms of two floors or more."""
+    module = os.path.normpath(module)
+    name = lambda index: floors[index] if index >= 0 else 'the ground'
+    resolve = resolver(files)
+    found = []
+    for path in files:
+        own = floor_of(path, module, floors)
+        if own is None:
+            continue
+        for include in included_files(path):
+            for target in resolve(path, include):
+                other = floor_of(target, module, floors)
+                if other is not None and other > own:
+                    found.append(f'{path} ({name(own)}) includes {target} ({name(other)}), a floor above it')
+    rooms = collections.defaultdict(set)
+    for path in files:
+        index = floor_of(path, module, floors)
+        if index is not None:
+            rooms[room_of(path)].add(index)
+    for component in circles(arrows(files)):
+        spanned = sorted(set().union(*(rooms.get(room, set()) for room in component)))
+        if len(spanned) > 1:
+            found.append(f'{len(component)} rooms in {module} bind the floors '
+                         + ', '.join(name(index) for index in spanned))
+            found.extend(f'    {room} ({", ".join(name(i) for i in sorted(rooms.get(room, set())))})'
+                         for room in component)
+    return found
+
+
 def main():
     # A reader that stops early (head) ends the listing quietly.
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     arguments = sys.argv[1:]
+    floored = []
+    while '--floors' in arguments:
+        at = arguments.index('--floors')
+        module, _, names = arguments[at + 1].partition(':')
+        floored.append((module, names.split(',')))
+        del arguments[at:at + 2]
     list_all = '--all' in arguments
     roots = [argument for argument in arguments if argument != '--all'] or ['authoring']
+    files = list(source_files(roots))
+    if floored:
+        found = [line for module, floors in floored for line in floor_breaches(files, module, floors)]
+        for line in found:
+            print(line)
+        return 1 if found else 0
     limit = 1 if list_all else int(os.environ.get('INCLUDE_CIRCLE_LIMIT', DEFAULT_LIMIT))
-    over = [component for component in circles(arrows(list(source_files(roots))))
-            if len(component) > limit]
+    over = [component for component in circles(arrows(files)) if len(component) > limit]
     for component in over:
         modules = sorted({room.split(':')[0] for room in component})
         print(f'{len(component)} rooms in {", ".join(modules)}')

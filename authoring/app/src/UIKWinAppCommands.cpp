@@ -7,6 +7,7 @@
 #include "app/ObjectsInMemoryDialog.h"
 #include "app/PathManagementDialog.h"
 #include "host/PermanentEditors.h"
+#include "host/UndoOrder.h"
 #include "app/PreferencesSetupWindow.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
@@ -140,11 +141,14 @@ BOOL CUIKWinApp::RunEditCommand(UINT id) {
         theClipBoard.Clear(1);
         return TRUE;
     case ID_EDIT_REDO:
-        SendUINotification(UINotify::Redo, nullptr, nullptr);
+    case ID_EDIT_UNDO: {
+        // Every editor with a history hears the command; the one holding
+        // the newest step acts, whichever hears it first.
+        const bool redo = id == ID_EDIT_REDO;
+        const CUIKUndoOrder::Turn turn(theCUIKApp.GetUndoOrder(), redo);
+        SendUINotification(redo ? UINotify::Redo : UINotify::Undo, nullptr, nullptr);
         return TRUE;
-    case ID_EDIT_UNDO:
-        SendUINotification(UINotify::Undo, nullptr, nullptr);
-        return TRUE;
+    }
     case kCutCommand:
         ToActiveEditor(UINotify::Cut);
         return TRUE;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzEngine.h"
@@ -15,6 +16,7 @@
 #include "Qz2/QzTimeManager.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "app_fixture.h"
+#include "host/UndoOrder.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditor.h"
@@ -191,6 +193,55 @@ TEST_F(AppPlayCommands, PlayKeysAndEditRequestsBroadcastTheirNotificationsAndRel
         EXPECT_EQ(Checked(kStatusPlayPause), c.play) << c.command;
         theCUIKApp.GetNotificationCenter()->RemoveObserver(&hearer);
     }
+}
+
+// A history of numbered edits in the application's undo order that hears
+// Edit > Undo (26) and Redo (27) as an editor does: it puts a step back when
+// the turn is its own.
+class HearingHistory : public CUIKNotificationReceiver, public CUIKUndoParticipant {
+public:
+    explicit HearingHistory(std::vector<int>& done) : done_(done) {
+        theCUIKApp.GetUndoOrder().Add(this);
+        for (UINT id : {26u, 27u}) theCUIKApp.GetNotificationCenter()->AddObserver(this, id);
+    }
+    ~HearingHistory() override { theCUIKApp.GetNotificationCenter()->RemoveObserver(this); }
+    std::uint64_t NewestUndoStamp() const override { return undo_.empty() ? 0 : undo_.back().second; }
+    std::uint64_t NewestRedoStamp() const override { return redo_.empty() ? 0 : redo_.back().second; }
+    void Edit(int n) {
+        undo_.emplace_back(n, NextUndoStamp());
+        redo_.clear();
+    }
+    int ReceiveNotification(CUIKNotification* n) override {
+        const bool redo = n->GetNotificationID() == 27;
+        if (!TakesUndoTurn(redo)) return 0;
+        auto& from = redo ? redo_ : undo_;
+        auto& to = redo ? undo_ : redo_;
+        if (from.empty()) return 0;
+        to.emplace_back(from.back().first, NextUndoStamp());
+        from.pop_back();
+        done_.push_back(redo ? to.back().first : -to.back().first);
+        return 0;
+    }
+
+private:
+    std::vector<int>& done_;
+    std::vector<std::pair<int, std::uint64_t>> undo_, redo_;
+};
+
+// Edit > Undo and Redo put back the newest step of all the histories, one a
+// command, whichever history hears the command first: the step the first
+// one moves does not make the next one act too.
+TEST_F(AppPlayCommands, UndoAndRedoActOnceOnTheNewestStepOfAllTheHistories) {
+    CWnd* frame = theApp.GetMainFrame();
+    std::vector<int> done;
+    HearingHistory first(done), second(done);
+    first.Edit(1);
+    second.Edit(2);
+    first.Edit(3);
+    second.Edit(4);
+    for (UINT command : {ID_EDIT_UNDO, ID_EDIT_UNDO, ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_REDO, ID_EDIT_UNDO})
+        frame->SendMessage(WM_COMMAND, command, 0);
+    EXPECT_EQ(done, (std::vector<int>{-4, -3, -2, 2, 3, -3}));
 }
 
 // An editor with plain views in a frame: it records the requests it hears.

@@ -21,14 +21,13 @@ void CUIKUndoOrder::Add(CUIKUndoParticipant* participant) {
     if (std::find(participants_.begin(), participants_.end(), participant) == participants_.end())
         participants_.push_back(participant);
     participant->order_ = this;
-    open_ = false;
 }
 
 void CUIKUndoOrder::Remove(CUIKUndoParticipant* participant) {
     const auto kept = std::remove(participants_.begin(), participants_.end(), participant);
     if (kept != participants_.end()) participant->order_ = nullptr;
     participants_.erase(kept, participants_.end());
-    open_ = false;
+    if (turn_ == participant) turn_ = nullptr;
 }
 
 const CUIKUndoParticipant* CUIKUndoOrder::Newest(bool redo) const {
@@ -44,21 +43,20 @@ const CUIKUndoParticipant* CUIKUndoOrder::Newest(bool redo) const {
     return newest;
 }
 
-bool CUIKUndoOrder::TakesTurn(const CUIKUndoParticipant* participant, bool redo) {
-    // A participant asked twice, or a command of the other kind, begins a
-    // new command: one whose participants were not all asked is over.
-    const bool askedBefore = std::find(asked_.begin(), asked_.end(), participant) != asked_.end();
-    if (!open_ || askedBefore || redo_ != redo) {
-        open_ = true;
-        redo_ = redo;
-        turn_ = Newest(redo);
-        asked_.clear();
-    }
-    asked_.push_back(participant);
-    const bool takes = !turn_ || turn_ == participant;
-    const bool everyAsked = std::all_of(participants_.begin(), participants_.end(), [&](const CUIKUndoParticipant* p) {
-        return std::find(asked_.begin(), asked_.end(), p) != asked_.end();
-    });
-    if (everyAsked) open_ = false;
-    return takes;
+CUIKUndoOrder::Turn::Turn(CUIKUndoOrder& order, bool redo) : order_(order) {
+    order_.fixed_ = true;
+    order_.fixedRedo_ = redo;
+    order_.turn_ = order_.Newest(redo);
+    order_.anyStep_ = order_.turn_ != nullptr;
+}
+
+CUIKUndoOrder::Turn::~Turn() {
+    order_.fixed_ = false;
+    order_.turn_ = nullptr;
+}
+
+bool CUIKUndoOrder::TakesTurn(const CUIKUndoParticipant* participant, bool redo) const {
+    if (fixed_ && fixedRedo_ == redo) return !anyStep_ || turn_ == participant;
+    const CUIKUndoParticipant* newest = Newest(redo);
+    return !newest || newest == participant;
 }

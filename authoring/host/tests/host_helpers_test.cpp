@@ -5,10 +5,10 @@
 // setups.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Qz2/QzObjectArray.h"
 #include "host/GlobalHelpers.h"
@@ -206,8 +206,10 @@ TEST(UndoOrder, TheKeysFollowTheEditsAcrossHistoriesWhoeverHearsFirst) {
     schematic.Edit(3);
     layout.Edit(4);
     std::vector<int> done;
-    // Each command reaches both histories, in either order; only one acts.
+    // Each command reaches both histories, in either order, its turn fixed
+    // by its sender first; only one acts.
     const auto command = [&](bool isRedo, bool layoutFirst) {
+        const CUIKUndoOrder::Turn turn(order, isRedo);
         if (layoutFirst) {
             layout.Hear(isRedo, done);
             schematic.Hear(isRedo, done);
@@ -237,6 +239,31 @@ TEST(UndoOrder, TheKeysFollowTheEditsAcrossHistoriesWhoeverHearsFirst) {
     only.Hear(true, done);
     EXPECT_EQ(done, (std::vector<int>{-5, 5}));
     order.Remove(&only);
+}
+
+// A command that reaches one history alone leaves nothing behind: the next
+// command's turn is the newest step's, whichever history hears it first.
+TEST(UndoOrder, ACommandOneHistoryAloneHeardLeavesTheNextTurnToTheNewestStep) {
+    CUIKUndoOrder& order = GetHost()->GetUndoOrder();
+    FakeHistory histories[2];
+    auto& [schematic, layout] = histories;
+    std::vector<int> done;
+    int step = 0;
+    for (FakeHistory& h : histories) {
+        order.Add(&h);
+        h.Edit(++step);
+    }
+    // The layout's step 2 is undone by a command the schematic does not
+    // hear; then the schematic makes step 3.
+    layout.Hear(false, done);
+    schematic.Edit(3);
+    for (bool fixed : {false, true}) {
+        std::optional<CUIKUndoOrder::Turn> turn;
+        if (fixed) turn.emplace(order, false);
+        for (FakeHistory& h : histories) h.Hear(false, done);
+    }
+    EXPECT_EQ(done, (std::vector<int>{-2, -3, -1}));
+    for (FakeHistory& h : histories) order.Remove(&h);
 }
 
 namespace {

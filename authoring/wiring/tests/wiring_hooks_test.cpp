@@ -32,10 +32,10 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
-#include "schematic/editor/SchematicViewParts.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
+#include "schematic/editor/view/UIKSchematicView.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "host/TextAnnotation.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKButton.h"
@@ -389,7 +389,7 @@ TEST_F(SchematicHooks, ANewerGraphIsReadOnlyWhenTheAuthorSaysYes) {
         const int before = CountRows(LogRows(), kNothingToRead);
         WinClearMessageBoxLog();
         WinSetMessageBoxAnswer(c.answer);
-        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), graphs, 0);
+        view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), graphs, 0);
         WinSetMessageBoxAnswer(0);
         const std::vector<WinMessageBoxRecord> asked = WinMessageBoxLog();
         ASSERT_EQ(asked.size(), 1u) << "once for the batch";

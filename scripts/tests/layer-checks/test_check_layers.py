@@ -2,7 +2,9 @@
 """scripts/check-layers.sh on small trees it is copied into: a folder of
 platform/ that includes the engine's headers or links the engine fails the
 check and is named; the engine's plug-ins in plugins/ may, and a platform
-source that only names the engine in a comment passes.
+source that only names the engine in a comment passes. A floor of the
+schematic editor that includes a higher one fails and is named; includes
+down its floors pass.
 
     test_check_layers.py"""
 import os
@@ -49,7 +51,43 @@ CASES = [
 ]
 
 
-class CheckLayersPlatform(unittest.TestCase):
+# The schematic editor's floors as the suite has them, each including the
+# one below it.
+EDITOR = 'authoring/schematic/editor'
+EDITOR_TREE = {
+    f'{EDITOR}/src/SchematicEditorCommon.h': '#pragma once\n',
+    f'{EDITOR}/include/schematic/editor/dialogs/EditPriorityDialog.h': '#pragma once\n',
+    f'{EDITOR}/src/dialogs/EditPriorityDialog.cpp': '#include "schematic/editor/dialogs/EditPriorityDialog.h"\n',
+    f'{EDITOR}/include/schematic/editor/parts/SchematicSelection.h': '#pragma once\n',
+    f'{EDITOR}/src/parts/SchematicSelection.cpp': '#include "schematic/editor/parts/SchematicSelection.h"\n'
+                                                  '#include "SchematicEditorCommon.h"\n',
+    f'{EDITOR}/include/schematic/editor/history/SchematicHistory.h':
+        '#pragma once\n#include "schematic/editor/parts/SchematicSelection.h"\n',
+    f'{EDITOR}/src/history/SchematicSteps.h': '#pragma once\n',
+    f'{EDITOR}/include/schematic/editor/edit/SchematicRemoval.h':
+        '#pragma once\n#include "schematic/editor/history/SchematicHistory.h"\n',
+    f'{EDITOR}/include/schematic/editor/view/UIKSchematicView.h':
+        '#pragma once\n#include "schematic/editor/edit/SchematicRemoval.h"\n'
+        '#include "schematic/editor/dialogs/EditPriorityDialog.h"\n',
+}
+
+# (case, a file written over the tree, the file the check names or None)
+EDITOR_CASES = [
+    ('the floors as they stand', {}, None),
+    ('the parts including an edit',
+     {f'{EDITOR}/src/parts/SchematicSelection.cpp': '#include "schematic/editor/edit/SchematicRemoval.h"\n'},
+     f'{EDITOR}/src/parts/SchematicSelection.cpp'),
+    ('the history including the view',
+     {f'{EDITOR}/include/schematic/editor/history/SchematicHistory.h':
+          '#pragma once\n#include "schematic/editor/view/UIKSchematicView.h"\n'},
+     f'{EDITOR}/include/schematic/editor/history/SchematicHistory.h'),
+    ('a dialog including a private header of the history',
+     {f'{EDITOR}/src/dialogs/EditPriorityDialog.cpp': '#include "history/SchematicSteps.h"\n'},
+     f'{EDITOR}/src/dialogs/EditPriorityDialog.cpp'),
+]
+
+
+class CheckLayers(unittest.TestCase):
     def run_check(self, extra):
         with tempfile.TemporaryDirectory() as root:
             shutil.copytree(SCRIPTS, os.path.join(root, 'scripts'),
@@ -64,17 +102,25 @@ class CheckLayersPlatform(unittest.TestCase):
             return subprocess.run(['bash', os.path.join(root, 'scripts', 'check-layers.sh')],
                                   capture_output=True, text=True)
 
-    def test_platform_folders_stay_below_the_engine(self):
-        for name, extra, named in CASES:
+    def check_cases(self, cases, tree, complaint):
+        """Each case's files written over `tree`: the check passes silently,
+        or fails with `complaint` and names the file."""
+        for name, extra, named in cases:
             with self.subTest(name):
-                result = self.run_check(extra)
+                result = self.run_check({**tree, **extra})
                 if named is None:
                     self.assertEqual(result.returncode, 0, result.stderr)
                     self.assertEqual(result.stderr, '')
                 else:
                     self.assertNotEqual(result.returncode, 0)
-                    self.assertIn('platform folder', result.stderr)
+                    self.assertIn(complaint, result.stderr)
                     self.assertIn(named, result.stderr)
+
+    def test_platform_folders_stay_below_the_engine(self):
+        self.check_cases(CASES, {}, 'platform folder')
+
+    def test_a_lower_floor_of_the_schematic_editor_includes_no_higher_one(self):
+        self.check_cases(EDITOR_CASES, EDITOR_TREE, 'a floor of the schematic editor includes a higher one')
 
 
 if __name__ == '__main__':

@@ -2,7 +2,10 @@
 """The include-circle check on small trees written for each case: a circle
 of seven rooms is listed and fails, one of six passes, a source including
 its own header makes no circle, and a header named without its folder is
-looked for in the including file's module only.
+looked for in the including file's module only. With floors: an include of
+a higher floor (by the public prefix, by the folder below src/, from the
+ground) is named and fails, one of the own or a lower floor passes, and a
+circle over two floors fails whatever its size.
 
     test_include_circles.py"""
 import os
@@ -85,6 +88,72 @@ class IncludeCircles(unittest.TestCase):
         os.rename(os.path.join(self.dir, 'm'), os.path.join(self.dir, 'tests'))
         result = self.check()
         self.assertEqual((result.returncode, result.stdout), (0, ''))
+
+
+class Floors(unittest.TestCase):
+    """A module `ed` with the floors low, mid and top, bottom first: public
+    headers in include/ed/<floor>/, sources and private headers in
+    src/<floor>/, shared headers in src/ itself (the ground)."""
+
+    FLOORS = 'low,mid,top'
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix='include-floors-')
+        self.write('ed/src/Common.h')
+        for floor in self.FLOORS.split(','):
+            name = floor.capitalize()
+            self.write(f'ed/include/ed/{floor}/{name}.h')
+            self.write(f'ed/src/{floor}/{name}.cpp', f'ed/{floor}/{name}.h', 'Common.h')
+            self.write(f'ed/src/{floor}/{name}Private.h')
+        self.write('ed/src/mid/Mid.cpp', 'ed/mid/Mid.h', 'ed/low/Low.h', 'MidPrivate.h')
+        self.write('ed/src/top/Top.cpp', 'ed/top/Top.h', 'ed/mid/Mid.h', 'ed/low/Low.h')
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def write(self, path, *includes):
+        IncludeCircles.write(self, path, *includes)
+
+    def check(self):
+        return subprocess.run([sys.executable, TOOL, '--floors', os.path.join(self.dir, 'ed') + ':' + self.FLOORS,
+                               self.dir], capture_output=True, text=True)
+
+    def test_includes_of_the_own_and_lower_floors_pass(self):
+        result = self.check()
+        self.assertEqual((result.returncode, result.stdout), (0, ''), result.stderr)
+
+    def test_an_include_of_a_higher_floor_fails_and_is_named(self):
+        cases = [
+            ('by the public prefix', 'ed/src/low/Low.cpp', ('ed/low/Low.h', 'ed/mid/Mid.h'), 'low', 'mid'),
+            ('a private header by its folder', 'ed/src/mid/Mid.cpp', ('ed/mid/Mid.h', 'top/TopPrivate.h'), 'mid',
+             'top'),
+            ('from the folder beside it', 'ed/src/low/Low.cpp', ('ed/low/Low.h', '../top/TopPrivate.h'), 'low',
+             'top'),
+            ('a public header of a lower floor', 'ed/include/ed/low/Low.h', ('ed/top/Top.h',), 'low', 'top'),
+            ('from the ground', 'ed/src/Common.h', ('ed/low/Low.h',), 'the ground', 'low'),
+        ]
+        for name, path, includes, below, above in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                self.write(path, *includes)
+                result = self.check()
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(f'{os.path.join(self.dir, path)} ({below}) includes ', result.stdout)
+                self.assertIn(f'({above}), a floor above it', result.stdout)
+
+    def test_a_circle_over_two_floors_fails_whatever_its_size(self):
+        # Low's header names Mid's, whose source includes Low's: two rooms,
+        # far below the size limit, on two floors.
+        self.write('ed/include/ed/low/Low.h', 'ed/mid/Mid.h')
+        lines = self.check().stdout.splitlines()
+        self.assertIn(f'2 rooms in {os.path.join(self.dir, "ed")} bind the floors low, mid', lines)
+        self.assertIn(f'    {os.path.join(self.dir, "ed")}:Low (low)', lines)
+
+    def test_a_module_not_there_passes(self):
+        shutil.rmtree(os.path.join(self.dir, 'ed'))
+        result = self.check()
+        self.assertEqual((result.returncode, result.stdout), (0, ''), result.stderr)
 
 
 if __name__ == '__main__':

@@ -44,15 +44,15 @@
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "host/Notifications.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/SchematicEditing.h"
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/SchematicScriptColumn.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicViewPersistence.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/edit/SchematicActions.h"
+#include "schematic/editor/parts/SchematicEditing.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/parts/SchematicScriptColumn.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/parts/SchematicViewPersistence.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
+#include "schematic/editor/view/UIKSchematicView.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
@@ -239,11 +239,11 @@ struct Headless {
         SchematicHistory& history = view->GetSchematicEditor()->History();
         const SchematicHistoryParts parts = view->HistoryParts();
         history.PrepareGesture(parts, grabbed);
-        history.KeepPrepared(&parts, SchematicGesture::Move);
+        history.KeepGesture(parts, SchematicGesture::Move);
         SchematicSelection& selection = view->GetSelection();
         for (int i = 0; i < selection.GetSelectionCount(); ++i)
             if (VNode* n = selection.GetSelectedElement(i)) n->SetPosition(n->GetPosition() + by);
-        view->MarkEdited();
+        history.CommitEdit();
         window->Draw(nullptr, true, nullptr, false);
         WinPumpMessages();
     }

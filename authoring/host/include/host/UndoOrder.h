@@ -8,10 +8,11 @@
 // The counter and the histories taking part are one CUIKUndoOrder, which
 // the application owns and editors reach through their host
 // (CUIKHost::GetUndoOrder); an editor adds its history to the order it was
-// made under, and the history asks that order whose turn a command is.
-// Every history that takes part is asked once per command, in the order the
-// notification reaches the editors; the first one asked decides for all, so
-// that the one that acts does not change the answer the others get.
+// made under. Before the application sends the command to the editors, it
+// fixes whose turn it is (CUIKUndoOrder::Turn); each history the command
+// reaches then only asks whether the turn is its own, so that neither the
+// order in which the editors hear it nor the step the one that acts moves
+// changes the answer the others get.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +28,9 @@ public:
     virtual std::uint64_t NewestUndoStamp() const = 0;
     virtual std::uint64_t NewestRedoStamp() const = 0;
 
-    // Asked when the undo (redo) command reaches the history: true when it
-    // holds the step to put back. With no step anywhere every one is
-    // answered true (each has nothing to put back), as is a history outside
-    // any order.
+    // Asked when the undo (redo) command reaches the history: whether the
+    // turn is its own (CUIKUndoOrder::TakesTurn). A history outside any
+    // order is answered true.
     bool TakesUndoTurn(bool redo);
 
 protected:
@@ -56,6 +56,20 @@ public:
     CUIKUndoOrder(const CUIKUndoOrder&) = delete;
     CUIKUndoOrder& operator=(const CUIKUndoOrder&) = delete;
 
+    // The turn of one undo (redo) command, fixed by its sender before the
+    // command reaches any history, for as long as the object lives: the
+    // history holding the newest step of that kind takes it.
+    class Turn {
+    public:
+        Turn(CUIKUndoOrder& order, bool redo);
+        ~Turn();
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        CUIKUndoOrder& order_;
+    };
+
     // A stamp newer than every one given before.
     std::uint64_t NextStamp() { return ++clock_; }
 
@@ -64,20 +78,21 @@ public:
     void Add(CUIKUndoParticipant* participant);
     void Remove(CUIKUndoParticipant* participant);
 
-    // Asked by each participant when the undo (redo) command reaches it:
-    // true when it holds the step to put back. With no step anywhere every
-    // one is answered true (each has nothing to put back).
-    bool TakesTurn(const CUIKUndoParticipant* participant, bool redo);
+    // Whether the turn of the undo (redo) command is the participant's: the
+    // one a Turn fixed, or, without one, the history holding the newest step
+    // now. With no step anywhere every one is answered true (each has
+    // nothing to put back).
+    bool TakesTurn(const CUIKUndoParticipant* participant, bool redo) const;
 
 private:
     const CUIKUndoParticipant* Newest(bool redo) const;
 
     std::uint64_t clock_ = 0;
     std::vector<CUIKUndoParticipant*> participants_;
-    // The command being delivered: whether it is a redo, the participant
-    // that acts (null when none has a step) and those asked so far.
-    bool open_ = false;
-    bool redo_ = false;
+    // The turn a Turn fixed: of which kind, whether any history held a step
+    // then, and the one that holds the newest (null once it left the order).
+    bool fixed_ = false;
+    bool fixedRedo_ = false;
+    bool anyStep_ = false;
     const CUIKUndoParticipant* turn_ = nullptr;
-    std::vector<const CUIKUndoParticipant*> asked_;
 };

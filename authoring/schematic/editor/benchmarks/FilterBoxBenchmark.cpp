@@ -17,7 +17,7 @@
 #include "Qz2/QzBehavior.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VScript.h"
-#include "schematic/editor/UIKSchematicFilterBox.h"
+#include "schematic/editor/view/UIKSchematicFilterBox.h"
 #include "uikit/UIKListCtrl.h"
 #include "FakeHost.h"
 #include "uikit_fake_app.h"

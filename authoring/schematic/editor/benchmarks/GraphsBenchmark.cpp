@@ -18,9 +18,9 @@
 #include "Qz2/QzPlugin.h"
 #include "QzTestEngine.h"
 #include "schematic/model/VManager.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
+#include "schematic/editor/view/UIKSchematicView.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKWindow.h"
 #include "FakeHost.h"
@@ -83,9 +83,9 @@ void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
         auto t1 = std::chrono::steady_clock::now();
         view->ResetView();
         auto t2 = std::chrono::steady_clock::now();
-        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), behaviors, 0);
+        view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), behaviors, 0);
         auto t3 = std::chrono::steady_clock::now();
-        view->GetPersistence().ReleaseGraphChunks();
+        view->GetPersistence().ClearSavedGraphs();
 
         auto t4 = std::chrono::steady_clock::now();
         const QZERROR saved = QzSave(file.c_str(), nullptr, composition, 0xFFFFFFFFu);
@@ -159,7 +159,7 @@ void ReadOneScriptsGraphAgainstCopies(benchmark::State& state) {
     for (auto _ : state) {
         view->ResetView();
         const auto t0 = std::chrono::steady_clock::now();
-        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), behaviors, 0);
+        view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), behaviors, 0);
         const auto t1 = std::chrono::steady_clock::now();
         std::vector<QzObject*> copies;
         copies.reserve(blocks.size());
@@ -177,7 +177,7 @@ void ReadOneScriptsGraphAgainstCopies(benchmark::State& state) {
     }
     state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
     state.counters["us_per_block"] = 1e6 * ours / static_cast<double>(state.iterations()) / count;
-    view->GetPersistence().ReleaseGraphChunks();
+    view->GetPersistence().ClearSavedGraphs();
     view->SetWindowsFrame(nullptr);
     view->ResetView();
     bench.editor->Release();

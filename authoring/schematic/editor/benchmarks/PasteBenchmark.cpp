@@ -27,11 +27,11 @@
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VScript.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/edit/SchematicActions.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
+#include "schematic/editor/view/UIKSchematicView.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKWindow.h"
@@ -481,7 +481,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
         block->CreateCopy(const_cast<char*>(block->GetName()), &copy);
         const auto t2 = std::chrono::steady_clock::now();
         const SchematicHistoryParts parts = view->HistoryParts();
-        view->GetSchematicEditor()->History().KeepPrepared(&parts, SchematicGesture::Move);
+        view->GetSchematicEditor()->History().KeepGesture(parts, SchematicGesture::Move);
         const auto t3 = std::chrono::steady_clock::now();
         // The press on the block's pin in the box selects the pin; the
         // drag's first step keeps the box.
@@ -491,7 +491,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
         view->PrepareUndo(innerNode);
         state.ResumeTiming();
         const auto t4 = std::chrono::steady_clock::now();
-        view->GetSchematicEditor()->History().KeepPrepared(&parts, SchematicGesture::Move);
+        view->GetSchematicEditor()->History().KeepGesture(parts, SchematicGesture::Move);
         const auto t5 = std::chrono::steady_clock::now();
         ours += Seconds(t1 - t0);
         limit += Seconds(t2 - t1);

@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "FakeHost.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
+#include "schematic/editor/view/UIKSchematicView.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKWindow.h"
 #include "uikit_fake_app.h"

@@ -24,7 +24,7 @@
 #include "schematic/model/VLink.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/parts/SchematicEditing.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKNotification.h"
 #include "win/winmodal.h"

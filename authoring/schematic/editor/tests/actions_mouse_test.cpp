@@ -380,7 +380,7 @@ TEST_F(Actions, AToolChosenChecksItsButtonAndNamesItsAction) {
     ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbZoom), 1);
     EXPECT_EQ(actionText(), GetSchematicActionName(kScZoom));
-    view->GetActionSlots().StartAction(0, kTbZoom);
+    view->GetActionSlots().SetPrimaryAction(0, kTbZoom);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbZoom), 0);
     EXPECT_EQ(actionText(), "No Action");
     // Started from the keyboard, the link tool checks its button too.

@@ -17,7 +17,7 @@
 #include "host/Notifications.h"
 #include "zelktest/TestSupport.h"
 #include "blocks/Blocks.h"
-#include "schematic/editor/SchematicViewDebugParts.h"
+#include "schematic/editor/view/SchematicViewDebugParts.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKStatusBar.h"
 #include "schematic/model/VBehaviorContainer.h"
@@ -101,7 +101,7 @@ TEST_F(Graphs, ABehaviorWithoutStoredGraphShowsAsAnInvisibleScriptOnce) {
     QzBehavior* x = NewScript(o, "X");
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(x);
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
+    view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), array, 0);
     EXPECT_STREQ(x->GetName(), "X (invisible)");
     VNode* node = GetNodeFromQzObject(x);
     ASSERT_TRUE(IsVNodeKindOf(node, VT_SCRIPT));
@@ -111,7 +111,7 @@ TEST_F(Graphs, ABehaviorWithoutStoredGraphShowsAsAnInvisibleScriptOnce) {
     view->GetPersistence().SaveGraphs(view->GetVectorWindow());
     EXPECT_EQ(x->GetInterfaceChunk(), nullptr);
     view->ResetView();
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
+    view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), array, 0);
     EXPECT_STREQ(x->GetName(), "X (invisible)");
     DeleteQzObjectArray(array);
 }
@@ -132,7 +132,7 @@ TEST_F(Graphs, EachBehaviorIsJudgedOnItsOwnChunk) {
     QzObjectArray* array = CreateQzObjectArray();
     for (QzObject* ob : {static_cast<QzObject*>(s), static_cast<QzObject*>(block), static_cast<QzObject*>(t)})
         array->InsertRear(ob);
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
+    view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), array, 0);
     DeleteQzObjectArray(array);
     CUIKList* column = &view->GetScriptColumn().Scripts();
     ASSERT_EQ(column->GetCount(), 2);
@@ -161,7 +161,7 @@ TEST_F(Graphs, AStoredScriptGetsItsCaptionColumnAndABlockWithItsOwnGraphJoinsIts
         QzObjectArray* array = CreateQzObjectArray();
         array->InsertRear(script);
         array->InsertRear(loose);
-        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, noAppend);
+        view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), array, noAppend);
         DeleteQzObjectArray(array);
         VNode* shown = GetNodeFromQzObject(script);
         ASSERT_TRUE(IsVNodeKindOf(shown, VT_SCRIPT)) << noAppend;
@@ -188,7 +188,7 @@ TEST_F(Graphs, ABlockWhosePrototypeIsGoneIsReportedOnceItsScriptIsRead) {
 
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(s);
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
+    view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), array, 0);
     DeleteQzObjectArray(array);
     ASSERT_NE(GetNodeFromQzObject(block), nullptr);
     EXPECT_EQ(Count(std::string("Behavior <") + block->GetName() +
@@ -287,7 +287,7 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
         s->SetInterfaceChunk(ChunkOfVersion(17));
         array->InsertRear(s);
     }
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
+    view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), array, 0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 1);
     // Each stays in the column, shown without its graph.
@@ -299,14 +299,14 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
     }
     // The next batch asks again.
     view->ResetView();
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
+    view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), array, 0);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 2);
     // A graph read back on its own says so too, as an error.
     theStatusErrorFlag = 0;
     QzBehavior* alone = NewScript(o, "D");
     alone->SetInterfaceChunk(ChunkOfVersion(17));
-    view->GetPersistence().ReloadGraph(alone);
+    view->GetPersistence().ReloadBehaviorGraph(alone);
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 3);
     EXPECT_EQ(theStatusErrorFlag, 1);
@@ -323,7 +323,7 @@ TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
     auto load = [&](QzBehavior* b) {
         batch->Clear();
         batch->InsertRear(b);
-        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), batch, 0);
+        view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), batch, 0);
     };
     load(fresh);
     ASSERT_EQ(view->GetScriptColumn().Scripts().GetCount(), 1);
@@ -366,7 +366,7 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
          [&] {
              QzObjectArray* array = CreateQzObjectArray();
              array->InsertRear(s);
-             view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 1);
+             view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), array, 1);
              DeleteQzObjectArray(array);
          }},
         {"notification 9",
@@ -392,15 +392,15 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
 
 TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
     // No visible script.
-    view->GetScriptColumn().UpdateScrollBars();
+    view->GetScriptColumn().UpdateScrollRanges();
     EXPECT_EQ(Bar(SB_HORZ).nMax, 0);
     ScriptLeftPartWidth = 0.0f;
-    view->GetScriptColumn().UpdateScrollBars();
+    view->GetScriptColumn().UpdateScrollRanges();
     EXPECT_EQ(Bar(SB_HORZ).nMax, -140);
     ScriptLeftPartWidth = kScriptLeftColumn;
 
     BigScript();
-    view->GetScriptColumn().UpdateScrollBars();
+    view->GetScriptColumn().UpdateScrollRanges();
     const SCROLLINFO before = Bar(SB_HORZ);
     // At full size a page is the window's width.
     RECT client{};
@@ -408,7 +408,7 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
     ASSERT_GT(before.nMax, client.right - client.left);
     EXPECT_EQ(static_cast<int>(before.nPage), client.right - client.left);
     Manager()->SetZoom(0.5f, nullptr, Window());
-    view->GetScriptColumn().UpdateScrollBars();
+    view->GetScriptColumn().UpdateScrollRanges();
     const SCROLLINFO after = Bar(SB_HORZ);
     EXPECT_EQ(after.nMax, before.nMax);
     EXPECT_EQ(after.nPage, 2 * before.nPage);
@@ -427,7 +427,7 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
 // numbers.
 TEST_F(Graphs, AMovedOriginRedrawsTheBarsThumb) {
     BigScript();
-    view->GetScriptColumn().UpdateScrollBars();
+    view->GetScriptColumn().UpdateScrollRanges();
     HWND top = ::GetAncestor(Hwnd(), GA_ROOT);
     auto Shot = [&] {
         std::vector<std::uint32_t> px;
@@ -438,7 +438,7 @@ TEST_F(Graphs, AMovedOriginRedrawsTheBarsThumb) {
     ::UpdateWindow(top);
     const std::vector<std::uint32_t> before = Shot();
     Manager()->SetOrigin(VPointF(0.0f, 1500.0f), Window());
-    view->GetScriptColumn().UpdateScrollBars();
+    view->GetScriptColumn().UpdateScrollRanges();
     ASSERT_EQ(Bar(SB_VERT).nPos, 1500);
     EXPECT_NE(Shot(), before);
 }
@@ -452,7 +452,7 @@ TEST_F(Graphs, TheWidestVisibleScriptSetsTheHorizontalRange) {
     view->GetScriptColumn().RestackScripts(nullptr);
     ASSERT_LT(static_cast<int>(ScriptOf(small)->GetContentWidth()), width);
     ASSERT_EQ(view->GetScriptColumn().Scripts().GetAt(1), small);
-    view->GetScriptColumn().UpdateScrollBars();
+    view->GetScriptColumn().UpdateScrollRanges();
     EXPECT_EQ(Bar(SB_HORZ).nMax, width);
 }
 
@@ -501,7 +501,7 @@ TEST_F(Graphs, HiddenScriptsAddNothingToTheRangesAndTheThumbFollowsTheOrigin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.captionColumn);
         ScriptLeftPartWidth = c.captionColumn;
-        view->GetScriptColumn().UpdateScrollBars();
+        view->GetScriptColumn().UpdateScrollRanges();
         EXPECT_EQ(Bar(SB_HORZ).nMax, c.range);
         EXPECT_EQ(Bar(SB_HORZ).nPos, c.position);
         EXPECT_EQ(Bar(SB_VERT).nMax, static_cast<int>(big->GetPosition().y + 3000.0f));

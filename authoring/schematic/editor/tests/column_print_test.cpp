@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "SchematicFixture.h"
-#include "schematic/editor/SchematicPrint.h"
-#include "schematic/editor/ScrollWindow.h"
+#include "schematic/editor/view/SchematicPrint.h"
+#include "schematic/editor/dialogs/ScrollWindow.h"
 #include "win/dlgs.h"
 #include "win/winmodal.h"
 #include "zelktest/TestSupport.h"

@@ -220,7 +220,7 @@ TEST_F(Queries, CancellingTheLinkActionStopsOnlyIt) {
         app.bar->GetGraphicItemText(kStatusAction, &text);
         return std::string(static_cast<const char*>(text));
     };
-    view->GetActionSlots().StartAction(kScLink, kTbLink);
+    view->GetActionSlots().SetPrimaryAction(kScLink, kTbLink);
     ASSERT_EQ(view->IsLinkActionIdle(), 0);
     SetStatusActionText("Linking");
     view->CancelLinkAction();
@@ -228,10 +228,10 @@ TEST_F(Queries, CancellingTheLinkActionStopsOnlyIt) {
     EXPECT_EQ(view->IsLinkActionIdle(), 1);
     EXPECT_EQ(actionText(), "No Action");
 
-    view->GetActionSlots().StartAction(kScCreateBehavior, 0);
+    view->GetActionSlots().SetPrimaryAction(kScCreateBehavior, 0);
     SetStatusActionText("Creating");
     view->CancelLinkAction();
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScCreateBehavior);
     EXPECT_EQ(actionText(), "Creating");
-    view->GetActionSlots().StartAction(0, 0);
+    view->GetActionSlots().SetPrimaryAction(0, 0);
 }

@@ -20,7 +20,7 @@ class Creation : public etest::Editing {
 protected:
     // One rectangle dragged with the create-behavior action, in graph units.
     void Drag(VPointF from, VPointF to) {
-        view->OnCommand(kCmdCreateBehaviorMode);
+        view->OnCommand(kScCmdCreateBehaviorMode);
         ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScCreateBehavior);
         POINT a = At(from), b = At(to);
         Press(a.x, a.y);

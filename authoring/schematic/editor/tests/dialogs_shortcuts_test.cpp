@@ -18,7 +18,7 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
-#include "schematic/editor/ShortcutSourceDialog.h"
+#include "schematic/editor/dialogs/ShortcutSourceDialog.h"
 #include "uikit/UIKApp.h"
 #include "win/winmodal.h"
 #include "win/winuser.h"

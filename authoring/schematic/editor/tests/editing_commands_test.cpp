@@ -13,8 +13,8 @@
 #include "host/GlobalHelpers.h"
 #include "win/dlgs.h"
 #include "zelktest/PrivateRegistry.h"
-#include "schematic/editor/SchematicViewDebugParts.h"
-#include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/view/SchematicViewDebugParts.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
 #include "schematic/model/VScriptFiles.h"
 #include "uikit/UIKStatusBar.h"
 
@@ -30,7 +30,7 @@ TEST_F(Editing, WhileTheLinkActionRunsEveryCommandDoesNothing) {
     const QZ_ID id = BehaviorOf(delayer)->GetID();
     view->GetSelection().AddToSelection(delayer, 1, 0);
     Window()->SetPickedNode(delayer);
-    view->GetActionSlots().StartAction(kScLink, kTbLink);
+    view->GetActionSlots().SetPrimaryAction(kScLink, kTbLink);
     ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
     for (int command : {int{kScCmdDeleteSelection}, int{kScCmdCopySelection}, int{kScCmdPaste}, int{kScCmdAddInput},
                         int{kScCmdUngroupBehavior}, int{kScCmdCreateThisParameter}, int{kScCmdRemoveScriptSnapshot}}) {
@@ -39,7 +39,7 @@ TEST_F(Editing, WhileTheLinkActionRunsEveryCommandDoesNothing) {
     }
     EXPECT_EQ(BehaviorOf(delayer)->GetInputCount(), 1);
     EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
-    view->GetActionSlots().StartAction(0, 0);
+    view->GetActionSlots().SetPrimaryAction(0, 0);
 }
 
 TEST_F(Editing, AViewWithoutWindowAnswersMinusOneAndUnknownIdsDoNothing) {

@@ -97,7 +97,7 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
         static_cast<VScript*>(scripts.back()->GetObject())->SetHeight(2000);
     }
     view->GetScriptColumn().RestackScripts(nullptr);
-    view->GetScriptColumn().UpdateScrollBars();
+    view->GetScriptColumn().UpdateScrollRanges();
     const float step = 2.0f * VManager::GetUnitY();
     RECT client{};
     Window()->GetClientRect(&client);
@@ -193,7 +193,7 @@ TEST_F(Editing, CAndLToggleTheirModes) {
         view->HandleKey(st.key, 0, 0, 0);
         EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), st.mode) << static_cast<char>(st.key);
     }
-    view->GetActionSlots().StartAction(0, 0);
+    view->GetActionSlots().SetPrimaryAction(0, 0);
 }
 
 // E on a single selected behavior opens its parameters as a sealed or an

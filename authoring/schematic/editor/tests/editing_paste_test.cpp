@@ -17,7 +17,7 @@
 #include "host/SaveObjectFile.h"
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
-#include "schematic/editor/SchematicHistory.h"
+#include "schematic/editor/history/SchematicHistory.h"
 #include "zelktest/TestSupport.h"
 #include "schematic/model/VParamOp.h"
 
@@ -120,7 +120,7 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
     // The graph comes back through the view's graph load.
     QzObjectArray* graphs = CreateQzObjectArray();
     graphs->InsertRear(loaded);
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), graphs, 0);
+    view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), graphs, 0);
     DeleteQzObjectArray(graphs);
     VNode* again = GetNodeFromQzObject(loaded);
     ASSERT_NE(again, nullptr);
@@ -276,7 +276,7 @@ TEST_F(Paste, ARefusedPasteKeepsNothingAndLeavesTheSavedCompositionAsItWas) {
         EXPECT_EQ(script->GetSubBehaviorCount(), 2);
         EXPECT_EQ(view->GetSelection().GetSelectionCount(), 0) << "the selection is cleared all the same";
         // A later edit commits what was prepared before it: nothing.
-        MarkSchematicEdited(editor->History());
+        editor->History().CommitEdit();
         EXPECT_EQ(editor->History().UndoCount(), 0u);
     }
     EXPECT_TRUE(saved("after.qcp") == before) << "the saved composition changed";

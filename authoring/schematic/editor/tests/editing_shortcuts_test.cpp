@@ -5,7 +5,7 @@
 #include "EditingFixture.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzObjectArray.h"
-#include "schematic/editor/SchematicClipboard.h"
+#include "schematic/editor/edit/SchematicClipboard.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ TEST_F(Shortcuts, AGraphReadBackTiesItsShortcutsToTheirSourceAgain) {
 
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(script);
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
+    view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), array, 0);
     DeleteQzObjectArray(array);
     VNode* groupAgain = GetNodeFromQzObject(groupBehavior);
     ASSERT_TRUE(IsVNodeKindOf(groupAgain, VT_BEHAVIORCONTAINER));

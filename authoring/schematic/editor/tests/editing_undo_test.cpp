@@ -17,9 +17,9 @@
 #include "Qz2/QzScene.h"
 #include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/SchematicViewDebugParts.h"
-#include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/view/SchematicViewDebugParts.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
 
 namespace {
 

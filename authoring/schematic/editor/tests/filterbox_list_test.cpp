@@ -15,7 +15,7 @@
 #include "model_fixture.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VScript.h"
-#include "schematic/editor/UIKSchematicFilterBox.h"
+#include "schematic/editor/view/UIKSchematicFilterBox.h"
 #include "sys/debugout.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKListCtrl.h"

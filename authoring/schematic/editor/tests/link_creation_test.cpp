@@ -153,7 +153,7 @@ TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) 
     view->Clear();
     QzObjectArray* loaded = CreateQzObjectArray();
     loaded->InsertRear(script);
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), loaded, 0);
+    view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), loaded, 0);
     DeleteQzObjectArray(loaded);
     scriptNode = GetNodeFromQzObject(script);
     ASSERT_NE(scriptNode, nullptr);
@@ -515,7 +515,7 @@ TEST_F(Links, WhileAnArrowKeyIsHeldTheArmedLinkToolNamesNoPin) {
     ::SetKeyboardState(keys);
     MoveTo(out.x, out.y);
     EXPECT_NE(named(), "");
-    view->GetActionSlots().StartAction(0, 0);
+    view->GetActionSlots().SetPrimaryAction(0, 0);
     Idle();
 }
 
@@ -533,7 +533,7 @@ TEST_F(Links, WithAutomaticLinksAClickOnAnInputStartsALink) {
     Press(in.x, in.y);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
     Release(in.x, in.y);
-    view->GetActionSlots().StartAction(0, 0);
+    view->GetActionSlots().SetPrimaryAction(0, 0);
     Idle();
     stest::DragAnswer::value = answer;
     theSchematicSettings.automaticLink = saved;

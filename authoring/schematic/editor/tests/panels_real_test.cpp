@@ -15,7 +15,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "QzTestEngine.h"
 #include "model_fixture.h"
-#include "schematic/editor/BehaviorParametersDialog.h"
+#include "schematic/editor/dialogs/BehaviorParametersDialog.h"
 #include "host/EditParameterDialog.h"
 #include "win/winmodal.h"
 #include "win/winuser.h"

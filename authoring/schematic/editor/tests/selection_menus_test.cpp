@@ -249,10 +249,10 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
     RightClick(free.x, free.y, &menuShown);
     EXPECT_EQ(Menu(), (std::vector<std::string>{"Create New Behavior Mode <C>"}));
     EXPECT_TRUE(zelktest::MatchesPicture(menuShown, stest::Kept("menu-free-space")));
-    view->OnCommand(kCmdCreateBehaviorMode);
+    view->OnCommand(kScCmdCreateBehaviorMode);
     RightClick(free.x, free.y);
     EXPECT_EQ(Menu(), (std::vector<std::string>{"Move'n'Scroll Mode <C>"}));
-    view->OnCommand(kCmdMoveScrollMode);
+    view->OnCommand(kScCmdMoveScrollMode);
 
     POINT onIo = OnLink(io);
     // The smallest thing under the point is the link between the script's boxes.

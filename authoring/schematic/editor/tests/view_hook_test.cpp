@@ -5,8 +5,8 @@
 
 #include "SchematicFixture.h"
 #include "Qz2/QzEngine.h"
-#include "schematic/editor/SchematicEditing.h"
-#include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/parts/SchematicEditing.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
 #include "uikit/UIKFrame.h"
 #include "blocks/Blocks.h"
 #include "schematic/model/VComposite.h"
@@ -219,7 +219,7 @@ struct OptionsAnswer {
 };
 OptionsAnswer* theAnswer = nullptr;
 
-int AnswerOptions(CUIKSchematicView*, int* delay, int* autoLoop, int* iterations) {
+int AnswerOptions(CWnd*, int* delay, int* autoLoop, int* iterations) {
     ++theAnswer->calls;
     theAnswer->shownDelay = *delay;
     theAnswer->shownAutoLoop = *autoLoop;

@@ -111,7 +111,7 @@ TEST_F(Isolation, AGraphSavedWhileABehaviorIsAloneComesBackSo) {
     EXPECT_EQ(Button()->GetCheck(), 0) << "an emptied view shows nothing alone";
     QzObjectArray* batch = CreateQzObjectArray();
     batch->InsertRear(script);
-    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), batch, 0);
+    view->GetPersistence().AddScriptsOfObjects(view->GetVectorWindow(), batch, 0);
     DeleteQzObjectArray(batch);
     Window()->Draw(nullptr, true, nullptr, false);
 

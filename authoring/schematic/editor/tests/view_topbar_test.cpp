@@ -47,11 +47,11 @@ TEST_F(TopBar, TheFirstCommandAfterTheViewWasLeftResetsTheMouseLaterOnesOnlyMove
     EXPECT_EQ(Registered(), registered - 1) << "the shortcut without parameter went";
 
     ASSERT_NE(OrphanShortcut(260), nullptr);
-    view->GetActionSlots().StartAction(kScZoom, kTbZoom);
+    view->GetActionSlots().SetPrimaryAction(kScZoom, kTbZoom);
     Command(kTbGrid);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
     EXPECT_EQ(Registered(), registered) << "an active view purges nothing";
-    view->GetActionSlots().StartAction(0, 0);
+    view->GetActionSlots().SetPrimaryAction(0, 0);
 
     // The caption column's toggle ends as the other toggles do.
     view->HandleViewEvent(view, frame, kOtherViewActivated, 0, 0);

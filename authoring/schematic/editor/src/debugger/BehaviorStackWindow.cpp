@@ -1,10 +1,10 @@
 // The "Behavior Stack" panel.
-#include "schematic/editor/BehaviorStackWindow.h"
+#include "schematic/editor/debugger/BehaviorStackWindow.h"
 
 #include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObject.h"
-#include "schematic/editor/DebuggingToolsDialog.h"
+#include "schematic/editor/debugger/DebuggingToolsDialog.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntityListCtrl.h"

@@ -1,5 +1,5 @@
 // The breakpoint record.
-#include "schematic/editor/Breakpoint.h"
+#include "schematic/editor/debugger/Breakpoint.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
 // The breakpoint list.
-#include "schematic/editor/BreakpointListDialog.h"
+#include "schematic/editor/debugger/BreakpointListDialog.h"
 
 #include <iterator>
 #include <string>
 
 #include "schematic/model/VNode.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/Breakpoint.h"
-#include "schematic/editor/DebuggingToolsDialog.h"
+#include "schematic/editor/debugger/Breakpoint.h"
+#include "schematic/editor/debugger/DebuggingToolsDialog.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "uikit/UIKList.h"

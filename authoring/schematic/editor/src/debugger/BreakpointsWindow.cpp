@@ -1,8 +1,8 @@
 // The "Breakpoints" panel.
-#include "schematic/editor/BreakpointsWindow.h"
+#include "schematic/editor/debugger/BreakpointsWindow.h"
 
-#include "schematic/editor/BreakpointListDialog.h"
-#include "schematic/editor/DebuggingToolsDialog.h"
+#include "schematic/editor/debugger/BreakpointListDialog.h"
+#include "schematic/editor/debugger/DebuggingToolsDialog.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"

@@ -1,6 +1,6 @@
 // The schematic debugger's control panel: breakpoints, their reach, the
 // debug context and the debugger messages.
-#include "schematic/editor/DebuggingToolsDialog.h"
+#include "schematic/editor/debugger/DebuggingToolsDialog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +22,9 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/BehaviorStackWindow.h"
-#include "schematic/editor/Breakpoint.h"
-#include "schematic/editor/BreakpointsWindow.h"
+#include "schematic/editor/debugger/BehaviorStackWindow.h"
+#include "schematic/editor/debugger/Breakpoint.h"
+#include "schematic/editor/debugger/BreakpointsWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "uikit/UIKGDIManager.h"

@@ -1,5 +1,5 @@
 // The "Debugging Tools" panel.
-#include "schematic/editor/DebuggingToolsWindow.h"
+#include "schematic/editor/debugger/DebuggingToolsWindow.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 #include "Qz2/QzScene.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
-#include "schematic/editor/DebuggingToolsDialog.h"
+#include "schematic/editor/debugger/DebuggingToolsDialog.h"
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

@@ -1,6 +1,6 @@
 // The behavior information dialog, and the services the schematic's
 // script-file operations take from the application.
-#include "schematic/editor/BehaviorInfoDialog.h"
+#include "schematic/editor/dialogs/BehaviorInfoDialog.h"
 
 #include <cstdio>
 #include <cstdlib>

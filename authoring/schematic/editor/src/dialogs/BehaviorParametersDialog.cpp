@@ -1,5 +1,5 @@
 // The behavior parameters dialog.
-#include "schematic/editor/BehaviorParametersDialog.h"
+#include "schematic/editor/dialogs/BehaviorParametersDialog.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "host/ParametersPageDialog.h"
-#include "schematic/editor/ScrollWindow.h"
+#include "schematic/editor/dialogs/ScrollWindow.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 

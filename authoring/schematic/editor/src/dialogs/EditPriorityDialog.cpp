@@ -1,5 +1,5 @@
 // The priority and link delay dialogs, and their use by the schematic.
-#include "schematic/editor/EditPriorityDialog.h"
+#include "schematic/editor/dialogs/EditPriorityDialog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "Qz2/QzEngine.h"
 #include "host/Errors.h"
 #include "host/Host.h"
-#include "schematic/editor/EditLinkDelayDialog.h"
+#include "schematic/editor/dialogs/EditLinkDelayDialog.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 

@@ -1,13 +1,11 @@
 // The default link delay options.
-#include "schematic/editor/LinkDelayOptionsDialog.h"
+#include "schematic/editor/dialogs/LinkDelayOptionsDialog.h"
 
 #include <cstdlib>
 #include <utility>
 
 #include "Qz2/QzEngine.h"
-#include "schematic/editor/UIKSchematicView.h"
 #include "uikit/UIKApp.h"
-#include "uikit/UIKWindow.h"
 #include "zelk_ids.h"
 
 LinkDelayOptionsDialog::LinkDelayOptionsDialog(CWnd* parent)
@@ -78,9 +76,8 @@ void LinkDelayOptionsDialog::OnDestroy() {
     SchematicDialog::OnDestroy();
 }
 
-int RunLinkDelayOptions(CUIKSchematicView* view, int* defaultDelay, int* autoLoopDelay, int* maxIteration) {
-    CUIKWindow* window = view ? view->GetWindow() : nullptr;
-    LinkDelayOptionsDialog dialog(window ? window->GetWnd() : nullptr);
+int RunLinkDelayOptions(CWnd* parent, int* defaultDelay, int* autoLoopDelay, int* maxIteration) {
+    LinkDelayOptionsDialog dialog(parent);
     dialog.SetDefaultLinkDelay(*defaultDelay);
     dialog.SetAutoLoopDelay(*autoLoopDelay);
     dialog.SetMaxIteration(*maxIteration);

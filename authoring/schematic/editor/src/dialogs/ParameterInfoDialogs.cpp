@@ -1,5 +1,5 @@
 // The parameter information dialogs.
-#include "schematic/editor/ParameterInfoDialogs.h"
+#include "schematic/editor/dialogs/ParameterInfoDialogs.h"
 
 #include <cstdio>
 

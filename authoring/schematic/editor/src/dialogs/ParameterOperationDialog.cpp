@@ -1,5 +1,5 @@
 // The parameter operation dialog.
-#include "schematic/editor/ParameterOperationDialog.h"
+#include "schematic/editor/dialogs/ParameterOperationDialog.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // The question after a parameter's type changed.
-#include "schematic/editor/ParameterTypeChangeDialog.h"
+#include "schematic/editor/dialogs/ParameterTypeChangeDialog.h"
 
 #include "zelk_ids.h"
 

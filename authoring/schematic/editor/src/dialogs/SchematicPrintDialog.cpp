@@ -1,5 +1,5 @@
 // The print parameters of the schematic.
-#include "schematic/editor/SchematicPrintDialog.h"
+#include "schematic/editor/dialogs/SchematicPrintDialog.h"
 
 #include <cstdio>
 #include <cstdlib>

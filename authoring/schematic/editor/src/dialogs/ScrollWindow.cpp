@@ -1,5 +1,5 @@
 // The scrolling container of the behavior parameters dialog's lines.
-#include "schematic/editor/ScrollWindow.h"
+#include "schematic/editor/dialogs/ScrollWindow.h"
 
 #include <algorithm>
 

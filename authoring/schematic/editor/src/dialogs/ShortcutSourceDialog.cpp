@@ -1,5 +1,5 @@
 // The shortcut source analysis dialog.
-#include "schematic/editor/ShortcutSourceDialog.h"
+#include "schematic/editor/dialogs/ShortcutSourceDialog.h"
 
 #include "Qz2/QzObject.h"
 #include "mfc/afxcmn.h"

@@ -1,14 +1,15 @@
 // The mouse actions but the link and create-behavior ones: move, zoom, pan,
 // rubber-band selection, auto-scroll, and the resizing of scripts,
 // behaviors and comments. Each callback runs one step per mouse event.
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/edit/SchematicActions.h"
 
 #include <cmath>
 #include <vector>
 
 #include "SchematicActionStates.h"
 #include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VManager.h"
@@ -19,20 +20,25 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicCreation.h"
-#include "schematic/editor/SchematicLinkTool.h"
-#include "schematic/editor/SchematicMoveSet.h"
-#include "schematic/editor/SchematicScriptColumn.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicWindowSet.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "sys/clock.h"
+#include "schematic/editor/edit/SchematicCreation.h"
+#include "schematic/editor/edit/SchematicLinkTool.h"
+#include "schematic/editor/edit/SchematicMoveSet.h"
+#include "schematic/editor/parts/SchematicScriptColumn.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/parts/SchematicWindowSet.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKEditor.h"
 #include "SchematicEditorCommon.h"
 
-std::uint32_t SchematicTickCount();
-
 namespace {
+
+SchematicTickSource theTickSource = nullptr;
+SchematicDragDetector theDragDetector = nullptr;
+
+std::uint32_t SchematicTickCount() { return theTickSource ? theTickSource() : GetTickCount(); }
 
 // What one step works on: the view's parts, the vector window of the event
 // and its manager (each null when the one before is), the mouse event and
@@ -47,9 +53,18 @@ struct Target {
 
 using Step = int (*)(CUIKAction* action, int state, const Target& target);
 
+// The parts an action runs on: those of the current view of `editor`, when
+// that is a schematic view; empty otherwise. Each action is handed, as its
+// user data, the editor that registered it.
+std::optional<SchematicActionParts> PartsOf(CUIKEditor* editor) {
+    auto* view = editor ? dynamic_cast<SchematicActionView*>(editor->GetCurrentView()) : nullptr;
+    if (!view) return std::nullopt;
+    return view->GetActionParts();
+}
+
 // Runs the step on the parts of the editor's schematic view; 0 without one.
 int RunOnView(CUIKAction* action, int state, void* editor, Step step) {
-    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(static_cast<CUIKEditor*>(editor));
     if (!found) return kActionKeepRunning;
     const SchematicActionParts& parts = *found;
     CUIKVectorWindow* w = parts.window;
@@ -242,14 +257,14 @@ void ReleaseMoveSet(const Target& t) {
     // A dragged node that a crossing replaced changed the graph too.
     if (M && GetSchematicNode(movedId) != M) {
         M = nullptr;
-        parts.owner.MarkEdited();
+        parts.owner.GetHistory().CommitEdit();
     } else if (crossed || (M && (M->GetPosition().x != s.moveStart.x || M->GetPosition().y != s.moveStart.y))) {
-        parts.owner.MarkEdited();
+        parts.owner.GetHistory().CommitEdit();
     }
     if (scripts.GetCount() > 0)
         parts.column.RestackScripts();
     else
-        parts.column.UpdateScrollBars();
+        parts.column.UpdateScrollRanges();
     parts.moveSet.FreeMoveRecords(0);
     parts.moveSet.ClearMovingNodes();
     if (changed) w->Draw(nullptr, true, nullptr, false);
@@ -313,7 +328,7 @@ int ZoomStep(CUIKAction* action, int state, const Target& t) {
         if (!Left(e)) {
             ::ReleaseCapture();
             action->SetState(ZoomActionState::Press);
-            parts.column.UpdateScrollBars();
+            parts.column.UpdateScrollRanges();
         } else if (e.delta.x != 0 || e.delta.y != 0) {
             float z = m->GetZoom(w) + static_cast<float>(e.delta.x + e.delta.y) * 0.01f;
             if (z > 1.0f) z = 1.0f;
@@ -531,7 +546,7 @@ void CommitResize(SchematicWindowOwner& owner, SchematicActionState& s) {
     const VRectF now = node->GetBoundingRect();
     const VRectF& was = s.resizeStart;
     if (now.left != was.left || now.top != was.top || now.right != was.right || now.bottom != was.bottom)
-        owner.MarkEdited();
+        owner.GetHistory().CommitEdit();
 }
 
 int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
@@ -698,24 +713,46 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
 }
 
 int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
-    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(static_cast<CUIKEditor*>(editor));
     if (!found) return kActionKeepRunning;
     const SchematicActionParts& parts = *found;
     return parts.linkTool.Step(action, state, parts);
 }
 
 int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
-    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(static_cast<CUIKEditor*>(editor));
     if (!found) return kActionKeepRunning;
     return CreateBehaviorStep(action, state, *found);
 }
 
 int SchematicMinOrMaximizeScriptAction(CUIKAction*, int, void* editor) {
-    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    const std::optional<SchematicActionParts> found = PartsOf(static_cast<CUIKEditor*>(editor));
     if (!found) return 1;
     const SchematicActionParts& parts = *found;
     parts.column.RestackScripts();
     parts.selection.EndIsolationOfClosedScript();
     if (parts.window) parts.window->Draw(nullptr, true, nullptr, false);
     return 1;
+}
+
+int RunSchematicActions() {
+    CUIKActionManager* manager = GetHost()->GetActionManager();
+    return manager ? manager->ProcessActions() : 0;
+}
+
+SchematicTickSource SetSchematicTickSource(SchematicTickSource source) {
+    SchematicTickSource previous = theTickSource;
+    theTickSource = source;
+    return previous;
+}
+
+SchematicDragDetector SetSchematicDragDetector(SchematicDragDetector detector) {
+    SchematicDragDetector previous = theDragDetector;
+    theDragDetector = detector;
+    return previous;
+}
+
+int SchematicDetectDrag(HWND window, POINT point) {
+    if (theDragDetector) return theDragDetector(window, point);
+    return ::DragDetect(window, point) ? 1 : 0;
 }

@@ -18,8 +18,7 @@
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
 #include "host/Errors.h"
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/UIKSchematicEditor.h"
+#include "schematic/editor/history/SchematicHistory.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
@@ -37,14 +36,14 @@
 #include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicClipboard.h"
-#include "schematic/editor/SchematicEditing.h"
-#include "schematic/editor/SchematicScriptColumn.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/SchematicViewPersistence.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/edit/SchematicClipboard.h"
+#include "schematic/editor/parts/SchematicEditing.h"
+#include "schematic/editor/parts/SchematicScriptColumn.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/parts/SchematicShortcutRegistry.h"
+#include "schematic/editor/edit/SchematicRemoval.h"
+#include "schematic/editor/parts/SchematicViewPersistence.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKEntity.h"
 
 namespace {
@@ -307,6 +306,12 @@ int SchematicClipboard::ClipboardHoldsOnlyParameters() {
         int c = theClipBoard.GetSourceClassID(i);
         if (c != QZCID_PARAMETERIN && c != QZCID_PARAMETEROUT) return 0;
     }
+    return 1;
+}
+
+int SchematicClipboard::CanPasteAsShortcut() {
+    for (int i = 0; i < theClipBoard.GetCount(); ++i)
+        if (!QzIsChildClassOf(theClipBoard.GetSourceClassID(i), QZCID_PARAMETEROUT)) return 0;
     return 1;
 }
 

@@ -40,16 +40,17 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VShapes.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/ParameterOperationDialog.h"
-#include "schematic/editor/SchematicActionParts.h"
-#include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicActionSlots.h"
-#include "schematic/editor/SchematicCreation.h"
-#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/dialogs/ParameterOperationDialog.h"
+#include "schematic/editor/edit/SchematicActionParts.h"
+#include "schematic/editor/parts/SchematicShortcutRegistry.h"
+#include "schematic/editor/parts/SchematicActionSlots.h"
+#include "schematic/editor/edit/SchematicCreation.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/parts/SchematicEditing.h"
 #include "uikit/UIKEditor.h"
-#include "schematic/editor/SchematicScriptColumn.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/parts/SchematicScriptColumn.h"
+#include "schematic/editor/edit/SchematicRemoval.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "sys/debugout.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
@@ -568,7 +569,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode
         return nullptr;
     }
     if (!R || !m || !window) {
-        MarkSchematicEdited(history_);
+        history_.CommitEdit();
         return nullptr;
     }
 
@@ -635,7 +636,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode
                 // goes back, so that nothing is left in no graph.
                 GiveBack(moved, N, B, C, P);
                 removal_.RemoveNode(window, N, m, 0);
-                MarkSchematicEdited(history_);
+                history_.CommitEdit();
                 return nullptr;
             }
             C->AddChild(N);
@@ -657,7 +658,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(CUIKVectorWindow* window, VNode
             removal_.RemoveNode(window, ln, m, 0);
     }
     FitNewBehavior(nb);
-    MarkSchematicEdited(history_);
+    history_.CommitEdit();
     return N;
 }
 

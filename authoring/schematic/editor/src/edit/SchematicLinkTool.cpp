@@ -1,7 +1,7 @@
 // The link tool of the schematic view and the link action that runs on it.
 #include "SchematicActionStates.h"
 #include "host/Errors.h"
-#include "schematic/editor/SchematicLinkTool.h"
+#include "schematic/editor/edit/SchematicLinkTool.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,13 +17,13 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActionParts.h"
-#include "schematic/editor/SchematicActionSlots.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicEditing.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/SchematicWindowSet.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/edit/SchematicActionParts.h"
+#include "schematic/editor/parts/SchematicActionSlots.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/parts/SchematicEditing.h"
+#include "schematic/editor/edit/SchematicRemoval.h"
+#include "schematic/editor/parts/SchematicWindowSet.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKDialogWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
@@ -308,7 +308,7 @@ int SchematicLinkTool::Connect(const Context& c, VNode* pin, VNode* picked) {
     if (!last) last = OwnerOf(l->GetSource());
     if (last) last->SetActiveChild(nullptr);
     link_ = nullptr;
-    c.parts.owner.MarkEdited();
+    c.parts.owner.GetHistory().CommitEdit();
     c.action->SetState(LinkState::Done);
     state_ = 0;
     EndLinkStep(c.event);

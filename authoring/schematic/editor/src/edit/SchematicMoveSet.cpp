@@ -18,10 +18,10 @@
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicEditing.h"
-#include "schematic/editor/SchematicMoveSet.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/parts/SchematicEditing.h"
+#include "schematic/editor/edit/SchematicMoveSet.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "SchematicEditorCommon.h"
 
 namespace {

@@ -36,14 +36,15 @@
 #include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicEditing.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/SchematicReplacer.h"
-#include "schematic/editor/SchematicScriptColumn.h"
-#include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicWindowSet.h"
-#include "schematic/editor/SchematicViewParts.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/parts/SchematicEditing.h"
+#include "schematic/editor/edit/SchematicRemoval.h"
+#include "schematic/editor/edit/SchematicReplacer.h"
+#include "schematic/editor/parts/SchematicScriptColumn.h"
+#include "schematic/editor/parts/SchematicShortcutRegistry.h"
+#include "schematic/editor/parts/SchematicWindowSet.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKEditor.h"
 #include "win/windows.h"
 
@@ -94,7 +95,7 @@ int SchematicRemoval::RemoveGuardedPin(CUIKVectorWindow* window, VNode* node, VM
             QzObject* parameter = nullptr;
             if (inParam && index < 0) {
                 parameter = b->GetTargetParameter();
-                if (b->GetOwner() && !SchematicReplacer::IsBehaviorCompatible(b, b->GetOwner()))
+                if (b->GetOwner() && !SchematicReplacer::IsOwnerCompatible(b, b->GetOwner()))
                     return UIKResult::NothingDone;
             } else if (inParam) {
                 parameter = b->GetInputParameter(index);
@@ -219,7 +220,7 @@ int SchematicRemoval::RemoveNode(CUIKVectorWindow* window, VNode* node, VManager
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
         m->RemoveObject(node);
     }
-    MarkSchematicEdited(history_);
+    history_.CommitEdit();
     if (redraw) window->Draw(nullptr, true, nullptr, false);
     return 0;
 }

@@ -14,7 +14,6 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
-#include "schematic/editor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
@@ -31,12 +30,12 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/ParameterTypeChangeDialog.h"
-#include "schematic/editor/SchematicReplacer.h"
-#include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/SchematicWindowSet.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/dialogs/ParameterTypeChangeDialog.h"
+#include "schematic/editor/edit/SchematicReplacer.h"
+#include "schematic/editor/parts/SchematicShortcutRegistry.h"
+#include "schematic/editor/edit/SchematicRemoval.h"
+#include "schematic/editor/parts/SchematicWindowSet.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 
 namespace {
 
@@ -149,7 +148,7 @@ void ReportReplaceRefused(VNode* parent) {
 
 // The links no end of the new behavior could take go; with `cleanUp` the
 // local parameter boxes that fed a lost input go too.
-int SchematicReplacer::IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) {
+int SchematicReplacer::IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
     if (!behavior) return 0;
     if (!owner) return 1;
     return QzIsChildClassOf(owner->GetClassID(), behavior->GetCompatibleClassID()) ? 1 : 0;
@@ -290,10 +289,10 @@ int SchematicReplacer::ReplaceBehavior(CUIKVectorWindow* window, VNode* node, Qz
     if (old->GetTargetParameter()) {
         if (fresh->IsTargetable()) {
             if (!fresh->GetTargetParameter()) fresh->UseTarget(1);
-        } else if (!IsBehaviorCompatible(fresh, owner)) {
+        } else if (!IsOwnerCompatible(fresh, owner)) {
             return 0;
         }
-    } else if (!IsBehaviorCompatible(fresh, owner)) {
+    } else if (!IsOwnerCompatible(fresh, owner)) {
         if (!fresh->IsTargetable()) return 0;
         fresh->UseTarget(1);
     }

@@ -22,10 +22,9 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicViewParts.h"
-#include "schematic/editor/SchematicClipboard.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
+#include "schematic/editor/history/SchematicKeptBoxes.h"
+#include "schematic/editor/parts/SchematicSelection.h"
 #include "uikit/UIKList.h"
 #include "SchematicSteps.h"
 

@@ -3,7 +3,7 @@
 // in the order of every editor's edits, and the renames that keep the
 // steps naming the objects a step put back makes again. The steps
 // themselves, one type per kind, are in SchematicSteps.h.
-#include "schematic/editor/SchematicHistory.h"
+#include "schematic/editor/history/SchematicHistory.h"
 
 #include <algorithm>
 #include <memory>
@@ -17,9 +17,9 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicScriptColumn.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/parts/SchematicScriptColumn.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "SchematicSteps.h"
 
 // The history's lists as a step being put back sees them: the steps kept
@@ -50,11 +50,6 @@ private:
     SchematicHistory& history_;
 };
 
-void MarkSchematicEdited(SchematicHistory& history) {
-    SetLevelModified(1);
-    history.Commit();
-}
-
 SchematicHistory::SchematicHistory() = default;
 
 SchematicHistory::~SchematicHistory() {
@@ -83,8 +78,24 @@ void SchematicHistory::PrepareGesture(const SchematicHistoryParts& parts, VNode*
     if (!named_.empty()) pendingDropped_ = schematic_history::DroppedIds(parts.droppedWhilePlaying);
 }
 
-void SchematicHistory::KeepPrepared(const SchematicHistoryParts* parts, SchematicGesture gesture, VNode* link) {
-    if (!named_.empty()) TakeNamed(parts, gesture, link);
+void SchematicHistory::KeepPrepared() { TakeNamed(); }
+
+void SchematicHistory::KeepGesture(const SchematicHistoryParts& parts, SchematicGesture gesture, VNode* link) {
+    const bool boxes = pending_.empty() && named_.size() == 1 &&
+                       (gesture == SchematicGesture::Move || gesture == SchematicGesture::Resize ||
+                        (gesture == SchematicGesture::Link && link));
+    // A script deleted since the press has nothing left to copy.
+    QzBehavior* script = boxes ? schematic_history::BehaviorOfId(named_.front()) : nullptr;
+    if (script && script->GetOwner()) {
+        VNode* picked = pendingPicked_ ? GetSchematicNode(pendingPicked_) : nullptr;
+        if (std::unique_ptr<schematic_history::MoveStep> moved =
+                schematic_history::MoveStep::Keep(parts, script, picked, gesture, link)) {
+            pending_.push_back(std::move(moved));
+            named_.clear();
+            return;
+        }
+    }
+    TakeNamed();
 }
 
 void SchematicHistory::ForgetNamed() {
@@ -93,21 +104,11 @@ void SchematicHistory::ForgetNamed() {
     pendingPicked_ = 0;
 }
 
-void SchematicHistory::TakeNamed(const SchematicHistoryParts* parts, SchematicGesture gesture, VNode* link) {
-    const bool move = parts && pending_.size() + named_.size() == 1 &&
-                      (gesture == SchematicGesture::Move || gesture == SchematicGesture::Resize ||
-                       (gesture == SchematicGesture::Link && link));
-    VNode* picked = move && pendingPicked_ ? GetSchematicNode(pendingPicked_) : nullptr;
+void SchematicHistory::TakeNamed() {
     for (QZ_ID id : named_) {
         // A script deleted since the press has nothing left to copy.
         QzBehavior* script = schematic_history::BehaviorOfId(id);
         if (!script || !script->GetOwner()) continue;
-        if (move)
-            if (std::unique_ptr<schematic_history::MoveStep> moved =
-                    schematic_history::MoveStep::Keep(*parts, script, picked, gesture, link)) {
-                pending_.push_back(std::move(moved));
-                continue;
-            }
         std::unique_ptr<schematic_history::ScriptCopyStep> kept =
             schematic_history::ScriptCopyStep::Take(pendingDropped_, script);
         if (kept->copy) pending_.push_back(std::move(kept));
@@ -165,7 +166,8 @@ void SchematicHistory::NoteAdded(const std::vector<QzBehavior*>& added) {
             kept.added.push_back(static_cast<std::size_t>(i));
 }
 
-void SchematicHistory::Commit() {
+void SchematicHistory::CommitEdit() {
+    SetLevelModified(1);
     // A paste that deletes a box it could not place commits midway: its
     // step waits for the list of what it added.
     if ((pending_.empty() && named_.empty()) || awaitingAdded_) return;

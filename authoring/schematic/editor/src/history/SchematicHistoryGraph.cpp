@@ -16,13 +16,13 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterOperation.h"
 #include "host/GlobalHelpers.h"
+#include "schematic/editor/parts/SchematicNodeEdits.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VNode.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicCreation.h"
 #include "uikit/UIKList.h"
 
 namespace schematic_history {
@@ -300,7 +300,7 @@ std::vector<std::size_t> DroppedWhilePlaying(const std::vector<std::int32_t>& dr
     return places;
 }
 
-void MarkDroppedWhilePlaying(SchematicCreation& creation, QzBehavior* script, const std::vector<std::size_t>& places) {
+void MarkDroppedWhilePlaying(SchematicBoxMaker& creation, QzBehavior* script, const std::vector<std::size_t>& places) {
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(script, behaviors);
     for (std::size_t k : places) {

@@ -21,7 +21,7 @@ class QzBehavior;
 class QzObject;
 class QzParameterIn;
 class QzParameterOut;
-class SchematicCreation;
+class SchematicBoxMaker;
 class VLink;
 class VNode;
 
@@ -100,7 +100,7 @@ std::vector<std::int32_t> DroppedIds(CUIKList& marked);
 // The places, among the behaviors of `script`, of those so marked.
 std::vector<std::size_t> DroppedWhilePlaying(const std::vector<std::int32_t>& dropped, QzBehavior* script);
 // The same marks given to a script drawn again.
-void MarkDroppedWhilePlaying(SchematicCreation& creation, QzBehavior* script, const std::vector<std::size_t>& places);
+void MarkDroppedWhilePlaying(SchematicBoxMaker& creation, QzBehavior* script, const std::vector<std::size_t>& places);
 
 // What a behavior is doing in the play: its active flag and which of its
 // inputs and outputs are active. It belongs to the play, not to the edit an

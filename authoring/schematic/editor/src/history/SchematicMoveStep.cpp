@@ -21,9 +21,8 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
 #include "SchematicSteps.h"
 
 // A pin hangs under its element, not in the graph's tree of nodes.

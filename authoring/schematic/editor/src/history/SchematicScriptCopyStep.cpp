@@ -26,9 +26,8 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicRemoval.h"
-#include "schematic/editor/SchematicViewParts.h"
-#include "schematic/editor/SchematicViewPersistence.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
+#include "schematic/editor/parts/SchematicViewPersistence.h"
 #include "uikit/UIKEditor.h"
 #include "SchematicSteps.h"
 
@@ -286,7 +285,7 @@ StepPtr ScriptCopyStep::PutBack(const StepContext& c) {
     PutBackInto(c, live, copyObject);
     ApplyRunState(live, running);
     Reconnect(live, connections);
-    parts.persistence.ReloadGraph(live);
+    parts.persistence.ReloadBehaviorGraph(live);
     CarryOver(parts.debuggingTools, boxes, behaviors, live);
     CarryOverLinks(parts.debuggingTools, links, *this, live);
     RenameBehaviors(c, live, *replaced);
@@ -323,7 +322,7 @@ StepPtr ScriptCopyStep::Replace(const StepContext& c, QzBehavior* live, QzBehavi
             SendUINotification(UINotify::ScriptsLoaded, parts.editor, added);
             DeleteQzObjectArray(added);
         }
-        parts.persistence.ReloadGraph(copyObject);
+        parts.persistence.ReloadBehaviorGraph(copyObject);
         KeepHeight(copyObject, height);
         MarkDroppedWhilePlaying(parts.creation, copyObject, droppedWhilePlaying);
         copyObject->SetInterfaceChunk(nullptr);

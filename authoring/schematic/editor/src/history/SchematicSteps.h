@@ -26,7 +26,7 @@
 
 #include "Qz2/QzTypes.h"
 #include "SchematicHistoryGraph.h"
-#include "schematic/editor/SchematicHistory.h"
+#include "schematic/editor/history/SchematicHistory.h"
 
 class DebuggingToolsWindowBase;
 class QzBehavior;

@@ -45,19 +45,19 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VShapes.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/BehaviorParametersDialog.h"
-#include "schematic/editor/EditLinkDelayDialog.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/dialogs/BehaviorParametersDialog.h"
+#include "schematic/editor/dialogs/EditLinkDelayDialog.h"
 #include "host/EditParameterDialog.h"
-#include "schematic/editor/EditPriorityDialog.h"
-#include "schematic/editor/ParameterInfoDialogs.h"
-#include "schematic/editor/ParameterOperationDialog.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/SchematicViewParts.h"
-#include "schematic/editor/ShortcutSourceDialog.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/dialogs/EditPriorityDialog.h"
+#include "schematic/editor/dialogs/ParameterInfoDialogs.h"
+#include "schematic/editor/dialogs/ParameterOperationDialog.h"
+#include "schematic/editor/edit/SchematicActions.h"
+#include "schematic/editor/parts/SchematicViewParts.h"
+#include "schematic/editor/dialogs/ShortcutSourceDialog.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
+#include "schematic/editor/view/UIKSchematicView.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "win/windows.h"
 #include "PauseGuard.h"
 
@@ -142,7 +142,7 @@ int CUIKSchematicView::OnCommand(UINT id) {
         history_.Prepare(HistoryParts(), picked);
     bool modified = false;
     const int result = ExecuteCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
-    if (modified) MarkEdited();
+    if (modified) history_.CommitEdit();
     return result;
 }
 
@@ -209,10 +209,10 @@ int CUIKSchematicView::ExecuteCommand(int command, VNode* picked, VNode* pickedB
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     switch (command) {
     case kScCmdCreateBehaviorMode:
-        SetPrimaryAction(kScCreateBehavior, 16);
+        actions_.SetPrimaryAction(kScCreateBehavior, 16);
         return 0;
     case kScCmdMoveScrollMode:
-        SetPrimaryAction(0, 0);
+        actions_.SetPrimaryAction(0, 0);
         return 0;
     case kScCmdDeleteSelection:
         selection_.DeleteSelection(window_, 1);
@@ -225,9 +225,9 @@ int CUIKSchematicView::ExecuteCommand(int command, VNode* picked, VNode* pickedB
     case kScCmdCopySelection:
         return clipboard_.CopySelection(window_);
     case kScCmdPaste:
-        return clipboard_.Paste(window_, picked, pointer, IsPointerOverScriptHeader() != 0, modified);
+        return clipboard_.Paste(window_, picked, pointer, IsOverScriptLeftPart() != 0, modified);
     case kScCmdPasteAsShortcut:
-        return clipboard_.PasteAsShortcut(window_, picked, pointer, IsPointerOverScriptHeader() != 0, modified);
+        return clipboard_.PasteAsShortcut(window_, picked, pointer, IsOverScriptLeftPart() != 0, modified);
     case kScCmdHtmlHelp:
         if (vb) ShowBehaviorHelp(vb);
         return 0;
@@ -374,8 +374,7 @@ void CUIKSchematicView::ShowBehaviorHelp(VBehavior* vb) {
 // Gives the behavior a target parameter, or takes it and its links away.
 void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
     QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
-    if (!behavior || !SchematicReplacer::IsBehaviorCompatible(behavior, behavior->GetOwner()) ||
-        !behavior->IsTargetable())
+    if (!behavior || !SchematicReplacer::IsOwnerCompatible(behavior, behavior->GetOwner()) || !behavior->IsTargetable())
         return;
     if (QzParameterIn* target = behavior->GetTargetParameter()) {
         CUIKList links;

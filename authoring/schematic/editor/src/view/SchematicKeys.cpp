@@ -28,10 +28,10 @@
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/edit/SchematicActions.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
+#include "schematic/editor/view/UIKSchematicView.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKControl.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKGraphicItem.h"
@@ -63,22 +63,6 @@ void CUIKSchematicView::Zoom(bool in) {
     window_->Draw(nullptr, true, nullptr, false);
 }
 
-void CUIKSchematicView::CollapseFocusedScript(int redraw) { ToggleFocusedScript(true, redraw); }
-void CUIKSchematicView::ExpandFocusedScript(int redraw) { ToggleFocusedScript(false, redraw); }
-
-// The focused script folds (collapse) or opens when it is not so already;
-// the column closes up behind it.
-void CUIKSchematicView::ToggleFocusedScript(bool collapse, int redraw) {
-    VNode* focused = selection_.GetCurrentScript();
-    if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return;
-    auto* s = static_cast<VScript*>(focused->GetObject());
-    if (collapse == (s->IsMinimized() != 0)) return;
-    s->Minimize(1);
-    column_.RestackScripts();
-    column_.UpdateScrollBars();
-    if (redraw) window_->Draw(nullptr, true, nullptr, false);
-}
-
 void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
     VManager* m = GetManager();
     RECT client{0, 0, 0, 0};
@@ -94,9 +78,9 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
             return;
         }
         if (key == VK_LEFT)
-            CollapseFocusedScript(!ctrl);
+            column_.CollapseFocusedScript(window_, !ctrl);
         else
-            ExpandFocusedScript(!ctrl);
+            column_.ExpandFocusedScript(window_, !ctrl);
         return;
     }
     // Up and Down.
@@ -159,7 +143,7 @@ int CUIKSchematicView::HandleKey(UINT key, int alt, int ctrl, int shift) {
         const int pickedId = picked ? picked->GetID() : 0;
         const int saved = selection_.IsFrozen();
         selection_.SetFreeze(1);
-        actions_.StartAction(0, 0);
+        actions_.SetPrimaryAction(0, 0);
         selection_.SetFreeze(saved);
         command(kScCmdDeleteSelection);
         if (shift) {
@@ -208,20 +192,20 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
         if (ctrl) {
             command(kScCmdCopySelection);
         } else if (actions_.GetCurrentActionCode() == kScCreateBehavior) {
-            SetPrimaryAction(kScScroll, 20);
+            actions_.SetPrimaryAction(kScScroll, 20);
         } else {
-            SetPrimaryAction(kScCreateBehavior, 0);
+            actions_.SetPrimaryAction(kScCreateBehavior, 0);
         }
         return 0;
     case 'E':
-        if (!actions_.HasCurrentAction() && HasSingleSelection()) EditSelectedElement();
+        if (!actions_.HasCurrentAction() && selection_.HasSingleSelection()) EditSelectedElement();
         return 0;
     case 'G':
         if (window) HandleViewEvent(this, window, WM_COMMAND, kTbGrid, 0);
         return 0;
     case 'I':
     case 'O': {
-        if (HasSingleSelection()) {
+        if (selection_.HasSingleSelection()) {
             VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(0));
             if (IsVNodeKindOf(n, VT_BEHAVIOR)) window_->SetPickedNode(n);
         }
@@ -241,9 +225,9 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
             return 0;
         }
         if (actions_.GetCurrentActionCode() == kScLink)
-            SetPrimaryAction(kScScroll, 20);
+            actions_.SetPrimaryAction(kScScroll, 20);
         else
-            SetPrimaryAction(kScLink, kTbLink);
+            actions_.SetPrimaryAction(kScLink, kTbLink);
         return 0;
     }
     case 'P':
@@ -277,9 +261,9 @@ void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
     if (shift) {
         if (!ctrl) selection_.DeselectAll(window_, 0, 1);
         if (end)
-            SelectScriptsFromFocusDown();
+            selection_.SelectScriptsFromFocusDown();
         else
-            SelectScriptsFromFocusUp();
+            selection_.SelectScriptsFromFocusUp();
     }
     VPointF origin;
     if (end) {
@@ -288,20 +272,6 @@ void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
         origin = VPointF(0.0f, last->GetPosition().y);
     }
     window_->ScrollTo(&origin, true, true);
-}
-
-void CUIKSchematicView::SelectScriptsFromFocusUp() { SelectScriptsFromFocus(-1); }
-void CUIKSchematicView::SelectScriptsFromFocusDown() { SelectScriptsFromFocus(1); }
-
-// The visible scripts from the focused one to the column's top (step -1) or
-// foot (1) join the selection.
-void CUIKSchematicView::SelectScriptsFromFocus(int step) {
-    VNode* focused = selection_.GetCurrentScript();
-    if (!focused || !column_.Scripts().Find(focused)) return;
-    for (int i = column_.Scripts().GetCurrentIndex(); i >= 0 && i < column_.Scripts().GetCount(); i += step) {
-        auto* s = static_cast<VNode*>(column_.Scripts().GetAt(i));
-        if (s && s->IsVisible()) selection_.AddToSelection(s, 1, 1);
-    }
 }
 
 // E: the dialog of the single selected behavior, parameter or link.
@@ -568,14 +538,6 @@ bool AddBehaviorPartEntries(Menu& menu, VBehavior* vb, VNode* child, MenuPlan& p
 
 }  // namespace
 
-int CUIKSchematicView::IsParameterOutClass(int classId) { return QzIsChildClassOf(classId, QZCID_PARAMETEROUT); }
-
-int CUIKSchematicView::CanPasteAsShortcut() {
-    for (int i = 0; i < theClipBoard.GetCount(); ++i)
-        if (!IsParameterOutClass(theClipBoard.GetSourceClassID(i))) return 0;
-    return 1;
-}
-
 int CUIKSchematicView::ShowContextMenu(int x, int y) {
     if (actions_.GetCurrentActionCode() == kScLink) return 0;
     if (actions_.IsContextMenuSuppressed()) {
@@ -616,7 +578,8 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
             if (!b) return ReportGraphWithoutBehavior();
             if (!b->GetOwner()) return ReportBehaviorWithoutOwner();
             if (!AddBehaviorPartEntries(menu, vb, child, plan)) {
-                AddBehaviorEntries(menu, vb, b, IsOwnerCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
+                AddBehaviorEntries(menu, vb, b,
+                                   SchematicReplacer::IsOwnerCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
                 plan.show = true;
             }
             break;
@@ -661,7 +624,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
         }
     }
 
-    AppendCommonEntries(selection_, CanPasteAsShortcut() != 0, menu, plan, picked, leftPart, mode);
+    AppendCommonEntries(selection_, SchematicClipboard::CanPasteAsShortcut() != 0, menu, plan, picked, leftPart, mode);
     if (plan.show) popup->Track(x, y);
     return 0;
 }

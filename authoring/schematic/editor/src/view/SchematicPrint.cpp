@@ -1,7 +1,7 @@
 // Printing the current window's graph: the print set-up dialog chooses the
 // printer and paper, the print parameters dialog the scale and the pages,
 // and the graph is cut into a grid of pages printed row by row.
-#include "schematic/editor/SchematicPrint.h"
+#include "schematic/editor/view/SchematicPrint.h"
 
 #include <algorithm>
 #include <string>
@@ -16,9 +16,9 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicPrintDialog.h"
-#include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/dialogs/SchematicPrintDialog.h"
+#include "schematic/editor/parts/SchematicSelection.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "sys/memory.h"
 
 namespace {

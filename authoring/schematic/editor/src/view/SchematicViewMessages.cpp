@@ -33,10 +33,10 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/edit/SchematicActions.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
+#include "schematic/editor/view/UIKSchematicView.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"
@@ -59,7 +59,7 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
     switch (message) {
     case WM_SIZE:
         LayoutWindow();
-        UpdateScrollRanges();
+        column_.UpdateScrollRanges();
         if (window_) {
             window_->ResetClip();
             if (VManager* m = window_->GetManager()) m->GetVisibleRect(window_, 0);
@@ -120,7 +120,7 @@ void CUIKSchematicView::ResetZoom() {
         m->GetVisibleRect(window_, 0);
     }
     Repaint();
-    UpdateScrollRanges();
+    column_.UpdateScrollRanges();
     toolbar_.SetButtonCheck(kTbResetZoom, 0);
 }
 
@@ -136,11 +136,11 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
     case kTbZoom:
         if (actions_.GetCurrentActionCode() != kScZoom) {
             mouseEvent_.current = POINT{-1, -1};
-            actions_.StartAction(kScZoom, kTbZoom);
+            actions_.SetPrimaryAction(kScZoom, kTbZoom);
             toolbar_.SetButtonCheck(kTbZoom, 1);
         } else {
             toolbar_.SetButtonCheck(kTbZoom, 0);
-            actions_.StartAction(0, 0);
+            actions_.SetPrimaryAction(0, 0);
         }
         break;
     case kTbResetZoom:
@@ -149,11 +149,11 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
     case kTbLink:
         if (actions_.HasCurrentAction() && actions_.GetCurrentActionCode() == kScLink) {
             toolbar_.SetButtonCheck(kTbLink, 0);
-            actions_.StartAction(kScScroll, 20);
+            actions_.SetPrimaryAction(kScScroll, 20);
             actions_.SetMouseDispatch(1);
         } else {
             mouseEvent_.current = POINT{-1, -1};
-            actions_.StartAction(kScLink, kTbLink);
+            actions_.SetPrimaryAction(kScLink, kTbLink);
             toolbar_.SetButtonCheck(kTbLink, 1);
         }
         break;
@@ -257,7 +257,7 @@ void CUIKSchematicView::ToggleLeftPart() {
     if (s.showScriptLeftPart) {
         s.showScriptLeftPart = 0;
         ScriptLeftPartWidth = 0.0f;
-        UpdateHorizontalScrollRange();
+        column_.UpdateHorizontalScrollRange();
         toolbar_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, 0.0f, 0.0f);
@@ -270,7 +270,7 @@ void CUIKSchematicView::ToggleLeftPart() {
     } else {
         s.showScriptLeftPart = 1;
         ScriptLeftPartWidth = kScriptLeftColumn;
-        UpdateHorizontalScrollRange();
+        column_.UpdateHorizontalScrollRange();
         toolbar_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);
@@ -307,7 +307,8 @@ void CUIKSchematicView::OnLinkDelayRightClick() {
     int delay = theSchematicSettings.defaultLinkDelay;
     int autoLoop = theSchematicSettings.autoLoopLinkDelay;
     int iterations = QzGetBehaviorMaxIteration();
-    if (run(this, &delay, &autoLoop, &iterations) != 1) return;
+    CUIKWindow* frame = GetWindow();
+    if (run(frame ? frame->GetWnd() : nullptr, &delay, &autoLoop, &iterations) != 1) return;
     theSchematicSettings.defaultLinkDelay = delay;
     theSchematicSettings.autoLoopLinkDelay = autoLoop;
     QzSetBehaviorMaxIteration(iterations);
@@ -316,8 +317,8 @@ void CUIKSchematicView::OnLinkDelayRightClick() {
 
 void CUIKSchematicView::ResetMouseActions() {
     if (window_) window_->SetPickedNode(nullptr);
-    actions_.StartSecondAction(kScContext, 0);
-    actions_.StartAction(0, 0);
+    actions_.SetSecondaryAction(kScContext, 0);
+    actions_.SetPrimaryAction(0, 0);
     actions_.SetMouseDispatch(1);
 }
 
@@ -337,8 +338,8 @@ void CUIKSchematicView::Deactivate() {
     if (window_) window_->SetPickedNode(nullptr);
     if (!IsActive()) return;
     SetActive(0);
-    actions_.StartAction(0, 0);
-    actions_.StartSecondAction(0, 0);
+    actions_.SetPrimaryAction(0, 0);
+    actions_.SetSecondaryAction(0, 0);
     actions_.SetMouseDispatch(0);
     selection_.ResetSelection(window_);
 }
@@ -397,7 +398,7 @@ int CUIKSchematicView::ApplySettings() {
         toolbar_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);
-            column_.UpdateHScrollbar();
+            column_.UpdateHorizontalScrollRange();
             VPointF origin = m->GetOrigin(window_);
             if (origin.x == kScriptLeftColumn) {
                 VPointF to(0.0f, origin.y);
@@ -409,7 +410,7 @@ int CUIKSchematicView::ApplySettings() {
         toolbar_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, kScriptLeftColumn, 0.0f);
-            column_.UpdateHScrollbar();
+            column_.UpdateHorizontalScrollRange();
             VPointF origin = m->GetOrigin(window_);
             if (origin.x < kScriptLeftColumn) {
                 VPointF to(kScriptLeftColumn, origin.y);
@@ -493,7 +494,7 @@ void CUIKSchematicView::ApplyScrollbarSettings() {
         auto* v = static_cast<CUIKVectorWindow*>(windowSet_.windows.GetAt(i));
         if (v && v->GetMode() == 1) v->ShowScrollBars();
     }
-    column_.UpdateScrollBars();
+    column_.UpdateScrollRanges();
 }
 
 // ---------------------------------------------------------------- value boxes and trace

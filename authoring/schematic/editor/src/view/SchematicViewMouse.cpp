@@ -16,12 +16,11 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/UIKSchematicView.h"
-#include "schematic/editor/UIKVectorWindow.h"
-#include "sys/clock.h"
+#include "schematic/editor/edit/SchematicActions.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/view/UIKSchematicView.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
@@ -32,8 +31,6 @@
 
 namespace {
 
-CUIKActionManager* Actions() { return GetHost()->GetActionManager(); }
-
 bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 VNode* ActiveChild(VNode* node) {
@@ -41,34 +38,7 @@ VNode* ActiveChild(VNode* node) {
     return static_cast<VComposite*>(node->GetObject())->GetActiveChild();
 }
 
-SchematicTickSource theTickSource = nullptr;
-SchematicDragDetector theDragDetector = nullptr;
-
 }  // namespace
-
-int RunSchematicActions() {
-    CUIKActionManager* manager = Actions();
-    return manager ? manager->ProcessActions() : 0;
-}
-
-SchematicTickSource SetSchematicTickSource(SchematicTickSource source) {
-    SchematicTickSource previous = theTickSource;
-    theTickSource = source;
-    return previous;
-}
-
-SchematicDragDetector SetSchematicDragDetector(SchematicDragDetector detector) {
-    SchematicDragDetector previous = theDragDetector;
-    theDragDetector = detector;
-    return previous;
-}
-
-int SchematicDetectDrag(HWND window, POINT point) {
-    if (theDragDetector) return theDragDetector(window, point);
-    return ::DragDetect(window, point) ? 1 : 0;
-}
-
-std::uint32_t SchematicTickCount() { return theTickSource ? theTickSource() : GetTickCount(); }
 
 // ---------------------------------------------------------------- events
 
@@ -156,7 +126,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     actions_.SetScrollEnded(0);
 
     if (IsDragInProgress() && actions_.HasCurrentAction()) {
-        actions_.StartAction(0, 0);
+        actions_.SetPrimaryAction(0, 0);
         return 0;
     }
     if (!actions_.IsReleasedSincePress()) return 0;
@@ -165,7 +135,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
         if (!actions_.HasCurrentAction() && window_->GetWindow()) {
             if (SchematicDetectDrag(window_->GetWindow()->GetSafeHwnd(), EventPointOnScreen())) {
                 ctrlSelectionLatch_ = 1;
-                actions_.StartAction(kScSelect, 0);
+                actions_.SetPrimaryAction(kScSelect, 0);
                 window_->SetPickedNode(nullptr);
                 return 0;
             }
@@ -174,7 +144,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     if (!left) {
         if (actions_.GetCurrentActionCode() == kScSelect || actions_.GetCurrentActionCode() == kScCreateBehavior ||
             actions_.GetCurrentActionCode() == kScResizeBehavior || actions_.GetCurrentActionCode() == kScResizePostIt)
-            actions_.StartAction(0, 0);
+            actions_.SetPrimaryAction(0, 0);
         return 0;
     }
     if (e.flags & kMouseDoubleClick) return 0;
@@ -196,7 +166,7 @@ int CUIKSchematicView::PressOnPicked(bool isMove, bool inLeftColumn, bool space)
         if (actions_.GetCurrentActionCode() != kScMove && actions_.GetCurrentActionCode() != kScScroll && isMove &&
             !actions_.HasCurrentAction()) {
             if (DetectDrag())
-                actions_.StartAction(kScScroll, 0);
+                actions_.SetPrimaryAction(kScScroll, 0);
             else
                 deliverClick();
         }
@@ -214,7 +184,7 @@ int CUIKSchematicView::PressOnPicked(bool isMove, bool inLeftColumn, bool space)
         // links the two.
         const bool output = IsVNodeKindOf(P, VT_STARTER) || ct == VT_BEHAVIOROUTPUT || ct == VT_PARAMOUT;
         if (output && !(e.flags & kMouseCtrl) && theSchematicSettings.automaticLink && !actions_.HasCurrentAction()) {
-            actions_.StartAction(kScLink, kTbLink);
+            actions_.SetPrimaryAction(kScLink, kTbLink);
             RunSchematicActions();
             return 0;
         }
@@ -222,13 +192,13 @@ int CUIKSchematicView::PressOnPicked(bool isMove, bool inLeftColumn, bool space)
         if (!actions_.HasCurrentAction() && draggable) {
             drag = DetectDrag();
             if (drag) {
-                actions_.StartAction(kScMove, 0);
+                actions_.SetPrimaryAction(kScMove, 0);
                 RunSchematicActions();
                 return 0;
             }
         }
         if (pin && !(e.flags & kMouseCtrl) && theSchematicSettings.automaticLink) {
-            actions_.StartAction(kScLink, kTbLink);
+            actions_.SetPrimaryAction(kScLink, kTbLink);
             RunSchematicActions();
             return 0;
         }
@@ -347,7 +317,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 column_.RestackScripts();
                 window_->Draw(nullptr, true, nullptr, false);
                 // The band's height is drawn geometry the composition keeps.
-                if (script->GetHeight() != before) MarkEdited();
+                if (script->GetHeight() != before) history_.CommitEdit();
             } else {
                 float d = sy - g.y;
                 float floorTop = -script->GetContentTop();
@@ -361,7 +331,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 column_.RestackScripts();
                 window_->Scroll(0.0f, d, false, true, true);
                 window_->Draw(nullptr, true, nullptr, false);
-                if (d != 0.0f) MarkEdited();
+                if (d != 0.0f) history_.CommitEdit();
             }
         }
         ::ReleaseCapture();

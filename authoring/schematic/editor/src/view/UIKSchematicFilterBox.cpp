@@ -1,5 +1,5 @@
 // The schematic filter box.
-#include "schematic/editor/UIKSchematicFilterBox.h"
+#include "schematic/editor/view/UIKSchematicFilterBox.h"
 
 #include <strings.h>
 

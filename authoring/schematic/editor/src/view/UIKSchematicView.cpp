@@ -1,8 +1,8 @@
 // The schematic view: its making, toolbar and layout, what it does when
 // objects come, change and go or the composition plays, and the parts it
 // hands its history.
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/history/SchematicHistory.h"
+#include "schematic/editor/view/UIKSchematicView.h"
 
 #include <cstring>
 #include <vector>
@@ -23,9 +23,9 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/editor/edit/SchematicActions.h"
+#include "schematic/editor/view/UIKSchematicEditor.h"
+#include "schematic/editor/parts/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKResult.h"
@@ -274,7 +274,7 @@ int CUIKSchematicView::CloseView() {
     }
     windowSet_.windows.RemoveAll();
     window_ = nullptr;
-    actions_.StartAction(0, 0);
+    actions_.SetPrimaryAction(0, 0);
     delete panels_.filterBox;
     panels_.filterBox = nullptr;
     actions_.ClearCurrentAction();
@@ -347,7 +347,7 @@ void CUIKSchematicView::StepLinkAction() {
 
 void CUIKSchematicView::CancelLinkAction() {
     if (IsLinkActionIdle()) return;
-    actions_.StartAction(0, 0);
+    actions_.SetPrimaryAction(0, 0);
     SetStatusActionText(nullptr);
 }
 
@@ -357,7 +357,7 @@ void CUIKSchematicView::FocusNode(VNode* node, int select) {
 
 int CUIKSchematicView::Refresh() {
     if (suspendRefresh_) return 0;
-    column_.UpdateScrollBars();
+    column_.UpdateScrollRanges();
     Repaint();
     return 0;
 }
@@ -369,7 +369,7 @@ int CUIKSchematicView::RefreshGraphs(QzBehavior*) {
     column_.MarkUnsorted();
     column_.SortScripts(0);
     column_.RestackScripts();
-    column_.UpdateScrollBars();
+    column_.UpdateScrollRanges();
     if (panels_.IsFilterBoxOpen()) panels_.filterBox->Refresh();
     return 0;
 }
@@ -459,7 +459,7 @@ void CUIKSchematicView::ResetView() {
     // Reset, not only deselected: the caption would still name an element of
     // the graphs about to go.
     selection_.ResetSelection(window_);
-    actions_.StartAction(0, 0);
+    actions_.SetPrimaryAction(0, 0);
     selection_.Ids().Clear(1);
     VManager* scriptManager = windowSet_.FindWindowByMode(1) ? windowSet_.FindWindowByMode(1)->GetManager() : nullptr;
     for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
@@ -488,7 +488,7 @@ void CUIKSchematicView::ResetView() {
     SchematicClipboard::ClearCopiedLinks();
     SchematicClipboard::ClearCopiedParameters();
     SetSchematicClearing(0);
-    column_.UpdateScrollBars();
+    column_.UpdateScrollRanges();
     SchematicClipboard::OnClipboardCleared();
     tracedNodeIds_.Clear(1);
     tracedNodeIds_.SetCapacity(500);
@@ -570,12 +570,11 @@ void CUIKSchematicView::KeepPreparedUndo(bool press) {
         history_.ForgetNamed();
         return;
     }
-    const SchematicHistoryParts parts = HistoryParts();
     const SchematicGesture gesture = action == kScMove             ? SchematicGesture::Move
                                      : action == kScLink           ? SchematicGesture::Link
                                      : action == kScResizeBehavior ? SchematicGesture::Resize
                                                                    : SchematicGesture::Other;
-    history_.KeepPrepared(&parts, gesture, linkTool_.GetLinkInProgress());
+    history_.KeepGesture(HistoryParts(), gesture, linkTool_.GetLinkInProgress());
 }
 
 SchematicHistoryParts CUIKSchematicView::HistoryParts() {
@@ -593,14 +592,7 @@ SchematicHistoryParts CUIKSchematicView::HistoryParts() {
 
 void CUIKSchematicView::RunActions() { RunSchematicActions(); }
 
-std::optional<SchematicActionParts> ActionPartsOf(void* editor) {
-    auto* e = static_cast<CUIKSchematicEditor*>(editor);
-    auto* view = e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
-    if (!view) return std::nullopt;
-    return view->GetActionParts();
-}
-
-void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(history_); }
+SchematicWindowHistory& CUIKSchematicView::GetHistory() { return history_; }
 
 void ClearSchematicClipboard() { SchematicClipboard::OnClipboardCleared(); }
 
