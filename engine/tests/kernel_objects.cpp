@@ -13,6 +13,7 @@
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "kernel_fixtures.h"
+#include "sys/sanitizer.h"
 
 using kerneltest::TestObject;
 
@@ -385,7 +386,8 @@ TEST(KernelObjects, IdsOfObjectsLongGoneKeepNoMemory) {
         const long before = zelktest::ResidentKib();
         for (int i = 0; i < kBatches; ++i) batch();
         const long kept = zelktest::ResidentKib() - before;
-        EXPECT_LT(kept, 4 * 1024) << "KiB kept after " << kBatches * kBatch << " ids";
+        // The address checker holds freed memory back in its quarantine.
+        if (!sys::kAddressSanitized) EXPECT_LT(kept, 4 * 1024) << "KiB kept after " << kBatches * kBatch << " ids";
         EXPECT_EQ(QzGetObject(early->GetID()), early);
         EXPECT_EQ(QzGetObject(early->GetID() + 5), nullptr);
         QzObject* late = CreateQzObject("late");

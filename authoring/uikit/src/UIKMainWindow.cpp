@@ -36,7 +36,8 @@ void PlaceFrame(CUIKFrame* frame, int x, int y, int width, int height) {
     const CRect before = ClientOf(wnd);
     frame->MoveWindow(x, y, width, height, TRUE);
     const CRect after = ClientOf(wnd);
-    if (wnd->GetSafeHwnd() && before.Size() != after.Size()) wnd->RedrawWindow(nullptr, nullptr, kDrawAnew);
+    if (wnd->GetSafeHwnd() && (before.Width() != after.Width() || before.Height() != after.Height()))
+        wnd->RedrawWindow(nullptr, nullptr, kDrawAnew);
 }
 
 }  // namespace

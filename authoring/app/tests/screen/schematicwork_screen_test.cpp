@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,11 +62,18 @@ TEST(SchematicWorkScreen, ADeletionAndItsUndoOfThousandsOfBoxesShowTheWaitCursor
     ASSERT_TRUE(session.Start()) << session.Error();
     ScreenWindow frame;
     ASSERT_TRUE(session.WaitForProgramFrame(&frame)) << session.Error() << session.Output();
-    session.WaitForQuiet(frame.rect, 1500ms, kLimit);
+    // The screen can stay still while the program still works (thousands of
+    // boxes laid out before they are drawn, a slow build): each step waits
+    // for the program to rest as well.
+    const auto settle = [&](std::chrono::milliseconds still) {
+        session.WaitForQuiet(frame.rect, still, kLimit);
+        ScreenSession::WaitUntil([&] { return session.CpuShare(300ms) < 0.1; }, kLimit);
+    };
+    settle(1500ms);
     session.Click(kSchematicTabX, kSchematicTabY);
-    session.WaitForQuiet(frame.rect, 400ms, kLimit);
+    settle(400ms);
     session.DoubleClick(kBandX, kBandY);
-    session.WaitForQuiet(frame.rect, 1000ms, kLimit);
+    settle(1000ms);
     session.MoveTo(kBandX, kBandY);
     session.Sync();
     std::this_thread::sleep_for(300ms);
@@ -76,9 +84,10 @@ TEST(SchematicWorkScreen, ADeletionAndItsUndoOfThousandsOfBoxesShowTheWaitCursor
     // read as often as the server answers; its changes are heard too, so a
     // wait cursor shown between two reads (the program's work quicker than
     // a read on a busy machine) is seen by its serial, once a read has
-    // matched that serial to the wait cursor's picture.
+    // matched that serial to a picture of the wait cursor (an animated one
+    // shows its pictures as cursors of their own, the same each turn).
     x.WatchChanges();
-    unsigned long waitSerial = 0;
+    std::set<unsigned long> waitSerials;
     auto watch = [&](const std::string& chord, const char* frameName, const char* question = nullptr) {
         bool sawWait = false, backToArrow = false;
         x.ShownSince();
@@ -91,13 +100,13 @@ TEST(SchematicWorkScreen, ADeletionAndItsUndoOfThousandsOfBoxesShowTheWaitCursor
         const auto end = std::chrono::steady_clock::now() + kLimit;
         while (std::chrono::steady_clock::now() < end && !backToArrow) {
             for (unsigned long shown : x.ShownSince()) {
-                if (waitSerial && shown == waitSerial) sawWait = true;
+                if (waitSerials.count(shown)) sawWait = true;
                 if (sawWait && shown == arrow.serial) backToArrow = true;
             }
             const ServerCursor now = x.Cursor();
             if (OneOf(now, waitCursor)) {
                 sawWait = true;
-                waitSerial = now.serial;
+                waitSerials.insert(now.serial);
             }
             if (sawWait && now == arrow) backToArrow = true;
         }

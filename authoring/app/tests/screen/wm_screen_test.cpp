@@ -32,7 +32,12 @@ struct UnderWindowManager {
     explicit UnderWindowManager(bool windowManager = true) : session(Options(windowManager)) {
         if (!session.ServerUp() || session.WindowManagerRunning() != windowManager) return;
         ok = session.WaitForProgramFrame(&frame);
-        if (ok) session.WaitForQuiet(frame.rect);
+        if (!ok) return;
+        // A slow build still lays out its windows after the frame shows
+        // and the screen stays still: the manager's requests wait for the
+        // program to rest.
+        session.WaitForQuiet(frame.rect);
+        ScreenSession::WaitUntil([&] { return session.CpuShare(300ms) < 0.1; }, kLimit);
     }
     static ScreenOptions Options(bool windowManager) {
         ScreenOptions o;
