@@ -109,6 +109,8 @@ TEST(SchematicWorkScreen, ADeletionAndItsUndoOfThousandsOfBoxesShowTheWaitCursor
                 waitSerials.insert(now.serial);
             }
             if (sawWait && now == arrow) backToArrow = true;
+            // Each picture of an animated cursor lasts longer than this.
+            std::this_thread::sleep_for(1ms);
         }
         session.WaitForQuiet(frame.rect, 1000ms, kLimit);
         session.SaveFrame(frameName);
