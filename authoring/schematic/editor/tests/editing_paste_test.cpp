@@ -325,6 +325,43 @@ protected:
         scriptNode = GetNodeFromQzObject(script);
         ASSERT_NE(scriptNode, nullptr);
     }
+    // A drag of `box` by its center, `dx`, `dy` pixels.
+    void DragBox(VNode* box, int dx, int dy) {
+        const POINT from = CenterOf(box);
+        Press(from.x, from.y);
+        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
+        MoveTo(from.x + dx / 2, from.y + dy / 2);
+        MoveTo(from.x + dx, from.y + dy);
+        Release(from.x + dx, from.y + dy);
+        Idle();
+    }
+    void ClickOn(VNode* node) {
+        const POINT at = CenterOf(node);
+        Press(at.x, at.y);
+        Release(at.x, at.y);
+        Idle();
+    }
+    // A Ctrl band from graph point `from` to `to`, as the mouse draws it. A
+    // band changes no graph: nothing is copied for undo while it is drawn.
+    void CtrlBand(VPointF from, VPointF to) {
+        const int behaviors = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
+        const POINT a = At(from), b = At(to);
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = 0x80;
+        ::SetKeyboardState(keys);
+        MoveTo(a.x, a.y, 0);
+        Press(a.x, a.y, MK_CONTROL);
+        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScSelect);
+        MoveTo((a.x + b.x) / 2, (a.y + b.y) / 2, MK_LBUTTON | MK_CONTROL);
+        MoveTo(b.x, b.y, MK_LBUTTON | MK_CONTROL);
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors) << "a copy kept while the band is drawn";
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+        Release(b.x, b.y);
+        Idle();
+        MoveTo(b.x + 8, b.y + 8, 0);
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors) << "a copy kept after the band";
+    }
     static std::string Bytes(QzParameterOut* p) {
         std::ostringstream out;
         const auto* data = static_cast<const unsigned char*>(p->GetReadDataPtr(0));
@@ -664,42 +701,8 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
                 return GetNodeFromQzObject(b);
         return nullptr;
     };
-    auto drag = [this](VNode* box, int dx, int dy) {
-        const POINT from = CenterOf(box);
-        Press(from.x, from.y);
-        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
-        MoveTo(from.x + dx / 2, from.y + dy / 2);
-        MoveTo(from.x + dx, from.y + dy);
-        Release(from.x + dx, from.y + dy);
-        Idle();
-    };
-    auto click = [this](VNode* node) {
-        const POINT at = CenterOf(node);
-        Press(at.x, at.y);
-        Release(at.x, at.y);
-        Idle();
-    };
-    // A Ctrl band from graph point `from` to `to`, as the mouse draws it. A
-    // band changes no graph: nothing is copied for undo while it is drawn.
-    auto band = [this](VPointF from, VPointF to) {
-        const int behaviors = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
-        const POINT a = At(from), b = At(to);
-        BYTE keys[256] = {};
-        keys[VK_CONTROL] = 0x80;
-        ::SetKeyboardState(keys);
-        MoveTo(a.x, a.y, 0);
-        Press(a.x, a.y, MK_CONTROL);
-        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScSelect);
-        MoveTo((a.x + b.x) / 2, (a.y + b.y) / 2, MK_LBUTTON | MK_CONTROL);
-        MoveTo(b.x, b.y, MK_LBUTTON | MK_CONTROL);
-        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors) << "a copy kept while the band is drawn";
-        keys[VK_CONTROL] = 0;
-        ::SetKeyboardState(keys);
-        Release(b.x, b.y);
-        Idle();
-        MoveTo(b.x + 8, b.y + 8, 0);
-        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors) << "a copy kept after the band";
-    };
+    auto drag = [this](VNode* box, int dx, int dy) { DragBox(box, dx, dy); };
+    auto click = [this](VNode* node) { ClickOn(node); };
     struct Case {
         const char* what;
         std::function<void()> gesture;
@@ -720,18 +723,13 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
          true, true},
         {"boxes a band takes with their pins and links dragged",
          [&] {
-             band(VPointF(880, 80), VPointF(1080, 380));
+             CtrlBand(VPointF(880, 80), VPointF(1080, 380));
              ASSERT_TRUE(view->GetSelection().IsInSelection(drawnOf("Other")));
              ASSERT_TRUE(view->GetSelection().IsInSelection(drawnOf("Group")));
              int pins = 0;
              for (int i = 0; i < view->GetSelection().GetSelectionCount(); ++i)
                  pins += IsVNodeKindOf(view->GetSelection().GetSelectedElement(i), VT_BEHAVIORIO) ? 1 : 0;
              ASSERT_GT(pins, 0) << "a band takes the boxes' pins too";
-             for (int i = 0; i < view->GetSelection().GetSelectionCount(); ++i) {
-                 VNode* n = view->GetSelection().GetSelectedElement(i);
-                 fprintf(stderr, "SEL type %d parent type %d\n", n->GetObject()->GetType(),
-                         n->GetParent() ? n->GetParent()->GetObject()->GetType() : -1);
-             }
              drag(drawnOf("Other"), 30, 40);
          },
          true, true},
