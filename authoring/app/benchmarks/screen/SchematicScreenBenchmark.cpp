@@ -488,8 +488,8 @@ bool SameOnScreen(Run& r, const fs::path& saved) {
     for (size_t i = 0; i < screen.size(); ++i)
         if (std::fabs(screen[i].x - headless[i].x) > kNear || std::fabs(screen[i].y - headless[i].y) > kNear) {
             const auto at = [](VPointF p) { return std::to_string(p.x) + ", " + std::to_string(p.y); };
-            const std::string why = "a box of the screen's script stands at " + at(screen[i]) +
-                                    ", headless at " + at(headless[i]);
+            const std::string why =
+                "a box of the screen's script stands at " + at(screen[i]) + ", headless at " + at(headless[i]);
             return r.Fail(why.c_str());
         }
     return true;
