@@ -20,6 +20,10 @@
 // Each row's limit is the same work done headless by the application in
 // this process, through the same view, commands and mouse messages, plus
 // one full redraw of the main window.
+//
+// At the end the script is saved on screen and read back headless: its
+// boxes must stand where the headless gestures left theirs, else the run is
+// an error (the screen did other work than the one timed beside it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -91,19 +95,8 @@ float GridHeight() { return kDy * (kRows - 1) + kBoxHeight; }
 
 // The lower pane's schematic tab, at 1920 x 1080.
 constexpr int kSchematicTabX = 60, kSchematicTabY = 547;
-// Where the first script's graph point (0, 0) stands at the smallest zoom
-// (its band below the schematic's top bar, its column of scripts zoomed as
-// well).
-constexpr int kGraphLeft = 13, kGraphTop = 577;
-constexpr float kZoom = 0.4f;
 // The status line's message, right of its error button (which flashes).
 const ScreenRect kStatusMessage{1518, kHeight - 22, 190, 18};
-
-// A graph point of the first script, at the smallest zoom, on the screen.
-POINT OnScreen(VPointF g) {
-    return POINT{kGraphLeft + static_cast<int>(std::lround(g.x * kZoom)),
-                 kGraphTop + static_cast<int>(std::lround(g.y * kZoom))};
-}
 
 // ---------------------------------------------------------------- the composition
 
@@ -203,6 +196,15 @@ struct Headless {
         const VPointF at = g + (scriptNode ? scriptNode->GetPosition() : VPointF());
         return window->GetManager()->GraphToScreen(at, window);
     }
+    // The same point in the main window (laid out as on screen, at the
+    // screen's size): where the screen's gestures give it, to the pixel.
+    POINT InMainWindow(VPointF g) const {
+        POINT p = Client(g);
+        ::ClientToScreen(hwnd, &p);
+        RECT main{};
+        ::GetWindowRect(theApp.GetMainFrame()->GetSafeHwnd(), &main);
+        return POINT{p.x - main.left, p.y - main.top};
+    }
     // A mouse message to the vector window, then the actions' idle steps,
     // as the program's idle runs them.
     void Mouse(UINT message, POINT p, WPARAM keys) {
@@ -273,21 +275,6 @@ bool OpenOnScreen(benchmark::State& state, Screen& screen) {
     return true;
 }
 
-// A Ctrl band from `from` to `to` (graph points of the script), timed from
-// its release.
-Timing BandOnScreen(Screen& screen, VPointF from, VPointF to) {
-    zelktest::ScreenSession& s = screen.Session();
-    const POINT a = OnScreen(from), b = OnScreen(to);
-    s.KeyDown("Control_L");
-    s.MoveTo(a.x, a.y);
-    s.Press(1);
-    for (int i = 1; i <= 8; ++i) s.MoveTo(a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8);
-    screen.Settle(300ms);
-    const Timing t = screen.Time([&] { s.Release(1); });
-    s.KeyUp("Control_L");
-    return t;
-}
-
 // The grid's corners and the place below it where the half is pasted.
 // (The band starts right of the script's start, which it would move too,
 // and above the link from it to the first box.)
@@ -322,6 +309,12 @@ struct Run {
     };
     std::vector<Row> rows;
     zelktest::ScreenSession& S() { return screen.Session(); }
+    // A graph point of the script on the screen: where the headless view,
+    // opened alike at the same size, shows it.
+    POINT OnScreen(VPointF g) const {
+        const POINT p = h.InMainWindow(g);
+        return POINT{screen.Frame().x + p.x, screen.Frame().y + p.y};
+    }
     // A row timed on screen by `input`, its limit the headless `work` and
     // one redraw.
     void Add(const char* name, const std::function<void()>& input, const std::function<void()>& work) {
@@ -343,16 +336,31 @@ struct Run {
     }
 };
 
+// A Ctrl band from `from` to `to` (graph points of the script), timed from
+// its release.
+Timing BandOnScreen(Run& r, VPointF from, VPointF to) {
+    zelktest::ScreenSession& s = r.S();
+    const POINT a = r.OnScreen(from), b = r.OnScreen(to);
+    s.KeyDown("Control_L");
+    s.MoveTo(a.x, a.y);
+    s.Press(1);
+    for (int i = 1; i <= 8; ++i) s.MoveTo(a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8);
+    r.screen.Settle(300ms);
+    const Timing t = r.screen.Time([&] { s.Release(1); });
+    s.KeyUp("Control_L");
+    return t;
+}
+
 // The band over every box, their move by one of them, its undo and redo.
 bool BandAndMove(Run& r) {
     Headless& h = r.h;
-    r.rows.push_back({"Band", BandOnScreen(r.screen, GridTopLeft(), GridBottomRight(r.count)), 0});
+    r.rows.push_back({"Band", BandOnScreen(r, GridTopLeft(), GridBottomRight(r.count)), 0});
     r.rows.back().limit = h.Band(GridTopLeft(), GridBottomRight(r.count)) + r.redraw;
     for (VNode* box : h.boxes)
         if (!h.view->GetSelection().IsInSelection(box)) return r.Fail("the headless band missed boxes");
     r.screen.Settle();
     r.S().SaveFrame("screenbench-schematic-" + std::to_string(r.count) + "-band");
-    const POINT grab = OnScreen(OnGrabbedBox(r.count));
+    const POINT grab = r.OnScreen(OnGrabbedBox(r.count));
     r.S().MoveTo(grab.x, grab.y);
     r.screen.Settle();
     // Timed from the press; the program cannot end before the drag does,
@@ -376,11 +384,11 @@ bool BandAndMove(Run& r) {
 // that put the script back drew the boxes anew), deleted, and back.
 bool DeleteAndUndo(Run& r) {
     Headless& h = r.h;
-    BandOnScreen(r.screen, GridTopLeft(), GridBottomRight(r.count));
+    BandOnScreen(r, GridTopLeft(), GridBottomRight(r.count));
     h.boxes = Boxes(h.script);
     h.Band(GridTopLeft(), GridBottomRight(r.count));
     h.window->SetPickedNode(nullptr);
-    r.S().MoveTo(OnScreen(PastePlace()).x, OnScreen(PastePlace()).y);
+    r.S().MoveTo(r.OnScreen(PastePlace()).x, r.OnScreen(PastePlace()).y);
     r.screen.Settle();
     r.Add(
         "Delete", [&] { r.S().Key("Delete"); }, [&] { h.view->OnCommand(kScCmdDeleteSelection); });
@@ -392,13 +400,13 @@ bool DeleteAndUndo(Run& r) {
 // The left half's boxes copied and pasted below the grid.
 void PasteHalf(Run& r) {
     Headless& h = r.h;
-    BandOnScreen(r.screen, GridTopLeft(), HalfRight(r.count));
+    BandOnScreen(r, GridTopLeft(), HalfRight(r.count));
     r.screen.Settle();
     r.S().Key("ctrl+c");
     r.screen.Settle();
     h.Band(GridTopLeft(), HalfRight(r.count));
     h.view->HandleKey('C', 0, 1, 0);
-    const POINT below = OnScreen(PastePlace());
+    const POINT below = r.OnScreen(PastePlace());
     r.S().MoveTo(below.x, below.y);
     r.screen.Settle();
     h.Mouse(WM_MOUSEMOVE, h.Client(PastePlace()), 0);
@@ -412,7 +420,7 @@ void PasteHalf(Run& r) {
 // the limit is the headless press and one redraw.
 void RefusedPastes(Run& r) {
     zelktest::ScreenSession& s = r.S();
-    const POINT onBox = OnScreen(OnFirstBox());
+    const POINT onBox = r.OnScreen(OnFirstBox());
     s.MoveTo(onBox.x, onBox.y);
     r.screen.Settle(4500ms);
     const long rssBefore = s.ResidentKb();
@@ -445,10 +453,60 @@ void RefusedPastes(Run& r) {
     r.state.counters["rss_mb"] = static_cast<double>(rssAfter) / 1024.0;
 }
 
+// Where the script's boxes stand, in the order of their places (a paste
+// adds its boxes in the order they were selected, which their stacking
+// decides: the pointer on screen and a real drag raise boxes the headless
+// work leaves in place).
+std::vector<VPointF> Places(QzBehavior* script) {
+    std::vector<VPointF> places;
+    for (VNode* box : Boxes(script)) places.push_back(box->GetPosition());
+    std::sort(places.begin(), places.end(),
+              [](VPointF a, VPointF b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
+    return places;
+}
+
+// Whether the screen's gestures did what the headless ones did: the script
+// saved on screen (Ctrl+S), opened headless, holds as many boxes as the
+// headless one, standing where the headless one's stand (within a pixel
+// or two at the smallest zoom). A band the program took as a click, or a drag
+// it read as something else, leaves boxes elsewhere or a paste of another
+// size, and the figures would time another work.
+bool SameOnScreen(Run& r, const fs::path& saved) {
+    const std::vector<VPointF> headless = Places(r.h.script);
+    const auto before = fs::last_write_time(saved);
+    r.S().Key("ctrl+s");
+    r.screen.Settle();
+    if (fs::last_write_time(saved) == before) return r.Fail("the script was not saved on screen");
+    if (!LoadHeadless(saved) || !TheScript()) return r.Fail("the script saved on screen did not open");
+    const std::vector<VPointF> screen = Places(TheScript());
+    if (screen.size() != headless.size()) {
+        const std::string why = "the screen's script holds " + std::to_string(screen.size()) + " boxes, the headless " +
+                                std::to_string(headless.size());
+        return r.Fail(why.c_str());
+    }
+    constexpr float kNear = 6.0f;
+    for (size_t i = 0; i < screen.size(); ++i)
+        if (std::fabs(screen[i].x - headless[i].x) > kNear || std::fabs(screen[i].y - headless[i].y) > kNear) {
+            const auto at = [](VPointF p) { return std::to_string(p.x) + ", " + std::to_string(p.y); };
+            const std::string why =
+                "a box of the screen's script stands at " + at(screen[i]) + ", headless at " + at(headless[i]);
+            return r.Fail(why.c_str());
+        }
+    return true;
+}
+
 void Gestures(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    const fs::path file = SchematicComposition(state, count);
-    if (file.empty()) return;
+    const fs::path made = SchematicComposition(state, count);
+    if (made.empty()) return;
+    // The screen saves its own copy at the end.
+    const fs::path file = Folder() / ("script" + std::to_string(count) + "-screen.qcp");
+    std::error_code ec;
+    fs::copy_file(made, file, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        state.SkipWithError("the script's composition was not copied");
+        return;
+    }
     Screen screen(file);
     if (!OpenOnScreen(state, screen)) return;
     Headless h;
@@ -462,6 +520,7 @@ void Gestures(benchmark::State& state) {
         PasteHalf(r);
     }
     RefusedPastes(r);
+    if (!SameOnScreen(r, file)) return;
     for (const Run::Row& row : r.rows) {
         const std::string key = row.name;
         state.counters[key + "_ms"] = row.timing.settled ? row.timing.ms : -1;
