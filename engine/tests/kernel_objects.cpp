@@ -387,7 +387,9 @@ TEST(KernelObjects, IdsOfObjectsLongGoneKeepNoMemory) {
         for (int i = 0; i < kBatches; ++i) batch();
         const long kept = zelktest::ResidentKib() - before;
         // The address checker holds freed memory back in its quarantine.
-        if (!sys::kAddressSanitized) EXPECT_LT(kept, 4 * 1024) << "KiB kept after " << kBatches * kBatch << " ids";
+        if (!sys::kAddressSanitized) {
+            EXPECT_LT(kept, 4 * 1024) << "KiB kept after " << kBatches * kBatch << " ids";
+        }
         EXPECT_EQ(QzGetObject(early->GetID()), early);
         EXPECT_EQ(QzGetObject(early->GetID() + 5), nullptr);
         QzObject* late = CreateQzObject("late");

@@ -94,6 +94,7 @@ CUIKGDIManager::~CUIKGDIManager() {
     delete[] fonts_;
     for (int i = 0; i < brushCount_; ++i) delete brushes_[i];
     delete[] brushes_;
+    smallIconBitmaps_.clear();
     small_.DeleteImageList();
     medium_.DeleteImageList();
     large_.DeleteImageList();
@@ -278,6 +279,12 @@ int CUIKGDIManager::AddSmallIconOrDefault(HICON icon) {
 
 int CUIKGDIManager::AddSmallIconOrDefaultByID(UINT id) { return AddSmallIconOrDefault(LoadModuleIcon(id, 11)); }
 
+CBitmap* CUIKGDIManager::KeptSmallIconBitmap(int icon, COLORREF background, const std::function<CBitmap*()>& make) {
+    std::unique_ptr<CBitmap>& kept = smallIconBitmaps_[{icon, background}];
+    if (!kept && make) kept.reset(make());
+    return kept.get();
+}
+
 void CUIKGDIManager::LoadSmallIcons() {
     if (defaultIcon_) DestroyIcon(defaultIcon_);
     defaultIcon_ = LoadModuleIcon(374, 11);
@@ -393,6 +400,11 @@ void ReleaseUIBitmap(UINT id) {
 CImageList* GetSmallImageList() {
     CUIKGDIManager* m = Manager();
     return m ? m->GetSmallImageList() : nullptr;
+}
+
+CBitmap* KeptSmallIconBitmap(int icon, COLORREF background, const std::function<CBitmap*()>& make) {
+    CUIKGDIManager* m = Manager();
+    return m ? m->KeptSmallIconBitmap(icon, background, make) : nullptr;
 }
 
 CImageList* GetMediumImageList() {

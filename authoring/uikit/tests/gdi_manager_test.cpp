@@ -233,3 +233,51 @@ TEST(UIKGDIManager, ATextColourThatCannotBeReadGivesWayToBlackOrWhite) {
     for (const Case& c : cases)
         EXPECT_EQ(ReadableTextColor(c.text, c.back), c.drawn) << std::hex << c.text << " on " << c.back;
 }
+
+// A small icon's bitmap on a background is made once and kept while the
+// list lives; another icon or another background is a picture of its own,
+// and a picture that could not be made is asked for again.
+TEST(UIKGDIManager, ASmallIconsBitmapIsMadeOncePerIconAndBackground) {
+    FakeApp app;
+    auto* m = new CUIKGDIManager;
+    app.gdi = m;
+    ASSERT_EQ(m->Initialize(), 1);
+    int made = 0;
+    const auto make = [&made] {
+        ++made;
+        auto* b = new CBitmap;
+        b->CreateBitmap(11, 11, 1, 32, nullptr);
+        return b;
+    };
+    struct Ask {
+        int icon;
+        COLORREF background;
+        int madeAfter;
+    };
+    const Ask asks[] = {{3, RGB(200, 200, 200), 1},
+                        {3, RGB(200, 200, 200), 1},
+                        {3, RGB(0, 0, 0), 2},
+                        {4, RGB(200, 200, 200), 3},
+                        {3, RGB(200, 200, 200), 3}};
+    CBitmap* first = nullptr;
+    for (const Ask& a : asks) {
+        CBitmap* b = KeptSmallIconBitmap(a.icon, a.background, make);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(made, a.madeAfter) << "icon " << a.icon;
+        if (a.icon == 3 && a.background == RGB(200, 200, 200)) {
+            if (!first) first = b;
+            EXPECT_EQ(b, first);
+        }
+    }
+    int failed = 0;
+    const auto none = [&failed]() -> CBitmap* {
+        ++failed;
+        return nullptr;
+    };
+    EXPECT_EQ(KeptSmallIconBitmap(5, 0, none), nullptr);
+    EXPECT_EQ(KeptSmallIconBitmap(5, 0, none), nullptr);
+    EXPECT_EQ(failed, 2);
+    app.gdi = nullptr;
+    m->Release();
+    EXPECT_EQ(KeptSmallIconBitmap(3, RGB(200, 200, 200), make), nullptr) << "no manager, no picture";
+}

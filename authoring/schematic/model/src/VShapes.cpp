@@ -431,7 +431,8 @@ int VBitmapShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, 
                 ImageList_Draw(list->GetSafeHandle(), icon_, dc->GetSafeHdc(), ir.left, ir.top, ILD_NORMAL);
             return 0;
         }
-        extracted = ExtractBitmapFromImageList(GetSmallImageList(), icon_, backColor_);
+        extracted = KeptSmallIconBitmap(
+            icon_, backColor_, [this] { return ExtractBitmapFromImageList(GetSmallImageList(), icon_, backColor_); });
         if (!extracted) return 0;
         BITMAP bm{};
         extracted->GetBitmap(&bm);
@@ -460,7 +461,6 @@ int VBitmapShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, 
         if (old) mem.SelectObject(old);
     }
     if (resourceId_) ReleaseUIBitmap(static_cast<UINT>(resourceId_));
-    delete extracted;
     return 0;
 }
 

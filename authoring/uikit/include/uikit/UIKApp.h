@@ -9,6 +9,7 @@
 // ask their host and call the helpers below.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -158,6 +159,8 @@ COLORREF ReadableTextColor(COLORREF text, COLORREF back);
 CBitmap* GetUIBitmap(UINT id);
 void ReleaseUIBitmap(UINT id);
 CImageList* GetSmallImageList();
+// The GDI manager's kept bitmap of a small icon (CUIKGDIManager::KeptSmallIconBitmap).
+CBitmap* KeptSmallIconBitmap(int icon, COLORREF background, const std::function<CBitmap*()>& make);
 CImageList* GetMediumImageList();
 CImageList* GetLargeImageList();
 

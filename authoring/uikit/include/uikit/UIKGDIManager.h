@@ -14,6 +14,11 @@
 // "SelectObject, <class>::<method>" to the debugger output, and drawing goes on.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKObject.h"
@@ -57,6 +62,12 @@ public:
     COLORREF GetColor(int index);
 
     CImageList* GetSmallImageList() { return &small_; }
+    // The small list's picture `icon` on `background` as a bitmap, made by
+    // `make` the first time and kept while the list lives: the list only
+    // ever grows, so a kept picture stays true. Views that draw the same
+    // few icons thousands of times a paint make each once. Null when
+    // `make` gives none.
+    CBitmap* KeptSmallIconBitmap(int icon, COLORREF background, const std::function<CBitmap*()>& make);
     CImageList* GetMediumImageList() { return &medium_; }
     CImageList* GetLargeImageList() { return &large_; }
     int AddSmallIcon(HICON icon) { return AddIcon(small_, icon); }
@@ -118,4 +129,5 @@ private:
     CImageList medium_;
     CImageList large_;
     CMapPtrToPtr bitmaps_{10};
+    std::map<std::pair<int, COLORREF>, std::unique_ptr<CBitmap>> smallIconBitmaps_;
 };
