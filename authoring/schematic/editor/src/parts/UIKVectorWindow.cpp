@@ -51,35 +51,27 @@ float Clamp(float v, float lo, float hi) {
 
 // ---------------------------------------------------------------- CUIKWinVectorWnd
 
-float CUIKWinVectorWnd::SetHorizontalPosition(float position) {
-    horizontal_ = position;
-    if (SettingOn(SB_HORZ) && GetSafeHwnd()) {
+// `position` kept inside the scroll bar's range when the window shows that
+// bar, and the bar's thumb moved there.
+float CUIKWinVectorWnd::SetScrollPosition(int bar, float position) {
+    if (SettingOn(bar) && GetSafeHwnd()) {
         SCROLLINFO si{};
         si.cbSize = sizeof si;
         si.fMask = SIF_ALL;
-        GetScrollInfo(SB_HORZ, &si, SIF_ALL);
+        GetScrollInfo(bar, &si, SIF_ALL);
         float top = static_cast<float>(si.nMax - static_cast<int>(si.nPage));
-        if (horizontal_ < 0.0f) horizontal_ = 0.0f;
-        if (horizontal_ > top) horizontal_ = top < 0.0f ? 0.0f : top;
-        SetScrollPos(SB_HORZ, static_cast<int>(horizontal_), TRUE);
+        if (position < 0.0f) position = 0.0f;
+        if (position > top) position = top < 0.0f ? 0.0f : top;
+        SetScrollPos(bar, static_cast<int>(position), TRUE);
     }
-    return horizontal_;
+    return position;
 }
 
-float CUIKWinVectorWnd::SetVerticalPosition(float position) {
-    vertical_ = position;
-    if (SettingOn(SB_VERT) && GetSafeHwnd()) {
-        SCROLLINFO si{};
-        si.cbSize = sizeof si;
-        si.fMask = SIF_ALL;
-        GetScrollInfo(SB_VERT, &si, SIF_ALL);
-        float top = static_cast<float>(si.nMax - static_cast<int>(si.nPage));
-        if (vertical_ < 0.0f) vertical_ = 0.0f;
-        if (vertical_ > top) vertical_ = top < 0.0f ? 0.0f : top;
-        SetScrollPos(SB_VERT, static_cast<int>(vertical_), TRUE);
-    }
-    return vertical_;
+float CUIKWinVectorWnd::SetHorizontalPosition(float position) {
+    return horizontal_ = SetScrollPosition(SB_HORZ, position);
 }
+
+float CUIKWinVectorWnd::SetVerticalPosition(float position) { return vertical_ = SetScrollPosition(SB_VERT, position); }
 
 VPointF CUIKWinVectorWnd::SetScrollFromOrigin(const VPointF& origin) {
     SetHorizontalPosition(origin.x - LeftShift());

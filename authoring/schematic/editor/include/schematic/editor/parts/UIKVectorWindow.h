@@ -130,6 +130,7 @@ private:
     LRESULT OnWheel(WPARAM wParam, LPARAM lParam);
     // Takes the focus when not focused and tells the parent (1134).
     void TakeFocus();
+    float SetScrollPosition(int bar, float position);
 
     CUIKVectorWindow* owner_ = nullptr;
     std::int32_t leftButtonDown_ = 0;
