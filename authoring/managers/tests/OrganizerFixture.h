@@ -50,9 +50,11 @@ protected:
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p) << text;
     }
-    // Pumps the GUI thread until the condition holds, at most five seconds.
+    // Pumps the GUI thread until the condition holds, at most twenty
+    // seconds: a sanitized build on a loaded machine reads a folder's new
+    // files slowly.
     static bool WaitFor(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
             WinPumpMessages();
             if (condition()) return true;
