@@ -512,12 +512,64 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     state.counters["border_step_ratio"] = limit > 0.0 ? borderStep / limit : 0.0;
 }
 
+// The window's paint of a script of n linked blocks standing in 80 rows, 20
+// graph units apart across and 10 down (each overlapping its neighbours), all
+// in sight at zoom 0.4, at 2,000 and 8,000 blocks; the second argument 1
+// paints them as the undo of their deletion put them back. The limit: the
+// same script's trees drawn back to front into a bitmap of the window's
+// size, each box over the ones before it, with no clipping region cut.
+void PaintOfBlocksInAGrid(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    ScaledScript s(state, count);
+    if (!s.ok) return;
+    constexpr int kRows = 80;
+    const int columns = (count + kRows - 1) / kRows;
+    for (int i = 0; i < count; ++i)
+        s.made.nodes[size_t(i)]->SetPosition(
+            VPointF(200.0f + 20.0f * float(i % columns), 40.0f + 10.0f * float(i / columns)));
+    CUIKVectorWindow* w = s.Window();
+    VManager* m = w->GetManager();
+    const VPointF corner(0.0f, 0.0f);
+    m->SetZoom(0.4f, &corner, w);
+    m->GetVisibleRect(w, 0);
+    const RECT client = w->GetClientRect();
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(memory.GetSafeHdc(), client.right, client.bottom);
+    HGDIOBJ old = ::SelectObject(memory.GetSafeHdc(), bitmap);
+    CUIKList scripts;
+    scripts.AddTail(s.made.scriptNode);
+    if (state.range(1)) {
+        s.made.SelectAll(s.bench.view);
+        s.bench.view->OnCommand(kScCmdDeleteSelection);
+        s.bench.editor->History().Undo(s.bench.view->HistoryParts(), w);
+    }
+    w->Draw(nullptr, true, nullptr, false);
+    double ours = 0.0, limit = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        w->Draw(nullptr, true, nullptr, false);
+        const auto t1 = std::chrono::steady_clock::now();
+        m->DrawTreeList(&scripts, &memory, 0, w);
+        const auto t2 = std::chrono::steady_clock::now();
+        ours += Seconds(t1 - t0);
+        limit += Seconds(t2 - t1);
+    }
+    ::SelectObject(memory.GetSafeHdc(), old);
+    ::DeleteObject(bitmap);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
+    state.counters["ours_ms"] = 1e3 * ours / n;
+    state.counters["limit_ms"] = 1e3 * limit / n;
+}
+
 }  // namespace
 
 BENCHMARK(PasteAndItsUndo)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PasteAfterManyIds)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DeleteOfThePastedBlocks)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DeleteOfBlocksAmidTheirScript)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PaintOfBlocksInAGrid)->ArgsProduct({{2000, 8000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(GestureStartAgainstCopyOfTheBlock)
     ->Arg(500)
     ->Arg(2000)
